@@ -1,0 +1,6 @@
+// The game program: hands its command line to the library's entry point.
+#include "VRK/winmain.h"
+
+int main(int argc, char** argv) {
+    return vrkMain(argc, argv);
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a short, bounded time with libFuzzer when clang is there.
+# The seed corpora are also replayed as ordinary tests by the test command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${QEL2_FUZZ_SECONDS:-20}
+command -v clang++ >/dev/null || { echo "fuzz: clang++ not found, skipped"; exit 0; }
+targets=$(ls fuzz/*.cpp 2>/dev/null | grep -v '/replay_main.cpp$' || true)
+[ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQEL2_FUZZ=ON \
+      -DQEL2_TESTS=OFF -DQEL2_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target fuzzers
+for src in $targets; do
+  name=$(basename "$src" .cpp)
+  work=$(mktemp -d)
+  cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+  echo "fuzz: $name for ${seconds}s"
+  build-fuzz/fuzz/fuzz_$name -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" \
+    >"$work.log" 2>&1 || { tail -50 "$work.log"; echo "fuzz: $name FAILED"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
+echo "fuzz: all targets passed"
