@@ -1,0 +1,91 @@
+#include "platform/sysfiles.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+/** The entry of dir whose name equals name without regard to case, or name itself. */
+std::string matchComponent(const std::string& dir, const std::string& name) {
+    std::string probe = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+    if (name == "." || name == ".." || exists(probe)) return name;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return name;
+    std::string found = name;
+    while (dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace
+
+std::string sysHostPath(const char* gameName) {
+    if (!gameName) return {};
+    std::string name(gameName);
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    bool absolute = !name.empty() && name[0] == '/';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        if (slash > start) parts.push_back(name.substr(start, slash - start));
+        start = slash + 1;
+    }
+    std::string path = absolute ? "/" : "";
+    for (const auto& part : parts) {
+        std::string matched = matchComponent(path, part);
+        if (path.empty())
+            path = matched;
+        else if (path == "/")
+            path += matched;
+        else
+            path += "/" + matched;
+    }
+    if (path.empty() && absolute) path = "/";
+    if (!name.empty() && name.back() == '/' && path != "/") path += "/";
+    return path;
+}
+
+uint64_t sysFreeDiskSpace(const char* hostPath) {
+    struct statvfs st;
+    if (::statvfs(hostPath && *hostPath ? hostPath : ".", &st) != 0) return 0;
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+uint64_t sysPhysicalMemory() {
+    long pages = ::sysconf(_SC_PHYS_PAGES);
+    long size = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+}
+
+std::string sysModuleFileName() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string sysCurrentDirectory() {
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return ".";
+    return buf;
+}

@@ -1,0 +1,20 @@
+/** @file sysfiles.h Game file names on the host. The game and the installer name files as
+ *  the original did ("QEL2.INI", "maps\\world1.wrl", ".\\save1.dta"); sysHostPath is the
+ *  one place that turns such a name into a host path. Any thread. */
+#pragma once
+#include <cstdint>
+#include <string>
+
+/** Backslashes become slashes and each component is matched case-insensitively against
+ *  what exists (the exact spelling wins; components that do not exist are kept as written,
+ *  so new files can be created). Relative names stay relative to the working directory. */
+std::string sysHostPath(const char* gameName);
+
+/** Free bytes on the file system that holds the path (0 when unknown). */
+uint64_t sysFreeDiskSpace(const char* hostPath);
+/** Physical memory of the machine in bytes (0 when unknown). */
+uint64_t sysPhysicalMemory();
+/** The program's own file name (argv[0] of the game): an absolute host path. */
+std::string sysModuleFileName();
+/** The current working directory as a host path, without a trailing slash. */
+std::string sysCurrentDirectory();
