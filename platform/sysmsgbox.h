@@ -1,0 +1,5 @@
+/** @file sysmsgbox.h A message box: the system's own when a real display is there,
+ *  otherwise the title and text on standard error. Main thread. */
+#pragma once
+
+void sysMessageBox(const char* title, const char* text, bool isError);

@@ -1,0 +1,70 @@
+// The game's main function. For now it opens the library's screen with one full-screen
+// window and runs the input loop until Esc or the window is closed; the game session's
+// menus and start-up sequence build on it.
+#include "session/gamemain.h"
+
+#include "VRK/input.h"
+#include "VRK/mouse.h"
+#include "VRK/video.h"
+#include "VRK/window.h"
+#include "platform/sysexit.h"
+#include "platform/sysmsgbox.h"
+#include "platform/systime.h"
+
+namespace {
+
+constexpr const char* kGameTitle = "Q.E.L. 2";
+constexpr int kExitNormal = 1;
+constexpr int kExitScreenInit = 5;
+constexpr uint32_t kIdlePassMs = 5;  // keeps an idle input loop from spinning the processor
+
+const char* const kExitMessages[] = {
+    "",
+    "",
+    "\nNo mouse driver found.\n\n",
+    "\nNot enough memory for buffers.\n\n",
+    "\nSound card not found.\n\n",
+    "\nScreen Init failed.\n\n",
+    "\nUnable to find game resource file.\n\n",
+    "\nError reading resource file.\n\n",
+    "\nInvalid resource file ID.\n\n",
+    "\nInvalid Directory name.\n\n",
+    "\nInvalid script file.\n\n",
+    "\nError reading script file.\n\n",
+    "\nQEL2.INI not found. \n\n",
+    "",
+    "",
+    "",
+    "\nToo many files open or .WRL file not found.\n\n",
+};
+constexpr int kExitMessageCount = sizeof kExitMessages / sizeof kExitMessages[0];
+const char* const kScreenInitText =
+    "Unable to initialize screen.\nBe sure DirectX 5.0 or above has been properly installed.";
+
+}  // namespace
+
+void FatalExit(int code) {
+    if (code == 0 || code == kExitNormal) sysExit(0);
+    windowExit();
+    const char* text = code == kExitScreenInit ? kScreenInitText
+                       : (code > 0 && code < kExitMessageCount) ? kExitMessages[code]
+                                                                : "";
+    if (*text) sysMessageBox(kGameTitle, text, true);
+    // A fatal end is reported to whoever started the program: the status is the code.
+    sysExit(code);
+}
+
+int GameMain(int, char**) {
+    windowSetTitle(kGameTitle);
+    if (windowInit(videoInit, videoExit, 0) != kWindowInitOk) FatalExit(kExitScreenInit);
+    int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
+    if (screen < 0) FatalExit(kExitScreenInit);
+    windowDrawFrame(screen);
+    windowDraw(screen);
+    mouseShow();
+    for (;;) {
+        int32_t code = inputPoll();
+        if (code == kKeyEsc) FatalExit(kExitNormal);
+        if (code == kInputNone) sysSleep(kIdlePassMs);
+    }
+}
