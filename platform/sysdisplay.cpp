@@ -92,8 +92,13 @@ int sysDisplayOpen(const char* title, int width, int height, int bits) {
         gDisplay.convert.assign(static_cast<size_t>(width) * height, 0xFF000000u);
         for (int i = 0; i < 256; ++i) gDisplay.palette[i] = 0xFF000000u;
     }
+    // A real window opens at twice the size (it scales to whatever the player makes it);
+    // a headless one needs no more pixels than the frame.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool headless = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+    int scale = headless ? 1 : 2;
     gDisplay.window = SDL_CreateWindow(gDisplay.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width * 2, height * 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                       width * scale, height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!gDisplay.window) return -1;
     gDisplay.renderer = SDL_CreateRenderer(gDisplay.window, -1, 0);
     if (!gDisplay.renderer) gDisplay.renderer = SDL_CreateRenderer(gDisplay.window, -1, SDL_RENDERER_SOFTWARE);

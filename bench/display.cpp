@@ -1,0 +1,79 @@
+// Presenting a full frame and redrawing the whole screen from the windows, each beside a
+// plain copy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "VRK/video.h"
+#include "VRK/window.h"
+#include "VRK/winmain.h"
+#include "platform/sysdisplay.h"
+#include "platform/syssync.h"
+
+namespace {
+
+constexpr size_t kFrameBytes = sizeof(Pixel) * kScreenWidth * kScreenHeight;
+
+/** The library started once for all benchmarks, with a full-screen window on top. */
+struct Library {
+    Library() {
+        std::string locks = (std::filesystem::temp_directory_path() / "qel2-bench-locks").string();
+        std::filesystem::create_directories(locks);
+        sysSetLockFolder(locks.c_str());
+        gAppActive = 1;
+        windowSetTitle("display benchmark");
+        ok = windowInit(videoInit, nullptr, 0) == kWindowInitOk;
+        if (ok) {
+            window = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0x15, 0);
+            Pixel* p = windowGetBuffer(window);
+            for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) p[i] = static_cast<Pixel>(i * 2654435761u >> 16);
+        }
+    }
+    bool ok = false;
+    int32_t window = -1;
+};
+
+Library& library() {
+    static Library lib;
+    return lib;
+}
+
+void BM_CopyFrame(benchmark::State& state) {
+    std::vector<uint8_t> from(kFrameBytes, 7), to(kFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_CopyFrame);
+
+void BM_PresentFullFrame(benchmark::State& state) {
+    if (!library().ok) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SysRect all{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    for (auto _ : state) sysDisplayPresentRects(&all, 1);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_PresentFullFrame);
+
+void BM_RefreshScreenRect(benchmark::State& state) {
+    if (!library().ok) {
+        state.SkipWithError("no display");
+        return;
+    }
+    ScreenRect all{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    for (auto _ : state) windowRefreshScreenRect(all);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_RefreshScreenRect);
+
+}  // namespace
+
+BENCHMARK_MAIN();
