@@ -13,7 +13,11 @@
 #include "platform/sysinput.h"
 #include "platform/sysmsgbox.h"
 #include "platform/syssync.h"
+#if VRK_SETUP_BUILD
+#include "Setup/setupmain.h"
+#else
 #include "session/gamemain.h"
+#endif
 
 SysNamedMutex* gDisplayMutex = nullptr;
 SysNamedMutex* gInstanceMutex = nullptr;
@@ -146,7 +150,11 @@ int WinMain(intptr_t instance, intptr_t, const char* commandLine, int showComman
     }
     sysInstallFatalSignalHandlers();
     gAppActive = 1;
+#if VRK_SETUP_BUILD
+    setupMain(args.argc, args.argv);
+#else
     GameMain(args.argc, args.argv);
+#endif
 
     cmdLineFree(&args);
     // windowInit has normally closed the single-instance mutex; when the main function
