@@ -1,0 +1,149 @@
+// The settings table: every row of "qel2.ini" in file order with its default.
+#include "core/settingstable.h"
+
+const SettingsRow gSettingsTable[kSettingsRowCount] = {
+    {"DEBUG", "", SettingKind::Section},  // 0
+    {"debug", "0", SettingKind::Integer},  // 1
+    {"all_visible", "0", SettingKind::Integer},  // 2
+    {"disable_fire", "0", SettingKind::Integer},  // 3
+    {"quick_build", "0", SettingKind::Integer},  // 4
+    {"exclude_range", "3", SettingKind::Integer},  // 5
+    {"proximity_range", "14", SettingKind::Integer},  // 6
+    {"log_file_debug", "0", SettingKind::Integer},  // 7
+    {"water_fx_on", "0", SettingKind::Integer},  // 8
+    {"enable_debug_output", "1", SettingKind::Integer},  // 9
+    {"raw_normal_low", "0", SettingKind::Integer},  // 10
+    {"raw_normal_high", "5", SettingKind::Integer},  // 11
+    {"raw_concentrate_low", "6", SettingKind::Integer},  // 12
+    {"raw_concentrate_high", "12", SettingKind::Integer},  // 13
+    {"raw_concentrate_seperation", "23", SettingKind::Integer},  // 14
+    {"raw_concentrate_diffusion", "6", SettingKind::Integer},  // 15
+    {"gold_normal_low", "0", SettingKind::Integer},  // 16
+    {"gold_normal_high", "0", SettingKind::Integer},  // 17
+    {"gold_concentrate_low", "2", SettingKind::Integer},  // 18
+    {"gold_concentrate_high", "5", SettingKind::Integer},  // 19
+    {"gold_concentrate_seperation", "32", SettingKind::Integer},  // 20
+    {"gold_concentrate_diffusion", "5", SettingKind::Integer},  // 21
+    {"mixed_resource_seperation", "40", SettingKind::Integer},  // 22
+    {"min_resources", "9", SettingKind::Integer},  // 23
+    {"max_resources", "20", SettingKind::Integer},  // 24
+    {"attack_factor", "16", SettingKind::Integer},  // 25
+    {"shots_factor", "16", SettingKind::Integer},  // 26
+    {"range_factor", "8", SettingKind::Integer},  // 27
+    {"shield_factor", "16", SettingKind::Integer},  // 28
+    {"armor_factor", "32", SettingKind::Integer},  // 29
+    {"hits_factor", "32", SettingKind::Integer},  // 30
+    {"speed_factor", "16", SettingKind::Integer},  // 31
+    {"scan_factor", "8", SettingKind::Integer},  // 32
+    {"cost_factor", "8", SettingKind::Integer},  // 33
+    {"steal_percent", "30", SettingKind::Integer},  // 34
+    {"disable_percent", "50", SettingKind::Integer},  // 35
+    {"max_percent", "90", SettingKind::Integer},  // 36
+    {"step_percent", "10", SettingKind::Integer},  // 37
+    {"repair_turns", "10", SettingKind::Integer},  // 38
+    {"alien_seperation", "60", SettingKind::Integer},  // 39
+    {"alien_unit_value", "0", SettingKind::Integer},  // 40
+    {"red_strategy", "random", SettingKind::Text},  // 41
+    {"green_strategy", "random", SettingKind::Text},  // 42
+    {"blue_strategy", "random", SettingKind::Text},  // 43
+    {"gray_strategy", "random", SettingKind::Text},  // 44
+    {"yellow_strategy", "random", SettingKind::Text},  // 45
+    {"magenta_strategy", "random", SettingKind::Text},  // 46
+    {"SETUP", "", SettingKind::Section},  // 47
+    {"install_level", "0", SettingKind::Integer},  // 48
+    {"player_name", "Player 1", SettingKind::Text},  // 49
+    {"password", "", SettingKind::Text},  // 50
+    {"root_server", "", SettingKind::Text},  // 51
+    {"player_clan", "0", SettingKind::Integer},  // 52
+    {"music_level", "70", SettingKind::Integer},  // 53
+    {"fx_sound_level", "70", SettingKind::Integer},  // 54
+    {"voice_level", "70", SettingKind::Integer},  // 55
+    {"disable_music", "0", SettingKind::Integer},  // 56
+    {"disable_fx", "0", SettingKind::Integer},  // 57
+    {"disable_voice", "0", SettingKind::Integer},  // 58
+    {"auto_save", "1", SettingKind::Integer},  // 59
+    {"game_file_number", "1", SettingKind::Integer},  // 60
+    {"game_file_type", "0", SettingKind::Integer},  // 61
+    {"", "", SettingKind::Unused},  // 62: no setting
+    {"enhanced_graphics", "1", SettingKind::Integer},  // 63
+    {"current_campaign_1_mission", "0", SettingKind::Integer},  // 64
+    {"current_campaign_mission", "0", SettingKind::Integer},  // 65
+    {"last_campaign_played", "0", SettingKind::Integer},  // 66
+    {"last_campaign_1_skipped", "0", SettingKind::Integer},  // 67
+    {"last_campaign_2_skipped", "0", SettingKind::Integer},  // 68
+    {"last_campaign_3_skipped", "0", SettingKind::Integer},  // 69
+    {"last_campaign_4_skipped", "0", SettingKind::Integer},  // 70
+    {"OPTIONS", "", SettingKind::Section},  // 71
+    {"world", "0", SettingKind::Integer},  // 72
+    {"timer", "180", SettingKind::Integer},  // 73
+    {"endturn", "45", SettingKind::Integer},  // 74
+    {"pause_max_time", "10000", SettingKind::Integer},  // 75
+    {"start_gold", "150", SettingKind::Integer},  // 76
+    {"play_mode", "1", SettingKind::Integer},  // 77
+    {"victory_type", "0", SettingKind::Integer},  // 78
+    {"flag_type", "0", SettingKind::Integer},  // 79
+    {"flag_start", "0", SettingKind::Integer},  // 80
+    {"flag_count", "0", SettingKind::Integer},  // 81
+    {"flag_time", "0", SettingKind::Integer},  // 82
+    {"opponent", "1", SettingKind::Integer},  // 83
+    {"raw_resource", "1", SettingKind::Integer},  // 84
+    {"gold_resource", "1", SettingKind::Integer},  // 85
+    {"alien_life", "0", SettingKind::Integer},  // 86
+    {"line_of_sight", "1", SettingKind::Integer},  // 87
+    {"PREFERENCES", "", SettingKind::Section},  // 88
+    {"remember_password", "0", SettingKind::Integer},  // 89
+    {"effects", "1", SettingKind::Integer},  // 90
+    {"click_scroll", "0", SettingKind::Integer},  // 91
+    {"quick_scroll", "16", SettingKind::Integer},  // 92
+    {"game_speed", "11", SettingKind::Integer},  // 93
+    {"follow_unit", "0", SettingKind::Integer},  // 94
+    {"auto_select", "0", SettingKind::Integer},  // 95
+    {"enemy_halt", "1", SettingKind::Integer},  // 96
+    {"pause_on_select", "0", SettingKind::Integer},  // 97
+    {"MODEM", "", SettingKind::Section},  // 98
+    {"modem_port", "Port Not Selected", SettingKind::Text},  // 99
+    {"modem_baud", "9600", SettingKind::Integer},  // 100
+    {"modem_init", "ATZ", SettingKind::Text},  // 101
+    {"modem_phone", "", SettingKind::Text},  // 102
+    {"modem_phone_name1", "", SettingKind::Text},  // 103
+    {"modem_phone_number1", "", SettingKind::Text},  // 104
+    {"modem_phone_name2", "", SettingKind::Text},  // 105
+    {"modem_phone_number2", "", SettingKind::Text},  // 106
+    {"modem_phone_name3", "", SettingKind::Text},  // 107
+    {"modem_phone_number3", "", SettingKind::Text},  // 108
+    {"modem_phone_name4", "", SettingKind::Text},  // 109
+    {"modem_phone_number4", "", SettingKind::Text},  // 110
+    {"modem_phone_name5", "", SettingKind::Text},  // 111
+    {"modem_phone_number5", "", SettingKind::Text},  // 112
+    {"modem_phone_name6", "", SettingKind::Text},  // 113
+    {"modem_phone_number6", "", SettingKind::Text},  // 114
+    {"modem_phone_name7", "", SettingKind::Text},  // 115
+    {"modem_phone_number7", "", SettingKind::Text},  // 116
+    {"modem_phone_name8", "", SettingKind::Text},  // 117
+    {"modem_phone_number8", "", SettingKind::Text},  // 118
+    {"modem_phone_name9", "", SettingKind::Text},  // 119
+    {"modem_phone_number9", "", SettingKind::Text},  // 120
+    {"modem_phone_name10", "", SettingKind::Text},  // 121
+    {"modem_phone_number10", "", SettingKind::Text},  // 122
+    {"TEAMS", "", SettingKind::Section},  // 123
+    {"red_team_name", "Player 1", SettingKind::Text},  // 124
+    {"green_team_name", "Player 2", SettingKind::Text},  // 125
+    {"blue_team_name", "Player 3", SettingKind::Text},  // 126
+    {"gray_team_name", "Player 4", SettingKind::Text},  // 127
+    {"yellow_team_name", "Player 5", SettingKind::Text},  // 128
+    {"magenta_team_name", "Player 6", SettingKind::Text},  // 129
+    {"red_team_player", "1", SettingKind::Integer},  // 130
+    {"green_team_player", "2", SettingKind::Integer},  // 131
+    {"blue_team_player", "0", SettingKind::Integer},  // 132
+    {"gray_team_player", "0", SettingKind::Integer},  // 133
+    {"yellow_team_player", "0", SettingKind::Integer},  // 134
+    {"magenta_team_player", "0", SettingKind::Integer},  // 135
+    {"red_team_clan", "0", SettingKind::Integer},  // 136
+    {"green_team_clan", "0", SettingKind::Integer},  // 137
+    {"blue_team_clan", "0", SettingKind::Integer},  // 138
+    {"gray_team_clan", "0", SettingKind::Integer},  // 139
+    {"yellow_team_clan", "0", SettingKind::Integer},  // 140
+    {"magenta_team_clan", "0", SettingKind::Integer},  // 141
+    {"DIGITAL", "", SettingKind::Section},  // 142
+    {"Channels_Reversed", "0", SettingKind::Integer},  // 143
+};
