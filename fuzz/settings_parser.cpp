@@ -1,0 +1,51 @@
+// Fuzz target: the settings store and the INI editor over an arbitrary settings text:
+// loading (which rewrites every integer it finds), text reads of every row, edits, and
+// line, list and number reading of every section.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/inifile.h"
+#include "core/settings.h"
+
+namespace {
+
+constexpr int kReadBufferSize = 40;
+constexpr int kMaxLinesPerSection = 256;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SettingsStore store;
+    if (!store.loadText(reinterpret_cast<const char*>(data), size)) return 0;
+    char buffer[kReadBufferSize];
+    for (int row = 0; row < kSettingsRowCount; ++row) {
+        store.getText(row, buffer, sizeof buffer);
+        store.getText(row, buffer, 1);
+        if (gSettingsTable[row].kind == SettingKind::Integer) store.setInt(row, int32_t(uint32_t(store.getInt(row)) * 3u - 7u));
+    }
+    store.setText(kSettingPlayerName, "Fuzz [name], 1");
+    store.setText(kSettingPassword, "secret");
+    store.getText(kSettingPassword, buffer, sizeof buffer);
+
+    IniFile file;
+    LoadIniBuffer(file, reinterpret_cast<const char*>(data), size, 0);
+    for (const SettingsRow& row : gSettingsTable) {
+        if (row.kind != SettingKind::Section || !FindIniSection(file, row.key)) continue;
+        for (int line = 0; line < kMaxLinesPerSection && ReadIniLine(file, buffer, sizeof buffer, false); ++line) {
+        }
+        if (!FindIniKey(file, "values")) continue;
+        int32_t value;
+        while (ReadNextIniInt(file, &value)) {
+        }
+        FindIniKey(file, "values");
+        while (ReadIniListText(file, buffer, 4)) {
+        }
+        FindIniKey(file, "values");
+        WriteIniInt(file, -12345);
+    }
+    std::string text(reinterpret_cast<const char*>(data), size);
+    ParseHexNumber(text.c_str());
+    ParseIniNumberText(text.c_str());
+    return 0;
+}
