@@ -1,6 +1,7 @@
 #include "core/objectstream.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 constexpr int16_t kObjectTableGrowStep = 5;
@@ -72,42 +73,22 @@ int BinaryObjectReader::read(void* buffer, size_t count) {
     return 1;
 }
 
-int BinaryObjectReader::readByte(uint8_t* out) { return read(out, 1); }
-
-int BinaryObjectReader::readByte(int8_t* out) {
-    uint8_t value;
-    int ok = readByte(&value);
-    *out = int8_t(value);
-    return ok;
-}
-
-int BinaryObjectReader::readShort(uint16_t* out) {
-    uint8_t bytes[2];
+template <class T>
+int BinaryObjectReader::readField(T* out) {
+    uint8_t bytes[sizeof(T)];
     int ok = read(bytes, sizeof bytes);
-    *out = uint16_t(bytes[0] | bytes[1] << 8);
+    std::make_unsigned_t<T> value = 0;
+    for (size_t i = sizeof(T); i-- > 0;) value = std::make_unsigned_t<T>(value << 8 | bytes[i]);
+    *out = T(value);
     return ok;
 }
 
-int BinaryObjectReader::readShort(int16_t* out) {
-    uint16_t value;
-    int ok = readShort(&value);
-    *out = int16_t(value);
-    return ok;
-}
-
-int BinaryObjectReader::readLong(uint32_t* out) {
-    uint8_t bytes[4];
-    int ok = read(bytes, sizeof bytes);
-    *out = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return ok;
-}
-
-int BinaryObjectReader::readLong(int32_t* out) {
-    uint32_t value;
-    int ok = readLong(&value);
-    *out = int32_t(value);
-    return ok;
-}
+int BinaryObjectReader::readByte(uint8_t* out) { return readField(out); }
+int BinaryObjectReader::readByte(int8_t* out) { return readField(out); }
+int BinaryObjectReader::readShort(uint16_t* out) { return readField(out); }
+int BinaryObjectReader::readShort(int16_t* out) { return readField(out); }
+int BinaryObjectReader::readLong(uint32_t* out) { return readField(out); }
+int BinaryObjectReader::readLong(int32_t* out) { return readField(out); }
 
 int16_t BinaryObjectReader::readShortValue() {
     int16_t value;

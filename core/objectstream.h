@@ -91,6 +91,10 @@ protected:
     DataFile* fFile = nullptr;
 
 private:
+    /** One little-endian integer field. */
+    template <class T>
+    int readField(T* out);
+
     const uint8_t* fMemory = nullptr;
     uint64_t fSize = 0;
     uint64_t fPosition = 0;

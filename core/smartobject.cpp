@@ -59,58 +59,46 @@ ListNode* SmartList::newNode(SmartObject* item) {
     return node;
 }
 
-bool SmartList::append(SmartObject* item) {
+bool SmartList::insertIntoEmpty(SmartObject* item) {
     SmartPointer held(item);  // a refused item that nothing else holds dies here
     if (fCount >= kMaxCount) return false;
     ListNode* node = newNode(item);
-    SmartPointer hold(node);
-    ++fCount;
-    if (fTail.isNull()) {
-        fHead.set(node);
-    } else {
-        tail()->linkAfter(node);
-    }
+    fHead.set(node);
     fTail.set(node);
+    ++fCount;
     return true;
 }
 
+bool SmartList::append(SmartObject* item) {
+    return fTail.isNull() ? insertIntoEmpty(item) : insertBeside(tail(), item, true);
+}
+
 bool SmartList::prepend(SmartObject* item) {
+    return fHead.isNull() ? insertIntoEmpty(item) : insertBeside(head(), item, false);
+}
+
+bool SmartList::insertBeside(ListNode* node, SmartObject* item, bool after) {
     SmartPointer held(item);
-    if (fCount >= kMaxCount) return false;
-    ListNode* node = newNode(item);
-    SmartPointer hold(node);
-    ++fCount;
-    if (fHead.isNull()) {
-        fTail.set(node);
+    if (node->fOwner != this || fCount >= kMaxCount) return false;
+    ListNode* added = newNode(item);
+    SmartPointer hold(added);
+    if (after) {
+        node->linkAfter(added);
+        if (added->next.isNull()) fTail.set(added);
     } else {
-        head()->linkBefore(node);
+        node->linkBefore(added);
+        if (added->previous.isNull()) fHead.set(added);
     }
-    fHead.set(node);
+    ++fCount;
     return true;
 }
 
 bool SmartList::insertBefore(ListNode* node, SmartObject* item) {
-    if (!node) return append(item);
-    SmartPointer held(item);
-    if (node->fOwner != this || fCount >= kMaxCount) return false;
-    ListNode* added = newNode(item);
-    SmartPointer hold(added);
-    node->linkBefore(added);
-    if (added->previous.isNull()) fHead.set(added);
-    ++fCount;
-    return true;
+    return node ? insertBeside(node, item, false) : append(item);
 }
 
 bool SmartList::insertAfter(ListNode* node, SmartObject* item) {
-    if (!node) return prepend(item);
-    SmartPointer held(item);
-    if (node->fOwner != this || fCount >= kMaxCount) return false;
-    ListNode* added = newNode(item);
-    SmartPointer hold(added);
-    node->linkAfter(added);
-    if (added->next.isNull()) fTail.set(added);
-    ++fCount;
-    return true;
+    return node ? insertBeside(node, item, true) : prepend(item);
 }
 
 bool SmartList::unlink(ListNode* node) {

@@ -169,6 +169,10 @@ public:
 
 private:
     ListNode* newNode(SmartObject* item);
+    /** Makes a node holding the item the only node of the empty list. */
+    bool insertIntoEmpty(SmartObject* item);
+    /** Links a new node holding the item next to a node of this list. */
+    bool insertBeside(ListNode* node, SmartObject* item, bool after);
 
     int16_t fCount = 0;
     SmartPointer fHead;

@@ -127,9 +127,13 @@ void SharedString::format(int scratchSize, const char* formatText, ...) {
 }
 
 void SharedString::formatArgs(int scratchSize, const char* formatText, va_list args) {
+    if (!formatText) {
+        adopt(newBody(0, "", 0));
+        return;
+    }
     scratchSize = std::clamp(scratchSize, 1, kMaxLength + 1);
     std::vector<char> scratch(size_t(scratchSize), 0);
-    int written = std::vsnprintf(scratch.data(), scratch.size(), formatText ? formatText : "", args);
+    int written = std::vsnprintf(scratch.data(), scratch.size(), formatText, args);
     int length = std::clamp(written, 0, scratchSize - 1);
     adopt(newBody(length, scratch.data(), length));
 }
