@@ -1,9 +1,10 @@
-// The game's main function. For now it opens the library's screen with one full-screen
-// window and runs the input loop until Esc or the window is closed; the game session's
+// The game's main function. For now it reads the settings, opens the library's screen with
+// one full-screen window and runs the input loop until Esc or the window is closed; the game session's
 // menus and start-up sequence build on it.
 #include "session/gamemain.h"
 
 #include "VRK/input.h"
+#include "core/settings.h"
 #include "VRK/mouse.h"
 #include "VRK/video.h"
 #include "VRK/window.h"
@@ -55,6 +56,7 @@ void FatalExit(int code) {
 }
 
 int GameMain(int, char**) {
+    gSettings.load();  // "qel2.ini" in the working directory, written from the defaults when missing
     windowSetTitle(kGameTitle);
     if (windowInit(videoInit, videoExit, 0) != kWindowInitOk) FatalExit(kExitScreenInit);
     int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
