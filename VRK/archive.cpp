@@ -218,9 +218,15 @@ char** buildSlotList(const std::vector<std::string>& texts, size_t slotSize) {
     return block;
 }
 
-/** Adds a name to a set kept in an associative array (the first one found wins). */
-void collect(AssocArray* set, std::vector<std::string>& order, const std::string& name) {
-    if (assocInsert(set, name.c_str(), nullptr) == 0) order.push_back(name);
+/** Adds a name to a set kept in an associative array (the first spelling found wins). */
+void collect(AssocArray* set, const std::string& name) { assocInsert(set, name.c_str(), nullptr); }
+
+/** The names of a set, in key order; frees the set. */
+std::vector<std::string> takeNames(AssocArray* set) {
+    std::vector<std::string> names;
+    for (int i = 0; i < set->count; ++i) names.emplace_back(set->entries[i].key);
+    assocFree(set);
+    return names;
 }
 
 }  // namespace
@@ -480,7 +486,6 @@ int archiveListFiles(const char* pattern, char*** names, char*** firstLines, int
     std::string ext = upper(component.substr(2));
     AssocArray set;
     if (assocInit(&set, kListInitialSize, 0, nullptr) != 0) return 0;
-    std::vector<std::string> found;
     ArchiveRecord* r = gCurrent;
     if (r->file && r->directories.count > 0) {
         std::string full = memberName(r, pattern);
@@ -491,7 +496,7 @@ int archiveListFiles(const char* pattern, char*** names, char*** firstLines, int
             const AssocArray& files = r->fileTables[dir];
             for (int i = 0; i < files.count; ++i) {
                 std::string name = files.entries[i].key;
-                if (name.size() < kArchiveListNameSlot && hasExtension(name, ext)) collect(&set, found, name);
+                if (name.size() < kArchiveListNameSlot && hasExtension(name, ext)) collect(&set, name);
             }
         }
     }
@@ -501,10 +506,10 @@ int archiveListFiles(const char* pattern, char*** names, char*** firstLines, int
         for (fs::directory_iterator it(host.empty() ? "." : host, ec), end; !ec && it != end; it.increment(ec)) {
             std::string name = it->path().filename().string();
             if (it->is_regular_file(ec) && name.size() < kArchiveListNameSlot && hasExtension(name, ext))
-                collect(&set, found, name);
+                collect(&set, name);
         }
     }
-    assocFree(&set);
+    std::vector<std::string> found = takeNames(&set);
     if (found.empty()) return 0;
     char** nameList = buildSlotList(found, kArchiveListNameSlot);
     if (!nameList) return 0;
@@ -542,29 +547,28 @@ int archiveListDirectories(const char* path, ArchiveDirectoryList** list) {
     if (!*path) return 0;
     AssocArray set;
     if (assocInit(&set, kListInitialSize, 0, nullptr) != 0) return 0;
-    std::vector<std::string> found;
     ArchiveRecord* r = gCurrent;
     if (r->file) {
         std::string want = upper(path);
         for (int i = 1; i < r->directories.count; ++i) {
             const char* key = r->directories.entries[i].key;
             if (want == ".") {
-                collect(&set, found, key);
+                collect(&set, key);
                 continue;
             }
             std::string dir = upper(key);
             if (dir.size() > want.size() + 1 && dir.compare(0, want.size(), want) == 0 && dir[want.size()] == '\\' &&
                 dir.find('\\', want.size() + 1) == std::string::npos)
-                collect(&set, found, key + want.size() + 1);
+                collect(&set, key + want.size() + 1);
         }
     }
     if (r->patchDir) {
         std::string host = sysHostPath((std::string(r->patchDir) + path).c_str());
         std::error_code ec;
         for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec)) collect(&set, found, it->path().filename().string());
+            if (it->is_directory(ec)) collect(&set, it->path().filename().string());
     }
-    assocFree(&set);
+    std::vector<std::string> found = takeNames(&set);
     if (found.empty()) return 0;
     auto* out = static_cast<ArchiveDirectoryList*>(archiveMemAlloc(sizeof(ArchiveDirectoryList)));
     if (!out) return 0;
