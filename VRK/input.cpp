@@ -414,4 +414,12 @@ int inputLibraryDumpWriter(int32_t width, int32_t height, const uint16_t* screen
     return ok ? 0 : -1;
 }
 
-int32_t inputLibraryPauseBox() { return libPauseBox(); }
+int32_t inputLibraryPauseBox() {
+    constexpr int32_t kBoxWidth = 96, kBoxHeight = 64;
+    int32_t id = windowCreate((kScreenWidth - kBoxWidth) / 2, (kScreenHeight - kBoxHeight) / 2, kBoxWidth, kBoxHeight,
+                              kWindowColorDefault, kWindowStayOnTop | kWindowModal);
+    if (id < 0) return -1;
+    windowDrawFrame(id);
+    windowShow(id);
+    return id;
+}

@@ -15,5 +15,3 @@ int libStartColors();
 void libStopColors();
 /** The colour module's current 768-byte 6-bit palette. */
 const uint8_t* libCurrentPalette();
-/** The library's pause box; its window id or -1. */
-int32_t libPauseBox();

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "VRK/color.h"
 #include "VRK/rectlist.h"
 #include "VRK/window.h"
 #include "VRK/winmain.h"
@@ -211,21 +212,9 @@ Pixel videoPaletteToPixel(int index) {
 }
 
 Pixel videoPixelFromRgb555(uint16_t rgb555) {
+    if (gVideo.bits == 8) return static_cast<Pixel>(gColorIndexTable[rgb555 & 0x7FFF]);  // nearest palette index
     int r5 = (rgb555 >> 10) & 31, g5 = (rgb555 >> 5) & 31, b5 = rgb555 & 31;
-    if (gVideo.bits != 8) return videoPixelFromRgb(r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, b5 << 3 | b5 >> 2);
-    // 8-bit display: the nearest entry of the palette as last set.
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < kPaletteEntries; ++i) {
-        long dr = (gVideo.palette6[i * 3] >> 1) - r5, dg = (gVideo.palette6[i * 3 + 1] >> 1) - g5,
-             db = (gVideo.palette6[i * 3 + 2] >> 1) - b5;
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return static_cast<Pixel>(best);
+    return videoPixelFromRgb(r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, b5 << 3 | b5 >> 2);
 }
 
 Pixel videoDarkenPixel(Pixel pixel) {
