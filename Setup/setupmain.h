@@ -1,6 +1,65 @@
-/** @file setupmain.h The installer's main function, called once by the library's entry
- *  point in the installer's build. Main thread. */
+/** @file setupmain.h The installer's main line, from the command line to the process exit:
+ *  options, database, language and script, system checks, video, the panel sequence, and
+ *  the clean-up at exit that starts the programs of the script's [End] section after a
+ *  completed installation. setupMain is called once by the library's entry point in the
+ *  installer's build. Main thread. */
 #pragma once
+#include <cstdint>
+
+#include "Setup/config.h"
+#include "Setup/instutil.h"
+
+extern char gScriptFile[kInstPathBytes];
+extern char gDatabaseFile[kInstPathBytes];
+extern char gLanguage[kInstLanguageBytes];
+/** The media folder ("D:\\"), and the destination folder the options panel chose. */
+extern char gSrcDir[kInstPathBytes];
+extern char gDestDir[kInstPathBytes];
+/** The script settings (null until setupSetDefaults succeeded). */
+extern Config* gSetupConfig;
+/** 1 once the panel sequence ended with a completed installation. */
+extern int32_t gInstallDone;
+
+/** A panel of the sequence: 1 ends the sequence; the finish panel answers 3 for a
+ *  completed installation. */
+using SetupPanelFn = int (*)();
+constexpr int kSetupPanelCount = 3;
+/** The options, installing and finish panels, in that order; the panel modules fill the
+ *  table, and an empty entry ends the sequence. */
+extern SetupPanelFn gSetupPanels[kSetupPanelCount];
 
 /** Runs the installer from its argument vector (argv[0] is its own path); 0. */
 int setupMain(int argc, char** argv);
+/** Reads the options -c=, -d=, -l= and -? / -h ("-" or "/", either case). */
+void setupParseCommandLine(int argc, char** argv);
+/** The usage box; the program's name is the part of path after its last separator. */
+void setupShowUsage(const char* programPath);
+/** Language, script, system checks, DirectX: 1 ready, 0 the installer must end. */
+int setupInit();
+int setupChooseLanguage(const char* listFile, char* language, int size, int ask);
+int setupReadRegistryLanguage();
+int setupUseLanguageScript(char* name, int size);
+void setupFreeLanguages();
+/** Creates gSetupConfig with the script's defaults and reads the script over them. */
+int setupSetDefaults(const char* scriptName);
+void setupFreeSettings();
+int setupCheckOs();
+/** 3 Win32s, 4 Windows 95 family, 5 NT before 4, 6 NT 4, 7 later NT, 1 other. */
+int setupGetOsKind();
+int setupSupportsNT();
+int setupHasServicePack3();
+int setupIsAdministrator();
+int setupCheckDirectX();
+int setupLoadDirectX();
+void setupFreeDirectX();
+void setupRunPanels();
+/** Runs at process exit: frees the installer's resources and, after a completed
+ *  installation, starts the [End] programs. */
+void setupCleanup();
+/** Starts the program of [End] key with its arguments expanded; 1 when it was started. */
+int setupRunProgram(const char* key, int wait);
+/** Appends value to text (kInstPathBytes), in double quotes when it holds a space. */
+void setupAppendQuoted(char* text, const char* value);
+/** The 5-bit components of a colour name ("darkred", "white", ...; any case); false for
+ *  an unknown name. */
+bool setupFindColor(const char* name, int* red, int* green, int* blue);

@@ -1,7 +1,7 @@
-// The installer program: not built yet; it only reports that and ends.
-#include <cstdio>
+// The installer program: hands its command line to the library's entry point, which calls
+// setupMain.
+#include "VRK/winmain.h"
 
-int main() {
-    std::fputs("setup: the installer is not built yet\n", stderr);
-    return 1;
+int main(int argc, char** argv) {
+    return vrkMain(argc, argv);
 }
