@@ -186,7 +186,8 @@ char** configSplitList(Config* config, const char* section, const char* key, int
         while (item < end && isSpace(*item)) ++item;
         // A piece between two commas is dropped; one of blanks only is kept as empty text.
         if (end > p) {
-            list = static_cast<char**>(INST_REALLOC(list, sizeof(char*) * (n + 1)));
+            size_t bytes = sizeof(char*) * static_cast<size_t>(n + 1);
+            list = static_cast<char**>(list ? INST_REALLOC(list, bytes) : INST_MALLOC(bytes));
             std::string piece(item, end);
             list[n++] = INST_STRDUP(piece.c_str());
         }

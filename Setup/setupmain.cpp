@@ -143,7 +143,8 @@ int runLanguageDialog() {
     }
     int cancel = static_cast<int>(buttons.size());
     buttons.emplace_back("Cancel");
-    int pressed = sysShellChoiceBox("Language Selection", "", buttons, 0, cancel);
+    int pressed = sysShellChoiceBox("Language Selection", "Please choose the language of the installation.", buttons, 0,
+                                    cancel);
     if (pressed < 0 || pressed >= cancel) return 0;
     gLanguages.selection = pressed;
     return 1;
@@ -241,7 +242,10 @@ int setupMain(int argc, char** argv) {
 }
 
 int setupInit() {
-    if (!setupChooseLanguage(kLanguageList, gLanguage, sizeof gLanguage, gLanguage[0] == '\0' ? 1 : 0)) return 0;
+    if (!setupChooseLanguage(kLanguageList, gLanguage, sizeof gLanguage, gLanguage[0] == '\0' ? 1 : 0)) {
+        setupFreeLanguages();
+        return 0;
+    }
     setupUseLanguageScript(gScriptFile, sizeof gScriptFile);
     setupFreeLanguages();
     if (!setupSetDefaults(gScriptFile)) {
