@@ -79,12 +79,13 @@ struct EdgeHit {
     int64_t x, u, v;
 };
 
-/** Any other quadrilateral: each scan line y (its top) meets the edges, each edge covering
- *  the lines from its upper end up to but not including its lower end; the span between the
- *  leftmost and rightmost crossing is filled, with the texture position interpolated along
- *  the edges and across the span. The texture spans the full tile (0 to size) across the
- *  quadrilateral, so a pixel takes the texel under its left, top corner. */
+/** Any other quadrilateral, sampled at pixel centres: scan line y meets the edges at
+ *  y + 1/2, each edge covering the lines from its upper end up to but not including its
+ *  lower end; the pixels whose centres lie from the leftmost crossing up to (not including)
+ *  the rightmost are filled, with the texture position interpolated along the edges and
+ *  across the span. The texture spans the full tile (0 to size) across the quadrilateral. */
 bool drawQuad(const BlitPoint c[4], const BlitRect& clip, const TileTexels& t) {
+    constexpr int64_t kHalf = kFixedOne / 2;
     const int64_t full = t.size * kFixedOne;
     const int64_t texU[4] = {0, full, full, 0}, texV[4] = {0, 0, full, full};
     int64_t top = c[0].y, bottom = c[0].y;
@@ -96,15 +97,19 @@ bool drawQuad(const BlitPoint c[4], const BlitRect& clip, const TileTexels& t) {
     bottom = std::min<int64_t>(bottom, clip.bottom);
     bool drawn = false;
     for (int64_t y = top; y < bottom; ++y) {
+        const int64_t centre = (y << kFixedShift) + kHalf;
         EdgeHit lo{}, hi{};
         bool any = false;
-        for (int a = 0; a < 4; ++a) {
-            const int b = (a + 1) & 3;
-            const int64_t ya = c[a].y, yb = c[b].y;
-            if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
-            const int64_t num = y - ya, den = yb - ya;
+        for (int k = 0; k < 4; ++k) {
+            // Each edge is walked from its upper end, so two quadrilaterals sharing an edge
+            // compute the same crossings and meet without a gap or an overlap.
+            int a = k, b = (k + 1) & 3;
+            if (c[a].y > c[b].y) std::swap(a, b);
+            const int64_t ya = int64_t{c[a].y} << kFixedShift, yb = int64_t{c[b].y} << kFixedShift;
+            if (ya == yb || centre < ya || centre >= yb) continue;
+            const int64_t num = centre - ya, den = yb - ya;
             const EdgeHit hit{(int64_t{c[a].x} << kFixedShift) +
-                                  ((int64_t{c[b].x} - c[a].x) << kFixedShift) * num / den,
+                                  (int64_t{c[b].x} - c[a].x) * num / (den >> kFixedShift),
                               texU[a] + (texU[b] - texU[a]) * num / den,
                               texV[a] + (texV[b] - texV[a]) * num / den};
             if (!any || hit.x < lo.x) lo = hit;
@@ -112,14 +117,17 @@ bool drawQuad(const BlitPoint c[4], const BlitRect& clip, const TileTexels& t) {
             any = true;
         }
         if (!any || hi.x <= lo.x) continue;
-        const int64_t xs = std::max<int64_t>(fixedCeil(lo.x), clip.left);
-        const int64_t xe = std::min<int64_t>(fixedCeil(hi.x), clip.right);
+        const int64_t first = fixedCeil(lo.x - kHalf);
+        const int64_t xs = std::max<int64_t>(first, clip.left);
+        const int64_t xe = std::min<int64_t>(fixedCeil(hi.x - kHalf), clip.right);
         if (xs >= xe) continue;
-        const int64_t dx = hi.x - lo.x, into = (xs << kFixedShift) - lo.x;
-        const int64_t u = lo.u + (hi.u - lo.u) * into / dx;
-        const int64_t v = lo.v + (hi.v - lo.v) * into / dx;
+        // The texture position of the span's first pixel, then stepped to the clip, so that
+        // clipping never changes which texel a pixel takes.
+        const int64_t dx = hi.x - lo.x, into = (first << kFixedShift) + kHalf - lo.x;
         const int64_t du = ((hi.u - lo.u) << kFixedShift) / dx;
         const int64_t dv = ((hi.v - lo.v) << kFixedShift) / dx;
+        const int64_t u = lo.u + (hi.u - lo.u) * into / dx + du * (xs - first);
+        const int64_t v = lo.v + (hi.v - lo.v) * into / dx + dv * (xs - first);
         blitTexturedSpan(targetRow(y) + xs, xe - xs, u, v, du, dv, t);
         drawn = true;
     }
@@ -261,8 +269,8 @@ EncodedSprite blitEncodeSprite(const uint8_t* indexes, int width, int height, bo
             if (x + skip == width) break;
             int count = 0;
             while (x + skip + count < width && row[x + skip + count] != 0) ++count;
-            for (; skip > kMaxSkip; skip -= kMaxSkip) putRunWord(rows, kMaxSkip, 0);
             x += skip;
+            for (; skip > kMaxSkip; skip -= kMaxSkip) putRunWord(rows, kMaxSkip, 0);
             while (count > 0) {
                 const int n = std::min(count, kMaxRun);
                 putRunWord(rows, skip, n);
