@@ -3,7 +3,7 @@
 # Debian 12; non-interactive; does nothing when everything is there.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev clang)
+          libbenchmark-dev clang zlib1g-dev xfonts-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
