@@ -238,6 +238,26 @@ int fontRegisterManager(const FontManager& manager) {
     return 0;
 }
 
+namespace {
+
+bool builtinRegistered() {
+    for (int i = 0; i < gManagerCount; ++i)
+        if (gManagers[i].select == kBuiltinManager.select) return true;
+    return false;
+}
+
+}  // namespace
+
+int fontLoad(int fontId, const uint8_t* data, size_t size) {
+    if (fontId < 0 || fontId >= kFontCount) return -1;
+    Font& slot = gFonts[fontId];
+    if (gActiveFont == &slot) gActiveFont = &gNoFont;
+    fontFree(slot);
+    if (!fontParse(data, size, slot)) return -1;
+    if (!builtinRegistered()) fontRegisterManager(kBuiltinManager);
+    return 0;
+}
+
 int fontInit() {
     fontExit();
     int first = -1;
@@ -245,12 +265,11 @@ int fontInit() {
         char name[32];
         std::snprintf(name, sizeof name, "font%d.fon", id);
         std::vector<uint8_t> bytes;
-        if (readFontFile(name, bytes) && fontParse(bytes.data(), bytes.size(), gFonts[id]) &&
+        if (readFontFile(name, bytes) && fontLoad(id, bytes.data(), bytes.size()) == 0 &&
             first < 0)
             first = id;
     }
     if (first < 0) return -1;
-    fontRegisterManager(kBuiltinManager);
     fontSet(first);
     return 0;
 }

@@ -92,6 +92,10 @@ struct FontManager {
  *  or kFontManagerMax are registered. */
 int fontRegisterManager(const FontManager& manager);
 
+/** Loads a font file's bytes as the font of an id of the built-in manager (replacing what
+ *  it held) and registers that manager if it is not yet. 0, or -1 for an id outside 0 to 9
+ *  or a damaged font (the id is then empty). */
+int fontLoad(int fontId, const uint8_t* data, size_t size);
 /** Loads "font%d.fon" for the ids 0 to 9 through the file layer; missing or damaged files
  *  leave their ids empty. Registers the built-in manager and selects the first font that
  *  loaded. 0, or -1 when no font loaded. */
