@@ -189,13 +189,14 @@ void drawSprite(const SpriteBlitInput& in) {
             const int64_t start = std::max<int64_t>(rawStart, in.skipColumns);
             const int64_t stop =
                 std::min<int64_t>(((column << kFixedShift) + scale - 1) / scale, columnEnd);
-            for (int64_t d = start; d < stop; ++d) {
+            // By the choice of start and stop every back-mapped column lies in the run.
+            int64_t position = start * scale - (first << kFixedShift);
+            for (int64_t d = start; d < stop; ++d, position += scale) {
                 Pixel& dest = destRow[d - in.skipColumns];
                 if constexpr (kMode == SpriteMode::kShadow) {
                     dest = static_cast<Pixel>((dest >> 1) & in.shadowMask);
                 } else {
-                    const int64_t i =
-                        std::clamp<int64_t>(((d * scale) >> kFixedShift) - first, 0, count - 1);
+                    const int64_t i = position >> kFixedShift;
                     const Pixel value = in.colorTable[run[i]];
                     if (value == 0) continue;
                     if constexpr (kMode == SpriteMode::kPlain) {
