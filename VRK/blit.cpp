@@ -20,6 +20,9 @@ constexpr uint8_t kRowEnd = 0xFF;
 /** Longest skip a run word can carry (0xFF ends the row). */
 constexpr int kMaxSkip = 254;
 constexpr int kMaxRun = 255;
+/** Added to the texture steps of the rectangle case so that truncation still lets the last
+ *  pixel reach the last texel. */
+constexpr int64_t kStepBias = 8;
 
 /** The texels of the tile being drawn, resolved once per quadrilateral. */
 struct TileTexels {
@@ -59,7 +62,7 @@ Pixel* targetRow(int64_t y) {
 bool drawRectangle(const BlitPoint c[4], const BlitRect& clip, const TileTexels& t) {
     const int64_t width = int64_t{c[1].x} - c[0].x, height = int64_t{c[3].y} - c[0].y;
     auto step = [&](int64_t count) {
-        return count <= 1 ? int64_t{0} : ((t.size - 1) * kFixedOne) / (count - 1) + 8;
+        return count <= 1 ? int64_t{0} : ((t.size - 1) * kFixedOne) / (count - 1) + kStepBias;
     };
     const int64_t du = step(width), dv = step(height);
     const int64_t x0 = std::max<int64_t>(c[0].x, clip.left);
