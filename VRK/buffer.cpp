@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include "VRK/color.h"
+
 namespace {
 
 inline Pixel* at(Pixel* buffer, int pitch, int x, int y) {
@@ -80,12 +82,11 @@ void bufferFill(Pixel* buffer, int width, int height, int pitch, Pixel colour) {
     for (int y = 0; y < height; ++y) std::fill_n(at(buffer, pitch, 0, y), width, colour);
 }
 
-void bufferDarken(Pixel* buffer, int width, int height, int pitch, const uint8_t* intensity) {
-    if (!intensity) return;
+void bufferDarken(Pixel* buffer, int width, int height, int pitch) {
     for (int y = 0; y < height; ++y) {
         Pixel* row = at(buffer, pitch, 0, y);
         for (int x = 0; x < width; ++x)
-            row[x] = intensity[(row[x] & 0xFF) * 256 + kDarkenLevel];
+            row[x] = gColorIntensityTable[(row[x] & 0xFF) * kColorCount + kDarkenLevel];
     }
 }
 

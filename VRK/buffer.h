@@ -32,10 +32,10 @@ void bufferCopyTransparent(const Pixel* source, int width, int height, int sourc
                            Pixel* dest, int destPitch);
 /** Fills a width x height block with one colour. */
 void bufferFill(Pixel* buffer, int width, int height, int pitch, Pixel colour);
-/** Replaces each pixel by intensity[index x 256 + kDarkenLevel], index being the palette
- *  index in the pixel's low byte. The intensity table (256 x 256 bytes, colour x 256 +
- *  level) is the colour module's; the result is meant for palette-index pixels. */
-void bufferDarken(Pixel* buffer, int width, int height, int pitch, const uint8_t* intensity);
+/** Replaces each pixel by the colour module's gColorIntensityTable entry at level
+ *  kDarkenLevel for the palette index in the pixel's low byte; meant for palette-index
+ *  pixels (the 8-bit decorations). */
+void bufferDarken(Pixel* buffer, int width, int height, int pitch);
 /** Every pixel equal to a becomes b and every pixel equal to b becomes a. */
 void bufferSwapColors(Pixel* buffer, int width, int height, int pitch, Pixel a, Pixel b);
 

@@ -1,13 +1,13 @@
 #include "VRK/font.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdio>  // snprintf
 #include <cstring>
 #include <vector>
 
+#include "VRK/archstream.h"
 #include "VRK/byteorder.h"
 #include "VRK/memory.h"
-#include "platform/sysfiles.h"
 
 namespace {
 
@@ -123,16 +123,16 @@ constexpr FontManager kBuiltinManager{0,
                                       builtinTextArea,
                                       builtinWidest};
 
-/** Reads a font file as the format lays it out: the header, the glyph table, then the
- *  bitmap block up to the end of the last glyph. False when the file is missing or short,
- *  or announces more than a font can hold; parsing checks the rest. */
+/** Reads a font file through the file layer as the format lays it out: the header, the
+ *  glyph table, then the bitmap block up to the end of the last glyph. False when the file
+ *  is missing or short, or announces more than a font can hold; parsing checks the rest. */
 bool readFontFile(const char* name, std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(sysHostPath(name).c_str(), "rb");
-    if (!file) return false;
+    ArchiveStream* stream = archiveOpenFile(name, "rb");
+    if (!stream) return false;
     auto readMore = [&](uint64_t count) {
         const size_t at = bytes.size();
         bytes.resize(at + count);
-        return std::fread(bytes.data() + at, 1, count, file) == count;
+        return count == 0 || archiveRead(bytes.data() + at, count, 1, stream) == 1;
     };
     bool ok = readMore(kFontHeaderSize);
     if (ok) {
@@ -149,7 +149,7 @@ bool readFontFile(const char* name, std::vector<uint8_t>& bytes) {
             ok = block <= kFontMaxBitmapBytes && readMore(block);
         }
     }
-    std::fclose(file);
+    archiveCloseFile(stream);
     return ok;
 }
 

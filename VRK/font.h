@@ -96,8 +96,9 @@ int fontRegisterManager(const FontManager& manager);
  *  it held) and registers that manager if it is not yet. 0, or -1 for an id outside 0 to 9
  *  or a damaged font (the id is then empty). */
 int fontLoad(int fontId, const uint8_t* data, size_t size);
-/** Loads "font%d.fon" for the ids 0 to 9 through the file layer; missing or damaged files
- *  leave their ids empty. Registers the built-in manager and selects the first font that
+/** Loads "font%d.fon" for the ids 0 to 9 through the file layer (the current archive
+ *  record: its patch directory or its archive); missing or damaged files leave their ids
+ *  empty. Registers the built-in manager and selects the first font that
  *  loaded. 0, or -1 when no font loaded. */
 int fontInit();
 /** Frees every loaded font and forgets the registered managers. */

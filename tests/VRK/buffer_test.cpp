@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VRK/buffer.h"
+#include "VRK/color.h"
 #include "tests/VRK/canvas.h"
 
 namespace {
@@ -161,10 +162,10 @@ TEST(BufferFill, FillsOnlyTheBlock) {
 }
 
 TEST(BufferDarken, LooksUpLevel147OfEachIndex) {
-    std::vector<uint8_t> intensity(256 * 256, 0);
-    for (int c = 0; c < 256; ++c) intensity[c * 256 + kDarkenLevel] = static_cast<uint8_t>(c / 2);
+    for (int c = 0; c < 256; ++c)
+        gColorIntensityTable[c * 256 + kDarkenLevel] = static_cast<uint8_t>(c / 2);
     Canvas canvas = Canvas::fromPicture("2468\n1357");
-    bufferDarken(canvas.pixels(), 3, 2, 4, intensity.data());
+    bufferDarken(canvas.pixels(), 3, 2, 4);
     EXPECT_EQ(canvas.picture(), "1238\n.127");
 }
 

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "VRK/archive.h"
 #include "VRK/byteorder.h"
 #include "VRK/font.h"
 #include "tests/VRK/canvas.h"
 #include "tests/support/scratch.h"
+#include "tools/archivewriter/archivewriter.h"
 
 namespace {
 
@@ -68,9 +71,14 @@ FontBuilder fontZ() {
     return b;
 }
 
+/** Each case works in a scratch folder, read through a file-layer record of plain files. */
 class Fonts : public ::testing::Test {
 protected:
-    void TearDown() override { fontExit(); }
+    void SetUp() override { archiveOpen(nullptr, nullptr, nullptr); }
+    void TearDown() override {
+        fontExit();
+        archiveCloseAll();
+    }
     ScratchDir fDir;
 };
 
@@ -173,6 +181,42 @@ TEST_F(Fonts, DamagedFileLeavesItsIdEmpty) {
     EXPECT_EQ(gTextHeight(), 5);
 }
 
+TEST_F(Fonts, FontsComeFromTheArchiveAndThePatchFolder) {
+    archiveCloseAll();
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.add("FONT1.FON", fontA().bytes(), ArchiveWriter::Storage::Packed));
+    ASSERT_TRUE(writer.add("FONT6.FON", fontA().bytes(), ArchiveWriter::Storage::Blocks));
+    ASSERT_TRUE(writer.write(fDir.path() + "/fonts.dat"));
+    std::filesystem::create_directory(fDir.path() + "/patch");
+    fDir.write("patch/font6.fon", fontZ().text());  // the patch folder wins over the archive
+    ASSERT_NE(archiveOpen("fonts.dat", nullptr, "patch"), kArchiveNoHandle);
+    ASSERT_EQ(fontInit(), 0);
+    EXPECT_EQ(fontGetCurrent(), 1);
+    EXPECT_EQ(gTextHeight(), 3);
+    fontSet(6);
+    EXPECT_EQ(gTextHeight(), 5);
+}
+
+TEST_F(Fonts, WithoutAFileLayerRecordNoFontLoads) {
+    fDir.write("font0.fon", fontA().text());
+    archiveCloseAll();
+    EXPECT_EQ(fontInit(), -1);
+}
+
+TEST_F(Fonts, LoadFromBytesReplacesTheFontOfAnId) {
+    const auto a = fontA().bytes(), z = fontZ().bytes();
+    ASSERT_EQ(fontLoad(4, a.data(), a.size()), 0);
+    fontSet(4);
+    EXPECT_EQ(gTextHeight(), 3);
+    ASSERT_EQ(fontLoad(4, z.data(), z.size()), 0);
+    fontSet(4);
+    EXPECT_EQ(gTextHeight(), 5);
+    EXPECT_EQ(fontLoad(4, z.data(), 10), -1);
+    EXPECT_EQ(fontGet(4), nullptr);
+    EXPECT_EQ(gTextHeight(), 0);  // the font in use was replaced by nothing
+    EXPECT_EQ(fontLoad(kFontCount, a.data(), a.size()), -1);
+}
+
 TEST_F(Fonts, SelectingAnIdNoManagerHoldsChangesNothing) {
     fDir.write("font1.fon", fontA().text());
     ASSERT_EQ(fontInit(), 0);
@@ -186,6 +230,7 @@ TEST_F(Fonts, SelectingAnIdNoManagerHoldsChangesNothing) {
 class LoadedFont : public Fonts {
 protected:
     void SetUp() override {
+        Fonts::SetUp();
         fDir.write("font1.fon", fontA().text());
         ASSERT_EQ(fontInit(), 0);
     }
