@@ -5,6 +5,7 @@
 
 #include "VRK/button.h"
 #include "VRK/dinput.h"
+#include "VRK/font.h"
 #include "VRK/keyboard.h"
 #include "VRK/libstart.h"
 #include "VRK/memory.h"
@@ -415,11 +416,16 @@ int inputLibraryDumpWriter(int32_t width, int32_t height, const uint16_t* screen
 }
 
 int32_t inputLibraryPauseBox() {
-    constexpr int32_t kBoxWidth = 96, kBoxHeight = 64;
-    int32_t id = windowCreate((kScreenWidth - kBoxWidth) / 2, (kScreenHeight - kBoxHeight) / 2, kBoxWidth, kBoxHeight,
+    constexpr const char* kPausedText = "Paused";
+    constexpr int32_t kMargin = 16, kTextY = 8;
+    int32_t textWidth = gTextWidth ? gTextWidth(kPausedText) : 0;
+    int32_t fontHeight = gTextHeight ? gTextHeight() : 0;
+    int32_t width = textWidth + 2 * kMargin, height = 3 * fontHeight + kMargin;
+    int32_t id = windowCreate((kScreenWidth - width) / 2, (kScreenHeight - height) / 2, width, height,
                               kWindowColorDefault, kWindowStayOnTop | kWindowModal);
     if (id < 0) return -1;
     windowDrawFrame(id);
+    windowPrint(id, kPausedText, 0, kMargin, kTextY, windowStandardColor(kRgb555Red));
     windowShow(id);
     return id;
 }

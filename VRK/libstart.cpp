@@ -3,6 +3,7 @@
 #include "VRK/archive.h"
 #include "VRK/archstream.h"
 #include "VRK/color.h"
+#include "VRK/font.h"
 #include "VRK/memory.h"
 #include "VRK/window.h"
 
@@ -20,9 +21,9 @@ int libStartFileLayer() {
     return archiveOpen(nullptr, nullptr, nullptr) == kArchiveNoHandle ? -1 : 0;
 }
 
-int libStartFonts() { return 0; }
+int libStartFonts() { return fontInit(); }
 
-void libStopFonts() {}
+void libStopFonts() { fontExit(); }
 
 int libStartColors() {
     colorSetIoFunctions(windowFileOpen, windowFileRead, windowFileClose);

@@ -20,6 +20,7 @@ protected:
         sysClockSetVirtual(true, 1000);
         sysInputReset();
         gAppActive = 1;
+        writeTestFont();
         windowSetTitle("library test");
         ASSERT_EQ(windowInit(videoStart(), nullptr, 0), kWindowInitOk);
     }
@@ -31,5 +32,9 @@ protected:
         scratch.reset();
     }
     virtual VideoStartFn videoStart();
+    /** Writes "font0.fon" into the scratch folder (the library needs one font to start). */
+    void writeTestFont();
+    static constexpr int kTestFontHeight = 7;
+    static constexpr int kTestGlyphWidth = 5;
     std::unique_ptr<ScratchDir> scratch;
 };

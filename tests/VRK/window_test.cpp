@@ -170,3 +170,41 @@ TEST(RectList, SubtractLeavesFourPiecesAroundAHole) {
 }
 
 }  // namespace
+
+namespace {
+
+using WindowText = LibraryTest;
+
+TEST_F(WindowText, PrintsInTheCurrentFontAndRefusesTextWiderThanTheWindow) {
+    int32_t id = windowCreate(0, 0, 40, 20, 0, 0);
+    Pixel* buffer = windowGetBuffer(id);
+    // "ab" is two 5-pixel boxes with a one-pixel gap after each.
+    windowPrint(id, "ab", 0, 2, 3, 0x77);
+    EXPECT_EQ(buffer[3 * 40 + 2], 0x77);
+    EXPECT_EQ(buffer[3 * 40 + 7], 0);     // the gap
+    EXPECT_EQ(buffer[3 * 40 + 8], 0x77);  // the second glyph
+    EXPECT_EQ(buffer[(3 + kTestFontHeight) * 40 + 2], 0);
+    struct Case {
+        uint32_t flags;
+        bool drawn;
+    };
+    const Case cases[] = {{0, false}, {kPrintClipWidth, true}};
+    for (const auto& c : cases) {
+        windowFill(id, 0, 0, 40, 20, 0);
+        windowPrint(id, "abcdefgh", 0, 0, 10, 0x55 | c.flags);  // 48 pixels into a 40-pixel window
+        EXPECT_EQ(buffer[10 * 40 + 0] == 0x55, c.drawn) << c.flags;
+    }
+}
+
+TEST_F(WindowText, EmptyLinesBecomeSeparators) {
+    int32_t id = windowCreate(0, 0, 60, 40, 0, 0);
+    const char* lines[] = {"a", "", "b"};
+    windowPrintLines(id, lines, 3, 30, 0, 0, 0x66);
+    Pixel* buffer = windowGetBuffer(id);
+    int32_t sepY = kTestFontHeight + kTestFontHeight / 2;
+    EXPECT_EQ(buffer[sepY * 60 + 5], windowStandardColor(kRgb555DarkEdge));
+    EXPECT_EQ(buffer[(sepY + 1) * 60 + 5], windowStandardColor(kRgb555LightEdge));
+    EXPECT_EQ(buffer[2 * kTestFontHeight * 60], 0x66);
+}
+
+}  // namespace
