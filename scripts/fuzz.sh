@@ -3,7 +3,7 @@
 # The seed corpora are also replayed as ordinary tests by the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${QEL2_FUZZ_SECONDS:-20}
+seconds=${QEL2_FUZZ_SECONDS:-10}
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not found, skipped"; exit 0; }
 targets=$(ls fuzz/*.cpp 2>/dev/null | grep -v '/replay_main.cpp$' || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }

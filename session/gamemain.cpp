@@ -3,6 +3,7 @@
 // menus and start-up sequence build on it.
 #include "session/gamemain.h"
 
+#include "VRK/font.h"
 #include "VRK/input.h"
 #include "core/settings.h"
 #include "VRK/mouse.h"
@@ -17,7 +18,10 @@ namespace {
 constexpr const char* kGameTitle = "Q.E.L. 2";
 constexpr int kExitNormal = 1;
 constexpr int kExitScreenInit = 5;
-constexpr uint32_t kIdlePassMs = 5;  // keeps an idle input loop from spinning the processor
+constexpr uint32_t kIdlePassMs = 5;
+constexpr int kTitleFont = 1;
+constexpr int kTextFont = 5;
+constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;  // keeps an idle input loop from spinning the processor
 
 const char* const kExitMessages[] = {
     "",
@@ -62,6 +66,11 @@ int GameMain(int, char**) {
     int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
     if (screen < 0) FatalExit(kExitScreenInit);
     windowDrawFrame(screen);
+    fontSet(kTitleFont);
+    windowPrint(screen, kGameTitle, 0, kTextLeft, kTextTop, windowStandardColor(kRgb555White));
+    fontSet(kTextFont);
+    windowPrint(screen, "The game is not there yet. Esc leaves.", 0, kTextLeft, kTextTop + kLineGap,
+                windowStandardColor(kRgb555ButtonText));
     windowDraw(screen);
     mouseShow();
     for (;;) {
