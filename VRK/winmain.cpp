@@ -12,6 +12,7 @@
 #include "platform/sysfiles.h"
 #include "platform/sysinput.h"
 #include "platform/sysmsgbox.h"
+#include "platform/sysshell.h"
 #include "platform/syssync.h"
 #if VRK_SETUP_BUILD
 #include "Setup/setupmain.h"
@@ -36,8 +37,6 @@ constexpr int kMinimumNtMajor = 4;
 constexpr size_t kModuleNameMax = 256;
 
 int gSystemCursorApplied = 0;
-// This layer reports an NT-family system new enough for every check.
-SystemVersion gSystemVersion{true, kPlatformNt, 5};
 
 void closeBothMutexes() {
     sysNamedMutexClose(gInstanceMutex);
@@ -68,8 +67,6 @@ bool appendArg(CmdLine* record, char* arg) {
 
 DisplayLock::DisplayLock() { sysNamedMutexLock(gDisplayMutex); }
 DisplayLock::~DisplayLock() { sysNamedMutexUnlock(gDisplayMutex); }
-
-void winMainSetSystemVersion(const SystemVersion& version) { gSystemVersion = version; }
 
 void cmdLineInit(CmdLine* record) {
     record->argc = 0;
@@ -130,9 +127,9 @@ int WinMain(intptr_t instance, intptr_t, const char* commandLine, int showComman
     }
     applySystemCursor();
 
-    if (gSystemVersion.queryOk &&
-        (gSystemVersion.platformId == kPlatformWin32s ||
-         (gSystemVersion.platformId == kPlatformNt && gSystemVersion.major < kMinimumNtMajor))) {
+    SysOsVersion system = sysShellOsVersion();
+    if (system.known && (system.platformId == kPlatformWin32s ||
+                         (system.platformId == kPlatformNt && system.major < kMinimumNtMajor))) {
         sysMessageBox("Wrong Windows Version",
                       "This program requires Windows 95 or Windows NT version 4.0 or greater.", true);
         closeBothMutexes();

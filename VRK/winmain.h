@@ -57,12 +57,3 @@ void cmdLineFree(CmdLine* record);
 /** The C++ main of a program: joins argv[1..] into the original command line and calls
  *  WinMain with it. */
 int vrkMain(int argc, char** argv);
-
-/** Tests: the system version WinMain checks (platform id, major version); a failing query
- *  lets the program go on. */
-struct SystemVersion {
-    bool queryOk;
-    int platformId;  // 0 Win32s, 1 Windows 95 family, 2 NT family
-    int major;
-};
-void winMainSetSystemVersion(const SystemVersion& version);

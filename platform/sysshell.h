@@ -46,6 +46,7 @@ struct SysOsVersion {
     int platformId;
     int major;
     std::string servicePack;
+    bool known = true;  // false when the version could not be asked for
 };
 SysOsVersion sysShellOsVersion();
 /** Tests: the version to report (null: this layer's own). */

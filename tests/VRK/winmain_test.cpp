@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VRK/winmain.h"
+#include "platform/sysshell.h"
 #include "platform/syssync.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/support/scratch.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override {
         sysSetLockFolder(nullptr);
         gFakeGameMain = nullptr;
-        winMainSetSystemVersion(SystemVersion{true, 2, 5});
+        sysShellSetOsVersion(nullptr);
     }
     ScratchDir scratch;
 };
@@ -70,15 +71,15 @@ TEST_F(EntryPoint, CallsTheMainFunctionWithTheArguments) {
 
 TEST_F(EntryPoint, RefusesOldSystemsButNotAFailedQuery) {
     struct Case {
-        SystemVersion version;
+        SysOsVersion version;
         int result;
     };
     const Case cases[] = {
-        {{true, 0, 3}, 0},   // Win32s
-        {{true, 2, 3}, 0},   // NT 3.51
-        {{true, 2, 4}, 1},   // NT 4.0
-        {{true, 1, 4}, 1},   // 95
-        {{false, 0, 0}, 1},  // the query failed
+        {{0, 3, "", true}, 0},   // Win32s
+        {{2, 3, "", true}, 0},   // NT 3.51
+        {{2, 4, "", true}, 1},   // NT 4.0
+        {{1, 4, "", true}, 1},   // 95
+        {{0, 0, "", false}, 1},  // the query failed
     };
     for (const auto& c : cases) {
         bool called = false;
@@ -86,7 +87,7 @@ TEST_F(EntryPoint, RefusesOldSystemsButNotAFailedQuery) {
             called = true;
             return 0;
         };
-        winMainSetSystemVersion(c.version);
+        sysShellSetOsVersion(&c.version);
         EXPECT_EQ(WinMain(1, 0, "", 1), c.result);
         EXPECT_EQ(called, c.result == 1);
     }
