@@ -52,15 +52,11 @@ std::string sysHostPath(const char* gameName) {
     std::string path = absolute ? "/" : "";
     for (const auto& part : parts) {
         std::string matched = matchComponent(path, part);
-        if (path.empty())
-            path = matched;
-        else if (path == "/")
-            path += matched;
-        else
-            path += "/" + matched;
+        if (!path.empty() && path != "/") path.push_back('/');
+        path.append(matched);
     }
-    if (path.empty() && absolute) path = "/";
-    if (!name.empty() && name.back() == '/' && path != "/") path += "/";
+    if (path.empty() && absolute) path.assign(1, '/');
+    if (!name.empty() && name.back() == '/' && path != "/") path.push_back('/');
     return path;
 }
 
