@@ -20,6 +20,7 @@ constexpr size_t kFrameBytes = sizeof(Pixel) * kScreenWidth * kScreenHeight;
 /** The library started once for all benchmarks, with a full-screen window on top. */
 struct Library {
     Library() {
+        std::filesystem::current_path(QEL2_GAME_DIR);
         std::string locks = (std::filesystem::temp_directory_path() / "qel2-bench-locks").string();
         std::filesystem::create_directories(locks);
         sysSetLockFolder(locks.c_str());
