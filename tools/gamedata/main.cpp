@@ -1,0 +1,18 @@
+// Writes the default resource file: gamedata <output qel2.res> <data folder>.
+#include <cstdio>
+
+#include "tools/gamedata/gamedata.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s qel2.res data-folder\n", argv[0]);
+        return 2;
+    }
+    ResourceFileWriter writer;
+    if (!gamedataBuildResources(writer, argv[2])) return 1;
+    if (!writer.write(argv[1])) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}
