@@ -54,7 +54,14 @@ TextStructure::TextStructure(const SharedString& name, TextScanner* scanner, con
     : TextItem(name, scanner, at), fClosing(closing), fDepth(depth) {}
 
 TextStructure::~TextStructure() {
-    while (!fEnded && readNext()) {
+    // Structures are normally read to their end before their last release (a parent reads
+    // its current item on before it moves on, a pointer block is finished explicitly); this
+    // is for structures a caller drops unfinished. A fatal error while reading here cannot
+    // leave a destructor: the exit it raises stops the program, and a test's exit hook
+    // finds the reader closed.
+    try {
+        finish();
+    } catch (...) {
     }
     fCurrent.release();
     fReadAhead.clear();
@@ -88,6 +95,11 @@ void TextStructure::end() {
         scanner->nextChar();
     }
     fEnded = true;
+}
+
+void TextStructure::finish() {
+    while (!fEnded && readNext()) {
+    }
 }
 
 void TextStructure::skipRest() {
@@ -340,8 +352,8 @@ TextItem* TextScanner::readPointerBlock(const SharedString& name, int depth) {
     } else {
         failHere("Index refers to unknown object");
     }
-    auto* result = new TextPointer(name, this, at, object);
-    return result;  // releasing the block reads it to its end and consumes the '>'
+    fields->finish();  // the rest of the block, and its '>'
+    return new TextPointer(name, this, at, object);
 }
 
 std::string TextScanner::locate(const char* message, const TextPosition& at) {

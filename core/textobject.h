@@ -111,6 +111,8 @@ public:
 
     TextStructure* asStructure() override { return this; }
     void skipRest() override;
+    /** Reads the structure to its end, dropping the items not asked for. */
+    void finish();
 
     /** The item of a field (name without regard to case), or null when it is missing. The
      *  caller's reference keeps the item (and a nested structure's unread rest) alive. */

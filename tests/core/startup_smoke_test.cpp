@@ -17,7 +17,9 @@ namespace {
 
 TEST(StartupSmoke, GeneratedGameFolderLoadsAndDraws) {
     ScratchDir scratch;
-    std::filesystem::copy_file(std::filesystem::path(QEL2_TEST_GAME_DIR) / "qel2.res", "qel2.res");
+    // The generated game folder: "qel2.res", "color.pal" and the fonts.
+    for (const auto& file : std::filesystem::directory_iterator(QEL2_TEST_GAME_DIR))
+        if (file.is_regular_file()) std::filesystem::copy_file(file.path(), file.path().filename());
     sysSetLockFolder(scratch.path().c_str());
     sysClockSetVirtual(true, 1000);
     windowSetTitle("start-up smoke test");
