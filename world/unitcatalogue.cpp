@@ -30,6 +30,19 @@ constexpr int kUpgradeCountdownSteps = 10;
 constexpr int16_t kSmallStepLimit = 15;
 constexpr int16_t kLargeStepLimit = 94;
 
+/** The alien team's clan, and the clans a random choice picks from. */
+constexpr int kAlienClan = 1;
+constexpr int kRandomClanCount = 8;
+
+/** A random clan 1-8 for a team: one draw of the world's generator formula from the game
+ *  seed, so that every machine of a network game that shares the seed picks the same. */
+int randomClan(int team) {
+    uint32_t state = gGameSeed + uint32_t(team);
+    state = state * 214013u + 2531011u;
+    const uint32_t draw = (state >> 16) & 0x7FFF;
+    return 1 + int(draw * kRandomClanCount / 32768);
+}
+
 /** The size of each coverage grid of a present team. */
 constexpr size_t kTeamGridSize = kMaxMapSquares;
 
@@ -237,13 +250,56 @@ void ApplyClanModifier(UnitValues& v, int attribute, int16_t amount) {
     case kClanStorage: v.storage = int16_t(v.storage + amount); break;
     case kClanArea: break;
     case kClanDisable: v.attack_radius = int16_t(v.attack_radius + amount); break;
-    default: v.agent_adjust = int16_t(v.agent_adjust + amount); break;
+    default: v.agent_adjust = int16_t(v.agent_adjust + amount); break;  // kClanNoAttribute
     }
 }
 
 int16_t ReducedPowerUse(int16_t power) {
     const int16_t fifth = int16_t(power / 5);
     return fifth == 0 ? int16_t(power + 1) : int16_t(power - fifth);
+}
+
+void BuildTeamCatalogue(UnitCatalogue& catalogue, int clan) {
+    catalogue.createComplex();
+    ReadBaseUnitValues(catalogue);
+    for (int type = 0; type < kUnitTypeCount; ++type) {
+        const UnitValues* read = catalogue.baseValues(type);
+        if (!read) {
+            catalogue.setCurrentValues(type, nullptr);
+            continue;
+        }
+        auto* values = new UnitValues(*read);
+        if (gClanAttributes.hasUnit(clan, type)) {
+            int16_t attribute = 0;
+            int16_t amount = 0;
+            while (gClanAttributes.readBonus(&attribute, &amount)) ApplyClanModifier(*values, attribute, amount);
+        }
+        catalogue.setBaseValues(type, values);
+        catalogue.setCurrentValues(type, values);
+    }
+    char item[kClanItemMax + 1];
+    if (!gClanAttributes.allUnits(clan, item, sizeof item)) return;
+    for (int type = 0; type < kUnitTypeCount; ++type) {
+        const UnitValues* values = catalogue.baseValues(type);
+        if (!values || values->power >= -1) continue;
+        auto* saving = new UnitValues(*values);
+        saving->power = ReducedPowerUse(values->power);
+        catalogue.setBaseValues(type, saving);
+        catalogue.setCurrentValues(type, saving);
+    }
+}
+
+void InitTeamCatalogue(int team) {
+    int clan = kAlienClan;
+    if (team < kPlayerTeamCount) {
+        clan = gSettings.getInt(kSettingRedTeamClan + team);
+        if (clan == 0) {
+            clan = randomClan(team);
+            gSettings.setInt(kSettingRedTeamClan + team, clan);
+        }
+    }
+    gTeams[team].clan = uint8_t(clan);
+    BuildTeamCatalogue(gUnitCatalogues[team], clan);
 }
 
 void ResetTeams() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/clans.h"
 #include "core/smartobject.h"
 #include "world/teams.h"
 #include "world/unittype.h"
@@ -86,27 +87,20 @@ bool HaveBaseUnitValues();
  *  none are loaded). */
 void ReadBaseUnitValues(UnitCatalogue& catalogue);
 
-/** Clan attribute indexes. */
-enum ClanAttribute : int {
-    kClanTurns = 0,
-    kClanHits = 1,
-    kClanArmor = 2,
-    kClanAttack = 3,
-    kClanReload = 4,
-    kClanSpeed = 5,
-    kClanRange = 6,
-    kClanRounds = 7,
-    kClanScan = 8,
-    kClanStorage = 9,
-    kClanArea = 10,
-    kClanDisable = 11,
-    kClanUnknown = 12,
-};
 /** Changes the values by one clan item. */
 void ApplyClanModifier(UnitValues& values, int attribute, int16_t amount);
 /** The "All Units" power saving: a type using more than one unit of power uses a fifth
  *  less (power - power / 5, or power + 1 when that fifth is 0). */
 int16_t ReducedPowerUse(int16_t power);
+
+/** Builds a catalogue for a clan: a new empty complex, the loaded base values, then per
+ *  type a copy changed by the clan's items for the type, stored as both the base and the
+ *  current values; with the clan's "All Units" key large power consumers use a fifth
+ *  less. */
+void BuildTeamCatalogue(UnitCatalogue& catalogue, int clan);
+/** Chooses a team slot's clan (its setting; the alien slot always clan 1; a clan of 0 is
+ *  replaced by a random one from 1 to 8, written back) and builds its catalogue. */
+void InitTeamCatalogue(int team);
 
 /** Resets the seven team records and gives every catalogue a new empty complex. */
 void ResetTeams();

@@ -1,5 +1,10 @@
 #include "world/unittype.h"
 
+#include <cstring>
+#include <string>
+
+#include "core/clans.h"
+
 UnitType gUnitTypeTemplates[kUnitTypeCount];
 UnitType gUnitTypes[kUnitTypeCount];
 
@@ -24,6 +29,33 @@ struct WorkingTableClear {
 const WorkingTableClear gWorkingTableClear;
 
 constexpr int kFacingCount = 8;
+
+/** The clan-definition key of a type: its name, with alien types that share a human type's
+ *  name told apart. */
+const char* unitTypeClanKey(int type) {
+    static std::string keys[kUnitTypeCount];
+    static bool made = false;
+    if (!made) {
+        for (int t = 0; t < kUnitTypeCount; ++t) {
+            const UnitType& row = gUnitTypeTemplates[t];
+            const bool alien = (row.flags & kAlienClanUnit) != 0;
+            bool shared = false;
+            for (int h = 0; h < kUnitTypeCount && alien && !shared; ++h) {
+                shared = !(gUnitTypeTemplates[h].flags & kAlienClanUnit) &&
+                         std::strcmp(gUnitTypeTemplates[h].singularName, row.singularName) == 0;
+            }
+            keys[t] = ClanUnitKey(row.singularName, alien, shared);
+        }
+        made = true;
+    }
+    return IsValidUnitType(type) ? keys[type].c_str() : nullptr;
+}
+
+/** Gives the clan definitions the unit types' keys. */
+struct ClanKeyInstall {
+    ClanKeyInstall() { gUnitTypeClanKey = unitTypeClanKey; }
+};
+const ClanKeyInstall gClanKeyInstall;
 
 }  // namespace
 

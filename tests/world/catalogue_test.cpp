@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "core/clans.h"
+#include "core/inifile.h"
 #include "core/objectstream.h"
+#include "core/settings.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/support/scratch.h"
@@ -138,7 +141,7 @@ TEST(ClanModifiers, EachAttributeChangesItsValue) {
         {kClanStorage, &UnitValues::storage, 10, 5, 15},
         {kClanArea, &UnitValues::attack_radius, 0, 4, 0},
         {kClanDisable, &UnitValues::attack_radius, 1, 1, 2},
-        {kClanUnknown, &UnitValues::agent_adjust, 0, 3, 3},
+        {kClanNoAttribute, &UnitValues::agent_adjust, 0, 3, 3},
     };
     for (const Case& c : cases) {
         UnitValues values;
@@ -292,4 +295,43 @@ TEST_F(WorldTest, ACatalogueRefusesAnObjectOfTheWrongClass) {
     EXPECT_TRUE(reader.hasError());
     EXPECT_EQ(copy.baseValues(0), nullptr);
     reader.close();
+}
+
+namespace {
+/** Clan definitions for the catalogue tests. */
+const char kClanText[] =
+    "[Clan A]\r\nName=Test\r\nTank=2 hits, -1 speed, 3 turns\r\nKryllax Scout=1 scan\r\n"
+    "[Clan B]\r\nName=Saver\r\nAll Units=Power saving\r\n";
+}  // namespace
+
+TEST_F(WorldTest, AClanChangesItsTypesAndSavesPower) {
+    ASSERT_TRUE(LoadIniBuffer(gClanAttributes.ini(), kClanText, sizeof kClanText - 1, 0));
+    UnitCatalogue& red = *gTeams[0].catalogue;
+    BuildTeamCatalogue(red, 1);
+    const UnitValues& read = *gTeams[2].catalogue->baseValues(38);
+    const UnitValues& tank = *red.baseValues(38);
+    EXPECT_EQ(red.currentValues(38), &tank);
+    EXPECT_EQ(tank.hits, read.hits + 4);
+    EXPECT_EQ(tank.speed, read.speed - 1);
+    EXPECT_EQ(tank.turns, 3);
+    EXPECT_EQ(red.baseValues(85)->scan, gTeams[2].catalogue->baseValues(85)->scan + 1);  // alien Scout
+    EXPECT_EQ(red.baseValues(37)->scan, gTeams[2].catalogue->baseValues(37)->scan);      // human Scout
+
+    BuildTeamCatalogue(red, 2);
+    EXPECT_EQ(red.baseValues(16)->power, ReducedPowerUse(gTeams[2].catalogue->baseValues(16)->power));
+    EXPECT_EQ(red.baseValues(0)->power, -1);  // one unit of power stays
+    EXPECT_EQ(red.baseValues(21)->power, gTeams[2].catalogue->baseValues(21)->power);
+}
+
+TEST_F(WorldTest, AnUnchosenClanIsChosenAndWrittenBack) {
+    gSettings.setInt(kSettingBlueTeamClan, 0);
+    InitTeamCatalogue(2);
+    const int clan = gTeams[2].clan;
+    EXPECT_GE(clan, 1);
+    EXPECT_LE(clan, 8);
+    EXPECT_EQ(gSettings.getInt(kSettingBlueTeamClan), clan);
+    gSettings.setInt(kSettingMagentaTeamClan, 0);
+    InitTeamCatalogue(kAlienTeam);
+    EXPECT_EQ(gTeams[kAlienTeam].clan, 1);
+    EXPECT_NE(gTeams[kAlienTeam].catalogue->currentValues(38), nullptr);
 }

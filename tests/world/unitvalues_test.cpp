@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/objectstream.h"
+#include "core/textobject.h"
 #include "tests/support/scratch.h"
 #include "world/unit.h"
 #include "world/unitvalues.h"
@@ -134,4 +135,48 @@ TEST(ClassRegistry, UnitClassesHaveTheirIds) {
     EXPECT_EQ(FindRegisteredClassByName("UNITINFO")->classIdVariable(), &gUnitInfoClassId);
     EXPECT_LT(gComplexClassId, gUnitInfoClassId);
     EXPECT_LT(gUnitInfoClassId, gUnitValuesClassId);
+}
+
+namespace {
+/** Reads one object from a text object file. */
+SmartPointer readTextObject(const std::string& text) {
+    TextObjectReader reader;
+    reader.openText(text.data(), text.size());
+    SmartPointer object(reader.topLevel()->getPointer("v"));
+    reader.close();
+    return object;
+}
+}  // namespace
+
+TEST(UnitValues, TheTextFormReadsBackAndAMissingKeyReadsZero) {
+    ScratchDir dir;
+    SmartPointer held(new UnitValues());
+    UnitValues& v = *held.as<UnitValues>();
+    v.hits = 40; v.move_and_fire = 1; v.power = -3; v.missionFlags = 0x1FF;
+    {
+        TextObjectWriter writer;
+        ASSERT_TRUE(writer.open("values.txt"));
+        writer.writePointer("v", &v);
+        ASSERT_TRUE(writer.close());
+    }
+    SmartPointer read = readTextObject(dir.read("values.txt"));
+    ASSERT_NE(read.get(), nullptr);
+    const UnitValues& r = *read.as<UnitValues>();
+    EXPECT_EQ(r.hits, 40);
+    EXPECT_EQ(r.move_and_fire, 1);
+    EXPECT_EQ(r.power, -3);
+    EXPECT_EQ(r.experience_multiplier, 10);
+    EXPECT_EQ(r.missionFlags, 0xFF);  // the text form keeps the low 8 bits
+    SmartPointer bare = readTextObject("v < index = 1 type = \"UnitValues\" object { hits = 5 } >");
+    EXPECT_EQ(bare.as<UnitValues>()->experience_multiplier, 0);
+}
+
+TEST(Complex, TextStorageFillsBothStorageFields) {
+    SmartPointer read = readTextObject(
+        "v < index = 1 type = \"Complex\" object { material_storage = 2560 power_capacity = 7 buildings = 2 } >");
+    const Complex& c = *read.as<Complex>();
+    EXPECT_EQ(c.material.storage, 2560);
+    EXPECT_EQ(c.material.lastStorage, 2560);
+    EXPECT_EQ(c.usable_power, 7);
+    EXPECT_EQ(c.buildings, 2);
 }
