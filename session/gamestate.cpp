@@ -1,0 +1,17 @@
+#include "session/gamestate.h"
+
+int32_t gGameState = 0;
+uint8_t gLocalTeam = 0;
+uint8_t gTurnTeam = 0;
+int32_t gTurnNumber = 0;
+uint8_t gPlayMode = kPlayTurnBased;
+int32_t gRemotePlay = 0;
+SmartPointer gSelectedUnit;
+uint32_t gFrameStartTick = 0;
+int32_t gFrameBudgetMs = 36;
+int16_t gGameSpeed = 0;
+uint8_t gAllSquaresVisible = 0;
+uint8_t gKeepUnitStores = 0;
+uint8_t gGamePaused = 0;
+uint32_t gGameSeed = 0;
+DeferredUiUpdate gDeferredUiUpdate;

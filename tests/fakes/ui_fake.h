@@ -1,0 +1,13 @@
+/** @file ui_fake.h Test fake of the user-interface operations that the team and catalogue
+ *  code calls: the upgrade cost comes from a function the test installs (default: 10 gold
+ *  per step, 0 for a zero base value as the real one), and the message-log clears are
+ *  counted. */
+#pragma once
+#include <functional>
+
+struct TeamRecord;
+
+/** The upgrade cost the fake answers (null: the default). */
+extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
+/** How often the message logs were cleared. */
+extern int gFakeMessageLogClears;

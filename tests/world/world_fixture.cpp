@@ -1,0 +1,52 @@
+#include "tests/world/world_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "ai/task.h"
+
+std::string DefaultAttribsText() {
+    std::ifstream in(QEL2_DATA_DIR "/attribs.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WorldTest::SetUp() {
+    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type] = gUnitTypeTemplates[type];
+    const std::string text = DefaultAttribsText();
+    ASSERT_FALSE(text.empty());
+    BaseValuesResult result = LoadBaseUnitValuesText(text.data(), text.size());
+    ASSERT_TRUE(result.ok) << result.error;
+    InitCatalogueFlagWords();
+    ResetTeams();
+    gTeams[0].kind = kTeamLocalHuman;
+    gTeams[1].kind = kTeamComputer;
+    for (int team = 0; team < kTeamSlotCount; ++team) buildPlainCatalogue(team);
+    gPlayMode = kPlayTurnBased;
+    gGameState = kGameStateTurnInPlay;
+}
+
+void WorldTest::TearDown() {
+    gSelectedUnit.release();
+    for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gEffectUnits, &gBuildingUnits, &gAirEffectUnits,
+                            &gDrawOrderUnits, &gUnitEvents}) {
+        list->clear();
+    }
+    gTaskManager.clear();
+}
+
+void WorldTest::buildPlainCatalogue(int team) {
+    UnitCatalogue& catalogue = *gTeams[team].catalogue;
+    ReadBaseUnitValues(catalogue);
+    for (int type = 0; type < kUnitTypeCount; ++type) catalogue.setCurrentValues(type, catalogue.baseValues(type));
+}
+
+int WorldTest::listedCount(const UNITINFO* unit) {
+    int count = 0;
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gEffectUnits, &gBuildingUnits, &gAirEffectUnits,
+                                  &gDrawOrderUnits}) {
+        if (IsUnitInList(*list, unit)) ++count;
+    }
+    return count;
+}

@@ -1,0 +1,27 @@
+/** @file world_fixture.h Test fixture of the game world: the working unit-type table copied
+ *  from the templates, the default unit base values loaded, the team records reset with
+ *  red and green present, and every list emptied again afterwards. */
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "session/gamestate.h"
+#include "world/teams.h"
+#include "world/unit.h"
+#include "world/unitcatalogue.h"
+#include "world/unitlists.h"
+
+/** The default base values text of the game's data. */
+std::string DefaultAttribsText();
+
+class WorldTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** Gives a team base and current values that are one object per type. */
+    static void buildPlainCatalogue(int team);
+    /** Every global list, for checks. */
+    static int listedCount(const UNITINFO* unit);
+};

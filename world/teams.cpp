@@ -1,0 +1,143 @@
+#include "world/teams.h"
+
+#include "ai/aifrontend.h"
+#include "ai/unitcensus.h"
+#include "session/gamestate.h"
+#include "world/neighbours.h"
+#include "world/unitcatalogue.h"
+#include "world/unitlists.h"
+
+TeamRecord gTeams[kTeamSlotCount];
+
+namespace {
+
+/** Unit types that CreateUnit treats specially. */
+constexpr int32_t kInfiltrator = 49;
+constexpr int32_t kGasCloud = 126;
+constexpr int32_t kMiningStation = 28;
+constexpr int32_t kMaterialHarvester = 64;
+
+/** Orders and state of an explosion that plays once. */
+constexpr int32_t kOrderExplode = 8;
+constexpr int32_t kStateExplodeStart = 0;
+
+/** Cargo holders start empty whatever their base storage says. */
+bool isCargoHolder(int32_t type) {
+    switch (type) {
+    case 2: case 3: case 4:      // Depot, Hangar, Dock
+    case 48:                     // APC
+    case 56:                     // Sea Transport
+    case 61:                     // Air Transport
+    case 70: case 71: case 72:   // Hive, Nest, Sea Pen
+    case 95:                     // Incubator
+    case 103: case 106:          // alien sea and air transports
+        return true;
+    default:
+        return false;
+    }
+}
+
+/** Builders whose images end before their firing (working) images. */
+bool isBuilder(int32_t type) {
+    return type == 36 || type == 86 || type == 45 || type == 87 || type == 47;
+}
+
+/** A square's position in map pixels: its centre, or for a large building the centre of
+ *  its 2x2 block. */
+int16_t pixelOf(int16_t square, bool largeBuilding) {
+    constexpr int kCentre = kPixelsPerSquare / 2;
+    constexpr int kBlockCentre = kPixelsPerSquare - 1;
+    return int16_t(square * kPixelsPerSquare + (largeBuilding ? kBlockCentre : kCentre));
+}
+
+/** Stands the unit on its square and enters it in the global lists. */
+void placeOnSquare(UNITINFO* unit, int16_t squareX, int16_t squareY) {
+    const bool large = (unit->flags & kBuilding) != 0;
+    unit->grid_x = squareX;
+    unit->grid_y = squareY;
+    unit->x = pixelOf(squareX, large);
+    unit->y = pixelOf(squareY, large);
+    AddUnitToLists(unit, 0);
+}
+
+}  // namespace
+
+uint16_t NextUnitId(uint8_t team) {
+    TeamRecord& record = gTeams[team];
+    for (int tries = 0; tries < kLastUnitIdCounter; ++tries) {
+        int counter = record.last_unit_id + 1;
+        if (counter > kLastUnitIdCounter || counter < 1) counter = 1;
+        record.last_unit_id = int16_t(counter);
+        const uint16_t id = uint16_t(team * kUnitIdsPerTeam + counter);
+        if (!IsUnitIdInUse(id)) return id;
+    }
+    return 0;
+}
+
+SmartPointer CreateUnit(int32_t unitType, uint8_t team, int16_t squareX, int16_t squareY, uint8_t angle,
+                        uint16_t id, bool noMapUpdate) {
+    if (!IsValidUnitType(unitType) || team >= kTeamSlotCount) return SmartPointer();
+    if (id == 0) {
+        id = NextUnitId(team);
+        if (id == 0) return SmartPointer();
+    }
+    auto* unit = new UNITINFO(unitType, team, id, angle);
+    SmartPointer held(unit);
+    TeamRecord& record = gTeams[team];
+    const bool numbered = id != kNoUnitId;
+    const UnitType& type = unit->type();
+
+    if (numbered) {
+        unit->unit_id = record.next_unit_number[unitType];
+        uint8_t next = uint8_t(record.next_unit_number[unitType] + 1);
+        record.next_unit_number[unitType] = next == 0 ? 1 : next;
+        if (gGameState != kGameStateStartingUnits && !gKeepUnitStores) unit->storage = 0;
+    }
+    if (unitType == kInfiltrator) {
+        const UnitValues* values = unit->base_values.as<UnitValues>();
+        unit->storage = values ? values->agent_adjust : 0;
+    }
+    if (unitType == kGasCloud) unit->flags |= kHovering;
+    if (unit->flags & kExploding) {
+        unit->orders = kOrderExplode;
+        unit->state = kStateExplodeStart;
+        unit->image_base = unit->image_index;
+    }
+    if (numbered) {
+        if (isCargoHolder(unitType)) unit->storage = 0;
+        if (isBuilder(unitType)) unit->image_index_max = int16_t(unit->firing_image_base - 1);
+    }
+    if (unit->flags & kTurretSprite) {
+        unit->turret_angle = unit->angle;
+        unit->turret_offset_x = type.turretOffsetX(unit->angle);
+        unit->turret_offset_y = type.turretOffsetY(unit->angle);
+        unit->turret_image_index = int16_t(unit->turret_image_base + unit->angle);
+    }
+    if (unit->flags & kSpinningTurret) {
+        unit->image_index_max = int16_t(unit->firing_image_base + type.animationByte(kAnimFiringCount) - 1);
+    }
+    (void)noMapUpdate;  // the team's coverage maps join the placement with the map state
+    placeOnSquare(unit, squareX, squareY);
+
+    if (numbered) {
+        const UNITINFO* selected = gSelectedUnit.as<UNITINFO>();
+        if (selected && team == gLocalTeam && selected->team == gLocalTeam &&
+            (selected->unit_type == kMiningStation || selected->unit_type == kMaterialHarvester)) {
+            gDeferredUiUpdate.request(kDeferRefreshSelectedPanel);
+        }
+        NotifyUnitAdded(unit);
+        gUnitCensus[team].addUnit(unitType);
+        if (gRemotePlay && team != gLocalTeam) RMT_ReplayDeferred(unit);
+    }
+    return held;
+}
+
+SmartPointer CreateUnitInside(int32_t unitType, uint8_t team, int16_t squareX, int16_t squareY, UNITINFO* parent) {
+    SmartPointer unit = CreateUnit(unitType, team, squareX, squareY, 0, kNoUnitId, true);
+    if (unit.isNotNull()) {
+        UNITINFO* inside = unit.as<UNITINFO>();
+        inside->parent_unit = parent;
+        inside->visible_to[team] = 1;
+    }
+    return unit;
+}

@@ -1,0 +1,124 @@
+/** @file teams.h The seven team records (gTeams: red, green, blue, gray, yellow, magenta and
+ *  the alien team) and the one way of bringing a unit into the game, CreateUnit, which
+ *  numbers the unit, places it and enters it in the lists. The records are static objects
+ *  that live for the whole program; ResetTeams (unitcatalogue.h) resets them before each
+ *  game. Main thread only. */
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/smartobject.h"
+#include "world/unit.h"
+#include "world/unittype.h"
+#include "world/unitvalues.h"
+
+class UnitCatalogue;
+
+/** Team kinds. */
+enum TeamKind : uint8_t {
+    kTeamNone = 0,
+    kTeamLocalHuman = 1,   ///< human at this machine
+    kTeamComputer = 2,
+    kTeamRemoteHuman = 3,  ///< human at another machine
+    kTeamEliminated = 4,
+};
+
+/** The player team slots 0-5 (the alien slot 6 follows them). */
+constexpr int kPlayerTeamCount = 6;
+/** Unit ids of a team are team x kUnitIdsPerTeam + 1 ... + kLastUnitIdCounter. */
+constexpr int kUnitIdsPerTeam = 8192;
+constexpr int kLastUnitIdCounter = 8190;
+/** Unit numbers within a type and team run 1 to 255. */
+constexpr int kLastUnitNumber = 255;
+/** Squares of the largest map. */
+constexpr int kMaxMapSide = 112;
+constexpr int kMaxMapSquares = kMaxMapSide * kMaxMapSide;
+
+/** One research topic of a team (13 bytes in the original record). */
+struct ResearchRecord {
+    int16_t level = 0;         ///< research level of the topic
+    uint8_t amounts[8] = {};   ///< research amounts (the game session's)
+    int16_t buildings = 0;     ///< research buildings on the topic
+    uint8_t notice = 0;        ///< research of the topic completed; not yet acknowledged
+};
+
+/** A saved view of the second map view. */
+struct ViewBookmark {
+    uint8_t used = 0;
+    int32_t zoom = 0;          ///< 18 after reset
+    SmartPointer followedUnit;
+    int16_t value1 = 0;
+    int16_t value2 = 0;
+    int32_t view[4] = {};      ///< view rectangle
+    int16_t value3 = 0;
+};
+
+/** The upgrade a team saves for. */
+struct ChosenUpgrade {
+    int32_t attribute = -1;    ///< UnitAttribute, or -1 for none
+    int32_t unitType = -1;
+    int16_t cost = 0;
+};
+
+/** Zoom of a bookmark after a reset. */
+constexpr int32_t kBookmarkResetZoom = 18;
+/** Number of research topics, control-panel toggles, event counters, score turns and
+ *  bookmarks of a team record. */
+constexpr int kResearchTopicCount = 8;
+constexpr int kDisplayToggleCount = 11;
+constexpr int kEventCountCount = 10;
+constexpr int kScoreHistoryTurns = 50;
+constexpr int kBookmarkCount = 8;
+constexpr int kReservedBlockSize = 24;
+
+/** One team slot's record. */
+struct TeamRecord {
+    uint8_t kind = kTeamNone;              ///< TeamKind
+    uint8_t turn_ended = 0;
+    uint8_t next_unit_number[kUnitTypeCount] = {};  ///< per type, the next unit_id (1 after reset)
+    uint8_t clan = 0;                      ///< 1-8
+    ResearchRecord research[kResearchTopicCount];
+    int16_t score = 0;
+    int16_t view_setting = 0;
+    int16_t last_unit_id = 0;              ///< counter of unit ids
+    uint8_t reserved[kReservedBlockSize] = {};
+    UnitCatalogue* catalogue = nullptr;
+    SmartPointer saved_selection;
+    int16_t saved_view[4] = {};            ///< zoom, 0, view centre x and y
+    uint8_t display_toggles[kDisplayToggleCount] = {};
+    int16_t event_counts[kEventCountCount] = {};
+    int16_t gold_spent = 0;
+    int16_t score_history[kScoreHistoryTurns] = {};
+    int16_t units_lost[kUnitTypeCount] = {};
+    uint8_t bookmarks_shown = 0;
+    uint8_t bookmark_flag = 0;
+    int16_t current_bookmark = 0;
+    ViewBookmark bookmarks[kBookmarkCount];
+    int16_t upgrade_targets[kUnitTypeCount][kUpgradeAttributeCount] = {};
+    ChosenUpgrade chosen_upgrade;
+    int16_t upgrade_countdown = 0;
+    uint8_t paused = 0;
+    /** Coverage counts per square in row order; empty for an absent team. */
+    std::vector<uint8_t> sight_counts;
+    std::vector<uint8_t> radar_counts;
+    std::vector<uint8_t> sonar_counts;
+    std::vector<uint8_t> agent_counts;
+};
+
+/** The seven team records. */
+extern TeamRecord gTeams[kTeamSlotCount];
+
+/** Whether the slot holds a computer team. */
+inline bool IsComputerTeam(int team) { return team >= 0 && team < kTeamSlotCount && gTeams[team].kind == kTeamComputer; }
+
+/** Creates a unit of a type for a team on a square and brings it into the game: id (0 =
+ *  the team's next free one; kNoUnitId = outside the bookkeeping), unit number, starting
+ *  stores, placement and the lists. With noMapUpdate the team's maps are left alone. Null
+ *  for an invalid type or team, or when the team has no free id left. */
+SmartPointer CreateUnit(int32_t unitType, uint8_t team, int16_t squareX, int16_t squareY, uint8_t angle,
+                        uint16_t id, bool noMapUpdate);
+/** A unit with id kNoUnitId at angle 0 carried by the parent and visible to its team (for
+ *  menus and for cargo being placed). */
+SmartPointer CreateUnitInside(int32_t unitType, uint8_t team, int16_t squareX, int16_t squareY, UNITINFO* parent);
+/** The next free unique id of a team (raising its counter), or 0 when all are in use. */
+uint16_t NextUnitId(uint8_t team);

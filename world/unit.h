@@ -1,0 +1,310 @@
+/** @file unit.h The unit object UNITINFO: everything that stands, moves or happens on the
+ *  map, from buildings and vehicles to explosions, missiles, deposits, trees and wildlife.
+ *  This module holds the unit's data model, its constructors and destructor, the rules by
+ *  which a unit enters the global unit lists and the drawing order, the unit event queue,
+ *  and the links to the unit's computer-player tasks. Units are shared objects: every
+ *  holder keeps a SmartPointer and the unit is deleted with its last reference. Units are
+ *  created for the game by CreateUnit (teams.h). Main thread only. */
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ai/combatfootprint.h"
+#include "core/arrays.h"
+#include "core/registry.h"
+#include "core/smartobject.h"
+#include "world/unittype.h"
+
+class Task;
+class UnitValues;
+struct UnitOrderRules;
+
+/** The class id registered for "UNITINFO". */
+extern uint16_t gUnitInfoClassId;
+
+/** Number of team slots: six teams and the alien team. */
+constexpr int kTeamSlotCount = 7;
+/** The alien team's slot. */
+constexpr int kAlienTeam = 6;
+
+/** The id of units outside the game's bookkeeping (projectiles, explosions, previews). */
+constexpr uint16_t kNoUnitId = 0xFFFF;
+/** Map pixels to a square. */
+constexpr int kPixelsPerSquare = 64;
+/** Ticks that stand for one turn's worth of time. */
+constexpr int kTicksPerTurn = 1280;
+
+/** One entry of the prior-orders stack. */
+struct UnitState {
+    int32_t orders;
+    int32_t state;
+};
+
+/** A rectangle of four 32-bit values: left, top, right, bottom. */
+struct UnitRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+/** Orders and states that this module sets. */
+constexpr int32_t ORDER_AWAIT = 0;
+constexpr int32_t STATE_READY = 1;
+
+/** Bits of `status`. */
+enum UnitStatus : uint16_t {
+    kStatusPowerOn = 0x1,
+    kStatusDisabled = 0x2,
+    kStatusBuilding = 0x4,
+    kStatusOffMap = 0x8,
+    kStatusBeingBuilt = 0x10,
+    kStatusEntering = 0x20,
+    kStatusFrozen = 0x40,
+    kStatusRefresh = 0x80,
+    kStatusSkipped = 0x100,
+    kStatusStealthy = 0x200,
+    kStatusAwaitingRepair = 0x400,
+    kStatusUpgrading = 0x2000,
+    kStatusCoverageOnMaps = 0x4000,
+};
+
+/** Bits of `connectors`. */
+enum UnitConnector : uint16_t {
+    kConnectNorthLeft = 0x1,
+    kConnectNorthRight = 0x2,
+    kConnectEastTop = 0x4,
+    kConnectEastBottom = 0x8,
+    kConnectSouthLeft = 0x10,
+    kConnectSouthRight = 0x20,
+    kConnectWestTop = 0x40,
+    kConnectWestBottom = 0x80,
+    kConnectionBeingTested = 0x400,
+};
+
+/** The unit object. Field names are those of the unit's saved forms. */
+class UNITINFO : public TextFileObject {
+public:
+    /** A unit of type T for team t with its starting values; it is in no list and no
+     *  index yet. */
+    UNITINFO(int32_t unitType, uint8_t team, uint16_t id, uint8_t angle);
+    /** The empty unit that the readers fill. */
+    UNITINFO();
+    /** A short-lived snapshot of the source's state: shares its references and lists, with
+     *  no prior orders, dependent tasks, combat footprints or name of its own. */
+    UNITINFO(const UNITINFO& source);
+    /** Releases what the unit owns (not its group, pack or activation list). */
+    ~UNITINFO() override;
+
+    uint16_t getClassId() const override { return gUnitInfoClassId; }
+    void readBinary(BinaryObjectReader& reader) override;
+    void writeBinary(BinaryObjectWriter& writer) override;
+    void readText(TextStructure& structure) override;
+    void writeText(TextObjectWriter& writer) override;
+
+    /** Sets auto_move and auto_fire from the team kind and the unit type. */
+    void setDefaultAutoModes();
+    /** The unit's type row. */
+    const UnitType& type() const { return gUnitTypes[unit_type]; }
+    /** Gives the unit another unique id (the id registry follows). */
+    void setId(uint16_t newId);
+
+    // Computer-player task links.
+    /** The current task (the first of the task list), or null. */
+    Task* getCurrentTask() const;
+    /** The first node of the task list. */
+    ListNode* getTaskListHead() const { return tasks.head(); }
+    /** With the unit ready for orders: true when the task is its current task (or none
+     *  with an empty list); otherwise false. */
+    bool isCurrentTask(Task* task) const;
+    /** The task becomes the current task. */
+    void pushTask(Task* task);
+    /** Takes a task off the list; when that changed the current task, the list is not
+     *  empty, startNext is set and the unit is ready for orders, the new current task is
+     *  reminded to give it orders. */
+    void removeTask(Task* task, bool startNext);
+    /** Empties the task list, then tells each former task that the unit left it. */
+    void clearTasks();
+    void addDependentTask(Task* task);
+    void removeDependentTask(Task* task);
+    /** Wakes every dependent task (turn end, urgent). */
+    void wakeDependentTasks();
+    /** With notify_tasks set: wakes the dependent tasks and reminds the current task. */
+    void reportToTasks(bool urgent);
+
+    /** The number of live units (raised by every constructor, lowered by the destructor). */
+    static int16_t liveCount();
+
+    int32_t unit_type = -1;
+    const UnitOrderRules* order_rules = nullptr;  ///< the type group's action rules; not persisted
+    const UnitSound* sound_table = nullptr;       ///< the type's sounds; not persisted
+    uint32_t flags = 0;        ///< type flags OR the team catalogue's flag word
+    uint32_t type_flags2 = 0;
+    uint32_t voice_class = 0;
+    int16_t x = 0;             ///< position in map pixels
+    int16_t y = 0;
+    int16_t z = 0;             ///< ground height under the unit
+    int16_t grid_x = 0;        ///< the square
+    int16_t grid_y = 0;
+    int16_t group_offset_x = 0;
+    int16_t group_offset_y = 0;
+    int16_t AI_destination_x = 0;
+    int16_t AI_destination_y = 0;
+    uint8_t team = 0;
+    uint8_t unit_id = 0;       ///< number within type and team, 1-255 (not the unique id)
+    uint8_t brightness = 0;
+    uint8_t sound = 0;
+    uint8_t scaler_adjust = 0;
+    uint8_t turret_angle = 0;
+    int8_t turret_offset_x = 0;
+    int8_t turret_offset_y = 0;
+    uint8_t showing_damage = 0;
+    int8_t damage_offset_x = 0;
+    int8_t damage_offset_y = 0;
+    uint8_t damage_base = 0;
+    uint8_t damage_index = 0;
+    uint8_t damage_max = 0;
+    uint8_t damage_delay = 0;
+    int16_t total_images = 0;
+    int16_t image_base = 0;
+    int16_t turret_image_base = 0;
+    int16_t firing_image_base = 0;
+    int16_t death_image_base = 0;
+    int16_t image_index_max = 0;
+    int16_t MoveTo_grid_x = 0;
+    int16_t MoveTo_grid_y = 0;
+    int16_t FireOn_grid_x = 0;
+    int16_t FireOn_grid_y = 0;
+    uint8_t hits = 0;
+    uint8_t speed = 0;
+    uint8_t group_speed = 0;   ///< not persisted
+    uint8_t shots = 0;
+    uint8_t move_and_fire = 0;
+    uint8_t damage_pending = 0;
+    int16_t storage = 0;
+    int16_t training = 0;
+    uint8_t targeting_mode = 0;
+    uint8_t enter_mode = 0;
+    int32_t cursor = 0;
+    uint8_t recoil_delay = 0;
+    uint8_t delayed_reaction = 0;
+    uint8_t reaction_fire_off = 0;
+    uint8_t surveying = 0;
+    int32_t research_topic = 0;
+    uint8_t animation_delay = 0;
+    uint8_t bobbed = 0;
+    uint8_t move_fraction = 0;
+    SmartPointer path;                 ///< the current UnitPath, or null
+    SmartList waypoints;
+    uint8_t on_patrol = 0;
+    uint8_t keep_formation = 0;
+    uint8_t next_waypoint = 0;
+    uint16_t connectors = 0;           ///< UnitConnector bits
+    uint8_t spare_flag = 0;
+    uint8_t delay_counter = 0;
+    int32_t destRect_ulx = 0;
+    int32_t destRect_uly = 0;
+    int32_t destRect_lrx = 0;
+    int32_t destRect_lry = 0;
+    int32_t missionFlags = 0;
+    std::vector<uint8_t> pending_messages;  ///< received messages waiting; not persisted
+    uint8_t message_applied = 0;            ///< not persisted
+    int16_t armor = 0;
+    int32_t orders = ORDER_AWAIT;
+    int32_t state = STATE_READY;
+    Array<UnitState> prior_orders;     ///< stack of interrupted orders
+    SmartPointer base_values;          ///< the UnitValues the unit was built with
+    SmartArray build_list;             ///< BuildListEntry elements
+    int16_t build_rate = 1;
+    uint8_t repeat_build = 0;
+    uint16_t id = 0;                   ///< unique id: team x 8192 + counter, or kNoUnitId
+    SmartList* group = nullptr;        ///< the movement group, shared by its members
+    SmartList* pack = nullptr;         ///< the wildlife pack
+    SmartList* activation_list = nullptr;  ///< units waiting to be placed by this one
+    SmartPointer parent_unit;
+    SmartPointer pursuit_target;
+    SmartPointer fire_target;
+    SmartPointer controlled_unit;
+    uint8_t original_team = 0;
+    SmartList tasks;                   ///< the first is the current task; not persisted
+    SmartList dependent_tasks;         ///< tasks waiting on this unit; not persisted
+    uint8_t on_map_twice = 0;
+    int16_t duplicate_square_x = 0;
+    int16_t duplicate_square_y = 0;
+    uint8_t notify_tasks = 1;          ///< not persisted
+    uint32_t aiFlags = 0;              ///< computer-player bits; not persisted
+    int32_t laying_state = 0;
+    char* name = nullptr;              ///< the player-given name, owned, or null
+    uint8_t visible_to[kTeamSlotCount] = {};
+    int16_t spotted_by[kTeamSlotCount] = {};
+    UnitRect image_rect;
+    UnitRect shadow_rect;
+    int16_t image_index = 0;
+    int16_t turret_image_index = 0;
+    int16_t shadow_offset_x = 0;
+    int16_t shadow_offset_y = 0;
+    int32_t spare_value = 0;
+    int16_t max_velocity = 0;
+    int16_t velocity = 0;
+    int16_t pixel_fractions_moved = 0;
+    uint8_t bobbing_state = 0;
+    uint8_t plane_height = 0;
+    int16_t turn_delay = 0;
+    uint8_t angle = 0;
+    int16_t turret_turn_delay = 0;
+    int16_t fire_delay = 0;
+    int16_t repair_delay = 0;
+    int16_t build_time = 0;
+    int32_t disabled_timer = 0;
+    int32_t frozen_timer = 0;
+    uint16_t status = 0;               ///< UnitStatus bits
+    int16_t regeneration_delay = 0;
+    int16_t raw_mining = 0;
+    int16_t gold_mining = 0;
+    CombatFootprint combat_footprints[kCombatTeamCount];
+    int16_t shield_strength = 0;
+    int16_t attack = 0;
+    int16_t max_shields = 0;
+    int16_t max_hits = 0;
+    int16_t max_speed = 0;
+    int16_t experience = 0;
+    int16_t attack_bonus = 0;
+    int16_t shields_bonus = 0;
+    int16_t speed_bonus = 0;
+    int32_t auto_move = 0;
+    int32_t auto_fire = 0;
+    int16_t infection_timer = 0;
+    int16_t infecting_team = 0;
+    uint8_t bolt_jumps = 0;
+    int32_t explosion_id = 0;
+    int16_t explosion_start_frame = 0;
+    int16_t dissipation_delay = 0;
+    int16_t burn_time = 0;
+    int16_t blocked_timer = 0;
+    int16_t path_failures = 0;         ///< not persisted
+    int16_t flags_carried = 0;
+    int16_t children_with_flags = 0;
+    int16_t coverage_square_x = -1;    ///< not persisted
+    int16_t coverage_square_y = -1;
+
+private:
+    /** Member-wise assignment, used only by the copy constructor. */
+    UNITINFO& operator=(const UNITINFO&) = default;
+
+    /** The id the live-id registry counts for this object. */
+    uint16_t fCountedId = kNoUnitId;
+};
+
+/** Whether a live unit object holds the id (kNoUnitId is never held). */
+bool IsUnitIdInUse(uint16_t id);
+
+/** An event about a unit, queued during a game step and run at its end. */
+class UnitEvent : public SmartObject {
+public:
+    explicit UnitEvent(UNITINFO* about) : unit(about) {}
+    ~UnitEvent() override = default;
+    /** The event's action. */
+    virtual void execute() = 0;
+
+    SmartPointer unit;  ///< the unit it concerns, kept alive until the event has run
+};

@@ -1,0 +1,158 @@
+/** @file unittype.h The fixed table of the 142 unit types: what never changes for a unit
+ *  of a type (its flags, terrain, weapon kind, image, animation, portrait, icon and sound
+ *  resources, and its names and texts). gUnitTypeTemplates is filled once by a static
+ *  initialiser and holds resource ids; gUnitTypes, the working copy that all game code
+ *  reads by `unit_type`, is copied from the templates when the resources are opened and
+ *  when a game is set up, and only its image references change afterwards. Main thread. */
+#pragma once
+#include <cstdint>
+
+/** Number of unit types; valid types are 0 to kUnitTypeCount - 1. */
+constexpr int kUnitTypeCount = 142;
+
+/** Type flags (the first flag word). Bits 0x0400-0x8000 are free in the table: a unit's
+ *  `flags` carries its team catalogue's team bit there. */
+enum UnitTypeFlag : uint32_t {
+    kAlienClanUnit = 0x80000000,     ///< Kryllax building, unit or effect
+    kRegeneratingUnit = 0x40000000,  ///< regenerates hits; starts disabled on the alien team
+    kSpinningTurret = 0x20000000,    ///< continuously turning turret
+    kSentryUnit = 0x10000000,        ///< armed unit: offered the continue action
+    kTurretSprite = 0x08000000,      ///< separate turret images
+    kRequiresSlab = 0x04000000,      ///< kept in the text form only
+    kStandalone = 0x02000000,        ///< kept in the text form only
+    kSelectable = 0x01000000,        ///< the player can select it; team-coloured images
+    kElectronicUnit = 0x00800000,    ///< can be disabled or stolen by an Infiltrator
+    kConstructorUnit = 0x00400000,   ///< builds other units
+    kFiresMissiles = 0x00200000,     ///< its shots fly as units
+    kDirectFire = 0x00100000,        ///< needs a line of sight to its target
+    kHasFiringSprite = 0x00080000,   ///< has firing images
+    kHovering = 0x00040000,          ///< above the ground: kept out of the drawing order
+    kGroundCover = 0x00020000,       ///< lies on the ground under other units
+    kUpgradeable = 0x00010000,       ///< its values can be upgraded
+    kStationary = 0x00000200,        ///< never moves
+    kMobileLandUnit = 0x00000100,    ///< moves on land
+    kMobileSeaUnit = 0x00000080,     ///< moves on water
+    kMobileAirUnit = 0x00000040,     ///< flies
+    kMissileUnit = 0x00000020,       ///< projectile or effect
+    kBuilding = 0x00000010,          ///< large building of 2x2 squares
+    kWalkingUnit = 0x00000008,       ///< walks
+    kTreeCover = 0x00000004,         ///< tree
+    kExploding = 0x00000002,         ///< plays once and disappears
+    kAlienLifeFormUnit = 0x00000001, ///< never in the table: the alien team's catalogue bit
+};
+
+/** Second flag word. */
+enum UnitTypeFlag2 : uint32_t {
+    kGainsExperience = 0x001,     ///< gains experience from combat
+    kLiving = 0x002,              ///< can be infected; the Incubator may attack it
+    kUsesCommandCoverage = 0x004, ///< bonuses and refresh from its team's command coverage
+    kElectricKills = 0x008,       ///< its kills use the electric explosion
+    kAnimatedEveryStep = 0x010,   ///< animated every step
+    kLeavesGasCloud = 0x020,      ///< its missiles leave a Gas Cloud
+    kFlyingImages = 0x040,        ///< aircraft images and take-off rules
+    kSwitchablePower = 0x200,     ///< powered building that switches on and off
+};
+
+/** Weapon kinds. */
+enum WeaponKind : int32_t {
+    kWeaponNone = 0,
+    kWeaponDamage = 1,
+    kWeaponStasis = 2,
+    kWeaponArmorDestroying = 3,
+    kWeaponInfection = 4,
+};
+
+/** What a unit's `storage` counts. */
+enum StorageKind : int32_t {
+    kStorageNothing = 0,
+    kStorageMaterial = 1,
+    kStorageLandUnits = 3,
+    kStorageSeaUnits = 4,
+    kStorageAirUnits = 5,
+};
+
+/** Grammatical gender of a type's name. */
+enum NameGender : int32_t {
+    kGenderNeuter = 0,
+    kGenderMasculine = 1,
+    kGenderFeminine = 2,
+};
+
+/** One entry of a type's sound table; the table ends with an entry of event 0. */
+struct UnitSound {
+    int32_t event;       ///< sound event of the sound system
+    int32_t resourceId;  ///< the sound resource played for it (FXS_END ends the table)
+};
+
+/** Byte offsets in a type's animation data. */
+constexpr int kAnimBodyCount = 0;
+constexpr int kAnimTurretCount = 1;
+constexpr int kAnimFiringCount = 2;
+constexpr int kAnimDelay = 3;
+/** First turret offset pair (x, y signed bytes for facing 0; facing f at 4 + 2f). */
+constexpr int kAnimTurretOffsets = 4;
+/** Size of the animation data: four counts and eight turret offset pairs. */
+constexpr int kAnimDataSize = kAnimTurretOffsets + 2 * 8;
+
+/** One row of the unit-type table. */
+struct UnitType {
+    uint32_t flags = 0;          ///< UnitTypeFlag bits
+    uint32_t flags2 = 0;         ///< UnitTypeFlag2 bits
+    uint32_t voiceClass = 0;     ///< voice-table bits; 0 = no voice
+    int32_t weaponKind = 0;      ///< WeaponKind
+    int32_t animationDataId = -1;
+    /** The loaded animation data (working copy only): body, turret and firing image
+     *  counts, the animation delay, then x, y turret offsets per facing. */
+    const uint8_t* animationData = nullptr;
+    /** Damage overlay offsets: a count byte n (1), then n signed x, y pairs per facing;
+     *  null for types that never show damage. */
+    const int8_t* damageOffsets = nullptr;
+    int32_t portraitId = -1;
+    int32_t iconId = -1;
+    const UnitSound* soundTable = nullptr;  ///< null: the type makes no sounds
+    uint8_t terrainMask = 0;     ///< terrain kinds the type may stand on (255: any)
+    int32_t storageKind = 0;     ///< StorageKind
+    int32_t nameGender = 0;      ///< NameGender
+    const char* singularName = "";
+    const char* pluralName = "";
+    const char* description = "";
+    const char* hint = "";
+    int32_t imagesId = -1;       ///< the body image set: resource id = type number
+    int32_t shadowImagesId = -1;
+    int32_t effectImagesId = -1;
+    /** The loaded image sets for the current zoom (working copy only; null until a unit of
+     *  the type is created). Each starts with its 16-bit little-endian frame count. */
+    uint8_t* images = nullptr;
+    uint8_t* shadowImages = nullptr;
+    uint8_t* effectImages = nullptr;
+
+    /** Fills the row from its 19 template values. A gender letter other than 'N', 'M' or
+     *  'F' leaves the gender as it was. */
+    void set(uint32_t typeFlags, uint32_t typeFlags2, uint32_t voice, int32_t imagesResource,
+             int32_t shadowResource, int32_t effectResource, int32_t animationResource,
+             const int8_t* damage, int32_t portrait, int32_t icon, const UnitSound* sounds,
+             uint8_t terrain, int32_t weapon, int32_t storage, char genderLetter,
+             const char* singular, const char* plural, const char* descriptionText,
+             const char* hintText);
+
+    /** The animation count at a byte offset (kAnimBodyCount...); 0 while not loaded. */
+    int animationByte(int offset) const { return animationData ? animationData[offset] : 0; }
+    /** The turret offset of a facing 0-7 from the animation data; (0, 0) while not loaded. */
+    int8_t turretOffsetX(int facing) const;
+    int8_t turretOffsetY(int facing) const;
+    /** The number of frames of the loaded body image set; 0 while not loaded. */
+    int16_t imageCount() const;
+    /** The sound resource of a sound event, or -1 when the table has none for it. */
+    int32_t soundFor(int32_t event) const;
+};
+
+/** The templates, filled with resource ids before the program's main function. */
+extern UnitType gUnitTypeTemplates[kUnitTypeCount];
+/** The working table that game code reads. */
+extern UnitType gUnitTypes[kUnitTypeCount];
+
+/** Fills the 142 templates in type order (the static initialiser runs it; calling it again
+ *  refills them the same way). */
+void InitUnitTypeTable();
+/** True for a valid unit type number. */
+inline bool IsValidUnitType(int type) { return type >= 0 && type < kUnitTypeCount; }
