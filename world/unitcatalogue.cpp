@@ -5,8 +5,12 @@
 
 #include "ai/aifrontend.h"
 #include "ai/unitcensus.h"
+#include "VRK/memory.h"
 #include "core/objectstream.h"
+#include "core/resourceids.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "session/gamemain.h"
 #include "session/gamestate.h"
 #include "world/neighbours.h"
 
@@ -410,4 +414,14 @@ void ApplyTeamUpgrade(int team, int32_t elapsedTicks) {
         ChooseNextUpgrade(team);
         if (gPlayMode == kPlayRealTime) break;
     }
+}
+
+void LoadBaseUnitValues() {
+    char* text = LoadTextResource(ATTRIBS);
+    BaseValuesResult result;
+    if (text) result = LoadBaseUnitValuesText(text, std::strlen(text));
+    memFree(text);
+    if (result.ok) return;
+    std::fprintf(stderr, "ATTRIBS: %s\n", text ? result.error.c_str() : "the unit base values are missing");
+    FatalExit(10);
 }

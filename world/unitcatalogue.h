@@ -79,6 +79,9 @@ struct BaseValuesResult {
  *  divides by are raised to a safe minimum, each with a note: hits 0 becomes 1, an
  *  experience multiplier 0 becomes 10, rounds 0 of an armed type become 1. */
 BaseValuesResult LoadBaseUnitValuesText(const char* text, size_t size);
+/** Loads the base values from the text resource ATTRIBS. Data that is missing or refused
+ *  ends the program with the malformed-data exit (10) after its message. */
+void LoadBaseUnitValues();
 /** Forgets the loaded base values. */
 void ClearBaseUnitValues();
 /** Whether base values are loaded. */

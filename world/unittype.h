@@ -7,8 +7,7 @@
 #pragma once
 #include <cstdint>
 
-/** Number of unit types; valid types are 0 to kUnitTypeCount - 1. */
-constexpr int kUnitTypeCount = 142;
+#include "core/resourceids.h"  // kUnitTypeCount: valid types are 0 to kUnitTypeCount - 1
 
 /** Type flags (the first flag word). Bits 0x0400-0x8000 are free in the table: a unit's
  *  `flags` carries its team catalogue's team bit there. */

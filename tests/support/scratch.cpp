@@ -33,8 +33,3 @@ std::string ScratchDir::read(const std::string& name) const {
     std::ifstream in(fs::path(fPath) / name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-std::string testSourceDir() {
-    const char* dir = std::getenv("QEL2_TEST_SOURCE");
-    return dir ? dir : ".";
-}

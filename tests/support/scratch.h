@@ -20,6 +20,3 @@ private:
     std::string fPath;
     std::string fOldDir;
 };
-
-/** The folder of the calling test's sources (for fixtures), from QEL2_TEST_SOURCE. */
-std::string testSourceDir();

@@ -323,8 +323,10 @@ bool readSource(const std::string& dataDir, const char* file, std::string& text)
 Bytes gamedataPalette() { return colortableDefaultPalette(); }
 
 bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
-    std::string clans, volumes;
-    if (!readSource(dataDir, "clans.ini", clans) || !readSource(dataDir, "soundvol.ini", volumes)) return false;
+    std::string clans, volumes, attribs;
+    if (!readSource(dataDir, "clans.ini", clans) || !readSource(dataDir, "soundvol.ini", volumes) ||
+        !readSource(dataDir, "attribs.txt", attribs))
+        return false;
     Bytes palette = gamedataPalette();
     w.addPalette(palette);
     addUnitSprites(w);
@@ -333,5 +335,6 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addLogo(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
     w.addText(kResourceNameTable[SOUNDVOL], volumes);
+    w.addText(kResourceNameTable[ATTRIBS], attribs);
     return true;
 }
