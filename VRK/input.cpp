@@ -110,9 +110,11 @@ void freeBackgroundList() {
 int32_t pollPass(bool runBackground) {
     pumpMessages();
     if (runBackground && !gInput.paused && !gInput.suspended) inputRunBackground();
-    DisplayLock lock;  // the service thread must not poll between our poll and our reading
+    // Another thread may poll the mouse meanwhile: its button events wait in the mouse
+    // layer's queue for the button check, one per pass.
     if (recordTick() != 3) mousePoll();
     int32_t button = buttonCheckWindows();
+    int buttonEvent = mouseTakeButtonEdges();  // taken every pass, so it is reported once
     if (button == kInputNone) {
         int32_t key = keyboardGetKey();
         if (key != kInputNone) handleCode(key);
@@ -122,7 +124,7 @@ int32_t pollPass(bool runBackground) {
         handleCode(button);
     }
     int32_t code = takeCode();
-    if (code == kInputNone && (mouseTakeButtonEdges() & kMouseEdgeBits)) {
+    if (code == kInputNone && (buttonEvent & kMouseEdgeBits)) {
         mouseGetPosition(&gInput.eventX, &gInput.eventY);
         return kInputMouseButton;
     }
@@ -426,6 +428,11 @@ int32_t inputLibraryPauseBox() {
     if (id < 0) return -1;
     windowDrawFrame(id);
     windowPrint(id, kPausedText, 0, kMargin, kTextY, windowStandardColor(kRgb555Red));
+    constexpr const char* kDoneText = "Done";
+    int32_t doneWidth = (gTextWidth ? gTextWidth(kDoneText) : 0) + kTextButtonExtraWidth;
+    buttonCreateText(id, (width - doneWidth) / 2, 2 * fontHeight + 2, kInputNone, kInputNone, kInputNone, kKeyEsc,
+                     kDoneText, 0);
     windowShow(id);
+    windowDraw(id);  // a new window is already top-most, so windowShow alone draws nothing
     return id;
 }

@@ -44,10 +44,14 @@ struct CursorState {
     uint32_t delay = 0, lastFrame = 0;
     int prevRaw = 0;
     int state = 0;
-    int pendingEdges = 0;
     uint32_t lastLeftPress = 0, lastRightPress = 0;
     double speed = 1.0;
-    int32_t shadowX = 0, shadowY = 0;
+    // Button events for the button layer, oldest first, so that every press and release
+    // that any thread's poll saw reaches it once and in order.
+    MouseButtonEvent events[kMouseButtonEventQueue] = {};
+    int eventHead = 0, eventCount = 0;
+    int readState = 0;   // state bits of the event the button layer read last, until taken
+    int takenState = 0;  // the bits mouseTakeButtonEdges gave last
     Pixel defaultImage[kDefaultSize * kDefaultSize] = {};
 };
 
@@ -83,6 +87,21 @@ void animationStep() {
     if (!gCursor.hidden) mouseShow();
 }
 
+/** Queues a button event at the hot spot; a full queue merges it into the newest event, so
+ *  the latest buttons are never lost. Under the display mutex. */
+void queueButtonEvent(int raw, int state) {
+    MouseButtonEvent e{gCursor.x + gCursor.hotX, gCursor.y + gCursor.hotY, raw, state};
+    if (gCursor.eventCount == kMouseButtonEventQueue) {
+        MouseButtonEvent& newest =
+            gCursor.events[(gCursor.eventHead + gCursor.eventCount - 1) % kMouseButtonEventQueue];
+        e.state |= newest.state & kEdgeBits;
+        newest = e;
+        return;
+    }
+    gCursor.events[(gCursor.eventHead + gCursor.eventCount) % kMouseButtonEventQueue] = e;
+    ++gCursor.eventCount;
+}
+
 void stopAnimation() {
     if (!gCursor.frames) return;
     gCursor.frames = nullptr;
@@ -116,7 +135,9 @@ int mouseInit() {
     recolourDefault();
     gCursor.started = false;
     gCursor.hidden = 1;
-    gCursor.state = gCursor.prevRaw = gCursor.pendingEdges = 0;
+    gCursor.state = gCursor.prevRaw = 0;
+    gCursor.readState = gCursor.takenState = 0;
+    mouseFlushButtonEvents();
     if (mouseSetShape(nullptr, 0, 0, 0, 0, 0, 0) != 0) return -1;
     if (!diAcquireMouse()) return -1;
     gCursor.started = true;
@@ -255,7 +276,6 @@ void mouseApply(int32_t dx, int32_t dy, int32_t raw) {
     state |= buttonBits(prev, kMouseRightPressed, kMouseRightHeld, kMouseRightReleased, (raw & 2) != 0, now,
                         &gCursor.lastRightPress);
     gCursor.state = state;
-    gCursor.pendingEdges |= state & kEdgeBits;
     gCursor.prevRaw = raw;
     if (moved) {
         ScreenRect old = cursorRect();
@@ -265,6 +285,7 @@ void mouseApply(int32_t dx, int32_t dy, int32_t raw) {
         windowRefreshScreenRect(old);
         mouseShow();
     }
+    if (changed || (state & kEdgeBits)) queueButtonEvent(raw, state);
 }
 
 void mouseGetPosition(int32_t* x, int32_t* y) {
@@ -288,13 +309,22 @@ int mouseIsHidden() { return gCursor.hidden; }
 int mouseIsInitialized() { return gCursor.started ? 1 : 0; }
 
 void mouseReadButtons(int32_t* x, int32_t* y, int32_t* state) {
-    DiMouseState s{0, 0, gCursor.prevRaw};
-    if (!diReadMouse(&s)) s = DiMouseState{0, 0, gCursor.prevRaw};
-    gCursor.shadowX += s.dx;
-    gCursor.shadowY += s.dy;
-    if (x) *x = gCursor.shadowX;
-    if (y) *y = gCursor.shadowY;
-    if (state) *state = s.buttons;
+    DisplayLock lock;
+    MouseButtonEvent e{gCursor.x + gCursor.hotX, gCursor.y + gCursor.hotY, gCursor.prevRaw, 0};
+    if (gCursor.eventCount > 0) {
+        e = gCursor.events[gCursor.eventHead];
+        gCursor.eventHead = (gCursor.eventHead + 1) % kMouseButtonEventQueue;
+        --gCursor.eventCount;
+    }
+    gCursor.readState = e.state;
+    if (x) *x = e.x;
+    if (y) *y = e.y;
+    if (state) *state = e.raw;
+}
+
+void mouseFlushButtonEvents() {
+    DisplayLock lock;
+    gCursor.eventHead = gCursor.eventCount = 0;
 }
 
 int mouseCursorTouches(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -315,7 +345,9 @@ void mouseGetCursorRect(ScreenRect* out) {
 
 int mouseTakeButtonEdges() {
     DisplayLock lock;
-    int edges = gCursor.pendingEdges;
-    gCursor.pendingEdges = 0;
-    return edges;
+    gCursor.takenState = gCursor.readState;
+    gCursor.readState = 0;
+    return gCursor.takenState;
 }
+
+int mouseLastButtonEvent() { return gCursor.takenState; }

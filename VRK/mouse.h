@@ -17,6 +17,15 @@ constexpr int kMouseRightHeld = 0x08;
 constexpr int kMouseLeftReleased = 0x10;
 constexpr int kMouseRightReleased = 0x20;
 constexpr uint32_t kMouseRepeatMs = 250;
+/** Button events the button layer can fall behind by before they are merged. */
+constexpr int kMouseButtonEventQueue = 32;
+
+/** A change of the buttons (or a repeated press) as a poll saw it. */
+struct MouseButtonEvent {
+    int32_t x, y;  // the hot spot
+    int raw;       // bit 0 left, bit 1 right
+    int state;     // mouseGetButtons bits of that poll
+};
 
 int mouseInit();
 void mouseExit();
@@ -36,12 +45,22 @@ void mouseSetPosition(int32_t x, int32_t y);
 int mouseGetButtons();
 int mouseIsHidden();
 int mouseIsInitialized();
-/** Reads the device directly for the button layer: a shadow position moved by the raw
- *  motion, and the raw buttons. */
+/** For the button layer, once per check: the oldest button event that polls (of any
+ *  thread) have seen and the button layer has not read yet, with the hot spot where it
+ *  happened and the raw buttons (bit 0 left, bit 1 right); with none pending, the hot spot
+ *  now and the buttons as last polled. The device itself is read only by mousePoll, so the
+ *  cursor never loses motion to the button layer. */
 void mouseReadButtons(int32_t* x, int32_t* y, int32_t* state);
+/** Drops the pending button events (a window drag has consumed them); the event read last
+ *  is still there for mouseTakeButtonEdges. */
+void mouseFlushButtonEvents();
 int mouseCursorTouches(int32_t left, int32_t top, int32_t right, int32_t bottom);
 int mouseHotSpotIn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void mouseGetCursorRect(ScreenRect* out);
-/** The press and release bits (0x33) that polls have produced since the input loop last
- *  took them, so that a click caught by another thread's poll still reaches it once. */
+/** The button state bits (mouseGetButtons bits) of the event mouseReadButtons gave last,
+ *  once: the input loop takes them every pass, so each press (and each 250 ms repeat) and
+ *  each release is reported once, even when another thread's poll caught it. 0 when the
+ *  last read had no event. */
 int mouseTakeButtonEdges();
+/** What mouseTakeButtonEdges gave last (the menus read it after a -2 input code). */
+int mouseLastButtonEvent();

@@ -255,6 +255,7 @@ int windowInit(VideoStartFn videoStart, VideoStopFn, uint32_t libraryFlags) {
     }
     debugRegisterExit();
     if (inputInit(0x200) != 0) return kWindowInitNoInput;
+    buttonInit();
     menuInit();
 
     gRoot = WindowRecord{};
