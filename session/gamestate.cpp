@@ -1,5 +1,7 @@
 #include "session/gamestate.h"
 
+#include "core/ticks.h"
+
 int32_t gGameState = 0;
 uint8_t gLocalTeam = 0;
 uint8_t gTurnTeam = 0;
@@ -15,3 +17,15 @@ uint8_t gKeepUnitStores = 0;
 uint8_t gGamePaused = 0;
 uint32_t gGameSeed = 0;
 DeferredUiUpdate gDeferredUiUpdate;
+uint8_t gShowRangeCircles = 0;
+uint8_t gShowScanCircles = 0;
+uint8_t gMinimapDirty = 0;
+uint8_t gInKeepAlive = 0;
+std::vector<int16_t> gCornerHeights;
+GameClock gGameClock;
+
+namespace {
+constexpr uint32_t kMsPerSecond = 1000;
+}
+
+int32_t GameClock::elapsedSeconds() const { return int32_t(TicksSince(startTick) / kMsPerSecond) + savedSeconds; }

@@ -5,6 +5,7 @@
  *  game steps for the game screen to carry out once per frame. Main thread only. */
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/smartobject.h"
 
@@ -58,6 +59,24 @@ extern uint8_t gKeepUnitStores;
 extern uint8_t gGamePaused;
 /** The seed of the game's random generator. */
 extern uint32_t gGameSeed;
+/** The weapon-range and scan-range circles of the map view are shown. */
+extern uint8_t gShowRangeCircles;
+extern uint8_t gShowScanCircles;
+/** Set when the local team's view of a unit changed: the minimap is redrawn. */
+extern uint8_t gMinimapDirty;
+/** Set while the keep-alive of a modal loop runs the world. */
+extern uint8_t gInKeepAlive;
+/** (gMapWidth + 1) x (gMapHeight + 1) corner heights, row by row; empty: flat ground. */
+extern std::vector<int16_t> gCornerHeights;
+
+/** The game clock of real-time play. */
+struct GameClock {
+    uint32_t startTick = 0;     ///< tick of the last start
+    int32_t savedSeconds = 0;   ///< seconds counted before the last start
+    /** The game's elapsed seconds. */
+    int32_t elapsedSeconds() const;
+};
+extern GameClock gGameClock;
 
 /** Flags of the deferred screen requests. */
 enum DeferredUiFlag : uint32_t {
@@ -82,6 +101,8 @@ struct DeferredUiUpdate {
 
     /** Asks for a request (the game screen carries it out once per frame). */
     void request(uint32_t flag) { flags |= flag; }
+    /** Carries out the requests and clears them (the game screen). */
+    void apply();
 };
 
 /** The requests of the current frame. */

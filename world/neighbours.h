@@ -1,12 +1,15 @@
-/** @file neighbours.h Operations of the user interface and the multiplayer subsystem that
- *  the team and catalogue code calls. Their owners implement them; this header declares
+/** @file neighbours.h Operations of the user interface, the game session and the
+ *  multiplayer subsystem that the game world calls. Their owners implement them; this header declares
  *  them until the owning modules exist, and their declarations then move to the owners'
  *  headers. Main thread only. */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+class SmartList;
 class UNITINFO;
 struct TeamRecord;
+struct UnitRect;
 
 /** Gold cost of raising an attribute of a type by one upgrade step for the team; 0 when
  *  the base value is 0 (user interface). */
@@ -20,3 +23,30 @@ void RMT_ReplayDeferred(UNITINFO* unit);
 void RMT_SendUnitTypeValues(int team, int unitType);
 /** Sends the team's record values and name to the other players (multiplayer). */
 void RMT_SendTeamInfo(int team);
+
+/** Applies one received message to the unit; 0 when the unit cannot take it yet, and the
+ *  message then stays pending (multiplayer). */
+int RMT_ApplyUnitMessage(UNITINFO* unit, const uint8_t* message, size_t size);
+/** Runs the network state machine once (multiplayer). */
+void RMT_Poll();
+/** Sends the unit's orders and state to the other players: message 53 (multiplayer). */
+void RMT_SendUnitOrder(UNITINFO* unit, int32_t orders, int32_t state);
+/** Sends the unit's path (none when it has none): message 38 (multiplayer). */
+void RMT_SendUnitPath(UNITINFO* unit, int routeLeg);
+/** Tells the other players that the unit reached its first waypoint: message 56. */
+void RMT_SendWaypointReached(UNITINFO* unit);
+/** Sends a unit halt with the unit's pixel position and the value: message 41. */
+void RMT_SendUnitHalt(UNITINFO* unit, int value);
+/** Sends a unit event with the unit's square (multiplayer). */
+void RMT_SendUnitEvent(UNITINFO* unit, int event);
+
+/** Marks the whole visible map view for redraw (game session). */
+void InvalidateMapView();
+/** Marks a map rectangle in pixels at a height for redraw (game session). */
+void InvalidateMapArea(const UnitRect& area, int16_t height);
+/** Ends the game when its conditions hold for the turn (game session). */
+void CheckGameOver(int32_t turn, int flagA, int flagB);
+/** Advances the victory countdown by one real-time step (game session). */
+void TickVictoryCountdown();
+/** Removes a movement group from the number-key unit slots (game session). */
+void ClearUnitHotkey(SmartList* group);

@@ -3,9 +3,11 @@
 #include "ai/aifrontend.h"
 #include "ai/unitcensus.h"
 #include "session/gamestate.h"
+#include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
+#include "world/unitmovement.h"
 
 TeamRecord gTeams[kTeamSlotCount];
 
@@ -17,9 +19,6 @@ constexpr int32_t kGasCloud = 126;
 constexpr int32_t kMiningStation = 28;
 constexpr int32_t kMaterialHarvester = 64;
 
-/** Orders and state of an explosion that plays once. */
-constexpr int32_t kOrderExplode = 8;
-constexpr int32_t kStateExplodeStart = 0;
 
 /** Cargo holders start empty whatever their base storage says. */
 bool isCargoHolder(int32_t type) {
@@ -50,13 +49,16 @@ int16_t pixelOf(int16_t square, bool largeBuilding) {
     return int16_t(square * kPixelsPerSquare + (largeBuilding ? kBlockCentre : kCentre));
 }
 
-/** Stands the unit on its square and enters it in the global lists. */
+/** Stands the unit on its square and enters it in the square index and the global lists. */
 void placeOnSquare(UNITINFO* unit, int16_t squareX, int16_t squareY) {
     const bool large = (unit->flags & kBuilding) != 0;
-    unit->grid_x = squareX;
-    unit->grid_y = squareY;
     unit->x = pixelOf(squareX, large);
     unit->y = pixelOf(squareY, large);
+    unit->z = GetGroundHeight(int16_t(squareX * kPixelsPerSquare + kPixelsPerSquare / 2),
+                              int16_t(squareY * kPixelsPerSquare + kPixelsPerSquare / 2));
+    unit->grid_x = squareX;
+    unit->grid_y = squareY;
+    gUnitsBySquare.addUnit(unit, false);
     AddUnitToLists(unit, 0);
 }
 
@@ -99,8 +101,8 @@ SmartPointer CreateUnit(int32_t unitType, uint8_t team, int16_t squareX, int16_t
     }
     if (unitType == kGasCloud) unit->flags |= kHovering;
     if (unit->flags & kExploding) {
-        unit->orders = kOrderExplode;
-        unit->state = kStateExplodeStart;
+        unit->orders = ORDER_EXPLODE;
+        unit->state = STATE_START;
         unit->image_base = unit->image_index;
     }
     if (numbered) {
@@ -125,6 +127,7 @@ SmartPointer CreateUnit(int32_t unitType, uint8_t team, int16_t squareX, int16_t
             (selected->unit_type == kMiningStation || selected->unit_type == kMaterialHarvester)) {
             gDeferredUiUpdate.request(kDeferRefreshSelectedPanel);
         }
+        gUnitsById.addUnit(unit);
         NotifyUnitAdded(unit);
         gUnitCensus[team].addUnit(unitType);
         if (gRemotePlay && team != gLocalTeam) RMT_ReplayDeferred(unit);

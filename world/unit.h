@@ -13,6 +13,7 @@
 #include "core/arrays.h"
 #include "core/registry.h"
 #include "core/smartobject.h"
+#include "world/orders.h"
 #include "world/unittype.h"
 
 class Task;
@@ -48,9 +49,6 @@ struct UnitRect {
     int32_t bottom = 0;
 };
 
-/** Orders and states that this module sets. */
-constexpr int32_t ORDER_AWAIT = 0;
-constexpr int32_t STATE_READY = 1;
 
 /** Bits of `status`. */
 enum UnitStatus : uint16_t {
@@ -131,6 +129,102 @@ public:
     void wakeDependentTasks();
     /** With notify_tasks set: wakes the dependent tasks and reminds the current task. */
     void reportToTasks(bool urgent);
+
+    // Orders and the prior-orders stack (unitorders.cpp). These are the only operations
+    // that change a unit's orders.
+    /** Sets orders and state, pushing the current pair, except that an exploding unit (orders
+     *  8 or state 11) takes nothing, a scaling unit stacks the new pair under its scaling, a
+     *  firing unit keeps its fire order (orders 8 excepted), and a unit waiting for a path
+     *  first gives the wait up. Sends nothing. */
+    void setOrders(int32_t newOrders, int32_t newState);
+    /** The commanding entry point: a move given to a moving unit replaces the move (unless
+     *  the new state is 40 or the unit is at a waypoint, state 48); then setOrders, and in a
+     *  network game the result is sent. */
+    void issueOrders(int32_t newOrders, int32_t newState);
+    /** With an empty stack exactly setOrders; otherwise overwrites orders and state. */
+    void replaceOrders(int32_t newOrders, int32_t newState);
+    /** Empties the stack and sets orders and state. */
+    void resetOrders(int32_t newOrders, int32_t newState);
+    /** Takes the top of the stack into orders and state (cancelling the unit's path requests
+     *  when it was waiting for one, state 39); nothing with an empty stack. Gives the number
+     *  of elements left. */
+    int16_t restorePriorOrders();
+    /** restorePriorOrders, and in a network game sends the unit's orders. */
+    void resumePriorOrders();
+    /** resumePriorOrders, then issueOrders. */
+    void reissueOrders(int32_t newOrders, int32_t newState);
+    /** setOrders (ORDER_BUILD, 0), then in a network game sends the unit's orders. */
+    void orderBuild();
+    /** Whether the current orders or any stacked orders equal the number. */
+    bool hasOrders(int32_t order) const;
+    /** Takes the reached waypoint off the list; the last one ends the move. */
+    void advanceWaypoint();
+    /** Orders of the top stack element, kOrderCount when the stack is empty. */
+    int32_t getPriorOrders() const;
+    /** State of the top stack element, kStateCount when the stack is empty. */
+    int32_t getPriorState() const;
+
+    // Position (unitmovement.cpp).
+    /** Shifts the position and screen rectangles and recomputes height and square. */
+    void moveBy(int16_t dx, int16_t dy);
+    /** Leaves the movement group; the last member deletes it. */
+    void leaveGroup();
+
+    // Movement bookkeeping (unitmovement.cpp).
+    /** Stops moving at once: drops the path and waypoints, ends or holds the move order,
+     *  delays reactions, then stopMoving. */
+    void haltMovement(bool react, int16_t minimumFireDelay);
+    /** The end of a movement: speed 0, tasks told, redrawn, snapped to the square centre,
+     *  and with react queued for a reaction check. */
+    void stopMoving(bool react);
+    /** Snaps the unit to the centre of its grid square. */
+    void releaseFromSquare();
+    /** Registers the unit also on the square it moves into. */
+    void reserveSquare(int16_t squareX, int16_t squareY);
+    /** Drops the second square registration. */
+    void clearDuplicateSquare();
+    /** The squares under the pixel position, right and bottom exclusive. */
+    void getSquareRect(UnitRect* out) const;
+    /** Sets max_velocity for a step of the cost (0 counts as 1). */
+    void getMoveSpeed(int16_t stepCost);
+    /** Sets the turret direction and offsets; with redraw also its image. */
+    void setTurretAngle(uint8_t newAngle, bool redraw);
+    /** setTurretAngle, paced by turret_turn_delay in real-time play. */
+    void turnTurret(uint8_t newAngle, bool redraw);
+    /** For a Bridge: whether it is raised (its image differs from its image base). */
+    bool isBridgeRaised() const;
+
+    // Steps of the order handlers that the modules of paths, movement, firing, building,
+    // loading and the unit clocks carry out (orderhandlers.cpp until they land there).
+    /** Starts stepping along the path; false when there is no movement. */
+    bool startMoving();
+    /** One movement step along the path. */
+    void moveStep();
+    /** One firing step. */
+    void fireStep();
+    /** Switches a building on or off. */
+    void powerUp();
+    void powerDown();
+    void startRepair();
+    void repairStep();
+    /** Stops the build in progress, with cancelAll emptying the build list. */
+    void stopBuild(bool cancelAll);
+    void placeTape();
+    void startUpgrade();
+    /** Real-time clocks of a step of `ticks` ticks; freezeStep is true while still frozen,
+     *  dissipateStep true when the cloud is gone. */
+    bool freezeStep(int16_t ticks);
+    void processBuildTurn(int16_t ticks);
+    void disableStep(int16_t ticks);
+    void infectionStep(int16_t ticks);
+    bool dissipateStep(int16_t ticks);
+    void regenerate(int16_t ticks);
+    void fireDelayStep(int16_t ticks);
+    void animateDamage(int16_t ticks);
+    void spinTurret();
+    void serviceInParent(int16_t ticks);
+    /** Recomputes the bonuses from the team's maps (status refresh). */
+    void refreshBonuses();
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();
@@ -286,6 +380,7 @@ public:
     int16_t children_with_flags = 0;
     int16_t coverage_square_x = -1;    ///< not persisted
     int16_t coverage_square_y = -1;
+    uint32_t stepped_in = 0;           ///< the game step the unit last ran in; not persisted
 
 private:
     /** Member-wise assignment, used only by the copy constructor. */

@@ -1,0 +1,35 @@
+#include "tests/fakes/gamescreen_fake.h"
+
+#include "session/gamestate.h"
+#include "world/neighbours.h"
+
+int gFakeMapViewInvalidations = 0;
+int gFakeMapAreaInvalidations = 0;
+std::vector<int32_t> gFakeGameOverTurns;
+int gFakeVictoryTicks = 0;
+int gFakeHotkeyClears = 0;
+int gFakeDeferredApplies = 0;
+uint32_t gFakeLastDeferredFlags = 0;
+
+void ResetFakeGameScreen() {
+    gFakeMapViewInvalidations = 0;
+    gFakeMapAreaInvalidations = 0;
+    gFakeGameOverTurns.clear();
+    gFakeVictoryTicks = 0;
+    gFakeHotkeyClears = 0;
+    gFakeDeferredApplies = 0;
+    gFakeLastDeferredFlags = 0;
+}
+
+void InvalidateMapView() { ++gFakeMapViewInvalidations; }
+void InvalidateMapArea(const UnitRect&, int16_t) { ++gFakeMapAreaInvalidations; }
+void CheckGameOver(int32_t turn, int, int) { gFakeGameOverTurns.push_back(turn); }
+void TickVictoryCountdown() { ++gFakeVictoryTicks; }
+void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
+
+void DeferredUiUpdate::apply() {
+    ++gFakeDeferredApplies;
+    gFakeLastDeferredFlags = flags;
+    flags = 0;
+    unit.release();
+}

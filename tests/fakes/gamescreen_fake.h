@@ -1,0 +1,20 @@
+/** @file gamescreen_fake.h Test fake of the game screen's operations that the game world
+ *  calls: redraw requests, the game-over check, the victory countdown, the number-key
+ *  groups and the deferred screen updates, each counted or recorded. */
+#pragma once
+#include <cstdint>
+#include <vector>
+
+/** Whole-view and area redraw requests. */
+extern int gFakeMapViewInvalidations;
+extern int gFakeMapAreaInvalidations;
+/** The turns CheckGameOver was asked about. */
+extern std::vector<int32_t> gFakeGameOverTurns;
+extern int gFakeVictoryTicks;
+extern int gFakeHotkeyClears;
+/** How often the deferred updates were applied, and their flags at the last time. */
+extern int gFakeDeferredApplies;
+extern uint32_t gFakeLastDeferredFlags;
+
+/** Zeroes every count. */
+void ResetFakeGameScreen();

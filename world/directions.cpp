@@ -1,0 +1,12 @@
+#include "world/directions.h"
+
+const DirectionOffset gDirectionOffsets[kDirectionCount] = {
+    {0, -1},   // north
+    {1, -1},   // north-east
+    {1, 0},    // east
+    {1, 1},    // south-east
+    {0, 1},    // south
+    {-1, 1},   // south-west
+    {-1, 0},   // west
+    {-1, -1},  // north-west
+};

@@ -1,0 +1,59 @@
+/** @file orderhandlers.h The order handlers and world services that the state machine of
+ *  orderstate.h reaches for paths, movement, firing, reactions, building, loading, the
+ *  economy and network replay. Each is here with the behaviour of a unit that cannot act
+ *  (no path comes, no shot is fired, nothing is built) until its module carries it out.
+ *  Main thread only. */
+#pragma once
+#include <cstdint>
+
+class UNITINFO;
+
+/** Cancels every path request of the unit. */
+void CancelUnitPathRequests(UNITINFO* unit);
+/** Queues a path request for the unit's move; true when one was queued. Without one the
+ *  unit halts. */
+bool RequestUnitPath(UNITINFO* unit, int mode, bool flag);
+/** Plans a move (move states 0, 24, 26); true when the unit is in state 2 afterwards. */
+bool PlanMove(UNITINFO* unit);
+/** A pursuing unit watches its target; true when that took the unit over. */
+bool CheckPursuitTarget(UNITINFO* unit);
+/** A patrol takes its next waypoint (move state 48). */
+void PlanNextWaypoint(UNITINFO* unit);
+/** Raises or lowers a bridge (move states 35, 36). */
+void RunBridgeStep(UNITINFO* unit);
+/** Turns toward the fire target; true when the unit faces it. */
+bool TurnTowardTarget(UNITINFO* unit);
+/** Releases the next unit of the fire queue. */
+void ServeFireQueue();
+/** Queues the unit for the reaction check of enemy units. */
+void NoteReactionMover(UNITINFO* unit);
+/** Lets enemy units react to what moved or fired. */
+void RunReactionCheck();
+
+/** One step of the await order (orders 0). */
+void HandleAwaitOrder(UNITINFO* unit);
+/** One step of idle animation (cosmetic). */
+void AnimateIdleUnit(UNITINFO* unit);
+void HandleBuildOrder(UNITINFO* unit);
+void HandleActivateOrder(UNITINFO* unit);
+/** The explode order: the unit leaves the map. */
+void HandleExplodeOrder(UNITINFO* unit);
+void HandleUnloadOrder(UNITINFO* unit);
+void HandleClearOrder(UNITINFO* unit);
+void RunLandingStep(UNITINFO* unit);
+void HandleTakeOffOrder(UNITINFO* unit);
+void HandleLoadOrder(UNITINFO* unit);
+void HandleScaleOrder(UNITINFO* unit);
+void HandleLayMinesOrder(UNITINFO* unit);
+/** A finished building under construction is revealed. */
+void RevealFinishedBuilding(UNITINFO* unit);
+
+/** Applies the oldest received network message waiting for the unit. */
+void ReplayPendingMessage(UNITINFO* unit);
+/** Real-time economy: mining of a team, the wind, a team's stores. */
+void UpdateTeamMining(int team, int16_t ticks);
+void UpdateWind(int16_t ticks);
+void UpdateTeamStores(int team);
+
+/** Takes the unit off the map: out of both indexes and every global list. */
+void TakeUnitOffMap(UNITINFO* unit);
