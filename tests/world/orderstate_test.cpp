@@ -1,0 +1,289 @@
+#include "ai/aifrontend.h"
+#include "platform/systime.h"
+#include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/multiplayer_fake.h"
+#include "world/orderstate.h"
+#include "world/unitlists.h"
+#include "world/unitmovement.h"
+
+#include "tests/world/worldkit.h"
+
+namespace {
+
+class OrderStateTest : public WorldKit {};
+
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+Pairs stackOf(const UNITINFO* u) {
+    Pairs pairs;
+    for (int i = 0; i < u->prior_orders.count(); ++i) pairs.push_back({u->prior_orders[i].orders, u->prior_orders[i].state});
+    return pairs;
+}
+
+}  // namespace
+
+TEST_F(OrderStateTest, OneStepTransitions) {
+    const struct {
+        const char* what;
+        int32_t orders, state;
+        Pairs before;
+        int32_t expectOrders, expectState;
+        Pairs after;
+    } cases[] = {
+        {"spare order 1 never changes", ORDER_SPARE_1, STATE_MOVING, {}, ORDER_SPARE_1, STATE_MOVING, {}},
+        {"spare order 16 never changes", ORDER_SPARE_16, STATE_START, {}, ORDER_SPARE_16, STATE_START, {}},
+        {"unknown order never changes", 27, STATE_START, {}, 27, STATE_START, {}},
+        {"idle stays idle", ORDER_AWAIT, STATE_READY, {}, ORDER_AWAIT, STATE_READY, {}},
+        {"target lost resumes", ORDER_AWAIT, STATE_TARGET_LOST, {{3, 5}}, ORDER_FIRE, STATE_AIMED, {}},
+        {"stop unwinds to the first other order", ORDER_AWAIT, STATE_STOP, {{0, 1}, {4, 8}, {2, 3}}, ORDER_AWAIT, STATE_READY, {}},
+        {"stop keeps what lies below", ORDER_AWAIT, STATE_STOP, {{6, 0}, {9, 14}, {14, 2}}, ORDER_UNLOAD, STATE_PUTTING_DOWN, {{6, 0}}},
+        {"stop with an empty stack", ORDER_AWAIT, STATE_STOP, {}, ORDER_AWAIT, STATE_READY, {}},
+        {"power on resumes", ORDER_POWER_ON, STATE_START, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
+        {"power off resumes", ORDER_POWER_OFF, STATE_START, {{2, 1}}, ORDER_MOVE, STATE_READY, {}},
+        {"fire start joins the queue", ORDER_FIRE, STATE_START, {{0, 1}}, ORDER_FIRE, STATE_FIRE_QUEUED, {{0, 1}}},
+        {"fire queued waits", ORDER_FIRE, STATE_FIRE_QUEUED, {{0, 1}}, ORDER_FIRE, STATE_FIRE_QUEUED, {{0, 1}}},
+        {"fire released turns", ORDER_FIRE, STATE_RESUME, {{0, 1}}, ORDER_FIRE, STATE_GO, {{0, 1}}},
+        {"move halt resumes", ORDER_MOVE, STATE_HALT, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
+        {"pursuit halt holds", ORDER_PURSUE, STATE_HALT, {{0, 1}}, ORDER_PURSUE, STATE_READY, {{0, 1}}},
+        {"path received goes on", ORDER_MOVE, STATE_PATH_RECEIVED, {{0, 1}}, ORDER_MOVE, STATE_GO, {{0, 1}}},
+        {"arrived move rests", ORDER_MOVE, STATE_READY, {{0, 1}}, ORDER_MOVE, STATE_READY, {{0, 1}}},
+        {"landing starts", ORDER_LAND, STATE_START, {{0, 1}}, ORDER_LAND, STATE_LANDING, {{0, 1}}},
+        {"landing from an empty stack pushes", ORDER_LAND, STATE_START, {}, ORDER_LAND, STATE_LANDING, {{11, 0}}},
+        {"reload only marks busy", ORDER_RELOAD, STATE_START, {}, ORDER_RELOAD, STATE_START, {}},
+        {"steal only raises combat", ORDER_STEAL, STATE_START, {}, ORDER_STEAL, STATE_START, {}},
+    };
+    for (const auto& c : cases) {
+        UNITINFO* u = place(kKitTank, kKitGreen, 4, 4, c.orders, c.state);
+        for (const auto& [o, s] : c.before) u->prior_orders.append(UnitState{o, s});
+        pass();
+        EXPECT_EQ(u->orders, c.expectOrders) << c.what;
+        EXPECT_EQ(u->state, c.expectState) << c.what;
+        EXPECT_EQ(stackOf(u), c.after) << c.what;
+        remove(u);
+        gFireQueue.clear();
+    }
+}
+
+TEST_F(OrderStateTest, StepFlagsAndBusyMarks) {
+    UNITINFO* shooter = place(kKitTank, kKitGreen, 4, 4, ORDER_FIRE, STATE_START);
+    shooter->MoveTo_grid_x = 9;
+    shooter->MoveTo_grid_y = 2;
+    pass();
+    EXPECT_EQ(shooter->FireOn_grid_x, 9);
+    EXPECT_EQ(shooter->FireOn_grid_y, 2);
+    EXPECT_EQ(gFireQueue.headItem(), shooter);
+    EXPECT_TRUE(gCombatActive);
+    EXPECT_FALSE(gActionHold);
+    EXPECT_TRUE(IsComputerTeamBusy(kKitGreen));
+    shooter->state = STATE_AIMED;
+    pass();
+    EXPECT_TRUE(gActionHold);
+    EXPECT_EQ(gFakeLastDeferredFlags, 0u);
+    shooter->resetOrders(ORDER_AWAIT, STATE_READY);
+    pass();
+    EXPECT_FALSE(gCombatActive);
+    EXPECT_FALSE(IsComputerTeamBusy(kKitGreen));
+}
+
+TEST_F(OrderStateTest, StepCountFollowsTheClockInANetworkGame) {
+    const struct { int32_t remote, gameState; uint32_t elapsed, steps, carried; } cases[] = {
+        {0, kGameStateTurnInPlay, 500, 1, 0},
+        {1, kGameStateTurnInPlay, 100, 2, 18},
+        {1, kGameStateTurnInPlay, 40, 0, 40},
+        {1, kGameStateTurnInPlay, 41, 1, 0},
+        {1, kGameStateLoading, 500, 1, 0},
+        {1, kGameStateStartingUnits, 100, 1, 0},
+    };
+    for (const auto& c : cases) {
+        gRemotePlay = c.remote;
+        gGameState = c.gameState;
+        gFrameStartTick = sysTicks();
+        sysClockAdvance(c.elapsed);
+        const uint32_t before = gStepSerial;
+        const int applies = gFakeDeferredApplies;
+        gFakeMultiplayerCalls.clear();
+        pass();
+        EXPECT_EQ(gStepSerial - before, c.steps) << c.remote << " " << c.elapsed;
+        EXPECT_EQ(sysTicks() - gFrameStartTick, c.carried) << c.remote << " " << c.elapsed;
+        EXPECT_EQ(gFakeDeferredApplies, applies + 1);
+        const size_t polls = std::count(gFakeMultiplayerCalls.begin(), gFakeMultiplayerCalls.end(), "poll");
+        EXPECT_EQ(polls, c.remote ? c.steps : 0u);
+    }
+}
+
+TEST_F(OrderStateTest, RemainderCarriesIntoTheNextCall) {
+    gRemotePlay = 1;
+    const uint32_t before = gStepSerial;
+    for (int i = 0; i < 10; ++i) {
+        sysClockAdvance(30);
+        pass();
+    }
+    EXPECT_EQ(gStepSerial - before, 300u / kStepMs);
+}
+
+TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
+    UNITINFO* a = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* b = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* c = place(kKitTank, kKitRed, 3, 1);
+    UNITINFO* d = place(kKitTank, kKitRed, 4, 1, ORDER_EXPLODE, STATE_START);
+    UNITINFO* e = place(kKitTank, kKitRed, 5, 1);
+    // Walk order is list order: e, d, c, b, a (new units are prepended).
+    ASSERT_EQ(gMobileUnits.headItem(), e);
+    std::vector<uint16_t> applied;
+    const uint16_t bId = b->id, cId = c->id;
+    gFakeApplyUnitMessage = [&](UNITINFO* unit, const uint8_t*, size_t) {
+        applied.push_back(unit->id);
+        if (unit == e) remove(c);   // a unit further on leaves the game
+        if (unit == b) remove(b);   // the unit itself leaves the game
+        return 1;
+    };
+    for (UNITINFO* u : {a, b, c, e}) u->pending_messages = {1};
+    SmartPointer keepB(b), keepC(c);
+    pass();
+    EXPECT_EQ(applied, (std::vector<uint16_t>{e->id, bId, a->id}));
+    EXPECT_FALSE(IsUnitInList(gMobileUnits, d));  // exploded and left during its own step
+    EXPECT_EQ(gMobileUnits.count(), 2);
+    EXPECT_EQ(gUnitsById.findUnit(cId), nullptr);
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(OrderStateTest, UnitThatChangesListsIsSteppedOnce) {
+    UNITINFO* mover = place(kKitTank, kKitRed, 1, 1);
+    int applies = 0;
+    gFakeApplyUnitMessage = [&](UNITINFO* unit, const uint8_t*, size_t) {
+        ++applies;
+        // Into a list walked later in the same step, with a message still waiting.
+        RemoveFromLists(unit);
+        gEffectUnits.append(unit);
+        unit->pending_messages = {1};
+        return 1;
+    };
+    mover->pending_messages = {1};
+    pass();
+    EXPECT_EQ(applies, 1);
+    gEffectUnits.clear();
+}
+
+TEST_F(OrderStateTest, QueuedUnitEventsRunAtTheEndOfTheStep) {
+    struct CountingEvent : UnitEvent {
+        explicit CountingEvent(UNITINFO* u, int* n) : UnitEvent(u), count(n) {}
+        void execute() override { ++*count; }
+        int* count;
+    };
+    int runs = 0;
+    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    gUnitEvents.append(new CountingEvent(u, &runs));
+    gUnitEvents.append(new CountingEvent(u, &runs));
+    pass();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(gUnitEvents.count(), 0);
+    EXPECT_EQ(gIdleAnimationsLeft, kIdleAnimationsPerStep);
+}
+
+TEST_F(OrderStateTest, RealTimeTurnNumberFollowsTheGameClock) {
+    gPlayMode = kPlayRealTime;
+    gGameSpeed = 31;  // a turn of 1333 / 31 = 43 seconds
+    gGameClock.startTick = sysTicks();
+    gGameClock.savedSeconds = 100;
+    sysClockAdvance(30000);
+    pass();
+    EXPECT_EQ(gTurnNumber, 130 / 43 + 1);
+    EXPECT_EQ(gFakeGameOverTurns, std::vector<int32_t>{gTurnNumber});
+    gInKeepAlive = 1;
+    pass();
+    gInKeepAlive = 0;
+    EXPECT_EQ(gFakeGameOverTurns.size(), 1u);
+}
+
+TEST_F(OrderStateTest, FrameBudgetFollowsTheMedianPass) {
+    // The history is filled once per program: each test case runs as its own process, so
+    // this first call sees the initial history of twenty 36 ms passes.
+    gFrameStartTick = sysTicks();
+    sysClockAdvance(10);
+    UpdateFrameRateMeter();
+    EXPECT_EQ(gFrameBudgetMs, 43);
+    gFrameStartTick = sysTicks();
+    UpdateFrameRateMeter();  // 0 ms
+    EXPECT_EQ(gFrameBudgetMs, 36);
+    gFrameStartTick = sysTicks();
+    sysClockAdvance(2000);  // counts as 1000 ms: median 36 + 33, cut to neither
+    UpdateFrameRateMeter();
+    EXPECT_EQ(gFrameTimes[2], 1000u);
+    EXPECT_EQ(gFrameBudgetMs, 36 + 33);
+    // Twenty equal passes of 50 ms: 50 + 33, below 2 x 50.
+    for (int i = 0; i < kFrameHistorySize; ++i) {
+        gFrameStartTick = sysTicks();
+        sysClockAdvance(50);
+        UpdateFrameRateMeter();
+    }
+    EXPECT_EQ(gFrameBudgetMs, 83);
+    for (int i = 1; i < kFrameHistorySize; ++i) {
+        EXPECT_LE(gFrameTimes[gFrameTimeOrder[i - 1]], gFrameTimes[gFrameTimeOrder[i]]);
+    }
+}
+
+TEST_F(OrderStateTest, HaltingAndStopping) {
+    UNITINFO* mover = place(kKitTank, kKitRed, 3, 3, ORDER_MOVE, STATE_MOVING);
+    stack(mover, {{0, 1}});
+    mover->moveBy(20, -9);  // off the square centre
+    mover->reserveSquare(4, 3);
+    SmartPointer leg = place(kKitScout, kKitRed, 9, 9);
+    mover->waypoints.append(leg);
+    mover->haltMovement(true, 20);
+    EXPECT_EQ(mover->orders, ORDER_AWAIT);
+    EXPECT_EQ(mover->waypoints.count(), 0);
+    EXPECT_EQ(mover->x, 3 * 64 + 32);
+    EXPECT_EQ(mover->y, 3 * 64 + 32);
+    EXPECT_EQ(mover->on_map_twice, 0);
+    EXPECT_EQ(mover->delayed_reaction, 1);
+    EXPECT_TRUE(IsUnitInList(gReactionMovers[kKitRed], mover));
+    EXPECT_EQ(gMinimapDirty, 1);
+    EXPECT_TRUE(IndexesConsistent());
+
+    gPlayMode = kPlayRealTime;
+    UNITINFO* pursuer = place(kKitTank, kKitRed, 6, 6, ORDER_PURSUE, STATE_MOVING);
+    pursuer->haltMovement(false, 30);
+    EXPECT_EQ(pursuer->orders, ORDER_PURSUE);
+    EXPECT_EQ(pursuer->state, STATE_READY);
+    EXPECT_EQ(pursuer->fire_delay, 30);
+}
+
+TEST_F(OrderStateTest, MoveSpeedPerStepCost) {
+    const struct { uint8_t mode; uint32_t flags; int16_t maxSpeed; uint8_t groupSpeed; int16_t cost, expect; } cases[] = {
+        {kPlayTurnBased, kWalkingUnit, 0, 0, 4, 160},
+        {kPlayTurnBased, kWalkingUnit, 0, 0, 12, 53},
+        {kPlayTurnBased, kMissileUnit, 0, 0, 4, 960},
+        {kPlayTurnBased, kMobileLandUnit, 0, 0, 0, 1280},
+        {kPlayRealTime, kMobileLandUnit, 10, 0, 4, 200},
+        {kPlayRealTime, kMobileLandUnit, 10, 7, 4, 120},
+        {kPlayRealTime, kMobileLandUnit, 5, 9, 4, 100},
+    };
+    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    for (const auto& c : cases) {
+        gPlayMode = c.mode;
+        u->flags = c.flags;
+        u->max_speed = c.maxSpeed;
+        u->group_speed = c.groupSpeed;
+        u->velocity = 0;
+        u->getMoveSpeed(c.cost);
+        EXPECT_EQ(u->max_velocity, c.expect) << c.flags << " " << c.cost;
+        EXPECT_EQ(u->velocity, (c.flags & (kWalkingUnit | kMissileUnit)) ? c.expect : 0);
+    }
+    u->flags = kMobileLandUnit;
+}
+
+TEST_F(OrderStateTest, SquareRectOfSmallAndLargeUnits) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 2, 1);
+    factory->moveBy(int16_t(130 - factory->x), int16_t(70 - factory->y));
+    UnitRect rect;
+    factory->getSquareRect(&rect);
+    EXPECT_EQ(rect.left, 2);
+    EXPECT_EQ(rect.top, 1);
+    EXPECT_EQ(rect.right, 4);
+    EXPECT_EQ(rect.bottom, 3);
+    UNITINFO* tank = place(kKitTank, kKitRed, 7, 5);
+    tank->getSquareRect(&rect);
+    EXPECT_EQ(rect.right - rect.left, 1);
+    EXPECT_EQ(rect.left, 7);
+    EXPECT_EQ(rect.top, 5);
+}
