@@ -7,6 +7,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/world_fixture.h"
+#include "world/orderhandlers.h"
 
 TEST_F(WorldTest, UnitIdsCountFromTheTeamsBlock) {
     SmartPointer first = CreateUnit(38, 2, 1, 1, 0, 0, false);
@@ -31,7 +32,7 @@ TEST_F(WorldTest, AWrappedCounterSkipsIdsThatLiveUnitsStillHold) {
     SmartPointer next = CreateUnit(38, 1, 3, 1, 0, 0, false);
     EXPECT_EQ(next.as<UNITINFO>()->id, 8192 + 3);
     // Once the old unit is gone its id is free again.
-    RemoveFromLists(oldest.as<UNITINFO>());
+    TakeUnitOffMap(oldest.as<UNITINFO>());
     oldest.release();
     gTeams[1].last_unit_id = 8190;
     SmartPointer reused = CreateUnit(38, 1, 4, 1, 0, 0, false);

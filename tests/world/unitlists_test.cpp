@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/world/world_fixture.h"
+#include "world/orderhandlers.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(WorldTest, EveryTypeJoinsTheListsOfItsFlagsAndLeavesThemWithItsLastRefere
 
         const uint16_t id = unit->id;
         EXPECT_TRUE(IsUnitIdInUse(id));
-        RemoveFromLists(unit);
+        TakeUnitOffMap(unit);
         EXPECT_EQ(listedCount(unit), 0);
         EXPECT_EQ(UNITINFO::liveCount(), liveBefore + 1);
         held.release();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "ai/task.h"
+#include "world/mapstate.h"
 
 std::string DefaultAttribsText() {
     std::ifstream in(QEL2_DATA_DIR "/attribs.txt", std::ios::binary);
@@ -33,6 +34,8 @@ void WorldTest::TearDown() {
                             &gDrawOrderUnits, &gUnitEvents}) {
         list->clear();
     }
+    gUnitsBySquare.clear();
+    gUnitsById.clear();
     gTaskManager.clear();
 }
 
