@@ -543,7 +543,10 @@ int setupLoadBackground(const char* name) {
     if (!name || !*name) return 0;
     if (strcasecmp(name, gBackgroundName) == 0) return 1;
     debugPrint("Loading install background, %s...\n", name);
-    if (!winLoadBackground(name, nullptr)) return 0;
+    // Palette index 0 is the transparent value of text boxes, button pictures and the
+    // cursor: it is kept out of the colour tables, so that no colour drawn becomes it.
+    static const uint8_t kKeepTransparent[kColorCount] = {1};
+    if (!winLoadBackground(name, kKeepTransparent)) return 0;
     copyText(gBackgroundName, name, sizeof gBackgroundName);
     return 1;
 }

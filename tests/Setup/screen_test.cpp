@@ -38,6 +38,10 @@ TEST_F(SetupScreenTest, TheFirstScreenShowsTheBackgroundAndTheCursor) {
     script("[Install]\nBackground=back.pcx\n[Startup]\nMouse=arrow.pcx\n");
     setupShowStartScreen();
     EXPECT_STREQ(setupGetBackgroundName(), "back.pcx");
+    // No colour is drawn as the transparent index 0.
+    int transparent = 0;
+    for (uint8_t index : gColorIndexTable) transparent += index == 0;
+    EXPECT_EQ(transparent, 0);
 
     std::vector<uint8_t> frame = frameColours();
     auto colourAt = [&](int x, int y) { return std::vector<uint8_t>(&frame[(y * kW + x) * 3], &frame[(y * kW + x) * 3 + 3]); };
