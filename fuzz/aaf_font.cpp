@@ -4,7 +4,10 @@
 // holds the width limit and the tallest cell, plus the shadow's column and row.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Setup/fontmgr.h"
@@ -17,10 +20,20 @@ constexpr int kWidthLimit = 300;
 constexpr int kPitch = kWidthLimit + 1;
 constexpr int kRows = kAafMaxCell + 1;
 
+std::filesystem::path gFolder;
+
+void removeFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    std::filesystem::remove_all(gFolder, ec);
+}
+
 bool prepare() {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qel2_fuzz_aaf";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    // A folder of this process's own, so that runs side by side do not share the file.
+    gFolder = std::filesystem::temp_directory_path() / ("qel2_fuzz_aaf_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(gFolder);
+    std::filesystem::current_path(gFolder);
+    std::atexit(removeFolder);
     std::vector<uint8_t> grey(kColorPaletteBytes);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i / 3);
     colorBuildInverseMap(grey.data(), nullptr);
