@@ -53,7 +53,9 @@ TEST(Pcx, PicturesComeBackFromTheWriter) {
         EXPECT_EQ(std::memcmp(d.pixels, pixels.data(), pixels.size()), 0) << c.width << "x" << c.height;
         // A version 5 file brings its palette; any other leaves the caller's buffer alone.
         EXPECT_EQ(out == palette, c.version == 5);
-        if (c.version != 5) EXPECT_EQ(out, std::vector<uint8_t>(kPcxPaletteBytes, 0xAB));
+        if (c.version != 5) {
+            EXPECT_EQ(out, std::vector<uint8_t>(kPcxPaletteBytes, 0xAB));
+        }
         INST_FREE(d.pixels);
     }
 }
