@@ -2,6 +2,7 @@
 // intensity table, and the translucent windows the panels and status boxes use.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Setup/instutil.h"
 #include "Setup/window.h"
@@ -81,4 +82,23 @@ int instOpenShadedWindow(const char* name, int32_t x, int32_t y, int32_t width, 
     instShadeBevel(pixels, width, 0, 0, width, height, kShadedFrameDepth, kRaised, kSunken);
     winPop();
     return 1;
+}
+
+int instCreateBevelButton(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+                          int32_t windowWidth) {
+    if (width <= 0 || height <= 0 || !winAddButton(name, x, y, width, height, flags | kWinButtonCallerPaints))
+        return 0;
+    const uint8_t* pixels = winGetBuffer();
+    const int32_t windowHeight = winGetHeight();
+    std::vector<uint8_t> sunken(static_cast<size_t>(width) * height), raised(sunken.size());
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col) {
+            const int32_t wx = x + col, wy = y + row;
+            const bool inside = pixels && wx >= 0 && wy >= 0 && wx < windowWidth && wy < windowHeight;
+            sunken[row * width + col] = raised[row * width + col] = inside ? pixels[wy * windowWidth + wx] : 0;
+        }
+    constexpr int kButtonBevelDepth = 2;
+    instShadeBevel(sunken.data(), width, 0, 0, width, height, kButtonBevelDepth, kSunken, kRaised);
+    instShadeBevel(raised.data(), width, 0, 0, width, height, kButtonBevelDepth, kRaised, kSunken);
+    return winSetButtonImages(name, sunken.data(), raised.data(), nullptr, width, height, width);
 }

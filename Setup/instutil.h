@@ -104,3 +104,8 @@ void instShadeBevel(uint8_t* buffer, int32_t pitch, int32_t x, int32_t y, int32_
  *  three-pixel raised frame; the current window stays current. 1 or 0. */
 int instOpenShadedWindow(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, float brightness,
                          uint32_t windowFlags);
+/** A button of the current window whose pictures are the window's pixels under it (rows
+ *  windowWidth long) with a raised (released) and a sunken (pressed) bevel of depth 2. 1
+ *  or 0. */
+int instCreateBevelButton(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+                          int32_t windowWidth);

@@ -12,6 +12,7 @@
 #include "Setup/memdbg.h"
 #include "Setup/region.h"
 #include "VRK/archive.h"
+#include "VRK/button.h"
 #include "VRK/color.h"
 #include "VRK/font.h"
 #include "VRK/setuplib.h"
@@ -143,6 +144,32 @@ std::vector<LinePiece> splitLines(const char* text, int32_t width, int32_t start
     return lines;
 }
 
+void freePicture(uint8_t*& picture) {
+    if (picture) INST_FREE(picture);
+    picture = nullptr;
+}
+
+void freeButtonPictures(WinButton& b) {
+    freePicture(b.pressed);
+    freePicture(b.released);
+    freePicture(b.hover);
+}
+
+WinButton* findButton(WinRecord* r, const char* name) {
+    if (!r || !name) return nullptr;
+    for (int32_t i = 0; i < r->buttonCount; ++i)
+        if (strcasecmp(r->buttons[i].name, name) == 0) return &r->buttons[i];
+    return nullptr;
+}
+
+// The library's four button callbacks, as installer events.
+void onEnter(int32_t id, int32_t) { winButtonEvent(id, kWinButtonEnter); }
+void onExit(int32_t id, int32_t) { winButtonEvent(id, kWinButtonExit); }
+void onPress(int32_t id, int32_t) { winButtonEvent(id, kWinButtonPress); }
+void onRelease(int32_t id, int32_t) { winButtonEvent(id, kWinButtonRelease); }
+
+constexpr int kFaceLevel = 89, kShadowLevel = 44;
+
 }  // namespace
 
 void winStart(int mode, uint32_t flags) {
@@ -219,7 +246,9 @@ int winDelete(const char* name) {
     int slot = findSlot(name);
     if (slot < 0) return 0;
     WinRecord& r = gSlots[slot];
-    windowDelete(r.libWindow);
+    windowDelete(r.libWindow);  // with its library buttons
+    for (int32_t i = 0; i < r.buttonCount; ++i) freeButtonPictures(r.buttons[i]);
+    if (r.buttons) INST_FREE(r.buttons);
     for (int32_t i = 0; i < r.regionCount; ++i) regionDelete(r.regions[i]);
     if (r.regions) INST_FREE(r.regions);
     clearSlot(r);
@@ -464,4 +493,162 @@ void winBlitScaledPacked(uint8_t* destination, int32_t destinationWidth, int32_t
                          const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight) {
     winBlitScaled(destination, destinationWidth, destinationHeight, destinationWidth, source, sourceWidth,
                   sourceHeight, sourceWidth);
+}
+
+void winDrawBevelImages(uint8_t* released, uint8_t* pressed, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    const uint8_t black = gColorIndexTable[0], white = gColorIndexTable[kWhite555];
+    const uint8_t face = gColorIntensityTable[white * kColorCount + kFaceLevel];
+    const uint8_t shadow = gColorIntensityTable[white * kColorCount + kShadowLevel];
+    auto put = [width, height](uint8_t* p, int32_t x, int32_t y, uint8_t v) {
+        if (x >= 0 && y >= 0 && x < width && y < height) p[y * width + x] = v;
+    };
+    for (uint8_t* p : {released, pressed}) {
+        if (!p) continue;
+        std::memset(p, black, static_cast<size_t>(width) * height);
+        for (int32_t y = 1; y < height - 1; ++y)
+            for (int32_t x = 1; x < width - 1; ++x) put(p, x, y, face);
+    }
+    if (released) {
+        for (int32_t i = 1; i <= 2; ++i) {
+            for (int32_t x = 1; x < width - 1; ++x) {
+                put(released, x, i, white);
+                put(released, x, height - 1 - i, shadow);
+            }
+            for (int32_t y = 1; y < height - 1; ++y) {
+                put(released, i, y, white);
+                put(released, width - 1 - i, y, shadow);
+            }
+        }
+        // Where the light and the shadow edges meet, the face colour joins them.
+        for (int32_t i = 1; i <= 2; ++i)
+            for (int32_t j = 1; j <= 2; ++j) {
+                if (i + j > 3) continue;
+                put(released, width - 1 - i, j, face);
+                put(released, j, height - 1 - i, face);
+            }
+    }
+    if (pressed) {
+        for (int32_t x = 1; x < width - 1; ++x) put(pressed, x, 1, shadow);
+        for (int32_t y = 1; y < height - 1; ++y) put(pressed, 1, y, shadow);
+    }
+}
+
+int winAddButton(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t libraryFlags) {
+    WinRecord* r = current();
+    if (!r || !name) return 0;
+    WinButton* b = findButton(r, name);
+    if (b) {
+        buttonDelete(b->libButton);
+        freeButtonPictures(*b);
+    } else {
+        r->buttons = static_cast<WinButton*>(INST_REALLOC(r->buttons, sizeof(WinButton) * (r->buttonCount + 1)));
+        b = &r->buttons[r->buttonCount++];
+    }
+    std::memset(b, 0, sizeof *b);
+    b->libButton = -1;
+    std::snprintf(b->name, sizeof b->name, "%s", name);
+    b->x = static_cast<int32_t>(x * r->xScale);
+    b->y = static_cast<int32_t>(y * r->yScale);
+    b->width = std::max<int32_t>(1, static_cast<int32_t>(width * r->xScale));
+    b->height = std::max<int32_t>(1, static_cast<int32_t>(height * r->yScale));
+    b->libraryFlags = libraryFlags;
+    const size_t bytes = static_cast<size_t>(b->width) * b->height;
+    b->released = static_cast<uint8_t*>(INST_CALLOC(bytes, 1));
+    b->pressed = static_cast<uint8_t*>(INST_CALLOC(bytes, 1));
+    if (!(libraryFlags & kWinButtonCallerPaints)) winDrawBevelImages(b->released, b->pressed, b->width, b->height);
+    b->libButton = buttonCreate(r->libWindow, b->x, b->y, b->width, b->height, -1, -1, -1, -1, b->released,
+                                b->pressed, nullptr, libraryFlags);
+    buttonSetCallbacks(b->libButton, onEnter, onExit, onPress, onRelease);
+    b->flags |= kWinButtonAdded;
+    return 1;
+}
+
+int32_t winFindButton(const char* name) {
+    WinButton* b = findButton(current(), name);
+    return b ? b->libButton : -1;
+}
+
+int winSetButtonFlags(const char* name, uint32_t bits) {
+    WinButton* b = findButton(current(), name);
+    if (!b) return 0;
+    b->flags |= bits;
+    return 1;
+}
+
+int winSetButtonCallback(const char* name, WinButtonCallback callback, int32_t argument) {
+    WinButton* b = findButton(current(), name);
+    if (!b) return 0;
+    b->callback = callback;
+    b->argument = argument;
+    return 1;
+}
+
+int winSetButtonImages(const char* name, const uint8_t* pressed, const uint8_t* released, const uint8_t* hover,
+                       int32_t width, int32_t height, int32_t pitch) {
+    WinButton* b = findButton(current(), name);
+    if (!b) return 0;
+    const size_t bytes = static_cast<size_t>(b->width) * b->height;
+    auto take = [&](uint8_t*& picture, const uint8_t* block) {
+        if (!block) return;
+        if (!picture) picture = static_cast<uint8_t*>(INST_MALLOC(bytes));
+        std::memset(picture, 0, bytes);
+        winBlitScaled(picture, b->width, b->height, b->width, block, width, height, pitch);
+    };
+    take(b->pressed, pressed);
+    take(b->released, released);
+    take(b->hover, hover);
+    buttonSetImages(b->libButton, b->released, b->pressed, b->hover, 1);
+    return 1;
+}
+
+int winSetButtonLabel(const char* name, const char* text, int32_t downX, int32_t downY, int32_t upX, int32_t upY) {
+    WinButton* b = findButton(current(), name);
+    if (!b || !text) return 0;
+    const int previousFont = fontGetCurrent();
+    fontSet(gFont);
+    const int32_t boxW = gTextWidth(text) + 1, boxH = gTextHeight() + 1;
+    std::vector<uint8_t> box(static_cast<size_t>(std::max(boxW, 1)) * std::max(boxH, 1));
+    struct Pass {
+        uint8_t* picture;
+        int32_t offsetX, offsetY;
+    };
+    for (const Pass pass : {Pass{b->released, upX, upY}, Pass{b->pressed, downX, downY}}) {
+        if (!pass.picture || boxW <= 1 || boxH <= 1) continue;
+        const int32_t left = (b->width - pass.offsetX - boxW) / 2 + pass.offsetX;
+        const int32_t top = (b->height - boxH) / 2 + pass.offsetY;
+        const int32_t right = b->width - pass.offsetX;  // the box is cut here and at the bottom
+        auto inside = [&](int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < right && px < b->width && py < b->height; };
+        for (int32_t j = 0; j < boxH; ++j)
+            for (int32_t i = 0; i < boxW; ++i)
+                box[j * boxW + i] = inside(left + i, top + j) ? pass.picture[(top + j) * b->width + left + i] : 0;
+        gTextToBuffer(box.data(), text, boxW, boxW, gLabelColour | gTextFlags);
+        for (int32_t j = 0; j < boxH; ++j)
+            for (int32_t i = 0; i < boxW; ++i)
+                if (inside(left + i, top + j) && box[j * boxW + i])
+                    pass.picture[(top + j) * b->width + left + i] = box[j * boxW + i];
+    }
+    buttonSetImages(b->libButton, b->released, b->pressed, b->hover, 1);
+    fontSet(previousFont);
+    return 1;
+}
+
+int winSetButtonText(const char* name, const char* text) { return winSetButtonLabel(name, text, 2, 2, 0, 0); }
+
+void winButtonEvent(int32_t libButton, int32_t event) {
+    const int32_t window = buttonGetWindow(libButton);
+    if (window < 0) return;
+    for (WinRecord& r : gSlots) {
+        if (r.libWindow != window) continue;
+        for (int32_t i = 0; i < r.buttonCount; ++i) {
+            WinButton& b = r.buttons[i];
+            if (b.libButton != libButton) continue;
+            if (b.flags & kWinButtonPopUp) {
+                buttonSetDown(libButton, 0, 0);
+                return;
+            }
+            if (b.callback) b.callback(b.argument, event);
+            return;
+        }
+    }
 }

@@ -15,6 +15,32 @@ struct Region;
 
 constexpr int kWinSlots = 16;
 constexpr int kWinNameBytes = 32;
+
+/** Events of an installer button's callback. */
+constexpr int32_t kWinButtonPress = 0, kWinButtonRelease = 1, kWinButtonEnter = 2, kWinButtonExit = 3;
+/** A button's callback: (the argument given with it, event). */
+using WinButtonCallback = void (*)(int32_t argument, int32_t event);
+/** WinButton flags: set for every added button; every event puts the button back up and
+ *  does nothing else. */
+constexpr uint32_t kWinButtonAdded = 0x1;
+constexpr uint32_t kWinButtonPopUp = 0x2;
+/** Library button flag: the caller paints the pictures (they start cleared). */
+constexpr uint32_t kWinButtonCallerPaints = 0x20;
+
+/** A named button of an installer window with the pictures it owns. */
+struct WinButton {
+    int32_t libButton;
+    int32_t width, height, x, y;  // window pixels, after scaling
+    uint32_t flags;
+    uint32_t libraryFlags;
+    char name[kWinNameBytes];
+    uint8_t* pressed;   // width x height, owned
+    uint8_t* released;  // owned
+    uint8_t* hover;     // owned, allocated on first use
+    WinButtonCallback callback;
+    int32_t argument;
+};
+
 /** The installer's video mode: 640 x 480. */
 constexpr int kWinMode640x480 = 1;
 
@@ -27,6 +53,8 @@ struct WinRecord {
     float xScale, yScale;
     Region** regions;  // owned, freed with the window
     int32_t regionCount;
+    WinButton* buttons;  // owned, growable
+    int32_t buttonCount;
 };
 
 /** Text flags of a colour word: only the glyph pixels are copied onto the window (else the
@@ -124,3 +152,27 @@ void winBlitScaled(uint8_t* destination, int32_t destinationWidth, int32_t desti
                    int32_t sourcePitch);
 void winBlitScaledPacked(uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
                          const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight);
+
+/** A button of the current window at (x, y) (scaled by the window's scales) with bevelled
+ *  released and pressed pictures, or cleared ones with kWinButtonCallerPaints; a button of
+ *  the same name is replaced. 1, or 0 without a current window. */
+int winAddButton(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t libraryFlags);
+/** The library button of a button of the current window, or -1. */
+int32_t winFindButton(const char* name);
+/** ORs bits into the button's flags; 1, or 0 for an unknown name. */
+int winSetButtonFlags(const char* name, uint32_t bits);
+/** The callback that gets (argument, event); 1 or 0. */
+int winSetButtonCallback(const char* name, WinButtonCallback callback, int32_t argument);
+/** Scales each given block (width x height with pitch) into the button's picture of that
+ *  kind and shows the new pictures; 1 or 0. */
+int winSetButtonImages(const char* name, const uint8_t* pressed, const uint8_t* released, const uint8_t* hover,
+                       int32_t width, int32_t height, int32_t pitch);
+/** Draws a centred label in the text font into both pictures (offset by (upX, upY) on the
+ *  released one and (downX, downY) on the pressed one), cut at the button's edges; 1 or 0. */
+int winSetButtonLabel(const char* name, const char* text, int32_t downX, int32_t downY, int32_t upX, int32_t upY);
+/** winSetButtonLabel with the pressed label two pixels right and down. */
+int winSetButtonText(const char* name, const char* text);
+/** The library's button events, turned into the installer button's callback. */
+void winButtonEvent(int32_t libButton, int32_t event);
+/** The default pictures: a raised and a sunken bevel on a black border. */
+void winDrawBevelImages(uint8_t* released, uint8_t* pressed, int32_t width, int32_t height);

@@ -43,6 +43,15 @@ int videoModeInit1280x1024();
 /** Modes the library refuses (640 x 240 and the other half-height modes): -1. */
 int videoModeRefuse();
 
+/** The library window that holds the button; -1 when the button layer is not started or
+ *  the id is unknown. */
+int32_t buttonGetWindow(int32_t buttonId);
+/** Presses and releases the button by program, as a click does without waiting: each of
+ *  the two is drawn, and goes to the button's callback (and, with kButtonCodeWithCallback,
+ *  also to the input queue) or, without a callback, its code to the input queue. 0, or -1
+ *  as buttonGetWindow. */
+int buttonPress(int32_t buttonId);
+
 /** Fills record from a command line split at blanks and tabs (no quoting), argv[0] the
  *  program's own file name: 1, or 0 with the record emptied. */
 int argvBuild(CmdLine* record, const char* commandLine);
