@@ -1,9 +1,10 @@
 /** @file window.h The installer's window layer over the library's windows: it starts the
  *  library in a video mode (turning a start-up failure into a message and the end of the
  *  program), keeps up to 16 named installer windows, one of them current, with a stack of
- *  the windows that were current before, draws text (one line, aligned and clipped, or
- *  word-wrapped in a box) and pictures (loaded with their palette, copied, scaled) into the
- *  current window. Pixels are 8-bit palette indexes. Names are at most 31 characters,
+ *  the windows that were current before, gives each window named buttons (bevelled or
+ *  caller-made pictures, text labels, one callback), and draws text (one line, aligned and
+ *  clipped, or word-wrapped in a box) and pictures (loaded with their palette, copied,
+ *  scaled) into the current window. Pixels are 8-bit palette indexes. Names are at most 31 characters,
  *  matched without regard to case. Every other screen module of the installer draws through
  *  it. Main thread. */
 #pragma once
@@ -24,7 +25,8 @@ using WinButtonCallback = void (*)(int32_t argument, int32_t event);
  *  does nothing else. */
 constexpr uint32_t kWinButtonAdded = 0x1;
 constexpr uint32_t kWinButtonPopUp = 0x2;
-/** Library button flag: the caller paints the pictures (they start cleared). */
+/** Library button flag (pictures copied without their pixels of value 0): the caller paints
+ *  the pictures, which start cleared. */
 constexpr uint32_t kWinButtonCallerPaints = 0x20;
 
 /** A named button of an installer window with the pictures it owns. */
