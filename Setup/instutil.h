@@ -87,3 +87,25 @@ uint32_t instGetTotalMemoryKb();
 void instMessageBoxf(const char* title, const char* text, std::initializer_list<TextArg> args = {});
 /** A system message box (the same filling in). */
 void instSystemMessage(const char* text, std::initializer_list<TextArg> args = {});
+
+/** The intensity level of a brightness factor (1.0 = 128: the colour itself). */
+int instShadeLevel(float factor);
+/** Every pixel of the line from (x1, y1) to (x2, y2), both ends included, at the factor's
+ *  intensity (above 1 brightens, below 1 darkens). */
+void instShadeLine(uint8_t* buffer, int32_t pitch, int32_t x1, int32_t y1, int32_t x2, int32_t y2, float factor);
+/** Top and left edges at the first factor, bottom and right edges at the second. */
+void instShadeRect(uint8_t* buffer, int32_t pitch, int32_t x, int32_t y, int32_t width, int32_t height,
+                   float topLeft, float bottomRight);
+/** depth nested rectangles, the i-th at (x + i, y + i) of (width - 2i) x (height - 2i):
+ *  (1.3, 0.8) gives a raised edge, (0.8, 1.3) a sunken one. */
+void instShadeBevel(uint8_t* buffer, int32_t pitch, int32_t x, int32_t y, int32_t width, int32_t height, int depth,
+                    float topLeft, float bottomRight);
+/** A window over the current one showing the picture behind it at brightness (0-1), with a
+ *  three-pixel raised frame; the current window stays current. 1 or 0. */
+int instOpenShadedWindow(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, float brightness,
+                         uint32_t windowFlags);
+/** A button of the current window whose pictures are the window's pixels under it (rows
+ *  windowWidth long) with a raised (released) and a sunken (pressed) bevel of depth 2. 1
+ *  or 0. */
+int instCreateBevelButton(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+                          int32_t windowWidth);

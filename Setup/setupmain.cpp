@@ -1,5 +1,6 @@
 #include "Setup/setupmain.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,9 +9,16 @@
 #include <strings.h>
 #include <vector>
 
+#include "Setup/fontmgr.h"
 #include "Setup/memdbg.h"
+#include "Setup/mousemgr.h"
 #include "Setup/msgbox.h"
 #include "Setup/window.h"
+#include "VRK/color.h"
+#include "VRK/font.h"
+#include "VRK/input.h"
+#include "VRK/mouse.h"
+#include "VRK/setuplib.h"
 #include "VRK/archstream.h"
 #include "VRK/memory.h"
 #include "VRK/video.h"
@@ -21,6 +29,8 @@
 #include "platform/sysfiles.h"
 #include "platform/sysregistry.h"
 #include "platform/sysshell.h"
+#include "platform/systime.h"
+#include "platform/sysdisplay.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +126,21 @@ struct LanguageState {
 
 std::string gStartFolder;
 bool gSettingsLoaded = false;
+char gBackgroundName[kInstPathBytes] = "";
+bool gInfoWindowOpen = false;
+bool gFontsRegistered = false;
+
+constexpr const char* kInfoWindowName = "InfoWindow";
+constexpr int kInfoMargin = 140;     // the status window leaves this much of the screen width
+constexpr int kInfoPadding = 20;     // text width + padding is the window's width
+constexpr int kInfoExtraHeight = 60;
+constexpr int kInfoTextX = 10, kInfoTextY = 30;
+constexpr uint32_t kInfoWindowFlags = 20;
+constexpr float kInfoDefaultBrightness = 0.6f;
+constexpr float kPercent = 0.01f;
+constexpr int kWhite555 = 0x7FFF;
+constexpr int32_t kKeyEnter = 13;
+constexpr uint32_t kIdleWaitMs = 10;
 
 void copyText(char* out, const char* text, size_t size) { std::snprintf(out, size, "%s", text ? text : ""); }
 
@@ -237,6 +262,7 @@ int setupMain(int argc, char** argv) {
     winStart(kWinMode640x480, kWindowAddLibraryFlags);
     winCreate("Main", 0, 0, kScreenWidth, kScreenHeight, videoPixelFromRgb555(kRgb555Black), 0);
     winSelect("Main");
+    setupShowStartScreen();
     setupRunPanels();
     return 0;
 }
@@ -419,6 +445,14 @@ void setupFreeDirectX() {
 }
 
 void setupRunPanels() {
+    if (!gSetupPanels[0]) {
+        while (sysDisplayIsReal()) {
+            int32_t code = inputPoll();
+            if (code == kKeyEsc || code == kKeyEnter) break;
+            if (code == kInputNone) sysSleep(kIdleWaitMs);
+        }
+        return;
+    }
     int result = 0;
     for (SetupPanelFn panel : gSetupPanels) {
         if (!panel) return;
@@ -431,6 +465,8 @@ void setupRunPanels() {
 void setupCleanup() {
     debugPrint("Cleaning up... ");
     instFreeDriveLists();
+    fontmgrExit();
+    mousemgrExit();
     winStop();
     debugPrint("done.\n");
     if (gInstallDone)
@@ -499,4 +535,68 @@ int setupRunProgram(const char* key, int wait) {
         changeFolder(previous);
     }
     return started ? 1 : 0;
+}
+
+const char* setupGetBackgroundName() { return gBackgroundName; }
+
+int setupLoadBackground(const char* name) {
+    if (!name || !*name) return 0;
+    if (strcasecmp(name, gBackgroundName) == 0) return 1;
+    debugPrint("Loading install background, %s...\n", name);
+    // Palette index 0 is the transparent value of text boxes, button pictures and the
+    // cursor: it is kept out of the colour tables, so that no colour drawn becomes it.
+    static const uint8_t kKeepTransparent[kColorCount] = {1};
+    if (!winLoadBackground(name, kKeepTransparent)) return 0;
+    copyText(gBackgroundName, name, sizeof gBackgroundName);
+    return 1;
+}
+
+void setupShowStartScreen() {
+    const char* value = nullptr;
+    if (configGetString(gSetupConfig, "Install", "Background", &value)) setupLoadBackground(value);
+    // The cursor's black and white follow the background's palette, so it comes after it.
+    value = nullptr;
+    configGetString(gSetupConfig, "Startup", "Mouse", &value);
+    mousemgrLoad(value);
+    mouseShow();
+    if (!gFontsRegistered && fontmgrInit() == 0) gFontsRegistered = fontAddManager(&gInstallerFontManager) == 0;
+    int font = 0;
+    if (configGetInt(gSetupConfig, "Startup", "Font", &font)) winSetFont(font);
+}
+
+int setupShowInfoWindow(const char* text, float brightness) {
+    if (!text) return 0;
+    const int32_t screenWidth = winScreenWidth(), screenHeight = winScreenHeight();
+    const int32_t width = std::min(screenWidth - kInfoMargin, gTextWidth(text) + kInfoPadding);
+    const int32_t height = winCountLines(text, width - kInfoPadding, 0) * gTextHeight() + kInfoExtraHeight;
+    if (!instOpenShadedWindow(kInfoWindowName, (screenWidth - width) / 2, (screenHeight - height) / 2, width, height,
+                              brightness, kInfoWindowFlags))
+        return 0;
+    winPush(kInfoWindowName);
+    winPrintBox(winGetLibWindow(), text, width - kInfoPadding, height - kInfoTextY, kInfoTextX, kInfoTextY,
+                gColorIndexTable[kWhite555] | kWinTextTransparent, kWinAlignCentre);
+    winDraw();
+    gInfoWindowOpen = true;
+    return 1;
+}
+
+int setupShowInfoText(const char* section, const char* key, const char* brightnessSection,
+                      const char* brightnessKey) {
+    const char* text = nullptr;
+    if (!configGetString(gSetupConfig, section, key, &text)) return 0;
+    float brightness = kInfoDefaultBrightness;
+    if (brightnessSection && brightnessKey) {
+        int percent = 0;
+        if (!configGetInt(gSetupConfig, brightnessSection, brightnessKey, &percent)) return 0;
+        brightness = static_cast<float>(percent) * kPercent;
+    }
+    return setupShowInfoWindow(text, brightness);
+}
+
+int setupCloseInfoWindow() {
+    if (!gInfoWindowOpen) return 0;
+    winPop();
+    int deleted = winDelete(kInfoWindowName);
+    gInfoWindowOpen = false;
+    return deleted ? 1 : 0;
 }

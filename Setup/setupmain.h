@@ -52,7 +52,27 @@ int setupIsAdministrator();
 int setupCheckDirectX();
 int setupLoadDirectX();
 void setupFreeDirectX();
+/** Runs the panels in order; with an empty table the first screen stays up until Esc or
+ *  Enter is pressed or the window is closed (at once when no real display is there). */
 void setupRunPanels();
+/** The first screen on the current window ("Main"): the [Startup] Mouse cursor, the
+ *  installer's fonts registered with the library, and the [Install] Background picture. */
+void setupShowStartScreen();
+/** The name of the picture now on the background window ("" when none). */
+const char* setupGetBackgroundName();
+/** Loads a background picture onto the current window unless it is already there (names
+ *  compared without regard to case); 1 when it is there afterwards. */
+int setupLoadBackground(const char* name);
+
+/** The status window: text word-wrapped in a translucent window in the middle of the
+ *  screen, at brightness (0-1) of the picture behind; 1, or 0 without text or window. */
+int setupShowInfoWindow(const char* text, float brightness);
+/** The same for [section] key of the script, at the brightness [brightnessSection]
+ *  brightnessKey percent (0.6 when no names are given); 0 when a key is missing. */
+int setupShowInfoText(const char* section, const char* key, const char* brightnessSection,
+                      const char* brightnessKey);
+/** Closes the status window; 1, or 0 when none is open. */
+int setupCloseInfoWindow();
 /** Runs at process exit: frees the installer's resources and, after a completed
  *  installation, starts the [End] programs. */
 void setupCleanup();

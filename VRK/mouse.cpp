@@ -7,6 +7,7 @@
 #include "VRK/memory.h"
 #include "VRK/record.h"
 #include "VRK/video.h"
+#include "VRK/setuplib.h"
 #include "VRK/window.h"
 #include "VRK/winmain.h"
 #include "platform/systime.h"
@@ -351,3 +352,12 @@ int mouseTakeButtonEdges() {
 }
 
 int mouseLastButtonEvent() { return gCursor.takenState; }
+
+#if VRK_SETUP_BUILD
+// The installer's build lets the program scale the device's motion.
+void mouseSetSpeed(double factor) {
+    if (factor > 0.0 && factor < 2.0) gCursor.speed = factor;
+}
+
+double mouseGetSpeed() { return gCursor.speed; }
+#endif
