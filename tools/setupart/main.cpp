@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> palette = setupArtPalette();
     const AafWriterFont& title = made[1];
     const AafWriterFont& caption = made[0];
-    bool ok = writePicture(out + "install.pcx", setupArtBackground(title, caption, "QUORVANE", "Setup"), palette) &&
+    bool ok = writePicture(out + "install.pcx", setupArtBackground(title, caption, "Q.E.L. 2", "Setup"), palette) &&
               writePicture(out + "instalng.pcx",
-                           setupArtBackground(title, caption, "QUORVANE", "Installing the game"), palette) &&
-              writePicture(out + "alldone.pcx", setupArtBackground(title, caption, "QUORVANE", "Setup is complete"),
+                           setupArtBackground(title, caption, "Q.E.L. 2", "Installing the game"), palette) &&
+              writePicture(out + "alldone.pcx", setupArtBackground(title, caption, "Q.E.L. 2", "Setup is complete"),
                            palette) &&
               writePicture(out + "progempt.pcx", setupArtProgressEmpty(), palette) &&
               writePicture(out + "progfull.pcx", setupArtProgressFull(), palette) &&
