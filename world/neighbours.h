@@ -50,3 +50,23 @@ void CheckGameOver(int32_t turn, int flagA, int flagB);
 void TickVictoryCountdown();
 /** Removes a movement group from the number-key unit slots (game session). */
 void ClearUnitHotkey(SmartList* group);
+/** Whether the unit's square (2 x 2 for a large unit) lies inside the visible map
+ *  rectangle (game session). */
+bool IsUnitInView(const UNITINFO* unit);
+/** Scrolls the main view so that the unit stands in its centre (game session). */
+void CenterViewOnUnit(UNITINFO* unit);
+/** Whether the turn timer has no time left or the game is leaving (game session). */
+bool IsTurnTimerExpired();
+
+// The terrain and unit path modules of the game world, which movement bookkeeping calls.
+/** The cost for a unit of the type and team of entering the square; 0 = impassable
+ *  (terrain; flag 0x02: all mobile units block). */
+uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t flags);
+/** Whether the unit ahead on (toX, toY) is moving on, or a bridge there is being raised or
+ *  lowered for the mover (an idle bridge is ordered to) (terrain). */
+bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBridge);
+/** The cancel operation of the unit's path: the unit stops at the square it is entering
+ *  (unit paths). */
+void CancelUnitPathMove(UNITINFO* unit);
+/** The unit's path becomes a one-step ground path in the direction (unit paths). */
+void GiveUnitStepPath(UNITINFO* unit, int direction);

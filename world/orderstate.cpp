@@ -265,9 +265,9 @@ void ProcessUnit(UNITINFO* unit) {
             if (parent && isServicingParent(parent->unit_type)) unit->serviceInParent(gGameSpeed);
         }
     } else {
-        if (!gGamePaused && gSettings.getInt(kSettingEffects) != 0 && unit->hits > 0 &&
-            (unit->flags & kSpinningTurret)) {
-            unit->spinTurret();
+        if (!gGamePaused && gSettings.getInt(kSettingEffects) != 0) {
+            if (unit->type_flags2 & kAnimatedEveryStep) unit->animateFrames();
+            if (unit->hits > 0 && (unit->flags & kSpinningTurret)) unit->spinTurret();
         }
         SmartPointer keep(unit);
         ProcessUnitOrders(unit);

@@ -214,3 +214,8 @@ void UNITINFO::readBinary(BinaryObjectReader& reader) { reader.fail(StreamError:
 void UNITINFO::writeBinary(BinaryObjectWriter&) {}
 void UNITINFO::readText(TextStructure&) {}
 void UNITINFO::writeText(TextObjectWriter&) {}
+
+void UnitEventEmergencyStop::execute() {
+    auto* stopped = unit.as<UNITINFO>();
+    if (stopped && stopped->hits > 0) stopped->emergencyStop();
+}

@@ -193,6 +193,29 @@ public:
     void turnTurret(uint8_t newAngle, bool redraw);
     /** For a Bridge: whether it is raised (its image differs from its image base). */
     bool isBridgeRaised() const;
+    /** A unit moving along its path (orders 2, state 2 or 3) stops at the square it is
+     *  entering (its path's cancel operation). */
+    void emergencyStop();
+    /** The next square of the path is occupied: waits up to 256 ticks behind a unit that is
+     *  moving on (or a bridge that is changing), then halts (a builder, an eliminated team,
+     *  a turn that has run out) or drops its path and asks for a new one. */
+    void handleBlockedStep(int16_t nextX, int16_t nextY);
+    /** Another unit moving in the direction wants the square (x, y): a resting unit on it
+     *  steps to a free neighbour it can pay for, one only reserving it lets it go and halts.
+     *  False when the unit cannot give way. */
+    bool stepAside(int16_t squareX, int16_t squareY, uint8_t direction);
+    /** Keeps the selected unit in the map view while it moves, when the player wants that. */
+    void shouldFollow();
+    /** Idle animations; each does nothing once the step's allowance is used up and gives
+     *  whether the unit changed. Turret swivel of an idle turret unit: */
+    bool idleTurretStep();
+    /** Floating up and down of a unit on water. */
+    bool bobbingStep();
+    /** Bobbing of a hovering unit at rest. */
+    bool hoverStep();
+    /** The frame animation of types animated every step: the next image of its facing
+     *  after its animation delay. */
+    void animateFrames();
 
     // Steps of the order handlers that the modules of paths, movement, firing, building,
     // loading and the unit clocks carry out (orderhandlers.cpp until they land there).
@@ -402,4 +425,12 @@ public:
     virtual void execute() = 0;
 
     SmartPointer unit;  ///< the unit it concerns, kept alive until the event has run
+};
+
+/** Stops a unit at once at the end of the step (a threat came into sight): its
+ *  emergencyStop, while it has hits left. */
+class UnitEventEmergencyStop : public UnitEvent {
+public:
+    explicit UnitEventEmergencyStop(UNITINFO* about) : UnitEvent(about) {}
+    void execute() override;
 };

@@ -5,9 +5,11 @@
 #include "ai/aifrontend.h"
 #include "core/settings.h"
 #include "session/gamestate.h"
+#include "world/directions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
+#include "world/orderstate.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
@@ -39,6 +41,24 @@ constexpr int32_t kAlienBridge = 80;
 constexpr int32_t kGasCloud = 126;
 constexpr int32_t kAutoMoveRetreat = 1;
 
+/** A blocked unit waits this many ticks for the unit ahead to move on. */
+constexpr int16_t kBlockedWaitTicks = 256;
+/** The halt after a blocked step or a give-way reacts with this fire delay. */
+constexpr int16_t kHaltFireDelay = 20;
+/** The path request mode of a re-plan, and the unit event sent with it. */
+constexpr int kReplanRequestMode = 2;
+constexpr int kEventWaitPath = 78;
+/** Terrain flag of GetSquareMoveCost: every mobile unit blocks. */
+constexpr uint32_t kCostAllUnitsBlock = 0x02;
+/** Move cost scale: a move point is four cost units. */
+constexpr int kCostPerMovePoint = 4;
+/** Idle turret swivel: every this many calls one step of the sway table. */
+constexpr uint32_t kTurretSwivelPeriod = 32;
+constexpr int8_t kTurretSway[kDirectionCount] = {0, 1, 1, 1, 0, -1, -1, -1};
+/** Phases of one floating cycle; the raised image shows in its second half. */
+constexpr uint8_t kBobCycle = 16;
+constexpr uint8_t kHoverCycle = 32;
+
 bool isRealTime() { return gPlayMode == kPlayRealTime; }
 
 bool seenLocally(const UNITINFO* unit) { return IsUnitVisibleToTeam(unit, gLocalTeam); }
@@ -66,7 +86,29 @@ int16_t cornerHeight(int x, int y) {
     return index < gCornerHeights.size() ? gCornerHeights[index] : int16_t(0);
 }
 
+void sendOrders(UNITINFO* unit) {
+    if (gRemotePlay) RMT_SendUnitOrder(unit, unit->orders, unit->state);
+}
+
+/** Whether an idle animation may still run in this step. */
+bool idleAllowed() { return gIdleAnimationAllowance > 0 && gIdleAnimationsLeft > 0; }
+
+/** Advances a floating phase; true when the raised image comes or goes. */
+bool advanceBob(UNITINFO* unit, uint8_t cycle) {
+    unit->bobbing_state = uint8_t((unit->bobbing_state + 1) % cycle);
+    const uint8_t raised = unit->bobbing_state >= cycle / 2 ? 1 : 0;
+    if (raised == unit->bobbed) return false;
+    unit->bobbed = raised;
+    redrawWhenSeen(unit);
+    return true;
+}
+
+uint32_t gTurretSwivelCalls = 0;
+
 }  // namespace
+
+uint8_t gWindStrength = 0;
+uint8_t gWindDirection = 0;
 
 int16_t GetGroundHeight(int16_t x, int16_t y) {
     if (gCornerHeights.empty() || x < 0 || y < 0) return 0;
@@ -267,4 +309,131 @@ void UNITINFO::turnTurret(uint8_t newAngle, bool redrawTurret) {
 
 bool UNITINFO::isBridgeRaised() const {
     return (unit_type == kBridge || unit_type == kAlienBridge) && image_index != image_base;
+}
+
+void UNITINFO::emergencyStop() {
+    if (orders != ORDER_MOVE || (state != STATE_GO && state != STATE_MOVING) || path.isNull()) return;
+    CancelUnitPathMove(this);
+}
+
+void UNITINFO::handleBlockedStep(int16_t nextX, int16_t nextY) {
+    const bool lowerBridge = (flags & kMobileSeaUnit) == 0;
+    if (IsNextSquareClearing(grid_x, grid_y, nextX, nextY, lowerBridge)) {
+        if (blocked_timer <= 0) blocked_timer = kBlockedWaitTicks;
+        // A game speed of 0 still lets the wait run out.
+        blocked_timer = int16_t(blocked_timer - (gGameSpeed > 0 ? gGameSpeed : 1));
+        if (blocked_timer > 0) return;
+    }
+    blocked_timer = 0;
+    const bool turnOver = gGameState == kGameStateTurnEnded && IsTurnTimerExpired();
+    if (orders == ORDER_BUILD || gTeams[team].kind == kTeamEliminated || turnOver) {
+        haltMovement(true, kHaltFireDelay);
+        if (gRemotePlay) RMT_SendUnitHalt(this, 1);
+        return;
+    }
+    path.release();
+    if (!RequestUnitPath(this, kReplanRequestMode, false)) return;  // the request halted it
+    replaceOrders(orders, STATE_WAIT_PATH);
+    if (gRemotePlay) RMT_SendUnitEvent(this, kEventWaitPath);
+}
+
+bool UNITINFO::stepAside(int16_t squareX, int16_t squareY, uint8_t direction) {
+    if (orders != ORDER_AWAIT && orders != ORDER_MOVE) return false;
+    if (flags & kStationary) return false;
+    const bool computer = IsComputerTeam(team);
+    if (speed == 0 && !computer) return false;
+    const bool followingPath = orders == ORDER_MOVE && (state == STATE_GO || state == STATE_MOVING);
+    if (grid_x == squareX && grid_y == squareY && !followingPath) {
+        int best = -1;
+        int bestPriority = -1;
+        int bestCost = 0;
+        const int budget = move_fraction + speed * kCostPerMovePoint;
+        for (int i = 0; i < kDirectionCount; ++i) {
+            const int nx = grid_x + gDirectionOffsets[i].dx;
+            const int ny = grid_y + gDirectionOffsets[i].dy;
+            if (!IsOnMap(nx, ny)) continue;
+            int cost = GetSquareMoveCost(unit_type, team, nx, ny, kCostAllUnitsBlock);
+            if (cost == 0) continue;
+            if (i & 1) cost = cost * 3 / 2;
+            if (!computer && cost > budget) continue;
+            int priority = (i - direction) & 3;
+            if (priority == 3) priority = 1;
+            if (best < 0 || priority > bestPriority) {
+                best = i;
+                bestPriority = priority;
+                bestCost = cost;
+            }
+        }
+        if (best < 0) return false;
+        if (computer) speed = uint8_t(speed + (bestCost + kCostPerMovePoint - 1) / kCostPerMovePoint);
+        if (gTeams[team].kind == kTeamRemoteHuman) return true;  // its owner moves it
+        releaseFromSquare();
+        clearDuplicateSquare();
+        redrawWhenSeen(this);
+        MoveTo_grid_x = int16_t(grid_x + gDirectionOffsets[best].dx);
+        MoveTo_grid_y = int16_t(grid_y + gDirectionOffsets[best].dy);
+        GiveUnitStepPath(this, best);
+        waypoints.clear();
+        setOrders(ORDER_MOVE, STATE_GO);
+        if (gRemotePlay) RMT_SendUnitPath(this, 0);
+        return true;
+    }
+    if (on_map_twice && duplicate_square_x == squareX && duplicate_square_y == squareY) {
+        clearDuplicateSquare();
+        haltMovement(true, kHaltFireDelay);
+    }
+    return true;
+}
+
+void DriftGasCloud(UNITINFO* cloud) {
+    if (cloud->orders == ORDER_MOVE || gWindStrength == 0) return;
+    if (gTeams[cloud->team].kind == kTeamRemoteHuman) return;
+    const DirectionOffset& step = gDirectionOffsets[gWindDirection % kDirectionCount];
+    cloud->MoveTo_grid_x = int16_t(cloud->grid_x + step.dx);
+    cloud->MoveTo_grid_y = int16_t(cloud->grid_y + step.dy);
+    if (!IsOnMap(cloud->MoveTo_grid_x, cloud->MoveTo_grid_y)) return;
+    cloud->max_speed = gWindStrength;
+    if ((cloud->orders == ORDER_MOVE_TO_ENTER || cloud->orders == ORDER_PURSUE) && cloud->state != STATE_NEXT_WAYPOINT) {
+        cloud->resumePriorOrders();
+    }
+    cloud->setOrders(ORDER_MOVE, STATE_START);
+    sendOrders(cloud);
+}
+
+void UNITINFO::shouldFollow() {
+    if (gSelectedUnit.get() != this || gSettings.getInt(kSettingFollowUnit) == 0) return;
+    if (gPlayMode != kPlayTurnBased && team != gLocalTeam && !gTeams[gLocalTeam].turn_ended) return;
+    if (!visible_to[gLocalTeam]) return;
+    if (!IsUnitInView(this)) CenterViewOnUnit(this);
+}
+
+bool UNITINFO::idleTurretStep() {
+    if (!idleAllowed()) return false;
+    ++gTurretSwivelCalls;
+    if (gTurretSwivelCalls % kTurretSwivelPeriod != 0) return false;
+    const int8_t sway = kTurretSway[(gTurretSwivelCalls / kTurretSwivelPeriod) % kDirectionCount];
+    if (sway == 0) return false;
+    setTurretAngle(uint8_t((turret_angle + sway) & (kDirectionCount - 1)), true);
+    return true;
+}
+
+bool UNITINFO::bobbingStep() { return idleAllowed() && advanceBob(this, kBobCycle); }
+
+bool UNITINFO::hoverStep() { return idleAllowed() && advanceBob(this, kHoverCycle); }
+
+void UNITINFO::animateFrames() {
+    if (animation_delay > 0) {
+        --animation_delay;
+        return;
+    }
+    const int perFacing = type().animationByte(kAnimBodyCount);
+    if (perFacing > 0) {
+        const int16_t next = int16_t((image_index + 1) % perFacing + angle * perFacing);
+        if (next != image_index) {
+            redrawWhenSeen(this);
+            image_index = next;
+            redrawWhenSeen(this);
+        }
+    }
+    animation_delay = uint8_t(type().animationByte(kAnimDelay));
 }

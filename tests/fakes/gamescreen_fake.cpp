@@ -10,6 +10,9 @@ int gFakeVictoryTicks = 0;
 int gFakeHotkeyClears = 0;
 int gFakeDeferredApplies = 0;
 uint32_t gFakeLastDeferredFlags = 0;
+bool gFakeUnitInView = true;
+bool gFakeTurnTimerExpired = false;
+std::vector<const UNITINFO*> gFakeCenteredUnits;
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
@@ -19,6 +22,9 @@ void ResetFakeGameScreen() {
     gFakeHotkeyClears = 0;
     gFakeDeferredApplies = 0;
     gFakeLastDeferredFlags = 0;
+    gFakeUnitInView = true;
+    gFakeTurnTimerExpired = false;
+    gFakeCenteredUnits.clear();
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -26,6 +32,9 @@ void InvalidateMapArea(const UnitRect&, int16_t) { ++gFakeMapAreaInvalidations; 
 void CheckGameOver(int32_t turn, int, int) { gFakeGameOverTurns.push_back(turn); }
 void TickVictoryCountdown() { ++gFakeVictoryTicks; }
 void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
+bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
+void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
+bool IsTurnTimerExpired() { return gFakeTurnTimerExpired; }
 
 void DeferredUiUpdate::apply() {
     ++gFakeDeferredApplies;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+class UNITINFO;
+
 /** Whole-view and area redraw requests. */
 extern int gFakeMapViewInvalidations;
 extern int gFakeMapAreaInvalidations;
@@ -16,5 +18,10 @@ extern int gFakeHotkeyClears;
 extern int gFakeDeferredApplies;
 extern uint32_t gFakeLastDeferredFlags;
 
-/** Zeroes every count. */
+/** What IsUnitInView and IsTurnTimerExpired answer, and the units the view was centred on. */
+extern bool gFakeUnitInView;
+extern bool gFakeTurnTimerExpired;
+extern std::vector<const UNITINFO*> gFakeCenteredUnits;
+
+/** Zeroes every count (the unit is in view, the turn timer has time left). */
 void ResetFakeGameScreen();
