@@ -1,7 +1,8 @@
 /** @file neighbours.h Operations of the user interface, the game session and the
- *  multiplayer subsystem that the game world calls. Their owners implement them; this header declares
- *  them until the owning modules exist, and their declarations then move to the owners'
- *  headers. Main thread only. */
+ *  multiplayer subsystem that the game world calls, and those of the world's terrain and
+ *  unit path modules that movement bookkeeping calls. Their owners implement them; this
+ *  header declares them until the owning modules exist, and their declarations then move
+ *  to the owners' headers. Main thread only. */
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -341,7 +341,7 @@ bool UNITINFO::stepAside(int16_t squareX, int16_t squareY, uint8_t direction) {
     if (orders != ORDER_AWAIT && orders != ORDER_MOVE) return false;
     if (flags & kStationary) return false;
     const bool computer = IsComputerTeam(team);
-    if (speed == 0 && !computer) return false;
+    if (speed == 0 && move_fraction == 0 && !computer) return false;
     const bool followingPath = orders == ORDER_MOVE && (state == STATE_GO || state == STATE_MOVING);
     if (grid_x == squareX && grid_y == squareY && !followingPath) {
         int best = -1;
@@ -402,6 +402,7 @@ void DriftGasCloud(UNITINFO* cloud) {
 
 void UNITINFO::shouldFollow() {
     if (gSelectedUnit.get() != this || gSettings.getInt(kSettingFollowUnit) == 0) return;
+    if (gLocalTeam >= kTeamSlotCount) return;
     if (gPlayMode != kPlayTurnBased && team != gLocalTeam && !gTeams[gLocalTeam].turn_ended) return;
     if (!visible_to[gLocalTeam]) return;
     if (!IsUnitInView(this)) CenterViewOnUnit(this);

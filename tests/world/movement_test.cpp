@@ -68,6 +68,8 @@ TEST_F(MovementTest, StepAsideTakesTheBestFreeSquareItCanPay) {
         {"no affordable square", kKitRed, 0, 1, 0, {{5, 4}, {6, 5}, {5, 6}, {4, 5}}, {}, -1},
         {"boxed in", kKitRed, 0, 9, 0, {{5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}, {4, 5}, {4, 4}}, {}, -1},
         {"no movement left", kKitRed, 0, 0, 0, {}, {}, -1},
+        {"a fraction left pays a road", kKitRed, 0, 0, 2, {}, {{{6, 5}, 2}}, 2},
+        {"a fraction left is short of a plain square", kKitRed, 0, 0, 2, {}, {}, -1},
         {"a computer unit always pays", kKitGreen, 0, 0, 0, {}, {{{6, 5}, 12}}, 2},
     };
     for (const auto& c : cases) {
@@ -116,6 +118,18 @@ TEST_F(MovementTest, StepAsideSnapsToItsSquareAndDropsAReservation) {
     EXPECT_TRUE(unitsAt(kCentre, kCentre - 1).empty());
     EXPECT_EQ(u->waypoints.count(), 0);
     EXPECT_EQ(u->getPriorOrders(), ORDER_AWAIT);
+    EXPECT_TRUE(IndexesConsistent());
+
+    // The one-step path then carries it east: it reserves the square, crosses over and
+    // comes to rest there.
+    ASSERT_EQ(gFakePathCalls, std::vector<std::string>{stepCall(u, 2)});
+    u->reserveSquare(kCentre + 1, kCentre);
+    EXPECT_TRUE(IndexesConsistent());
+    MoveUnitToPixel(u, int16_t((kCentre + 1) * 64 + 32), int16_t(kCentre * 64 + 32));
+    u->stopMoving(false);
+    EXPECT_EQ(unitsAt(kCentre + 1, kCentre), std::vector<UNITINFO*>{u});
+    EXPECT_TRUE(unitsAt(kCentre, kCentre).empty());
+    EXPECT_EQ(u->on_map_twice, 0);
     EXPECT_TRUE(IndexesConsistent());
 }
 
