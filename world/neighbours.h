@@ -71,3 +71,11 @@ bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBrid
 void CancelUnitPathMove(UNITINFO* unit);
 /** The unit's path becomes a one-step ground path in the direction (unit paths). */
 void GiveUnitStepPath(UNITINFO* unit, int direction);
+
+class MapByteGrid;
+/** Sets threatened squares of the rectangle (right and bottom exclusive) to 0 in the
+ *  unit's passability grid, by the caution level (computer player). */
+void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, int left, int top, int right,
+                           int bottom);
+/** Whether the square is dangerous for the unit at the caution level (computer player). */
+bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution);

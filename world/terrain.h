@@ -1,0 +1,43 @@
+/** @file terrain.h Terrain lookups and the cost of entering a square: whether a unit of a
+ *  type may stand on a square and what the step costs, from the terrain first and then
+ *  from what stands there (roads and slabs are cheap, platforms and bridges turn water
+ *  into land, buildings and other units block). The path search, the placement checks and
+ *  the computer player call it. Main thread only. */
+#pragma once
+#include <cstdint>
+
+class UNITINFO;
+
+/** Move costs: a normal square counts 4. */
+constexpr uint16_t kMoveCostBlocked = 0;
+constexpr uint16_t kMoveCostRoad = 2;
+constexpr uint16_t kMoveCostNormal = 4;
+constexpr uint16_t kMoveCostRough = 6;
+constexpr uint16_t kMoveCostDeepWater = 12;
+
+/** Flag bits of GetSquareMoveCost. */
+enum MoveCostFlag : uint32_t {
+    kBlockOtherTeams = 0x01,    ///< mobile units of other teams block
+    kBlockAllUnits = 0x02,      ///< all mobile units block
+    kBridgeState = 0x08,        ///< raised and lowered bridges count
+    kCountUnseenUnits = 0x10,   ///< units the team does not see count too
+    kIgnoreTerrain = 0x20,      ///< every square on the map costs 4
+    kCountUnitsWithoutId = 0x40,///< units without an id count too
+};
+
+/** Further terrain kinds of gTerrainMap beyond land, water and shore. */
+constexpr uint8_t kTerrainKind8 = 8;
+constexpr uint8_t kTerrainKind16 = 16;
+constexpr uint8_t kTerrainKind32 = 32;
+
+/** The terrain byte of the square (0 off the map). */
+uint8_t GetTerrain(int x, int y);
+/** The terrain, with water and shore counting as land under a platform or bridge. */
+uint8_t GetEffectiveTerrain(int x, int y);
+/** Whether the square holds land; with the building bit 0x10 in flags also the three
+ *  squares east, south and south-east. */
+bool IsLandSquare(int x, int y, uint32_t flags);
+/** Whether the team sees the unit (the alien team sees everything but mines). */
+bool TeamSeesUnit(const UNITINFO* unit, int team);
+/** The cost for a unit of the type and team of entering the square; 0 = impassable. */
+uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t flags);

@@ -1,0 +1,94 @@
+/** @file unitpath.h The paths that units walk. A unit holds its current path in `path` and
+ *  further legs in `waypoints`; the order handlers ask the path to advance the unit one
+ *  step, the map view asks the selected unit's path to draw itself, and the multiplayer
+ *  code copies and appends a ground path's steps. GroundPath is a list of single-square
+ *  steps built by the path search; paths are saved with their unit. Main thread only. */
+#pragma once
+#include <cstdint>
+
+#include "core/arrays.h"
+#include "ai/floodfill.h"
+#include "core/registry.h"
+
+class UNITINFO;
+
+/** Class ids registered for the path kinds. */
+extern uint16_t gGroundPathClassId;
+
+/** The direction 0-7 of a step from the signs of its offsets. */
+uint8_t GetStepDirection(int dx, int dy);
+
+/** Base of the path kinds. Squares are packed: x in the low, y in the high 16 bits. */
+class UnitPath : public TextFileObject {
+public:
+    UnitPath() = default;
+    ~UnitPath() override = default;
+
+    /** The square where the unit will stand when this turn's movement points are spent. */
+    virtual uint32_t getTurnEndSquare(const UNITINFO* unit) const;
+    /** The square a few steps ahead of the given square. */
+    virtual uint32_t getPointAhead(uint32_t square) const { return square; }
+    /** Whether the offset from the unit's square lies on the rest of the path. */
+    virtual bool containsPoint(int dx, int dy) const;
+    /** Total cost of the rest of the path. */
+    virtual uint16_t getMoveCost(const UNITINFO* unit) const;
+    /** Whether the unit is at the last step. */
+    virtual bool isFinished() const { return false; }
+    /** Copies the steps, two bytes each, into the buffer; the number copied. */
+    virtual int16_t copySteps(uint8_t* buffer) const;
+    /** Appends count two-byte steps. */
+    virtual void appendSteps(int16_t count, const uint8_t* steps);
+
+    int16_t x_end = 0;
+    int16_t y_end = 0;
+};
+
+/** One step of a ground path. */
+struct PathStep {
+    int8_t dx;
+    int8_t dy;
+};
+
+/** A list of single-square steps for land and sea units. */
+class GroundPath : public UnitPath {
+public:
+    /** Grow step of the step list. */
+    static constexpr int16_t kStepGrow = 5;
+
+    GroundPath();
+    GroundPath(int16_t endX, int16_t endY);
+    ~GroundPath() override = default;
+
+    uint16_t getClassId() const override { return gGroundPathClassId; }
+    void readBinary(BinaryObjectReader& reader) override;
+    void writeBinary(BinaryObjectWriter& writer) override;
+    void readText(TextStructure& structure) override;
+    void writeText(TextObjectWriter& writer) override;
+
+    uint32_t getTurnEndSquare(const UNITINFO* unit) const override;
+    uint32_t getPointAhead(uint32_t square) const override;
+    bool containsPoint(int dx, int dy) const override;
+    uint16_t getMoveCost(const UNITINFO* unit) const override;
+    bool isFinished() const override { return index + 1 == stepCount(); }
+    int16_t copySteps(uint8_t* buffer) const override;
+    void appendSteps(int16_t count, const uint8_t* buffer) override;
+
+    /** Appends one step. */
+    void addStep(int dx, int dy);
+    /** The number of steps. */
+    int16_t stepCount() const { return steps.count(); }
+    /** Step i (below stepCount()). */
+    PathStep step(int i) const { return steps.at<PathStep>(i); }
+    /** The shared step array. */
+    SmartArray& getStepArray() { return steps; }
+
+    SmartArray steps;
+    int16_t index = 0;
+    int16_t last_x_step = 0;
+    int16_t last_y_step = 0;
+};
+
+/** The cost of a step: the entered square's cost, times 3/2 for a diagonal step. */
+inline int32_t StepCost(int32_t squareCost, int dx, int dy) {
+    return (dx != 0 && dy != 0) ? squareCost * 3 / 2 : squareCost;
+}
