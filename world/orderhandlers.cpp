@@ -48,20 +48,13 @@ void refreshSelected(UNITINFO* unit) {
 
 }  // namespace
 
-void CancelUnitPathRequests(UNITINFO*) {}
-
-bool RequestUnitPath(UNITINFO* unit, int, bool) {
-    unit->haltMovement(false, 0);
-    return false;
-}
-
 bool PlanMove(UNITINFO* unit) {
     unit->path.release();
     if (gTeams[unit->team].kind == kTeamRemoteHuman) {
         unit->replaceOrders(unit->orders, STATE_WAIT_PATH);
         return false;
     }
-    RequestUnitPath(unit, 0, false);
+    if (RequestUnitPath(unit, 0, false)) unit->replaceOrders(unit->orders, STATE_WAIT_PATH);
     return false;
 }
 

@@ -6,13 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "world/pathrequest.h"  // RequestUnitPath, CancelUnitPathRequests
+
 class UNITINFO;
 
-/** Cancels every path request of the unit. */
-void CancelUnitPathRequests(UNITINFO* unit);
-/** Queues a path request for the unit's move; true when one was queued. Without one the
- *  unit halts. */
-bool RequestUnitPath(UNITINFO* unit, int mode, bool flag);
 /** Plans a move (move states 0, 24, 26); true when the unit is in state 2 afterwards. */
 bool PlanMove(UNITINFO* unit);
 /** A pursuing unit watches its target; true when that took the unit over. */

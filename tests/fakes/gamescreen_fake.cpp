@@ -13,6 +13,8 @@ uint32_t gFakeLastDeferredFlags = 0;
 bool gFakeUnitInView = true;
 bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
+int gFakeSelectionPauseEnds = 0;
+int gFakeUnitReleases = 0;
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
@@ -25,6 +27,8 @@ void ResetFakeGameScreen() {
     gFakeUnitInView = true;
     gFakeTurnTimerExpired = false;
     gFakeCenteredUnits.clear();
+    gFakeSelectionPauseEnds = 0;
+    gFakeUnitReleases = 0;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -42,3 +46,6 @@ void DeferredUiUpdate::apply() {
     flags = 0;
     unit.release();
 }
+
+void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
+void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }

@@ -25,3 +25,7 @@ extern std::vector<const UNITINFO*> gFakeCenteredUnits;
 
 /** Zeroes every count (the unit is in view, the turn timer has time left). */
 void ResetFakeGameScreen();
+
+/** Selection pauses ended and units released at squares. */
+extern int gFakeSelectionPauseEnds;
+extern int gFakeUnitReleases;

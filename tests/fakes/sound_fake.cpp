@@ -1,0 +1,7 @@
+#include "tests/fakes/sound_fake.h"
+
+#include "world/neighbours.h"
+
+std::vector<int32_t> gFakeVoices;
+
+void PlayUnitVoice(int32_t first, int32_t, int32_t) { gFakeVoices.push_back(first); }

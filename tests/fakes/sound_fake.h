@@ -1,0 +1,8 @@
+/** @file sound_fake.h Test fake of the sound manager's operations that the game world
+ *  calls: the voices asked for are recorded. */
+#pragma once
+#include <cstdint>
+#include <vector>
+
+/** The first voice of every PlayUnitVoice call. */
+extern std::vector<int32_t> gFakeVoices;
