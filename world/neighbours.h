@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The terrain and unit path operations that movement bookkeeping calls have their owners now.
+#include "world/terrain.h"
+#include "world/unitpath.h"
+
 class SmartList;
 class UNITINFO;
 struct TeamRecord;
@@ -58,19 +62,6 @@ bool IsUnitInView(const UNITINFO* unit);
 void CenterViewOnUnit(UNITINFO* unit);
 /** Whether the turn timer has no time left or the game is leaving (game session). */
 bool IsTurnTimerExpired();
-
-// The terrain and unit path modules of the game world, which movement bookkeeping calls.
-/** The cost for a unit of the type and team of entering the square; 0 = impassable
- *  (terrain; flag 0x02: all mobile units block). */
-uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t flags);
-/** Whether the unit ahead on (toX, toY) is moving on, or a bridge there is being raised or
- *  lowered for the mover (an idle bridge is ordered to) (terrain). */
-bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBridge);
-/** The cancel operation of the unit's path: the unit stops at the square it is entering
- *  (unit paths). */
-void CancelUnitPathMove(UNITINFO* unit);
-/** The unit's path becomes a one-step ground path in the direction (unit paths). */
-void GiveUnitStepPath(UNITINFO* unit, int direction);
 
 class MapByteGrid;
 /** Sets threatened squares of the rectangle (right and bottom exclusive) to 0 in the

@@ -1,6 +1,8 @@
 #include "world/terrain.h"
 
 #include "world/mapstate.h"
+#include "world/orders.h"
+#include "world/unitpath.h"
 #include "world/pathunittypes.h"
 #include "world/unit.h"
 
@@ -106,4 +108,23 @@ uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t fl
         }
     }
     return (mover.terrainMask & kind) ? cost : kMoveCostBlocked;
+}
+
+bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBridge) {
+    UNITINFO* bridge = nullptr;
+    for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(toX), int16_t(toY)); node; node = node->nextNode()) {
+        auto* unit = node->item.as<UNITINFO>();
+        if ((unit->flags & (kMobileLandUnit | kMobileSeaUnit)) && !(unit->status & kStatusOffMap) &&
+            unit->id != kNoUnitId) {
+            const bool moving = (unit->orders == ORDER_MOVE || unit->orders == ORDER_MOVE_TO_ENTER ||
+                                 unit->orders == ORDER_PURSUE) &&
+                                unit->state != STATE_READY && unit->path.isNotNull();
+            if (!moving || unit->grid_x != toX || unit->grid_y != toY) return false;
+            return !unit->path.as<UnitPath>()->containsPoint(fromX - toX, fromY - toY);
+        }
+        if (!bridge && isBridge(unit->unit_type)) bridge = unit;
+    }
+    if (!bridge) return false;
+    if (bridge->orders == ORDER_AWAIT) bridge->setOrders(ORDER_MOVE, lowerBridge ? STATE_BRIDGE_LOWER : STATE_BRIDGE_RAISE);
+    return true;
 }

@@ -41,3 +41,7 @@ bool IsLandSquare(int x, int y, uint32_t flags);
 bool TeamSeesUnit(const UNITINFO* unit, int team);
 /** The cost for a unit of the type and team of entering the square; 0 = impassable. */
 uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t flags);
+/** Whether the unit ahead on (toX, toY) is moving on without coming back through the
+ *  mover's square, or a bridge there is being raised or lowered for the mover (an idle
+ *  bridge is ordered to). */
+bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBridge);

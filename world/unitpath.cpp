@@ -17,6 +17,8 @@ const QELRegisterClass gGroundPathClass("GroundPath", &gGroundPathClassId, NewOb
 constexpr int32_t kQuartersPerPoint = 4;
 /** How many steps getPointAhead looks ahead. */
 constexpr int kPointAheadSteps = 5;
+/** Fire delay of a unit whose move is cancelled as it starts. */
+constexpr int16_t kCancelFireDelay = 20;
 }  // namespace
 
 uint8_t GetStepDirection(int dx, int dy) {
@@ -176,4 +178,29 @@ void GroundPath::writeText(TextObjectWriter& writer) {
         writer.writeInt("y", step(i).dy);
         writer.endStructure();
     }
+}
+
+void GroundPath::cancelMove(UNITINFO* unit) {
+    if (unit->waypoints.count() > 0) {
+        unit->replaceOrders(unit->orders, STATE_READY);
+        unit->stopMoving(false);
+    } else if (unit->state == STATE_GO) {
+        unit->haltMovement(true, kCancelFireDelay);
+    } else {
+        steps = SmartArray(kStepGrow, sizeof(PathStep));
+        addStep(0, 0);
+        index = 0;
+    }
+}
+
+void CancelUnitPathMove(UNITINFO* unit) {
+    SmartPointer path = unit->path;
+    if (auto* p = path.as<UnitPath>()) p->cancelMove(unit);
+}
+
+void GiveUnitStepPath(UNITINFO* unit, int direction) {
+    const DirectionOffset step = gDirectionOffsets[direction & (kDirectionCount - 1)];
+    auto* path = new GroundPath(int16_t(unit->grid_x + step.dx), int16_t(unit->grid_y + step.dy));
+    path->addStep(step.dx, step.dy);
+    unit->path = path;
 }

@@ -30,6 +30,8 @@ public:
     virtual uint32_t getPointAhead(uint32_t square) const { return square; }
     /** Whether the offset from the unit's square lies on the rest of the path. */
     virtual bool containsPoint(int dx, int dy) const;
+    /** Stops the unit at the square it is entering. */
+    virtual void cancelMove(UNITINFO* unit) { (void)unit; }
     /** Total cost of the rest of the path. */
     virtual uint16_t getMoveCost(const UNITINFO* unit) const;
     /** Whether the unit is at the last step. */
@@ -68,6 +70,7 @@ public:
     uint32_t getTurnEndSquare(const UNITINFO* unit) const override;
     uint32_t getPointAhead(uint32_t square) const override;
     bool containsPoint(int dx, int dy) const override;
+    void cancelMove(UNITINFO* unit) override;
     uint16_t getMoveCost(const UNITINFO* unit) const override;
     bool isFinished() const override { return index + 1 == stepCount(); }
     int16_t copySteps(uint8_t* buffer) const override;
@@ -92,3 +95,8 @@ public:
 inline int32_t StepCost(int32_t squareCost, int dx, int dy) {
     return (dx != 0 && dy != 0) ? squareCost * 3 / 2 : squareCost;
 }
+
+/** The cancel operation of the unit's path: the unit stops at the square it is entering. */
+void CancelUnitPathMove(UNITINFO* unit);
+/** The unit's path becomes a one-step ground path in the direction. */
+void GiveUnitStepPath(UNITINFO* unit, int direction);

@@ -4,10 +4,13 @@
 #include "core/settings.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
-#include "tests/fakes/paths_fake.h"
 #include "world/directions.h"
 #include "world/orderstate.h"
+#include "world/pathrequest.h"
+#include "world/pathunittypes.h"
+#include "world/terrain.h"
 #include "world/unitmovement.h"
+#include "world/unitpath.h"
 
 #include "tests/world/worldkit.h"
 
@@ -16,14 +19,30 @@ namespace {
 constexpr int32_t kGasCloud = 126;
 constexpr int16_t kCentre = 5;
 
-/** Stands in for the unit's path object. */
-struct TestPath : SmartObject {};
+/** Cancels of the unit's path, recorded by TestPath. */
+std::vector<std::string> gPathCalls;
+
+/** Stands in for the unit's path object and records its cancel operation. */
+struct TestPath : GroundPath {
+    void cancelMove(UNITINFO* unit) override { gPathCalls.push_back("cancel " + std::to_string(unit->id)); }
+};
+
+/** The path calls seen for the unit: the recorded cancels, then the one-step path it was
+ *  given, if any ("step <id> <direction>"). */
+std::vector<std::string> calls(const UNITINFO* u) {
+    std::vector<std::string> seen = gPathCalls;
+    auto* given = dynamic_cast<GroundPath*>(u->path.get());
+    if (given && !dynamic_cast<TestPath*>(given) && given->stepCount() == 1)
+        seen.push_back("step " + std::to_string(u->id) + " " +
+                       std::to_string(GetStepDirection(given->step(0).dx, given->step(0).dy)));
+    return seen;
+}
 
 class MovementTest : public WorldKit {
 protected:
     void SetUp() override {
         WorldKit::SetUp();
-        ResetFakePaths();
+        gPathCalls.clear();
         gWindStrength = 0;
         gWindDirection = 0;
         gIdleAnimationAllowance = kIdleAnimationsPerStep;
@@ -33,6 +52,8 @@ protected:
         gSettings.setInt(kSettingEffects, 0);
         gSettings.setInt(kSettingFollowUnit, 0);
         gUnitTypes[kGasCloud].animationData = nullptr;
+        resetCosts();
+        ClearPathRequests();
         WorldKit::TearDown();
     }
 
@@ -40,6 +61,27 @@ protected:
         return "step " + std::to_string(u->id) + " " + std::to_string(direction);
     }
     static void givePath(UNITINFO* u) { u->path = new TestPath; }
+    /** Makes entering the square cost about that much for a tank: 0 water, 2 a road the
+     *  red team sees, anything dearer rough ground (6). */
+    void setCost(int x, int y, uint16_t cost) {
+        uint8_t& kind = gTerrainMap[size_t(y) * size_t(gMapWidth) + size_t(x)];
+        if (cost == 0) {
+            kind = kTerrainWater;
+        } else if (cost == 2) {
+            UNITINFO* road = place(pathtypes::kRoad, kKitRed, int16_t(x), int16_t(y));
+            road->visible_to[kKitRed] = 1;
+            fRoads.push_back(road);
+        } else {
+            kind = kTerrainKind16;
+        }
+    }
+    /** Land everywhere again, the roads gone. */
+    void resetCosts() {
+        std::fill(gTerrainMap.begin(), gTerrainMap.end(), kTerrainLand);
+        for (UNITINFO* road : fRoads) remove(road);
+        fRoads.clear();
+    }
+    std::vector<UNITINFO*> fRoads;
 };
 
 }  // namespace
@@ -78,19 +120,19 @@ TEST_F(MovementTest, StepAsideTakesTheBestFreeSquareItCanPay) {
         u->move_fraction = c.moveFraction;
         std::vector<UNITINFO*> blockers;
         for (const auto& [bx, by] : c.blockers) blockers.push_back(place(kKitTank, kKitGreen, bx, by));
-        for (const auto& [square, cost] : c.costs) gFakeSquareCosts[square] = cost;
-        // The fake terrain knows no units: the tanks block through the cost table.
-        for (const auto& [bx, by] : c.blockers) gFakeSquareCosts[{bx, by}] = 0;
-        gFakePathCalls.clear();
+        for (const auto& [square, cost] : c.costs) setCost(square.first, square.second, cost);
+        // The blockers are not seen by the mover's team: they block through the terrain.
+        for (const auto& [bx, by] : c.blockers) setCost(bx, by, 0);
+        gPathCalls.clear();
 
         const bool dealt = u->stepAside(kCentre, kCentre, c.direction);
         if (c.expected < 0) {
             EXPECT_FALSE(dealt) << c.what;
-            EXPECT_TRUE(gFakePathCalls.empty()) << c.what;
+            EXPECT_TRUE(calls(u).empty()) << c.what;
             EXPECT_EQ(u->orders, ORDER_AWAIT) << c.what;
         } else {
             EXPECT_TRUE(dealt) << c.what;
-            EXPECT_EQ(gFakePathCalls, std::vector<std::string>{stepCall(u, c.expected)}) << c.what;
+            EXPECT_EQ(calls(u), std::vector<std::string>{stepCall(u, c.expected)}) << c.what;
             EXPECT_EQ(u->orders, ORDER_MOVE) << c.what;
             EXPECT_EQ(u->state, STATE_GO) << c.what;
             EXPECT_EQ(u->MoveTo_grid_x, kCentre + gDirectionOffsets[c.expected].dx) << c.what;
@@ -99,7 +141,7 @@ TEST_F(MovementTest, StepAsideTakesTheBestFreeSquareItCanPay) {
         EXPECT_TRUE(IndexesConsistent()) << c.what;
         remove(u);
         for (UNITINFO* b : blockers) remove(b);
-        gFakeSquareCosts.clear();
+        resetCosts();
     }
 }
 
@@ -122,7 +164,7 @@ TEST_F(MovementTest, StepAsideSnapsToItsSquareAndDropsAReservation) {
 
     // The one-step path then carries it east: it reserves the square, crosses over and
     // comes to rest there.
-    ASSERT_EQ(gFakePathCalls, std::vector<std::string>{stepCall(u, 2)});
+    ASSERT_EQ(calls(u), std::vector<std::string>{stepCall(u, 2)});
     u->reserveSquare(kCentre + 1, kCentre);
     EXPECT_TRUE(IndexesConsistent());
     MoveUnitToPixel(u, int16_t((kCentre + 1) * 64 + 32), int16_t(kCentre * 64 + 32));
@@ -147,7 +189,7 @@ TEST_F(MovementTest, StepAsideLetsAReservedSquareGo) {
     EXPECT_EQ(u->orders, ORDER_AWAIT);  // halted: back to its prior orders
     EXPECT_EQ(u->state, STATE_READY);
     EXPECT_TRUE(u->path.isNull());
-    EXPECT_TRUE(gFakePathCalls.empty());
+    EXPECT_TRUE(calls(u).empty());
     EXPECT_TRUE(IndexesConsistent());
 }
 
@@ -168,9 +210,9 @@ TEST_F(MovementTest, StepAsideWhoMayAndWhoMayNot) {
     for (const auto& c : cases) {
         UNITINFO* u = place(c.type, c.team, kCentre, kCentre, c.orders, c.state);
         u->speed = 2;
-        gFakePathCalls.clear();
+        gPathCalls.clear();
         EXPECT_EQ(u->stepAside(kCentre, kCentre, 0), c.result) << c.what;
-        EXPECT_EQ(gFakePathCalls.size(), c.stepped ? 1u : 0u) << c.what;
+        EXPECT_EQ(calls(u).size(), c.stepped ? 1u : 0u) << c.what;
         EXPECT_EQ(u->orders, c.stepped ? ORDER_MOVE : c.orders) << c.what;
         remove(u);
     }
@@ -183,7 +225,7 @@ TEST_F(MovementTest, StepAsideOfARemoteUnitIsLeftToItsOwner) {
     u->speed = 1;
     gFakeMultiplayerCalls.clear();
     EXPECT_TRUE(u->stepAside(kCentre, kCentre, 0));
-    EXPECT_TRUE(gFakePathCalls.empty());
+    EXPECT_TRUE(calls(u).empty());
     EXPECT_EQ(u->orders, ORDER_AWAIT);
     EXPECT_TRUE(gFakeMultiplayerCalls.empty());
 }
@@ -200,9 +242,9 @@ TEST_F(MovementTest, StepAsideInANetworkGameSendsThePath) {
 TEST_F(MovementTest, ComputerUnitGetsThePointsOfItsStepAside) {
     UNITINFO* u = place(kKitTank, kKitGreen, kCentre, kCentre);
     u->speed = 0;
-    gFakeSquareCosts[{6, 5}] = 8;
+    setCost(6, 5, 8);
     ASSERT_TRUE(u->stepAside(kCentre, kCentre, 0));
-    EXPECT_EQ(u->speed, 2);  // (8 + 3) / 4: the step costs it nothing
+    EXPECT_EQ(u->speed, 2);  // (6 + 3) / 4: the step costs it nothing
 }
 
 TEST_F(MovementTest, EmergencyStopCancelsOnlyAMoveUnderWay) {
@@ -225,9 +267,9 @@ TEST_F(MovementTest, EmergencyStopCancelsOnlyAMoveUnderWay) {
         UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, c.orders, c.state);
         if (c.withPath) givePath(u);
         u->hits = c.hits;
-        gFakePathCalls.clear();
+        gPathCalls.clear();
         UnitEventEmergencyStop(u).execute();
-        EXPECT_EQ(gFakePathCalls.size(), c.cancelled ? 1u : 0u) << c.what;
+        EXPECT_EQ(calls(u).size(), c.cancelled ? 1u : 0u) << c.what;
         remove(u);
     }
 }
@@ -237,7 +279,7 @@ TEST_F(MovementTest, QueuedEmergencyStopRunsAtTheEndOfTheStep) {
     givePath(u);
     gUnitEvents.append(new UnitEventEmergencyStop(u));
     pass();
-    EXPECT_EQ(gFakePathCalls, std::vector<std::string>{"cancel " + std::to_string(u->id)});
+    EXPECT_EQ(calls(u), std::vector<std::string>{"cancel " + std::to_string(u->id)});
     EXPECT_EQ(gUnitEvents.count(), 0);
 }
 
@@ -248,7 +290,11 @@ TEST_F(MovementTest, BlockedStepWaitsAtMost256TicksForAMovingBlocker) {
     } cases[] = {{64, 3}, {100, 2}, {256, 0}, {0, 255}};
     for (const auto& c : cases) {
         gGameSpeed = c.speed;
-        gFakeNextSquareClearing = true;
+        // The unit ahead moves on, away from the waiting one.
+        UNITINFO* ahead = place(kKitTank, kKitRed, kCentre, kCentre - 1, ORDER_MOVE, STATE_MOVING);
+        auto* away = new GroundPath();
+        away->addStep(0, -1);
+        ahead->path = away;
         UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         givePath(u);
@@ -260,6 +306,7 @@ TEST_F(MovementTest, BlockedStepWaitsAtMost256TicksForAMovingBlocker) {
         EXPECT_EQ(waited, c.waits) << "game speed " << c.speed;
         EXPECT_EQ(u->blocked_timer, 0) << "game speed " << c.speed;
         remove(u);
+        remove(ahead);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 #include "world/orderhandlers.h"
 #include "world/orderstate.h"
+#include "world/pathrequest.h"
 #include "world/teamlayers.h"
 #include "world/unitlists.h"
 
@@ -59,6 +60,7 @@ void WorldKit::SetUp() {
 
 void WorldKit::TearDown() {
     fHeld.clear();
+    ClearPathRequests();  // queued requests hold their units
     for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gEffectUnits, &gBuildingUnits, &gAirEffectUnits}) {
         ClearUnitList(*list);
     }
