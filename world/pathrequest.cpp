@@ -8,6 +8,7 @@
 #include "core/settingstable.h"
 #include "core/ticks.h"
 #include "session/gamestate.h"
+#include "world/groupfollow.h"
 #include "world/lineofsight.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
@@ -302,6 +303,7 @@ void PathRequest::deliverPath(GroundPath* delivered) {
         return;
     }
     if (blocking_flags & kBlockAllUnits) u->path_failures = 0;
+    if (GroupLeader(u) == u) OrderGroupToFollow(u);
     u->releaseFromSquare();
     u->replaceOrders(orders, STATE_GO);
     // Sent once, whether or not the unit is in a group.
