@@ -192,3 +192,20 @@ TEST_F(PathSearchTest, ProxyOnlySquaresAreNotReachable) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(PathSearchTest, LongOpenRouteNeedsManyRounds) {
+    makeMap(40, 40);
+    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+    BuildPassabilityGrid(tank, gPathGrid, 0, 0, 0, 0, gMapWidth, gMapHeight);
+    gPathGrid[1][1] = 2;
+    PathSearch search(gPathGrid, 1, 1, 38, 30, {{38, 30}}, false);
+    int rounds = 0;
+    while (search.round()) ++rounds;
+    SmartPointer path = search.buildPath(38, 30, 0x7FFF);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(endOf(path.as<GroundPath>(), 1, 1), std::make_pair(38, 30));
+    EXPECT_EQ(path.as<GroundPath>()->stepCount(), 37);
+    EXPECT_GT(rounds, 0) << rounds;
+}
+}  // namespace
