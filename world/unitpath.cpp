@@ -1,5 +1,8 @@
 #include "world/unitpath.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/objectstream.h"
 #include "core/textobject.h"
 #include "world/directions.h"
@@ -8,10 +11,20 @@
 #include "world/terrain.h"
 #include "world/unit.h"
 
+uint16_t gAirPathClassId = 0;
+uint16_t gBuilderPathClassId = 0;
 uint16_t gGroundPathClassId = 0;
 
 namespace {
+const QELRegisterClass gAirPathClass("AirPath", &gAirPathClassId, NewObjectOf<AirPath>);
+const QELRegisterClass gBuilderPathClass("BuilderPath", &gBuilderPathClassId, NewObjectOf<BuilderPath>);
 const QELRegisterClass gGroundPathClass("GroundPath", &gGroundPathClassId, NewObjectOf<GroundPath>);
+/** 16.16 fixed point. */
+constexpr int kFixedShift = 16;
+constexpr int32_t kFixedOne = 1 << kFixedShift;
+constexpr int kSquareShift = 6;  // 64 pixels to a square
+/** Flight looked ahead by getPointAhead: five squares. */
+constexpr int32_t kPointAheadFlight = 5 * kFlightUnitsPerSquare;
 
 /** Movement points count in quarters. */
 constexpr int32_t kQuartersPerPoint = 4;
@@ -203,4 +216,158 @@ void GiveUnitStepPath(UNITINFO* unit, int direction) {
     auto* path = new GroundPath(int16_t(unit->grid_x + step.dx), int16_t(unit->grid_y + step.dy));
     path->addStep(step.dx, step.dy);
     unit->path = path;
+}
+
+// AirPath --------------------------------------------------------------------------------
+
+AirPath::AirPath(const UNITINFO* unit, int dx, int dy, int length, int16_t startX, int16_t startY, int16_t endX,
+                 int16_t endY) {
+    if (length < 1) length = 1;
+    pixel_length = length * kFlightUnitsPerSquare;
+    delta_x = dx * kFixedOne / length;
+    delta_y = dy * kFixedOne / length;
+    pixel_x_start = startX;
+    pixel_y_start = startY;
+    x_end = endX;
+    y_end = endY;
+    angle = (unit->flags & kMobileAirUnit) ? GetStepDirection(dx, dy) : unit->angle;
+}
+
+uint32_t AirPath::getTurnEndSquare(const UNITINFO* unit) const {
+    if (!(unit->flags & kMobileAirUnit)) return PackSquare(unit->grid_x, unit->grid_y);
+    const int32_t pixelsLeft = pixel_length / kFlightUnitsPerPixel;
+    const int x = (pixel_x_start + ((pixelsLeft * delta_x + x_step) >> kFixedShift)) >> kSquareShift;
+    const int y = (pixel_y_start + ((pixelsLeft * delta_y + y_step) >> kFixedShift)) >> kSquareShift;
+    return PackSquare(x, y);
+}
+
+uint32_t AirPath::getPointAhead(uint32_t square) const {
+    const int32_t ahead = std::min(pixel_length, kPointAheadFlight) / kFlightUnitsPerPixel;
+    const int x = (((ahead * delta_x) >> kFixedShift) + SquareX(square) * kPixelsPerSquare + kPixelsPerSquare / 2) >>
+                  kSquareShift;
+    const int y = (((ahead * delta_y) >> kFixedShift) + SquareY(square) * kPixelsPerSquare + kPixelsPerSquare / 2) >>
+                  kSquareShift;
+    return PackSquare(x, y);
+}
+
+uint16_t AirPath::getMoveCost(const UNITINFO*) const {
+    return uint16_t(std::min<int32_t>(pixel_length / kFlightUnitsPerSquare * kMoveCostNormal, UINT16_MAX));
+}
+
+void AirPath::cancelMove(UNITINFO* unit) {
+    if (pixel_length == 0) return;
+    if (unit->angle != angle) {
+        SmartPointer self(this);
+        unit->releaseFromSquare();
+        unit->path = nullptr;
+        unit->haltMovement(true, kCancelFireDelay);
+        return;
+    }
+    const int endX = (delta_x > 0 ? unit->x + kPixelsPerSquare / 2 : unit->x) >> kSquareShift;
+    const int endY = (delta_y > 0 ? unit->y + kPixelsPerSquare / 2 : unit->y) >> kSquareShift;
+    x_end = int16_t(endX);
+    y_end = int16_t(endY);
+    pixel_x_start = unit->x;
+    pixel_y_start = unit->y;
+    x_step = 0;
+    y_step = 0;
+    const int dx = endX * kPixelsPerSquare - unit->x + kPixelsPerSquare / 2;
+    const int dy = endY * kPixelsPerSquare - unit->y + kPixelsPerSquare / 2;
+    const int32_t length = int32_t(std::sqrt(double(dx) * dx + double(dy) * dy));
+    if (length == 0) {
+        // Already at the centre of the square it flies into: nothing is left to fly.
+        delta_x = 0;
+        delta_y = 0;
+        pixel_length = 0;
+        return;
+    }
+    delta_x = dx * kFixedOne / length;
+    delta_y = dy * kFixedOne / length;
+    pixel_length = length * kFlightUnitsPerPixel;
+}
+
+void AirPath::readBinary(BinaryObjectReader& reader) {
+    reader.readLong(&pixel_length);
+    reader.readByte(&angle);
+    reader.readShort(&pixel_x_start);
+    reader.readShort(&pixel_y_start);
+    reader.readShort(&x_end);
+    reader.readShort(&y_end);
+    reader.readLong(&x_step);
+    reader.readLong(&y_step);
+    reader.readLong(&delta_x);
+    reader.readLong(&delta_y);
+    reader.readLong(&saved_length);
+    reader.readLong(&saved_delta_x);
+    reader.readLong(&saved_delta_y);
+}
+
+void AirPath::writeBinary(BinaryObjectWriter& writer) {
+    writer.writeLong(pixel_length);
+    writer.writeByte(angle);
+    writer.writeShort(pixel_x_start);
+    writer.writeShort(pixel_y_start);
+    writer.writeShort(x_end);
+    writer.writeShort(y_end);
+    writer.writeLong(x_step);
+    writer.writeLong(y_step);
+    writer.writeLong(delta_x);
+    writer.writeLong(delta_y);
+    writer.writeLong(0);  // the reserved fields are written as 0
+    writer.writeLong(0);
+    writer.writeLong(0);
+}
+
+void AirPath::readText(TextStructure& s) {
+    s.getInt("pixel_length", &pixel_length);
+    angle = uint8_t(s.getIntOrZero("angle"));
+    s.getShort("pixel_x_start", &pixel_x_start);
+    s.getShort("pixel_y_start", &pixel_y_start);
+    s.getShort("x_end", &x_end);
+    s.getShort("y_end", &y_end);
+    s.getInt("x_step", &x_step);
+    s.getInt("y_step", &y_step);
+    s.getInt("delta_x", &delta_x);
+    s.getInt("delta_y", &delta_y);
+    s.getInt("saved_length", &saved_length);
+    s.getInt("saved_delta_x", &saved_delta_x);
+    s.getInt("saved_delta_y", &saved_delta_y);
+}
+
+void AirPath::writeText(TextObjectWriter& writer) {
+    writer.writeInt("pixel_length", pixel_length);
+    writer.writeInt("angle", angle);
+    writer.writeInt("pixel_x_start", pixel_x_start);
+    writer.writeInt("pixel_y_start", pixel_y_start);
+    writer.writeInt("x_end", x_end);
+    writer.writeInt("y_end", y_end);
+    writer.writeInt("x_step", x_step);
+    writer.writeInt("y_step", y_step);
+    writer.writeInt("delta_x", delta_x);
+    writer.writeInt("delta_y", delta_y);
+    writer.writeInt("saved_length", saved_length);
+    writer.writeInt("saved_delta_x", saved_delta_x);
+    writer.writeInt("saved_delta_y", saved_delta_y);
+}
+
+// BuilderPath ----------------------------------------------------------------------------
+
+void BuilderPath::readBinary(BinaryObjectReader& reader) {
+    reader.readShort(&x);
+    reader.readShort(&y);
+}
+
+void BuilderPath::writeBinary(BinaryObjectWriter& writer) {
+    writer.writeShort(x);
+    writer.writeShort(y);
+}
+
+void BuilderPath::readText(TextStructure& s) {
+    s.getShort("x", &x);
+    s.getShort("y", &y);
+}
+
+void BuilderPath::writeText(TextObjectWriter& writer) {
+    writer.writeInt("x", x);
+    writer.writeInt("y", y);
 }

@@ -13,7 +13,13 @@
 class UNITINFO;
 
 /** Class ids registered for the path kinds. */
+extern uint16_t gAirPathClassId;
+extern uint16_t gBuilderPathClassId;
 extern uint16_t gGroundPathClassId;
+
+/** Flight length units: 1/400 pixel, 25,600 to a square. */
+constexpr int32_t kFlightUnitsPerPixel = 400;
+constexpr int32_t kFlightUnitsPerSquare = 25600;
 
 /** The direction 0-7 of a step from the signs of its offsets. */
 uint8_t GetStepDirection(int dx, int dy);
@@ -89,6 +95,58 @@ public:
     int16_t index = 0;
     int16_t last_x_step = 0;
     int16_t last_y_step = 0;
+};
+
+/** A straight line in pixel space flown by aircraft, missiles and gas clouds. */
+class AirPath : public UnitPath {
+public:
+    AirPath() = default;
+    /** A line of dx, dy squares and `length` squares of flight (at least 1) from the pixel
+     *  (startX, startY), serving the order's end square. */
+    AirPath(const UNITINFO* unit, int dx, int dy, int length, int16_t startX, int16_t startY, int16_t endX,
+            int16_t endY);
+    ~AirPath() override = default;
+
+    uint16_t getClassId() const override { return gAirPathClassId; }
+    void readBinary(BinaryObjectReader& reader) override;
+    void writeBinary(BinaryObjectWriter& writer) override;
+    void readText(TextStructure& structure) override;
+    void writeText(TextObjectWriter& writer) override;
+
+    uint32_t getTurnEndSquare(const UNITINFO* unit) const override;
+    uint32_t getPointAhead(uint32_t square) const override;
+    void cancelMove(UNITINFO* unit) override;
+    uint16_t getMoveCost(const UNITINFO* unit) const override;
+    bool isFinished() const override { return pixel_length < kFlightUnitsPerSquare; }
+
+    int32_t pixel_length = 0;
+    uint8_t angle = 0;
+    int16_t pixel_x_start = 0;
+    int16_t pixel_y_start = 0;
+    int32_t x_step = 0;
+    int32_t y_step = 0;
+    int32_t delta_x = 0;
+    int32_t delta_y = 0;
+    int32_t saved_length = 0;
+    int32_t saved_delta_x = 0;
+    int32_t saved_delta_y = 0;
+};
+
+/** Turns a unit on the spot; never arrives. Only saved games create it. */
+class BuilderPath : public UnitPath {
+public:
+    BuilderPath() = default;
+    ~BuilderPath() override = default;
+
+    uint16_t getClassId() const override { return gBuilderPathClassId; }
+    void readBinary(BinaryObjectReader& reader) override;
+    void writeBinary(BinaryObjectWriter& writer) override;
+    void readText(TextStructure& structure) override;
+    void writeText(TextObjectWriter& writer) override;
+    uint16_t getMoveCost(const UNITINFO*) const override { return 0x7FFF; }
+
+    int16_t x = 1;
+    int16_t y = 1;
 };
 
 /** The cost of a step: the entered square's cost, times 3/2 for a diagonal step. */

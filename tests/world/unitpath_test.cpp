@@ -140,3 +140,49 @@ TEST_F(UnitPathTest, IdleBridgeIsOrderedToLowerOrRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+class AirPathTest : public PathKit {};
+
+TEST_F(AirPathTest, ClassIdsOfThePathKinds) {
+    EXPECT_EQ(gAirPathClassId, 1);
+    EXPECT_EQ(gBuilderPathClassId, 2);
+    EXPECT_EQ(gGroundPathClassId, 4);
+}
+
+TEST_F(AirPathTest, LineEndsAtItsSquareAndCosts4PerSquare) {
+    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 2);
+    ASSERT_NE(fighter, nullptr);
+    AirPath path(fighter, 3, 0, 3, int16_t(2 * 64 + 32), int16_t(2 * 64 + 32), 5, 2);
+    EXPECT_EQ(path.angle, 2);
+    EXPECT_EQ(path.getMoveCost(fighter), 12);
+    EXPECT_EQ(path.getTurnEndSquare(fighter), PackSquare(5, 2));
+    EXPECT_FALSE(path.isFinished());
+    path.pixel_length = kFlightUnitsPerSquare - 1;
+    EXPECT_TRUE(path.isFinished());
+}
+
+TEST_F(AirPathTest, CancelAtASquareCentreLeavesNothingToFly) {
+    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 2);
+    AirPath path(fighter, 3, 0, 3, fighter->x, fighter->y, 5, 2);
+    fighter->angle = path.angle;
+    path.delta_x = 0;  // hovering over the centre: the square it flies into is its own
+    path.delta_y = 0;
+    path.cancelMove(fighter);
+    EXPECT_EQ(path.pixel_length, 0);
+    EXPECT_EQ(path.x_end, fighter->grid_x);
+}
+
+TEST_F(AirPathTest, CancelReaimsAtTheSquareBeingEntered) {
+    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 2);
+    AirPath path(fighter, 3, 0, 3, fighter->x, fighter->y, 5, 2);
+    fighter->angle = path.angle;
+    fighter->x = int16_t(fighter->x + 10);  // 10 pixels on, flying east
+    path.cancelMove(fighter);
+    EXPECT_EQ(path.x_end, 3);
+    EXPECT_EQ(path.pixel_length, (64 - 10) * kFlightUnitsPerPixel);
+    EXPECT_EQ(path.delta_x, 65536);
+}
+
+}  // namespace
