@@ -10,6 +10,8 @@
 #include "world/orders.h"
 #include "world/terrain.h"
 #include "world/unit.h"
+#include "world/unitvalues.h"
+#include "session/gamestate.h"
 
 uint16_t gAirPathClassId = 0;
 uint16_t gBuilderPathClassId = 0;
@@ -370,4 +372,15 @@ void BuilderPath::readText(TextStructure& s) {
 void BuilderPath::writeText(TextObjectWriter& writer) {
     writer.writeInt("x", x);
     writer.writeInt("y", y);
+}
+
+void SpendMovePoints(UNITINFO* unit, int points) {
+    if (gPlayMode == kPlayRealTime) points = 0;
+    unit->speed = uint8_t(std::max(0, unit->speed - points));
+    if (unit->group_speed != 0) unit->group_speed = uint8_t(std::max(unit->group_speed - points, 1));
+    auto* values = unit->base_values.as<UnitValues>();
+    if (!values || values->move_and_fire) return;
+    // A unit without a speed value has no movement to spend shots against.
+    if (values->speed <= 0) return;
+    unit->shots = uint8_t(std::min<int>(unit->shots, unit->speed * values->rounds / values->speed));
 }

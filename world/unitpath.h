@@ -158,3 +158,6 @@ inline int32_t StepCost(int32_t squareCost, int dx, int dy) {
 void CancelUnitPathMove(UNITINFO* unit);
 /** The unit's path becomes a one-step ground path in the direction. */
 void GiveUnitStepPath(UNITINFO* unit, int direction);
+/** Spends movement points (none in real-time play); a unit that may not move and fire keeps
+ *  shots only in proportion to the movement left. */
+void SpendMovePoints(UNITINFO* unit, int points);

@@ -7,6 +7,7 @@
 #include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitpath.h"
+#include "world/unitvalues.h"
 
 namespace {
 
@@ -183,6 +184,31 @@ TEST_F(AirPathTest, CancelReaimsAtTheSquareBeingEntered) {
     EXPECT_EQ(path.x_end, 3);
     EXPECT_EQ(path.pixel_length, (64 - 10) * kFlightUnitsPerPixel);
     EXPECT_EQ(path.delta_x, 65536);
+}
+
+}  // namespace
+
+namespace {
+
+class SpendMovePointsTest : public PathKit {};
+
+TEST_F(SpendMovePointsTest, ShotsFollowTheMovementLeft) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+    auto* values = tank->base_values.as<UnitValues>();
+    ASSERT_NE(values, nullptr);
+    values->move_and_fire = 0;
+    values->speed = 4;
+    values->rounds = 2;
+    tank->speed = 4;
+    tank->shots = 2;
+    tank->group_speed = 2;
+    SpendMovePoints(tank, 2);
+    EXPECT_EQ(tank->speed, 2);
+    EXPECT_EQ(tank->group_speed, 1);
+    EXPECT_EQ(tank->shots, 1);
+    values->speed = 0;  // no speed value: no division, shots stay
+    SpendMovePoints(tank, 1);
+    EXPECT_EQ(tank->shots, 1);
 }
 
 }  // namespace
