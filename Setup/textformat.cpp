@@ -57,7 +57,7 @@ size_t textFormat(char* out, size_t size, const char* text, std::initializer_lis
             ++p;
             ok = readNumber(p);
         }
-        std::string spec(start, p);
+        std::string directive(start, p);
         while (*p == 'l' || *p == 'h') ++p;
         char conv = *p;
         if (conv) ++p;
@@ -81,7 +81,7 @@ size_t textFormat(char* out, size_t size, const char* text, std::initializer_lis
         switch (kind) {
         case TextArg::Kind::Text: {
             // A text value may be long: it is formatted into a buffer of its own size.
-            std::string f = spec + "s";
+            std::string f = directive + "s";
             int need = std::snprintf(nullptr, 0, f.c_str(), next->text);
             std::string buffer(static_cast<size_t>(need > 0 ? need : 0) + 1, '\0');
             std::snprintf(buffer.data(), buffer.size(), f.c_str(), next->text);
@@ -89,17 +89,17 @@ size_t textFormat(char* out, size_t size, const char* text, std::initializer_lis
             break;
         }
         case TextArg::Kind::Integer: {
-            std::string f = spec + (conv == 'u' ? PRIu64 : conv == 'x' ? PRIx64 : conv == 'X' ? PRIX64 : PRId64);
+            std::string f = directive + (conv == 'u' ? PRIu64 : conv == 'x' ? PRIx64 : conv == 'X' ? PRIX64 : PRId64);
             n = std::snprintf(piece, sizeof piece, f.c_str(), next->integer);
             break;
         }
         case TextArg::Kind::Character: {
-            std::string f = spec + "c";
+            std::string f = directive + "c";
             n = std::snprintf(piece, sizeof piece, f.c_str(), static_cast<int>(next->integer));
             break;
         }
         case TextArg::Kind::Real: {
-            std::string f = spec + conv;
+            std::string f = directive + conv;
             n = std::snprintf(piece, sizeof piece, f.c_str(), next->real);
             break;
         }
