@@ -147,7 +147,7 @@ uint8_t nearestIndex(uint16_t pixel, const uint8_t* palette) {
     uint32_t rm, gm, bm;
     videoGetRgbMasks(&rm, &gm, &bm);
     int rs, gs, bs;
-    videoComputeShifts(rm, gm, bm, &rs, &gs, &bs);
+    videoGetShifts(&rs, &gs, &bs);
     auto channel = [](uint32_t v, uint32_t mask, int shift) {
         v &= mask;
         return static_cast<int>(shift >= 0 ? v >> shift : v << -shift) & 255;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "VRK/button.h"
+#include "VRK/font.h"
 #include "VRK/input.h"
 #include "VRK/libstart.h"
 #include "VRK/memory.h"
@@ -209,6 +210,8 @@ void darken(WindowRecord* w, int32_t x, int32_t y, int32_t width, int32_t height
 }
 
 void windowExitAtExit() { windowExit(); }
+
+bool fontsReady() { return gTextToBuffer && gTextHeight && gTextWidth && gTextFixedWidth; }
 
 }  // namespace
 
@@ -511,3 +514,38 @@ void windowDrawFrame(int32_t id) {
 
 Pixel windowStandardColor(uint16_t rgb555) { return videoPixelFromRgb555(rgb555); }
 
+void windowPrint(int32_t id, const char* text, int32_t width, int32_t x, int32_t y, uint32_t colorAndFlags) {
+    WindowRecord* w = windowGet(id);
+    if (!w || !w->buffer || !text || !fontsReady()) return;
+    if (width == 0) width = (colorAndFlags & kPrintAltWidth) ? gTextFixedWidth(text) : gTextWidth(text);
+    if (x < 0 || y < 0) return;
+    if (x + width > w->width) {
+        if (!(colorAndFlags & kPrintClipWidth)) return;
+        width = w->width - x;
+        if (width <= 0) return;
+    }
+    int32_t height = gTextHeight();
+    if (y + height > w->height) return;
+    if (!(colorAndFlags & kPrintNoClear)) fillRect(w, x, y, width, height, static_cast<Pixel>(w->color));
+    gTextToBuffer(w->buffer + y * w->width + x, text, width, w->width, colorAndFlags & 0xFFFFFF);
+    if (colorAndFlags & kPrintShowNow) windowDrawRect(id, ScreenRect{x, y, x + width, y + height});
+}
+
+int windowPrintLines(int32_t id, const char* const* lines, int32_t count, int32_t width, int32_t x, int32_t y,
+                     uint32_t colorAndFlags) {
+    WindowRecord* w = windowGet(id);
+    if (!w || !w->buffer || !lines || !fontsReady()) return 0;
+    int32_t height = gTextHeight();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t lineY = y + i * height;
+        if (lines[i] && lines[i][0]) {
+            windowPrint(id, lines[i], width, x, lineY, colorAndFlags);
+            continue;
+        }
+        int32_t sepY = lineY + height / 2;
+        int32_t sepWidth = width ? width : w->width - x;
+        fillRect(w, x, sepY, sepWidth, 1, windowStandardColor(kRgb555DarkEdge));
+        fillRect(w, x, sepY + 1, sepWidth, 1, windowStandardColor(kRgb555LightEdge));
+    }
+    return 0;
+}
