@@ -16,7 +16,7 @@ for src in $targets; do
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   echo "fuzz: $name for ${seconds}s"
-  build-fuzz/fuzz/fuzz_$name -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" \
+  build-fuzz/fuzz/fuzz_$name -artifact_prefix="$work.crash-" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" \
     >"$work.log" 2>&1 || { tail -50 "$work.log"; echo "fuzz: $name FAILED"; exit 1; }
   rm -rf "$work" "$work.log"
 done
