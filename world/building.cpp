@@ -451,7 +451,9 @@ uint16_t UNITINFO::beginBuild(uint16_t firstId) {
     const uint16_t first = createSiteUnits(this, entry.type, entry.site, firstId);
     clearDuplicateSquare();
     replaceOrders(ORDER_BUILD, STATE_WORKING);
-    if (IsConstructorType(unit_type)) {
+    // The tape step leads into the middle of a 2 x 2 site; a small site is worked from
+    // the square the builder stands on.
+    if (IsConstructorType(unit_type) && IsLargeType(entry.type)) {
         setOrders(ORDER_POSITION_TAPE, STATE_TAPE_IN);
     } else {
         PushHiddenUnitsOffSite(this, entry.type);
@@ -648,6 +650,7 @@ uint16_t UNITINFO::finishBuild(uint16_t newId) {
 }
 
 void UNITINFO::stopBuild(bool cancelAll) {
+    const bool largeSite = IsLargeType(getCurrentBuildType());
     if (status & kStatusBuilding) {
         bool miningSite = false;
         const int32_t cost = headCost(this, &miningSite);
@@ -685,7 +688,7 @@ void UNITINFO::stopBuild(bool cancelAll) {
     waypoints.clear();
     restorePriorOrders();
     const UNITINFO* rubble = parent_unit.as<UNITINFO>();
-    if (IsConstructorType(unit_type) ||
+    if ((IsConstructorType(unit_type) && largeSite) ||
         (IsBulldozerType(unit_type) && rubble && rubble->unit_type == kRubbleLarge)) {
         MoveTo_grid_x = grid_x;
         MoveTo_grid_y = grid_y;

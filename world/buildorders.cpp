@@ -181,7 +181,10 @@ void HandleActivateOrder(UNITINFO* unit) {
         return;
     case STATE_MOVING:
         if (const UNITINFO* building = unit->parent_unit.as<UNITINFO>()) redraw(building);
-        if (IsEngineerType(unit->unit_type)) {
+        // Only a large site has a middle that the builder must step out of first.
+        if (IsEngineerType(unit->unit_type) || !IsLargeType(unit->parent_unit.isNotNull()
+                                                               ? unit->parent_unit.as<UNITINFO>()->unit_type
+                                                               : -1)) {
             unit->replaceOrders(ORDER_ACTIVATE, STATE_WORKING);
             leaveFinishedBuilding(unit);
             return;
