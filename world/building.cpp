@@ -350,10 +350,8 @@ void UNITINFO::startNextBuild() {
     const int side = IsLargeType(entry.type) ? 2 : 1;
     const int16_t sx = SquareX(entry.site);
     const int16_t sy = SquareY(entry.site);
-    if (isMobileBuilder(this)) {
-        MoveTo_grid_x = sx;
-        MoveTo_grid_y = sy;
-    }
+    MoveTo_grid_x = sx;
+    MoveTo_grid_y = sy;
     type_flags2 &= ~kSiteOccupiedFlag;
 
     if (isMobileBuilder(this)) {
