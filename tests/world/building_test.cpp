@@ -21,13 +21,6 @@ protected:
     }
     static int16_t committed() { return CommittedBuildSpending(complexOf(kKitRed)); }
     static int16_t consumption() { return complexOf(kKitRed).material.consumption; }
-    /** Red has production above its plants' upkeep and power to spare. */
-    static void powerRed() {
-        Complex& complex = complexOf(kKitRed);
-        complex.material.production = 5;
-        complex.power_capacity = 12;
-        complex.usable_power = 12;
-    }
 };
 
 constexpr int32_t kUnit = ResourceLedger::kStorageUnit;
@@ -206,7 +199,7 @@ TEST_F(BuildingTest, MiningSiteUsesUpTheLastMaterial) {
 TEST_F(BuildingTest, ConstructorPutsUpALargeBuildingOnItsSite) {
     ASSERT_EQ(AddMineralDeposit(kDepositMaterial, 5, 5, 3), 1);
     setStores(kKitRed, 40, 100);
-    powerRed();
+    givePower(kKitRed);
     UNITINFO* builder = place(kEcoConstructor, kKitRed, 4, 4);
     addBuild(builder, kEcoMiningStation, 4, 4);
     builder->issueOrders(ORDER_BUILD, STATE_START);
@@ -257,7 +250,7 @@ TEST_F(BuildingTest, RoadEndsUnderItsConstructor) {
 
 TEST_F(BuildingTest, SiteHeldByOwnUnitWaitsAndBlockedSiteIsDropped) {
     setStores(kKitRed, 40, 100);
-    powerRed();
+    givePower(kKitRed);
     UNITINFO* builder = place(kEcoConstructor, kKitRed, 4, 4);
     place(kKitTank, kKitRed, 5, 5);
     addBuild(builder, kEcoMiningStation, 4, 4);

@@ -12,12 +12,6 @@ namespace {
 
 class BuildOrdersTest : public EconomyKit {
 protected:
-    static void powerRed() {
-        Complex& complex = complexOf(kKitRed);
-        complex.material.production = 5;
-        complex.power_capacity = 12;
-        complex.usable_power = 12;
-    }
     /** A red factory at (2, 2) holding a finished Scout, ordered to place it at (1, 1). */
     static UNITINFO* factoryHoldingScout(UNITINFO** scoutOut) {
         UNITINFO* factory = place(kEcoLightPlant, kKitRed, 2, 2);
@@ -102,7 +96,7 @@ TEST_F(BuildOrdersTest, BuildingWaitsForItsBuilderToLeave) {
 
 TEST_F(BuildOrdersTest, EngineerSkipsTheTapeSteps) {
     setStores(kKitRed, 40, 100);
-    powerRed();
+    givePower(kKitRed);
     UNITINFO* engineer = place(kEngineerType, kKitRed, 4, 4);
     addBuild(engineer, kEcoMiningStation, 4, 4);
     engineer->issueOrders(ORDER_BUILD, STATE_START);
@@ -124,7 +118,7 @@ TEST_F(BuildOrdersTest, EngineerSkipsTheTapeSteps) {
 }
 
 TEST_F(BuildOrdersTest, ShortOfMaterialTheBuilderWaitsAndTellsWhenItStarts) {
-    powerRed();
+    givePower(kKitRed);
     setStores(kKitRed, 0, 100);
     complexOf(kKitRed).material.production = 2;
     UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);

@@ -42,6 +42,13 @@ void EconomyKit::setStores(uint8_t team, int32_t units, int16_t capacity) {
     complex.material.capacity = capacity;
 }
 
+void EconomyKit::givePower(uint8_t team) {
+    Complex& complex = complexOf(team);
+    complex.material.production = 5;
+    complex.power_capacity = 12;
+    complex.usable_power = 12;
+}
+
 void EconomyKit::addBuild(UNITINFO* unit, int32_t type, int16_t siteX, int16_t siteY) {
     const BuildListEntry entry{type, siteX || siteY ? PackSquare(siteX, siteY) : 0};
     unit->build_list.append(&entry);

@@ -24,6 +24,8 @@ protected:
     static Complex& complexOf(uint8_t team);
     /** Material in whole units and the capacity of the team's stores. */
     static void setStores(uint8_t team, int32_t units, int16_t capacity);
+    /** The team has production above its plants' upkeep and 12 points of power to spare. */
+    static void givePower(uint8_t team);
     /** Appends (type, site) entries to the unit's build list. */
     static void addBuild(UNITINFO* unit, int32_t type, int16_t siteX = 0, int16_t siteY = 0);
     /** Real-time play at the given ticks per step. */
