@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/objectstream.h"
+#include "core/resources.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
 #include "world/terrain.h"
@@ -167,4 +168,26 @@ bool ReadMineralDeposits(BinaryObjectReader& reader) {
     for (const MineralInfo& deposit : read) gMineralDeposits.append(deposit);
     if (gMineralDeposits.count() == 0) gMineralDeposits.append(MineralInfo{});
     return true;
+}
+
+void DrawImageColumns(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, const ImageResource* image) {
+    if (!buffer || !image || columns <= 0 || image->width <= 0 || image->height <= 0 || !image->colors) return;
+    if (columns > image->width) columns = image->width;
+    if (columns > bufferWidth) columns = bufferWidth;
+    const int rows = image->height < bufferHeight ? image->height : bufferHeight;
+    const int top = image->height < bufferHeight ? (bufferHeight - image->height) / 2 : 0;
+    const uint8_t* pixels = image->pixels();
+    const uint8_t transparent = pixels[0];
+    const int firstColumn = image->width - columns;
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* from = pixels + size_t(row) * size_t(image->width) + size_t(firstColumn);
+        uint16_t* to = buffer + size_t(top + row) * size_t(bufferWidth);
+        for (int column = 0; column < columns; ++column) {
+            if (from[column] != transparent) to[column] = image->colors[from[column]];
+        }
+    }
+}
+
+void DrawImageCentered(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, int imageId) {
+    DrawImageColumns(buffer, bufferWidth, bufferHeight, columns, GetImageResource(imageId));
 }

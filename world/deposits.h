@@ -70,3 +70,13 @@ void WriteMineralDeposits(BinaryObjectWriter& writer);
  *  a deposit on an occupied square or a miner that is not a unit refuses the whole form:
  *  the reader goes into error and the world is left without deposits. */
 bool ReadMineralDeposits(BinaryObjectReader& reader);
+
+struct ImageResource;
+/** Copies the image's given number of right-hand columns into a 16-bit buffer of the given
+ *  width (its row pitch) from its left edge, colour indexes translated through the image's
+ *  colour table; pixels equal to the image's first pixel are left as they are. A shorter
+ *  image is centred vertically; at most the smaller height is copied, and at most as many
+ *  columns as both the image and the buffer have. Nothing for a column count of 0 or less. */
+void DrawImageColumns(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, const ImageResource* image);
+/** DrawImageColumns with the image resource of the id (nothing when it is absent). */
+void DrawImageCentered(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, int imageId);

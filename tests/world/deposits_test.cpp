@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/objectstream.h"
+#include "core/resources.h"
 #include "core/registry.h"
 #include "tests/support/scratch.h"
 #include "tests/world/economykit.h"
@@ -206,4 +207,36 @@ TEST_F(DepositsTest, StoreTotalsOfAComplex) {
     EXPECT_EQ(capacity.material, 20);
     EXPECT_EQ(stored.gold, 0);
     EXPECT_EQ(capacity.gold, 0);
+}
+
+TEST(DepositImage, ShortImageIsCentredAndKeepsItsTransparentPixels) {
+    constexpr int kWidth = 4;
+    constexpr int kHeight = 10;
+    std::vector<uint8_t> block(sizeof(ImageResource) + kWidth * kHeight, 0);
+    auto* image = reinterpret_cast<ImageResource*>(block.data());
+    std::vector<unsigned short> colors(256);
+    for (int i = 0; i < 256; ++i) colors[size_t(i)] = uint16_t(1000 + i);
+    image->width = kWidth;
+    image->height = kHeight;
+    image->colors = colors.data();
+    uint8_t* pixels = image->pixels();
+    for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = uint8_t(i % kWidth);  // column index
+    pixels[0] = 0;  // the transparent index is column 0's
+
+    std::vector<uint16_t> buffer(6 * 16, 7);
+    DrawImageColumns(buffer.data(), 6, 16, 2, image);
+    EXPECT_EQ(buffer[2 * 6 + 0], 7);          // row 2 is above the image
+    EXPECT_EQ(buffer[3 * 6 + 0], 1000 + 2);   // rows start at 3: column 2 of the image
+    EXPECT_EQ(buffer[3 * 6 + 1], 1000 + 3);
+    EXPECT_EQ(buffer[3 * 6 + 2], 7);          // only two columns
+    EXPECT_EQ(buffer[12 * 6 + 1], 1000 + 3);
+    EXPECT_EQ(buffer[13 * 6 + 1], 7);         // ten rows only
+
+    std::vector<uint16_t> untouched(6 * 16, 7);
+    DrawImageColumns(untouched.data(), 6, 16, 0, image);
+    DrawImageColumns(untouched.data(), 6, 16, 3, image);
+    EXPECT_EQ(untouched[3 * 6 + 0], 1000 + 1);
+    DrawImageColumns(untouched.data(), 2, 4, 40, image);  // wider than both: cut to the buffer
+    EXPECT_EQ(untouched[0], 1000 + 2);
+    EXPECT_EQ(untouched[1], 1000 + 3);
 }
