@@ -1,4 +1,9 @@
 #include <array>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "tests/fakes/multiplayer_fake.h"
 
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/economykit.h"
@@ -266,4 +271,84 @@ TEST_F(BuildingTest, SiteHeldByOwnUnitWaitsAndBlockedSiteIsDropped) {
     pass();
     EXPECT_EQ(second->build_list.count(), 0);
     EXPECT_EQ(second->orders, ORDER_AWAIT);
+}
+
+TEST_F(BuildingTest, BuildListIsSharedWithWhoeverAsksForIt) {
+    UNITINFO* factory = place(kEcoLightPlant, kKitRed, 2, 2);
+    SmartArray shared = factory->getBuildList();
+    const BuildListEntry entry{kEcoScout, 0};
+    shared.append(&entry);
+    EXPECT_EQ(factory->build_list.count(), 1);
+    EXPECT_EQ(factory->getCurrentBuildType(), kEcoScout);
+    int16_t index = -1;
+    int16_t size = 0;
+    addBuild(factory, kEcoMiningStation, 6, 6);
+    EXPECT_TRUE(factory->findBuildSiteAt(7, 7, &index, &size));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(size, 2);
+    EXPECT_FALSE(factory->findBuildSiteAt(8, 7, &index, &size));
+}
+
+TEST_F(BuildingTest, BuildSpendingGoesToTheOtherPlayers) {
+    setStores(kKitRed, 0, 100);
+    UNITINFO* factory = factoryBuildingScout();
+    gRemotePlay = 1;  // a network game steps by the clock: the test drives the steps itself
+    factory->startNextBuild();
+    factory->processBuildTurn(nullptr, kTicksPerTurn);  // short: waits
+    setStores(kKitRed, 20, 100);
+    factory->processBuildTurn(nullptr, kTicksPerTurn);  // resumes
+    factory->processBuildTurn(nullptr, kTicksPerTurn);  // finishes
+    gRemotePlay = 0;
+    const std::string id = std::to_string(factory->id);
+    const auto* scout = factory->parent_unit.as<UNITINFO>();
+    ASSERT_NE(scout, nullptr);
+    std::vector<std::string> builds;
+    for (const std::string& call : gFakeMultiplayerCalls) {
+        if (call.rfind("event", 0) == 0 || call.rfind("built", 0) == 0 || call.rfind("buildqueue", 0) == 0) builds.push_back(call);
+    }
+    const std::vector<std::string> expected = {"buildqueue " + id + " 0", "event " + id + " 66", "event " + id + " 68",
+                                               "built " + id + " " + std::to_string(scout->id)};
+    EXPECT_EQ(builds, expected);
+}
+
+TEST_F(BuildingTest, RemoteTeamsBuildOnlyThroughTheirMessages) {
+    gTeams[kKitGreen].kind = kTeamRemoteHuman;
+    setStores(kKitGreen, 20, 100);
+    UNITINFO* factory = place(kEcoLightPlant, kKitGreen, 2, 2);
+    addBuild(factory, kEcoScout);
+    factory->issueOrders(ORDER_BUILD, STATE_START);
+    pass();
+    EXPECT_EQ(factory->state, STATE_START);
+    factory->orders = ORDER_BUILD;
+    factory->state = STATE_READY;
+    factory->build_time = kTicksPerTurn;
+    factory->processBuildTurn(nullptr, kTicksPerTurn);
+    EXPECT_EQ(factory->build_time, kTicksPerTurn);
+}
+
+TEST_F(BuildingTest, StrongComputerOpponentsGetQuickBuildsFree) {
+    gSettings.setInt(kSettingOpponent, 4);
+    GetUnitValues(gTeams[kKitGreen], kEcoScout)->turns = 1;
+    setStores(kKitGreen, 0, 100);
+    UNITINFO* factory = place(kEcoLightPlant, kKitGreen, 2, 2);
+    addBuild(factory, kEcoScout);
+    factory->issueOrders(ORDER_BUILD, STATE_START);
+    pass();
+    ASSERT_EQ(factory->state, STATE_READY);
+    factory->processBuildTurn(nullptr, kTicksPerTurn);
+    EXPECT_TRUE(factory->parent_unit.isNotNull());
+    EXPECT_EQ(complexOf(kKitGreen).material.storage, 0);
+}
+
+TEST_F(BuildingTest, ShortageMovesAMiningStationToTheHead) {
+    setStores(kKitRed, 0, 100);
+    UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);
+    addBuild(builder, kEcoPowerPlant, 3, 3);
+    addBuild(builder, kEcoScout, 8, 3);
+    addBuild(builder, kEcoMiningStation, 6, 6);
+    builder->issueOrders(ORDER_BUILD, STATE_START);
+    pass();
+    EXPECT_EQ(builder->getCurrentBuildType(), kEcoMiningStation);
+    EXPECT_EQ(builder->build_list.at<BuildListEntry>(1).type, kEcoPowerPlant);
+    EXPECT_EQ(builder->build_list.at<BuildListEntry>(2).type, kEcoScout);
 }
