@@ -17,9 +17,9 @@ namespace {
 
 class BuildingTest : public EconomyKit {
 protected:
-    /** A red factory with a scout on its list, ordered to build. */
-    UNITINFO* factoryBuildingScout() {
-        UNITINFO* factory = place(kEcoLightPlant, kKitRed, 2, 2);
+    /** A factory (red unless told) with a scout on its list, ordered to build. */
+    UNITINFO* factoryBuildingScout(uint8_t team = kKitRed) {
+        UNITINFO* factory = place(kEcoLightPlant, team, 2, 2);
         addBuild(factory, kEcoScout);
         factory->issueOrders(ORDER_BUILD, STATE_START);
         return factory;
@@ -314,9 +314,7 @@ TEST_F(BuildingTest, BuildSpendingGoesToTheOtherPlayers) {
 TEST_F(BuildingTest, RemoteTeamsBuildOnlyThroughTheirMessages) {
     gTeams[kKitGreen].kind = kTeamRemoteHuman;
     setStores(kKitGreen, 20, 100);
-    UNITINFO* factory = place(kEcoLightPlant, kKitGreen, 2, 2);
-    addBuild(factory, kEcoScout);
-    factory->issueOrders(ORDER_BUILD, STATE_START);
+    UNITINFO* factory = factoryBuildingScout(kKitGreen);
     pass();
     EXPECT_EQ(factory->state, STATE_START);
     factory->orders = ORDER_BUILD;
@@ -330,9 +328,7 @@ TEST_F(BuildingTest, StrongComputerOpponentsGetQuickBuildsFree) {
     gSettings.setInt(kSettingOpponent, 4);
     GetUnitValues(gTeams[kKitGreen], kEcoScout)->turns = 1;
     setStores(kKitGreen, 0, 100);
-    UNITINFO* factory = place(kEcoLightPlant, kKitGreen, 2, 2);
-    addBuild(factory, kEcoScout);
-    factory->issueOrders(ORDER_BUILD, STATE_START);
+    UNITINFO* factory = factoryBuildingScout(kKitGreen);
     pass();
     ASSERT_EQ(factory->state, STATE_READY);
     factory->processBuildTurn(nullptr, kTicksPerTurn);
