@@ -468,7 +468,8 @@ void UNITINFO::processBuildTurn(int16_t* counts, int16_t ticks) {
     const bool clearing = orders == ORDER_CLEAR && state != STATE_START && state != STATE_RESUME;
     const bool waiting = orders == ORDER_BUILD_WAITING && state != STATE_STOP_BUILD;
     if (!(building || clearing || waiting) || build_time <= 0) return;
-    if (!clearing && build_list.count() == 0) return;
+    // Only a build being paid for advances: a stopped one keeps its work for a new order.
+    if (!clearing && (build_list.count() == 0 || !(status & kStatusBuilding))) return;
     const int32_t type = clearing ? -1 : headEntry(this).type;
     const bool miningSite = !clearing && isMiningSite(this, type, headEntry(this).site);
     const int32_t rate = build_rate >= 1 ? build_rate : 1;

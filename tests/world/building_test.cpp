@@ -348,3 +348,18 @@ TEST_F(BuildingTest, ShortageMovesAMiningStationToTheHead) {
     EXPECT_EQ(builder->build_list.at<BuildListEntry>(1).type, kEcoPowerPlant);
     EXPECT_EQ(builder->build_list.at<BuildListEntry>(2).type, kEcoScout);
 }
+
+TEST_F(BuildingTest, StoppedBuildNeitherPaysNorFinishesByItself) {
+    setStores(kKitRed, 100, 200);
+    UNITINFO* factory = factoryBuildingScout();
+    pass();
+    factory->replaceOrders(ORDER_BUILD, STATE_CANCEL_BUILD);
+    pass();
+    ASSERT_EQ(factory->orders, ORDER_BUILD_WAITING);
+    for (int turn = 0; turn < 3; ++turn) factory->processBuildTurn(nullptr, kTicksPerTurn);
+    EXPECT_EQ(factory->orders, ORDER_BUILD_WAITING);
+    EXPECT_EQ(factory->build_time, 2 * kTicksPerTurn);
+    EXPECT_EQ(complexOf(kKitRed).material.storage, 100 * kUnit);
+    EXPECT_EQ(committed(), 0);
+    EXPECT_EQ(consumption(), 0);
+}
