@@ -8,6 +8,7 @@
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/economykit.h"
 #include "world/deposits.h"
+#include "world/neighbours.h"
 #include "world/orderstate.h"
 #include "world/power.h"
 #include "world/standins_economy.h"
@@ -360,6 +361,34 @@ TEST_F(BuildingTest, StoppedBuildNeitherPaysNorFinishesByItself) {
     EXPECT_EQ(factory->orders, ORDER_BUILD_WAITING);
     EXPECT_EQ(factory->build_time, 2 * kTicksPerTurn);
     EXPECT_EQ(complexOf(kKitRed).material.storage, 100 * kUnit);
+    EXPECT_EQ(committed(), 0);
+    EXPECT_EQ(consumption(), 0);
+}
+
+TEST_F(BuildingTest, PlannedSiteMarkersGoWhenTheBuildStartsOrIsCancelled) {
+    setStores(kKitRed, 40, 100);
+    givePower(kKitRed);
+    const auto marker = [](int16_t x, int16_t y) {
+        SmartPointer made(new UNITINFO(kKitLargeTape, kKitRed, kNoUnitId, 0));
+        auto* unit = made.as<UNITINFO>();
+        unit->grid_x = x;
+        unit->grid_y = y;
+        gBuildMarkers.append(unit);
+    };
+    marker(3, 3);
+    marker(9, 9);
+    UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);
+    addBuild(builder, kEcoPowerPlant, 3, 3);
+    addBuild(builder, kEcoPowerPlant, 9, 9);
+    builder->issueOrders(ORDER_BUILD, STATE_START);
+    pass();
+    ASSERT_EQ(builder->state, STATE_WORKING);
+    EXPECT_EQ(gBuildMarkers.count(), 1);  // the site being built
+    builder->replaceOrders(ORDER_BUILD, STATE_STOP_BUILD);
+    pass();
+    EXPECT_EQ(gBuildMarkers.count(), 0);  // cancelling all drops the planned ones
+    EXPECT_EQ(builder->build_list.count(), 0);
+    EXPECT_EQ(FindConstructionSiteAt(kKitRed, 3, 3), nullptr);
     EXPECT_EQ(committed(), 0);
     EXPECT_EQ(consumption(), 0);
 }
