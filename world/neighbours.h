@@ -78,3 +78,36 @@ void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
+
+class Complex;
+/** The marker units of the local human team's planned sites (user interface). */
+extern SmartList gBuildMarkers;
+/** Adds the text with its unit and square (x low, y high) to the current team's message
+ *  log and shows it as a popup; kind 0 for unit events (user interface). */
+void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, int32_t square);
+/** Build turns of a type for a team: 1 with quick building, else the team's turns of the
+ *  type, scaled for computer teams by the opponent setting (user interface). */
+int16_t GetBuildTurns(int32_t unitType, int team);
+/** Adds whole units of material and gold to the complex's storage, never below 0, spread
+ *  over the team's storage buildings (user interface). */
+void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits);
+/** Whether building the type at the square adds to the team's mining (computer player). */
+bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y);
+/** Switches the team's power consumers on or off to match its power (computer player). */
+void BalanceTeamPower(int team);
+/** Shows the turn-start message of new units from 142 counts by type (game session). */
+void ReportNewUnits(const int16_t* counts);
+/** Spreads the team's per-turn budget over its building units (game session). */
+void ApportionTurnBudget(int team);
+/** Counts a unit event for the statistics; kind 2 a unit built, 4 a unit returned to its
+ *  original team (game session). */
+void RecordUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
+/** Closes the selected unit's action popup (game session). */
+void CloseUnitActionMenu(int close, int clearHotKeys);
+/** Build and mine messages to the other players: 67 build finished, 70 build queue, 89
+ *  clearing started, 62 mine placed, 63 mine removed (multiplayer). */
+void RMT_SendBuildFinished(UNITINFO* unit, uint16_t newId);
+void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId);
+void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId);
+void RMT_SendMinePlaced(UNITINFO* unit, int32_t mineType, int32_t square, uint16_t mineId);
+void RMT_SendMineRemoved(UNITINFO* unit, uint16_t mineId);

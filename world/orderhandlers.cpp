@@ -106,8 +106,6 @@ void HandleAwaitOrder(UNITINFO* unit) {
 }
 
 void AnimateIdleUnit(UNITINFO*) {}
-void HandleBuildOrder(UNITINFO*) {}
-void HandleActivateOrder(UNITINFO*) {}
 
 void HandleExplodeOrder(UNITINFO* unit) {
     SmartPointer keep(unit);
@@ -116,13 +114,10 @@ void HandleExplodeOrder(UNITINFO* unit) {
 }
 
 void HandleUnloadOrder(UNITINFO*) {}
-void HandleClearOrder(UNITINFO*) {}
 void RunLandingStep(UNITINFO*) {}
 void HandleTakeOffOrder(UNITINFO*) {}
 void HandleLoadOrder(UNITINFO*) {}
 void HandleScaleOrder(UNITINFO*) {}
-void HandleLayMinesOrder(UNITINFO*) {}
-void RevealFinishedBuilding(UNITINFO*) {}
 
 void ReplayPendingMessage(UNITINFO* unit) {
     if (unit->pending_messages.empty()) return;
@@ -130,10 +125,6 @@ void ReplayPendingMessage(UNITINFO* unit) {
         unit->pending_messages.clear();
     }
 }
-
-void UpdateTeamMining(int, int16_t) {}
-void UpdateWind(int16_t) {}
-void UpdateTeamStores(int) {}
 
 void TakeUnitOffMap(UNITINFO* unit) {
     SmartPointer keep(unit->refCount() > 0 ? unit : nullptr);
@@ -146,15 +137,10 @@ void TakeUnitOffMap(UNITINFO* unit) {
 bool UNITINFO::startMoving() { return false; }
 void UNITINFO::moveStep() {}
 void UNITINFO::fireStep() {}
-void UNITINFO::powerUp() {}
-void UNITINFO::powerDown() {}
 void UNITINFO::startRepair() {}
 void UNITINFO::repairStep() {}
-void UNITINFO::stopBuild(bool) {}
-void UNITINFO::placeTape() {}
 void UNITINFO::startUpgrade() {}
 bool UNITINFO::freezeStep(int16_t) { return (status & kStatusFrozen) != 0; }
-void UNITINFO::processBuildTurn(int16_t) {}
 void UNITINFO::disableStep(int16_t) {}
 void UNITINFO::infectionStep(int16_t) {}
 bool UNITINFO::dissipateStep(int16_t) { return false; }

@@ -249,6 +249,52 @@ public:
     /** Recomputes the bonuses from the team's maps (status refresh). */
     void refreshBonuses();
 
+    // Building and build lists (building.cpp).
+    /** An array sharing the unit's build list. */
+    SmartArray getBuildList() const;
+    /** Type of the head entry, -1 with an empty list. */
+    int32_t getCurrentBuildType() const;
+    int16_t getBuildRate() const { return build_rate; }
+    /** turns x build_cost_per_turn of the unit's own values. */
+    int32_t getTotalCost() const;
+    /** Material per turn of the head build at the unit's rate; 0 with an empty list. */
+    int32_t getBuildCostPerTurn() const;
+    /** Total material to build the type at the rate; the turns it takes go to turns. */
+    int32_t getTurnsToBuild(int32_t buildType, int16_t rate, int16_t* turns) const;
+    /** Searching from the last entry: the entry whose site covers the square. */
+    bool findBuildSiteAt(int16_t squareX, int16_t squareY, int16_t* index, int16_t* size) const;
+    void startNextBuild();
+    uint16_t beginBuild(uint16_t firstId);
+    /** Pays for and advances the build by the ticks; finished types are counted into
+     *  counts (142 entries) when given. */
+    void processBuildTurn(int16_t* counts, int16_t ticks);
+    void suspendBuild();
+    uint16_t finishBuild(uint16_t newId);
+    void abandonBuildSite();
+    void clearBuildMarkers();
+    bool hasMaterialForBuild(int32_t buildType);
+    bool promoteShortageBuild();
+    void startNextClearing();
+    uint16_t beginClearing(uint16_t firstId);
+    void resumeClearing();
+
+    // Power and mines (power.cpp).
+    void addToTeamPower();
+    void removeFromTeamPower();
+    /** Whether a unit of the type may draw power now; may switch this unit off. */
+    bool checkPower(int32_t unitType);
+    uint16_t placeMine(int32_t mineType, int16_t squareX, int16_t squareY, uint16_t mineId);
+    void layMineHere();
+    void removeMine(UNITINFO* mine);
+    void liftMineHere();
+
+    /** This unit (the parent) puts the unit on a free square around itself. */
+    void placeAroundSelf(UNITINFO* unit);
+    /** Sets or clears off_map (clearing also clears being_built). */
+    void setOffMap(bool on);
+    /** The unit changes to the team (capture). */
+    void changeTeam(uint8_t newTeam);
+
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();
 

@@ -1,5 +1,7 @@
 #include "tests/fakes/computerplayer_fake.h"
 
+#include <algorithm>
+
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 
@@ -17,5 +19,23 @@ bool IsSquareDangerousForUnit(UNITINFO*, int x, int y, int32_t caution) {
     if (caution <= 0) return false;
     for (auto [tx, ty] : gFakeThreatenedSquares)
         if (tx == x && ty == y) return true;
+    return false;
+}
+
+std::vector<int> gFakeBalancedTeams;
+
+void BalanceTeamPower(int team) { gFakeBalancedTeams.push_back(team); }
+
+bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y) {
+    if (unitType == 28 || unitType == 64) return true;  // Mining Station, Material Harvester
+    if (unitType != 19 && unitType != 81) return false;  // Water Platform, Platform
+    const int right = std::min<int>(gMapWidth, x + 2) - 1;
+    const int bottom = std::min<int>(gMapHeight, y + 2) - 1;
+    for (int sx = std::max(0, x - 1); sx <= right; ++sx) {
+        for (int sy = std::max(0, y - 1); sy <= bottom; ++sy) {
+            if (!gSquareDeposit.contains(sx, sy) || gSquareDeposit[sx][sy] == 0) continue;
+            if (gSquareTeamBits.contains(sx, sy) && (gSquareTeamBits[sx][sy] & (1 << team))) return true;
+        }
+    }
     return false;
 }

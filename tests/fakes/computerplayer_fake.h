@@ -8,3 +8,6 @@
 extern std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 /** Calls of MaskThreatenedSquares since the last reset. */
 extern int gFakeMaskCalls;
+
+/** Calls of BalanceTeamPower, by team. */
+extern std::vector<int> gFakeBalancedTeams;

@@ -49,3 +49,16 @@ void DeferredUiUpdate::apply() {
 
 void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
+
+std::vector<int> gFakeUnitEventKinds;
+std::vector<int> gFakeNewUnitReports;
+int gFakeTurnBudgets = 0;
+
+void ReportNewUnits(const int16_t* counts) {
+    int total = 0;
+    for (int type = 0; type < 142; ++type) total += counts[type];
+    gFakeNewUnitReports.push_back(total);
+}
+void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
+void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEventKinds.push_back(kind); }
+void CloseUnitActionMenu(int, int) {}

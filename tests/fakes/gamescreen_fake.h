@@ -29,3 +29,9 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+/** The unit events recorded (kind per call), the new-unit reports (total count per call)
+ *  and the turn budgets apportioned. */
+extern std::vector<int> gFakeUnitEventKinds;
+extern std::vector<int> gFakeNewUnitReports;
+extern int gFakeTurnBudgets;

@@ -40,3 +40,17 @@ void RMT_SendUnitHalt(UNITINFO* unit, int value) {
 void RMT_SendUnitEvent(UNITINFO* unit, int event) {
     gFakeMultiplayerCalls.push_back("event " + std::to_string(unit->id) + " " + std::to_string(event));
 }
+
+namespace {
+void recordIdCall(const char* what, const UNITINFO* unit, uint16_t id) {
+    gFakeMultiplayerCalls.push_back(std::string(what) + " " + std::to_string(unit->id) + " " + std::to_string(id));
+}
+}  // namespace
+
+void RMT_SendBuildFinished(UNITINFO* unit, uint16_t newId) { recordIdCall("built", unit, newId); }
+void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId) { recordIdCall("buildqueue", unit, firstId); }
+void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId) { recordIdCall("clearing", unit, firstId); }
+void RMT_SendMinePlaced(UNITINFO* unit, int32_t mineType, int32_t, uint16_t mineId) {
+    recordIdCall(mineType == 29 ? "mine-land" : "mine-sea", unit, mineId);
+}
+void RMT_SendMineRemoved(UNITINFO* unit, uint16_t mineId) { recordIdCall("mine-lifted", unit, mineId); }

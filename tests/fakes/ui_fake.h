@@ -11,3 +11,9 @@ struct TeamRecord;
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
 /** How often the message logs were cleared. */
 extern int gFakeMessageLogClears;
+
+#include <string>
+#include <vector>
+
+/** The texts LogAndShowMessage was given, in order. */
+extern std::vector<std::string> gFakeLoggedMessages;

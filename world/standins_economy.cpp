@@ -1,0 +1,148 @@
+// Stand-in bodies of operations that other modules own; each does the least that keeps the
+// economy's callers sound.
+#include "world/standins_economy.h"
+
+#include <vector>
+
+#include "world/mapstate.h"
+#include "world/terrain.h"
+#include "world/orderhandlers.h"
+#include "world/teams.h"
+#include "world/unit.h"
+#include "world/unitcatalogue.h"
+
+namespace {
+
+/** Site unit types: tapes, cones, slabs, rubble, roads and trees. */
+bool isTapeOrCones(int32_t type) { return type == 7 || type == 8 || type == 11 || type == 12; }
+bool isSlab(int32_t type) { return type == 9 || type == 10; }
+bool isRubbleOrTree(int32_t type) { return type == 5 || type == 6 || type == 136; }
+bool isRoad(int32_t type) { return type == 13 || type == 83; }
+
+UNITINFO* findOnSquare(int16_t x, int16_t y, bool (*match)(const UNITINFO*, int), int team) {
+    for (ListNode* node = gUnitsBySquare.firstUnitAt(x, y); node; node = node->nextNode()) {
+        auto* unit = node->item.as<UNITINFO>();
+        if (match(unit, team)) return unit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// owned by the explosions module
+void RemoveUnit(UNITINFO* unit) {
+    SmartPointer keep(unit);
+    TakeUnitOffMap(unit);
+}
+
+// owned by the explosions module
+void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool) { RemoveUnit(unit); }
+
+// owned by the unit finders module
+void ClearSiteUnits(int16_t x, int16_t y, bool slabs, bool rubbleAndTrees, bool roads) {
+    std::vector<SmartPointer> doomed;
+    for (ListNode* node = gUnitsBySquare.firstUnitAt(x, y); node; node = node->nextNode()) {
+        auto* unit = node->item.as<UNITINFO>();
+        const int32_t type = unit->unit_type;
+        if (isTapeOrCones(type) || (slabs && isSlab(type)) || (rubbleAndTrees && isRubbleOrTree(type)) ||
+            (roads && isRoad(type))) {
+            doomed.emplace_back(unit);
+        }
+    }
+    for (SmartPointer& unit : doomed) RemoveUnit(unit.as<UNITINFO>());
+}
+
+// owned by the unit finders module
+UNITINFO* FindConstructionSiteAt(int team, int16_t x, int16_t y) {
+    return findOnSquare(x, y, [](const UNITINFO* u, int t) { return u->team == t && u->unit_type >= 7 && u->unit_type <= 12; },
+                        team);
+}
+
+// owned by the unit finders module
+UNITINFO* FindClearableRubbleAt(int team, int16_t x, int16_t y) {
+    (void)team;
+    return findOnSquare(x, y, [](const UNITINFO* u, int) { return u->unit_type == 5 || u->unit_type == 6; }, 0);
+}
+
+// owned by the placement helpers module
+UNITINFO* FindTreeAt(int16_t x, int16_t y) {
+    return findOnSquare(x, y, [](const UNITINFO* u, int) { return u->unit_type == 136; }, 0);
+}
+
+// owned by the coverage module
+void UpdateUnitMaps(UNITINFO*, bool) {}
+
+// owned by the unit paths module
+bool RevealHiddenUnitAt(int16_t, int16_t, int, int) { return false; }
+
+// owned by the unit finders module; a Power Plant without output feeds nothing
+void RecalculateTeamPower(int team) {
+    Complex* complex = gTeams[team].catalogue ? gTeams[team].catalogue->complex() : nullptr;
+    if (!complex) return;
+    const UnitValues* plant = GetUnitValues(gTeams[team], 21);
+    const int32_t p = plant ? plant->power : 0;
+    int32_t usable = p > 0 ? (complex->material.production * 10 / p) * p : 0;
+    if (usable > complex->power_capacity) usable = complex->power_capacity;
+    if (usable < 0) usable = 0;
+    complex->usable_power = int16_t(usable);
+}
+
+// owned by the unit finders module
+void RecalculateTeamIncome(int) {}
+
+// owned by the unit finders module
+int32_t GetBuildCostPerTurn(int32_t, int32_t unitType, int16_t rate) {
+    const UnitValues* values = IsValidUnitType(unitType) ? GetUnitValues(gTeams[kAlienTeam], unitType) : nullptr;
+    const int32_t cost = values ? values->build_cost_per_turn : 0;
+    switch (rate) {
+    case 1: return cost;
+    case 2: return cost * 4;
+    case 4: return cost * 12;
+    default: return cost * rate;
+    }
+}
+
+// owned by the carriers module: the first free square of the ring around this parent,
+// side by side, takes the unit (a held one through the activate order)
+void UNITINFO::placeAroundSelf(UNITINFO* unit) {
+    if (!unit || gTeams[unit->team].kind != kTeamLocalHuman) return;
+    const int side = (flags & kBuilding) ? 4 : 3;
+    const int left = grid_x - 1;
+    const int top = grid_y - 1;
+    constexpr int kSides[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    int sx = left;
+    int sy = top;
+    for (const auto& step : kSides) {
+        for (int i = 0; i < side - 1; ++i) {
+            if (IsOnMap(sx, sy) && GetSquareMoveCost(unit->unit_type, unit->team, sx, sy, kBlockAllUnits) != 0) {
+                if (unit->status & kStatusOffMap) {
+                    MoveTo_grid_x = int16_t(sx);
+                    MoveTo_grid_y = int16_t(sy);
+                    parent_unit = unit;
+                    unit->MoveTo_grid_x = int16_t(sx);
+                    unit->MoveTo_grid_y = int16_t(sy);
+                    issueOrders(ORDER_ACTIVATE, STATE_READY);
+                } else if (unit->orders == ORDER_BUILD) {
+                    unit->MoveTo_grid_x = int16_t(sx);
+                    unit->MoveTo_grid_y = int16_t(sy);
+                    unit->issueOrders(ORDER_ACTIVATE, STATE_MOVING);
+                }
+                return;
+            }
+            sx += step[0];
+            sy += step[1];
+        }
+    }
+}
+
+// owned by the carriers module
+void UNITINFO::setOffMap(bool on) {
+    if (on) {
+        status |= kStatusOffMap;
+    } else {
+        status &= uint16_t(~(kStatusOffMap | kStatusBeingBuilt));
+    }
+}
+
+// owned by the carriers module: the team changes, nothing else follows yet
+void UNITINFO::changeTeam(uint8_t newTeam) { team = newTeam; }
