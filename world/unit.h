@@ -249,6 +249,16 @@ public:
     /** Recomputes the bonuses from the team's maps (status refresh). */
     void refreshBonuses();
 
+    // Power, mining rates and wildlife packs (their modules own these).
+    /** Counts the unit into its team's power totals. */
+    void addToTeamPower();
+    /** Sets raw_mining and gold_mining from the deposits under the unit. */
+    void updateMiningRates();
+    /** Joins the leader's pack, which is made with the leader as first member when it has none. */
+    void joinPack(UNITINFO* leader);
+    /** Leaves the pack; a pack left with one member is dissolved. */
+    void leavePack();
+
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();
 

@@ -29,3 +29,7 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+/** Delivered flags counted per team slot (IncrementUnitTypeCount); the start records are a
+ *  plain global that tests fill. */
+extern int gFakeDeliveredFlags[7];

@@ -2,6 +2,7 @@
 
 #include "world/neighbours.h"
 #include "world/unitcatalogue.h"
+#include "world/teams.h"
 
 std::function<int16_t(const TeamRecord&, int, int)> gFakeUpgradeCost;
 int gFakeMessageLogClears = 0;
@@ -17,3 +18,10 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
 }
 
 void ClearMessageLog() { ++gFakeMessageLogClears; }
+
+void ClearTeamBlock(int team) {
+    if (team < 0 || team >= kTeamSlotCount) return;
+    for (auto& row : gTeams[team].upgrade_targets) {
+        for (int16_t& target : row) target = 0;
+    }
+}
