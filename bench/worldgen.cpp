@@ -144,36 +144,33 @@ void BM_PlaceResourceDeposits(benchmark::State& state) {
     clearWorld();
 }
 
-void BM_PlantTrees(benchmark::State& state) {
-    setUpTeams();
-    makeContinent();
-    int64_t trees = 0;
+/** Runs the step on a cleared world each iteration and reports the units it made. */
+template <class Step>
+void runOnClearedWorld(benchmark::State& state, const char* counter, Step&& step) {
+    int64_t made = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearWorld();
         state.ResumeTiming();
-        PlantTrees();
-        trees += gBuildingUnits.count() + gGroundCoverUnits.count();
+        step();
+        made += gBuildingUnits.count() + gGroundCoverUnits.count() + gMobileUnits.count();
     }
-    state.counters["trees"] = benchmark::Counter(double(trees), benchmark::Counter::kAvgIterations);
+    state.counters[counter] = benchmark::Counter(double(made), benchmark::Counter::kAvgIterations);
     clearWorld();
+}
+
+void BM_PlantTrees(benchmark::State& state) {
+    setUpTeams();
+    makeContinent();
+    runOnClearedWorld(state, "trees", [] { PlantTrees(); });
 }
 
 void BM_CreaturesOnMostlyWater(benchmark::State& state) {
     setUpTeams();
     makeArchipelago();
     gSettings.setInt(kSettingWorld, 5);  // Snow Devils too
-    int64_t creatures = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearWorld();
-        state.ResumeTiming();
-        PlaceAlienCreatures(2);
-        creatures += gMobileUnits.count();
-    }
-    state.counters["creatures"] = benchmark::Counter(double(creatures), benchmark::Counter::kAvgIterations);
+    runOnClearedWorld(state, "creatures", [] { PlaceAlienCreatures(2); });
     gSettings.setInt(kSettingWorld, 0);
-    clearWorld();
 }
 
 BENCHMARK(BM_NewWorld)->Unit(benchmark::kMillisecond);

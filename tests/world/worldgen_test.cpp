@@ -407,6 +407,22 @@ TEST_F(Worldgen, NoNeutralFlagsOutsideTheFlagGameOrWithFlagsAtBases) {
     EXPECT_TRUE(allUnits().empty());
 }
 
+TEST_F(Worldgen, FlagsOnASmallMapFindLandInsideIt) {
+    // Below 84 squares the centre's draw is scaled by a negative span and may fall off the
+    // map; the ring walk brings each flag back onto a land block.
+    gSettings.setInt(kSettingVictoryType, 2);
+    gSettings.setInt(kSettingFlagStart, 1);
+    gSettings.setInt(kSettingFlagType, 1);
+    SeedWorldRandom(3);
+    PlaceFlags();
+    const auto flags = unitsIn(gBuildingUnits);
+    ASSERT_EQ(flags.size(), 2u);
+    for (const UNITINFO* flag : flags) {
+        EXPECT_EQ(flag->unit_type, 133);
+        EXPECT_TRUE(IsLandBlock3x3(flag->grid_x, flag->grid_y));
+    }
+}
+
 TEST_F(Worldgen, AFlagWithoutALandBlockIsLeftOut) {
     useMap(16, 16);
     fillTerrain(0, 0, 16, 16, kTerrainShore);
