@@ -556,8 +556,30 @@ TEST_F(Worldgen, FertilityReadsTheRgb565Colour) {
     EXPECT_EQ(TreeFertility(0, 0), 100);
     EXPECT_EQ(TreeFertility(1, 0), -348);
     EXPECT_EQ(TreeFertility(2, 0), 73);
-    // R 40, G 144, B 32: 288 - 38 - 28 - 72 + 73
-    EXPECT_EQ(TreeFertility(3, 0), 223 > 100 ? 100 : 223);
+    gColours[4] = 0x8410;  // grey: R 128, G 128, B 128 -> 256 - 153 - 89 - 64 + 73
+    EXPECT_EQ(TreeFertility(3, 0), 100);  // R 40, G 144, B 32: 223, capped
+    EXPECT_EQ(TreeFertility(4, 0), 23);
+}
+
+TEST_F(Worldgen, StrokeChanceIsCappedAt8500) {
+    // Fertility 100 and factor 150 give 15000, capped at 8500: a draw of 100 + 8400 marks,
+    // one of 100 + 8401 does not. Factor 1 on fertility 97 stays below the least draw.
+    gColours[size_t(5) * 32 + 5] = 0x07E0;
+    gColours[size_t(6) * 32 + 6] = 0x0080;  // G 16: fertility 97
+    ASSERT_EQ(TreeFertility(5, 5), 100);
+    ASSERT_EQ(TreeFertility(6, 6), 97);
+    struct Case {
+        uint32_t seed;
+        int x, y;
+        int16_t factor;
+        uint8_t marked;
+    } cases[] = {{98811, 5, 5, 150, 1}, {8503, 5, 5, 150, 0}, {1, 6, 6, 1, 0}};
+    for (const Case& c : cases) {
+        MapByteGrid grid(gMapWidth, gMapHeight);
+        SeedWorldRandom(c.seed);
+        MarkTreeSquare(grid, c.x, c.y, c.factor);
+        EXPECT_EQ(grid[c.x][c.y], c.marked) << "seed " << c.seed;
+    }
 }
 
 TEST_F(Worldgen, BarrenSquaresNeverGetTrees) {
