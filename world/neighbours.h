@@ -10,6 +10,7 @@
 // The terrain and unit path operations that movement bookkeeping calls have their owners now.
 #include "world/terrain.h"
 #include "world/unitpath.h"
+#include "core/arrays.h"
 
 class SmartList;
 class UNITINFO;
@@ -111,3 +112,23 @@ void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId);
 void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId);
 void RMT_SendMinePlaced(UNITINFO* unit, int32_t mineType, int32_t square, uint16_t mineId);
 void RMT_SendMineRemoved(UNITINFO* unit, uint16_t mineId);
+/** A team slot's start record: the landing cargo (entries each begin with a 32-bit unit
+ *  type), the start square and the start gold left (game session). */
+struct StartLocation {
+    SmartArray cargo{kStartCargoGrowStep, kStartCargoEntrySize};
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t gold = 0;
+    static constexpr int16_t kStartCargoGrowStep = 10;
+    static constexpr uint16_t kStartCargoEntrySize = 4;
+};
+/** The start records of team slots 0 to 5 (game session). */
+extern StartLocation gStartLocations[6];
+/** Creates a unit of team slot 6 for the game on the square (game session). */
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int flags);
+/** Creates count Knibs of team slot 6 on the square (game session). */
+void SpawnCreatures(int16_t x, int16_t y, int16_t count);
+/** Counts one more delivered flag for the team (game session). */
+void IncrementUnitTypeCount(int team);
+/** Clears the team record's upgrade targets (user interface). */
+void ClearTeamBlock(int team);

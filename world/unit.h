@@ -294,6 +294,13 @@ public:
     void setOffMap(bool on);
     /** The unit changes to the team (capture). */
     void changeTeam(uint8_t newTeam);
+    // Mining rates and wildlife packs.
+    /** Sets raw_mining and gold_mining from the deposits under the unit. */
+    void updateMiningRates();
+    /** Joins the leader's pack, which is made with the leader as first member when it has none. */
+    void joinPack(UNITINFO* leader);
+    /** Leaves the pack; a pack left with one member is dissolved. */
+    void leavePack();
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();

@@ -2,6 +2,7 @@
 
 #include "session/gamestate.h"
 #include "world/neighbours.h"
+#include "world/teams.h"
 
 int gFakeMapViewInvalidations = 0;
 int gFakeMapAreaInvalidations = 0;
@@ -15,6 +16,8 @@ bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
 int gFakeSelectionPauseEnds = 0;
 int gFakeUnitReleases = 0;
+StartLocation gStartLocations[6];
+int gFakeDeliveredFlags[kTeamSlotCount] = {};
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
@@ -29,6 +32,7 @@ void ResetFakeGameScreen() {
     gFakeCenteredUnits.clear();
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
+    for (int& count : gFakeDeliveredFlags) count = 0;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -62,3 +66,13 @@ void ReportNewUnits(const int16_t* counts) {
 void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
 void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEventKinds.push_back(kind); }
 void CloseUnitActionMenu(int, int) {}
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
+    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
+}
+void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
+    constexpr int32_t kKnib = 139;
+    for (int i = 0; i < count; ++i) CreateUnit(kKnib, kAlienTeam, x, y, 0, 0, false);
+}
+void IncrementUnitTypeCount(int team) {
+    if (team >= 0 && team < kTeamSlotCount) ++gFakeDeliveredFlags[team];
+}

@@ -35,3 +35,6 @@ extern int gFakeUnitReleases;
 extern std::vector<int> gFakeUnitEventKinds;
 extern std::vector<int> gFakeNewUnitReports;
 extern int gFakeTurnBudgets;
+/** Delivered flags counted per team slot (IncrementUnitTypeCount); the start records are a
+ *  plain global that tests fill. */
+extern int gFakeDeliveredFlags[7];

@@ -2,6 +2,7 @@
 
 #include "world/neighbours.h"
 #include "world/unitcatalogue.h"
+#include "world/teams.h"
 
 std::function<int16_t(const TeamRecord&, int, int)> gFakeUpgradeCost;
 int gFakeMessageLogClears = 0;
@@ -46,4 +47,10 @@ void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits)
     if (complex->material.storage < 0) complex->material.storage = 0;
     complex->gold.storage += goldUnits * kUnit;
     if (complex->gold.storage < 0) complex->gold.storage = 0;
+}
+void ClearTeamBlock(int team) {
+    if (team < 0 || team >= kTeamSlotCount) return;
+    for (auto& row : gTeams[team].upgrade_targets) {
+        for (int16_t& target : row) target = 0;
+    }
 }
