@@ -78,3 +78,24 @@ void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
+
+/** Adds the text with its unit and square (x low, y high) to the current team's message log
+ *  and shows it as a popup; kind 0 unit events, 1 the reaction-fire report (user interface). */
+void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, int32_t square);
+/** Counts a unit event of a kind for the statistics and objectives (game session). */
+void RecordUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
+/** Sends the reaction token naming the next team: message 46 (multiplayer). */
+void RMT_SendTurnToken(int team, int fired, int32_t count);
+/** Sends a hit of the target to its owner: message 60 (multiplayer). */
+void RMT_SendUnitHit(UNITINFO* target, UNITINFO* attacker, int splash, int direction);
+/** Tells the other players that the unit changed team: message 80 (multiplayer). */
+void RMT_SendUnitCaptured(UNITINFO* unit);
+/** Tells the other players that an infected unit hatched spawns for the team at the square:
+ *  message 91 (multiplayer). */
+void RMT_SendSpawnHatched(int team, int32_t square);
+/** Tells the other players to create the same unit with the id: message 14 (multiplayer). */
+void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id);
+/** Whether the computer team attacks units of the target's team (computer player). */
+bool ShouldComputerAttack(int team, const UNITINFO* target);
+/** Starts the automatic survey task of a wild creature without a task (computer player). */
+void StartAutoSurvey(UNITINFO* unit);

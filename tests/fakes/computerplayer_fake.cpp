@@ -19,3 +19,9 @@ bool IsSquareDangerousForUnit(UNITINFO*, int x, int y, int32_t caution) {
         if (tx == x && ty == y) return true;
     return false;
 }
+
+bool gFakeComputerAttacks = true;
+int gFakeSurveysStarted = 0;
+
+bool ShouldComputerAttack(int, const UNITINFO*) { return gFakeComputerAttacks; }
+void StartAutoSurvey(UNITINFO*) { ++gFakeSurveysStarted; }

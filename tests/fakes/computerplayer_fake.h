@@ -8,3 +8,7 @@
 extern std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 /** Calls of MaskThreatenedSquares since the last reset. */
 extern int gFakeMaskCalls;
+
+/** What ShouldComputerAttack answers (true by default), and the survey tasks started. */
+extern bool gFakeComputerAttacks;
+extern int gFakeSurveysStarted;

@@ -15,6 +15,7 @@ bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
 int gFakeSelectionPauseEnds = 0;
 int gFakeUnitReleases = 0;
+std::vector<std::pair<int, int>> gFakeUnitEvents;
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
@@ -29,6 +30,7 @@ void ResetFakeGameScreen() {
     gFakeCenteredUnits.clear();
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
+    gFakeUnitEvents.clear();
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -49,3 +51,5 @@ void DeferredUiUpdate::apply() {
 
 void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
+
+void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEvents.push_back({team, kind}); }

@@ -3,6 +3,7 @@
  *  groups and the deferred screen updates, each counted or recorded. */
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class UNITINFO;
@@ -29,3 +30,6 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+/** The unit events recorded: (team, kind) pairs in order. */
+extern std::vector<std::pair<int, int>> gFakeUnitEvents;

@@ -17,3 +17,7 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
 }
 
 void ClearMessageLog() { ++gFakeMessageLogClears; }
+
+std::vector<std::string> gFakeLoggedMessages;
+
+void LogAndShowMessage(const char* text, int, UNITINFO*, int32_t) { gFakeLoggedMessages.push_back(text); }

@@ -4,6 +4,8 @@
  *  counted. */
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 struct TeamRecord;
 
@@ -11,3 +13,6 @@ struct TeamRecord;
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
 /** How often the message logs were cleared. */
 extern int gFakeMessageLogClears;
+
+/** The texts LogAndShowMessage was given, in order. */
+extern std::vector<std::string> gFakeLoggedMessages;
