@@ -160,3 +160,49 @@ TEST_F(AutoTarget, ChoosingAFireSettingLooksOut) {
     EXPECT_EQ(looker->orders, ORDER_FIRE);
     EXPECT_EQ(looker->fire_target.get(), enemy);
 }
+
+TEST_F(AutoTarget, AnAdvancingUnitWithoutRangeLooksEightSquaresOut) {
+    UnitValues* values = gTeams[kKitRed].catalogue->baseValues(kKitScout);
+    values->range = 0;
+    for (const auto& [enemyX, pursues] : {std::pair<int16_t, bool>{10, true}, {11, false}}) {
+        UNITINFO* looker = armed(kKitScout, kKitRed, 2, 4);
+        looker->attack = 1;
+        looker->shots = 1;
+        looker->auto_move = kAutoMoveAdvance;
+        UNITINFO* enemy = armed(kKitTank, kKitGreen, enemyX, 4);
+        looker->lookForTarget();
+        EXPECT_EQ(looker->orders, pursues ? ORDER_PURSUE : ORDER_AWAIT) << enemyX;
+        remove(looker);
+        remove(enemy);
+    }
+}
+
+TEST_F(AutoTarget, StealingLeavesALoadedCarrierAlone) {
+    constexpr int32_t kInfiltrator = 49;
+    constexpr int32_t kApc = 48;
+    for (const int16_t load : {int16_t(1), int16_t(0)}) {
+        UNITINFO* spy = armed(kInfiltrator, kKitRed, 4, 4, kAutoFireSteal);
+        spy->attack = 1;
+        spy->shots = 1;
+        UNITINFO* carrier = armed(kApc, kKitGreen, 5, 4);
+        carrier->storage = load;
+        spy->lookForTarget();
+        EXPECT_EQ(spy->orders, load ? ORDER_AWAIT : ORDER_STEAL) << load;
+        if (!load) EXPECT_EQ(spy->fire_target.get(), carrier);
+        remove(spy);
+        remove(carrier);
+    }
+}
+
+TEST_F(AutoTarget, APursuingUnitKeepsItsTargetInRange) {
+    UNITINFO* hunter = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* chased = armed(kKitTank, kKitGreen, 7, 4);
+    UNITINFO* nearer = armed(kKitTank, kKitGreen, 5, 4);  // heads the list
+    hunter->orders = ORDER_PURSUE;
+    hunter->state = STATE_READY;
+    hunter->pursuit_target = chased;
+    hunter->lookForTarget();
+    EXPECT_EQ(hunter->orders, ORDER_FIRE);
+    EXPECT_EQ(hunter->fire_target.get(), chased);
+    EXPECT_NE(hunter->fire_target.get(), nearer);
+}
