@@ -59,7 +59,7 @@ void emptyMovers() {
 
 void NoteReactionMover(UNITINFO* unit) {
     if (gSettings.getInt(kSettingDisableFire) != 0) return;
-    if (!(unit->type().flags & kSelectable)) return;
+    if (!IsValidUnitType(unit->unit_type) || !(unit->type().flags & kSelectable)) return;
     if (unit->team >= kTeamSlotCount) return;
     SmartList& movers = gReactionMovers[unit->team];
     if (!IsUnitInList(movers, unit)) movers.prepend(unit);
