@@ -311,9 +311,11 @@ void UNITINFO::lookForRepairJob() {
 
 namespace {
 
-/** Sets the value on the unit and, when it leads a movement group, on every other member. */
+/** The action popup closes; the value is set on the unit and, when it leads a movement
+ *  group, on every other member. */
 template <class Apply>
 void applyToGroupLed(UNITINFO* unit, Apply apply) {
+    CloseUnitActionMenu(0, 1);
     apply(unit);
     if (!unit->group || GroupLeader(unit) != unit) return;
     AnyUnitInList(*unit->group, [&](UNITINFO* member) {

@@ -99,3 +99,6 @@ void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id
 bool ShouldComputerAttack(int team, const UNITINFO* target);
 /** Starts the automatic survey task of a wild creature without a task (computer player). */
 void StartAutoSurvey(UNITINFO* unit);
+/** Closes the selected unit's action popup; with clearHotKeys also empties the hot-key
+ *  table (game session). */
+void CloseUnitActionMenu(int close, int clearHotKeys);

@@ -16,6 +16,7 @@ std::vector<const UNITINFO*> gFakeCenteredUnits;
 int gFakeSelectionPauseEnds = 0;
 int gFakeUnitReleases = 0;
 std::vector<std::pair<int, int>> gFakeUnitEvents;
+int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
@@ -31,6 +32,7 @@ void ResetFakeGameScreen() {
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
     gFakeUnitEvents.clear();
+    gFakeActionMenuCloses = 0;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -53,3 +55,5 @@ void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
 
 void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEvents.push_back({team, kind}); }
+
+void CloseUnitActionMenu(int, int) { ++gFakeActionMenuCloses; }

@@ -33,3 +33,5 @@ extern int gFakeUnitReleases;
 
 /** The unit events recorded: (team, kind) pairs in order. */
 extern std::vector<std::pair<int, int>> gFakeUnitEvents;
+/** How often the unit action popup was closed. */
+extern int gFakeActionMenuCloses;

@@ -2,6 +2,7 @@
 
 #include "session/gamestate.h"
 #include "tests/fakes/computerplayer_fake.h"
+#include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/reactionkit.h"
 #include "world/pathsearch.h"
 #include "world/teams.h"
@@ -157,6 +158,7 @@ TEST_F(AutoTarget, ChoosingAFireSettingLooksOut) {
     ChooseAutoFire(looker, kAutoFireNone);
     EXPECT_EQ(looker->orders, ORDER_AWAIT);
     ChooseAutoFire(looker, kAutoFireThreats);
+    EXPECT_EQ(gFakeActionMenuCloses, 2);
     EXPECT_EQ(looker->orders, ORDER_FIRE);
     EXPECT_EQ(looker->fire_target.get(), enemy);
 }
@@ -188,7 +190,9 @@ TEST_F(AutoTarget, StealingLeavesALoadedCarrierAlone) {
         carrier->storage = load;
         spy->lookForTarget();
         EXPECT_EQ(spy->orders, load ? ORDER_AWAIT : ORDER_STEAL) << load;
-        if (!load) EXPECT_EQ(spy->fire_target.get(), carrier);
+        if (!load) {
+            EXPECT_EQ(spy->fire_target.get(), carrier);
+        }
         remove(spy);
         remove(carrier);
     }

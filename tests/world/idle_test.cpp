@@ -102,7 +102,9 @@ TEST_F(IdleUnit, ARaisedBridgeLowersOnlyWithoutAShip) {
         UNITINFO* boat = ship ? place(kEscort, kKitRed, 5, 5) : nullptr;
         HandleAwaitOrder(bridge);
         EXPECT_EQ(bridge->orders, ship ? ORDER_AWAIT : ORDER_MOVE) << ship;
-        if (!ship) EXPECT_EQ(bridge->state, STATE_BRIDGE_LOWER);
+        if (!ship) {
+            EXPECT_EQ(bridge->state, STATE_BRIDGE_LOWER);
+        }
         remove(bridge);
         if (boat) remove(boat);
     }
