@@ -83,9 +83,6 @@ void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
 class Complex;
 /** The marker units of the local human team's planned sites (user interface). */
 extern SmartList gBuildMarkers;
-/** Adds the text with its unit and square (x low, y high) to the current team's message
- *  log and shows it as a popup; kind 0 for unit events (user interface). */
-void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, int32_t square);
 /** Build turns of a type for a team: 1 with quick building, else the team's turns of the
  *  type, scaled for computer teams by the opponent setting (user interface). */
 int16_t GetBuildTurns(int32_t unitType, int team);
@@ -100,11 +97,6 @@ void BalanceTeamPower(int team);
 void ReportNewUnits(const int16_t* counts);
 /** Spreads the team's per-turn budget over its building units (game session). */
 void ApportionTurnBudget(int team);
-/** Counts a unit event for the statistics; kind 2 a unit built, 4 a unit returned to its
- *  original team (game session). */
-void RecordUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
-/** Closes the selected unit's action popup (game session). */
-void CloseUnitActionMenu(int close, int clearHotKeys);
 /** Build and mine messages to the other players: 67 build finished, 70 build queue, 89
  *  clearing started, 62 mine placed, 63 mine removed (multiplayer). */
 void RMT_SendBuildFinished(UNITINFO* unit, uint16_t newId);
@@ -132,3 +124,27 @@ void SpawnCreatures(int16_t x, int16_t y, int16_t count);
 void IncrementUnitTypeCount(int team);
 /** Clears the team record's upgrade targets (user interface). */
 void ClearTeamBlock(int team);
+/** Adds the text with its unit and square (x low, y high) to the current team's message log
+ *  and shows it as a popup; kind 0 unit events, 1 the reaction-fire report (user interface). */
+void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, int32_t square);
+/** Counts a unit event of a kind for the statistics and objectives: 2 a unit built, 4 a
+ *  unit returned to its original team (game session). */
+void RecordUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
+/** Sends the reaction token naming the next team: message 46 (multiplayer). */
+void RMT_SendTurnToken(int team, int fired, int32_t count);
+/** Sends a hit of the target to its owner: message 60 (multiplayer). */
+void RMT_SendUnitHit(UNITINFO* target, UNITINFO* attacker, int splash, int direction);
+/** Tells the other players that the unit changed team: message 80 (multiplayer). */
+void RMT_SendUnitCaptured(UNITINFO* unit);
+/** Tells the other players that an infected unit hatched spawns for the team at the square:
+ *  message 91 (multiplayer). */
+void RMT_SendSpawnHatched(int team, int32_t square);
+/** Tells the other players to create the same unit with the id: message 14 (multiplayer). */
+void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id);
+/** Whether the computer team attacks units of the target's team (computer player). */
+bool ShouldComputerAttack(int team, const UNITINFO* target);
+/** Starts the automatic survey task of a wild creature without a task (computer player). */
+void StartAutoSurvey(UNITINFO* unit);
+/** Closes the selected unit's action popup; with clearHotKeys also empties the hot-key
+ *  table (game session). */
+void CloseUnitActionMenu(int close, int clearHotKeys);

@@ -16,6 +16,7 @@
 #include "world/orders.h"
 #include "world/unittype.h"
 
+class ReachabilityMap;
 class Task;
 class UnitValues;
 struct UnitOrderRules;
@@ -301,6 +302,29 @@ public:
     void joinPack(UNITINFO* leader);
     /** Leaves the pack; a pack left with one member is dissolved. */
     void leavePack();
+    // Automatic targets and repair jobs (autotargets.cpp).
+    /** Picks a target and engages it, or follows the group leader. */
+    void lookForTarget();
+    /** Examines one global unit list for a target; true when the choice is settled. */
+    bool scanForTarget(const SmartList& list, SmartPointer& best, bool& threatFound, ReachabilityMap& reach);
+    /** Whether this unit should engage the target on its own. */
+    bool isWorthAttacking(UNITINFO* target);
+    /** Gives the orders for the chosen target: fire, pursue, disable or steal. */
+    void engageTarget(UNITINFO* target);
+    /** On patrol with waypoints and a next-waypoint step current or stacked. */
+    bool isOnPatrol() const;
+    /** A Repair Unit set to repair goes to the nearest damaged friend. */
+    void lookForRepairJob();
+    /** The nearest friend of the list needing repair, strictly nearer than bestDistance,
+     *  with a reachable square beside it; updates best, bestDistance and the square. */
+    void findNearestDamagedFriend(const SmartList& list, SmartPointer& best, int32_t& bestDistance, int16_t& squareX,
+                                  int16_t& squareY, ReachabilityMap& reach);
+
+    // Turn start and timed conditions (turnstart.cpp).
+    /** The start-of-turn update of the unit. */
+    void beginTurn();
+    /** Creates the spawns of this infected unit for the team at the square. */
+    void hatchSpawn(int team, int16_t squareX, int16_t squareY);
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();

@@ -14,7 +14,7 @@ SmartList gReactionMovers[kTeamSlotCount];
 SmartPointer gPendingEngagers[kTeamSlotCount];
 SmartPointer gAirGroupMover;
 int16_t gReactionTeam = 0;
-int16_t gReactionTokenCount = 0;
+int32_t gReactionTokenCount = 0;
 
 namespace {
 

@@ -33,7 +33,7 @@ extern SmartPointer gPendingEngagers[kTeamSlotCount];
 extern SmartPointer gAirGroupMover;
 /** The team whose reaction turn it is, and the reaction tokens passed. */
 extern int16_t gReactionTeam;
-extern int16_t gReactionTokenCount;
+extern int32_t gReactionTokenCount;
 
 /** Puts the unit into the global list its flags select (flagWord 0: the unit's own flags)
  *  and into the drawing order. A unit with none of the mobile, stationary, air or missile

@@ -39,3 +39,8 @@ bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y) {
     }
     return false;
 }
+bool gFakeComputerAttacks = true;
+int gFakeSurveysStarted = 0;
+
+bool ShouldComputerAttack(int, const UNITINFO*) { return gFakeComputerAttacks; }
+void StartAutoSurvey(UNITINFO*) { ++gFakeSurveysStarted; }

@@ -11,3 +11,6 @@ extern int gFakeMaskCalls;
 
 /** Calls of BalanceTeamPower, by team. */
 extern std::vector<int> gFakeBalancedTeams;
+/** What ShouldComputerAttack answers (true by default), and the survey tasks started. */
+extern bool gFakeComputerAttacks;
+extern int gFakeSurveysStarted;

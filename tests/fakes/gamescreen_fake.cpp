@@ -18,6 +18,8 @@ int gFakeSelectionPauseEnds = 0;
 int gFakeUnitReleases = 0;
 StartLocation gStartLocations[6];
 int gFakeDeliveredFlags[kTeamSlotCount] = {};
+std::vector<std::pair<int, int>> gFakeUnitEvents;
+int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
@@ -33,6 +35,8 @@ void ResetFakeGameScreen() {
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
     for (int& count : gFakeDeliveredFlags) count = 0;
+    gFakeUnitEvents.clear();
+    gFakeActionMenuCloses = 0;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -64,8 +68,6 @@ void ReportNewUnits(const int16_t* counts) {
     gFakeNewUnitReports.push_back(total);
 }
 void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
-void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEventKinds.push_back(kind); }
-void CloseUnitActionMenu(int, int) {}
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
     return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
 }
@@ -76,3 +78,9 @@ void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
 void IncrementUnitTypeCount(int team) {
     if (team >= 0 && team < kTeamSlotCount) ++gFakeDeliveredFlags[team];
 }
+void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
+    gFakeUnitEventKinds.push_back(kind);
+    gFakeUnitEvents.push_back({team, kind});
+}
+
+void CloseUnitActionMenu(int, int) { ++gFakeActionMenuCloses; }

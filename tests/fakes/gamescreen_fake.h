@@ -3,6 +3,7 @@
  *  groups and the deferred screen updates, each counted or recorded. */
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class UNITINFO;
@@ -38,3 +39,7 @@ extern int gFakeTurnBudgets;
 /** Delivered flags counted per team slot (IncrementUnitTypeCount); the start records are a
  *  plain global that tests fill. */
 extern int gFakeDeliveredFlags[7];
+/** The unit events recorded: (team, kind) pairs in order. */
+extern std::vector<std::pair<int, int>> gFakeUnitEvents;
+/** How often the unit action popup was closed. */
+extern int gFakeActionMenuCloses;

@@ -54,3 +54,23 @@ void RMT_SendMinePlaced(UNITINFO* unit, int32_t mineType, int32_t, uint16_t mine
     recordIdCall(mineType == 29 ? "mine-land" : "mine-sea", unit, mineId);
 }
 void RMT_SendMineRemoved(UNITINFO* unit, uint16_t mineId) { recordIdCall("mine-lifted", unit, mineId); }
+void RMT_SendTurnToken(int team, int fired, int32_t count) {
+    gFakeMultiplayerCalls.push_back("token " + std::to_string(team) + " " + std::to_string(fired) + " " +
+                                    std::to_string(count));
+}
+
+void RMT_SendUnitHit(UNITINFO* target, UNITINFO* attacker, int splash, int direction) {
+    gFakeMultiplayerCalls.push_back("hit " + std::to_string(target->id) + " " + std::to_string(attacker->id) + " " +
+                                    std::to_string(splash) + " " + std::to_string(direction));
+}
+
+void RMT_SendUnitCaptured(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("captured " + std::to_string(unit->id)); }
+
+void RMT_SendSpawnHatched(int team, int32_t square) {
+    gFakeMultiplayerCalls.push_back("hatched " + std::to_string(team) + " " + std::to_string(square));
+}
+
+void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id) {
+    gFakeMultiplayerCalls.push_back("created " + std::to_string(team) + " " + std::to_string(unitType) + " " +
+                                    std::to_string(square) + " " + std::to_string(id));
+}

@@ -4,6 +4,8 @@
  *  counted. */
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 struct TeamRecord;
 

@@ -1,0 +1,267 @@
+#include "world/reactions.h"
+
+#include "core/settings.h"
+#include "session/gamestate.h"
+#include "tests/fakes/multiplayer_fake.h"
+#include "tests/fakes/ui_fake.h"
+#include "tests/world/reactionkit.h"
+#include "world/orderhandlers.h"
+#include "world/teams.h"
+#include "world/unitlists.h"
+
+namespace {
+
+class ReactionFire : public ReactionKit {};
+
+}  // namespace
+
+TEST_F(ReactionFire, ReactsByRangeShotsSettingAndTeam) {
+    const struct {
+        const char* what;
+        int16_t moverX;       // the gun stands at (4, 4) with range 5
+        uint8_t moverTeam;
+        uint8_t shots;
+        int32_t autoFire;
+        bool reacts;
+    } cases[] = {
+        {"in range", 8, kKitRed, 1, 1, true},
+        {"at the edge of range", 9, kKitRed, 1, 1, true},
+        {"out of range", 10, kKitRed, 1, 1, false},
+        {"no shots left", 8, kKitRed, 0, 1, false},
+        {"reaction off", 8, kKitRed, 1, 0, false},
+        {"own team", 8, kKitGreen, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        UNITINFO* gun = armed(kKitTank, kKitGreen, 4, 4, c.autoFire);
+        gun->shots = c.shots;
+        UNITINFO* mover = armed(kKitTank, c.moverTeam, c.moverX, 4);
+        NoteReactionMover(mover);
+        RunReactionCheck();
+        EXPECT_EQ(gun->orders, c.reacts ? ORDER_FIRE : ORDER_AWAIT) << c.what;
+        EXPECT_EQ(gun->fire_target.get(), c.reacts ? mover : nullptr) << c.what;
+        if (c.reacts) {
+            EXPECT_EQ(gun->MoveTo_grid_x, c.moverX) << c.what;
+            EXPECT_EQ(gun->MoveTo_grid_y, 4) << c.what;
+        }
+        remove(gun);
+        remove(mover);
+        for (SmartList& movers : gReactionMovers) movers.clear();
+    }
+}
+
+TEST_F(ReactionFire, ALocalReactorIsReported) {
+    UNITINFO* gun = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* mover = armed(kKitTank, kKitGreen, 6, 5);
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(gun->orders, ORDER_FIRE);
+    ASSERT_EQ(gFakeLoggedMessages.size(), 1u);
+    EXPECT_EQ(gFakeLoggedMessages[0], "Tank at [5,5] reacting to enemy Tank at [7,6].");
+}
+
+TEST_F(ReactionFire, NothingIsNotedWhileFireIsDisabled) {
+    setSetting(kSettingDisableFire, 1);
+    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    NoteReactionMover(mover);
+    EXPECT_EQ(gReactionMovers[kKitRed].count(), 0);
+    EXPECT_EQ(gReactionPending, 0);
+}
+
+TEST_F(ReactionFire, AMoverIsNotedOnceAtTheFront) {
+    UNITINFO* first = armed(kKitTank, kKitRed, 6, 4);
+    UNITINFO* second = armed(kKitTank, kKitRed, 7, 4);
+    NoteReactionMover(first);
+    NoteReactionMover(second);
+    NoteReactionMover(first);
+    EXPECT_EQ(gReactionMovers[kKitRed].count(), 2);
+    EXPECT_EQ(gReactionMovers[kKitRed].headItem(), second);
+    EXPECT_EQ(gReactionPending, 1);
+}
+
+TEST_F(ReactionFire, AMoverItsEnemiesCannotSeeDrawsNothing) {
+    UNITINFO* gun = armed(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    mover->visible_to[kKitGreen] = 0;
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(gun->orders, ORDER_AWAIT);
+}
+
+TEST_F(ReactionFire, TurnBasedPlayReactsOneAtATime) {
+    UNITINFO* first = armed(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* second = armed(kKitTank, kKitGreen, 4, 6);
+    UNITINFO* mover = armed(kKitTank, kKitRed, 7, 5);
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    // The mobile list holds the later unit first.
+    EXPECT_EQ(second->orders, ORDER_FIRE);
+    EXPECT_EQ(first->orders, ORDER_AWAIT);
+    RunReactionCheck();
+    EXPECT_EQ(first->orders, ORDER_FIRE);
+    EXPECT_EQ(first->fire_target.get(), mover);
+}
+
+TEST_F(ReactionFire, ReactionsWaitWhileAShotIsInProgress) {
+    UNITINFO* gun = armed(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* shooter = armed(kKitTank, kKitGreen, 1, 1);
+    shooter->orders = ORDER_FIRE;
+    shooter->state = STATE_AIMED;  // fires in this step: the check waits
+    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    NoteReactionMover(mover);
+    pass();
+    EXPECT_EQ(gun->orders, ORDER_AWAIT);
+    shooter->orders = ORDER_AWAIT;
+    shooter->state = STATE_READY;
+    pass();
+    EXPECT_EQ(gun->orders, ORDER_FIRE);
+}
+
+TEST_F(ReactionFire, RealTimePlayChecksEveryTeamInOneStep) {
+    gPlayMode = kPlayRealTime;
+    UNITINFO* red = armed(kKitTank, kKitRed, 4, 4, 2);
+    UNITINFO* green = armed(kKitTank, kKitGreen, 7, 4, 2);
+    NoteReactionMover(red);
+    NoteReactionMover(green);
+    RunReactionCheck();
+    EXPECT_EQ(red->orders, ORDER_FIRE);
+    EXPECT_EQ(green->orders, ORDER_FIRE);
+}
+
+TEST_F(ReactionFire, AnAdvancingHumanUnitPursuesBeyondRange) {
+    UNITINFO* hunter = armed(kKitTank, kKitRed, 2, 4, 1);
+    hunter->auto_move = 2;  // advance
+    UNITINFO* mover = armed(kKitTank, kKitGreen, 10, 4);  // 8 squares: beyond 5, within 5 + 4
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(hunter->orders, ORDER_PURSUE);
+    EXPECT_EQ(hunter->pursuit_target.get(), mover);
+    EXPECT_TRUE(gFakeLoggedMessages.empty());  // a pursuit is no shot
+}
+
+TEST_F(ReactionFire, AnInfiltratorStealingReactsOnlyBeside) {
+    constexpr int32_t kInfiltrator = 49;
+    for (const auto& [x, reacts] : {std::pair<int16_t, bool>{5, true}, {6, false}}) {
+        UNITINFO* spy = armed(kInfiltrator, kKitGreen, 4, 4, 4);
+        spy->attack = 1;
+        UNITINFO* mover = armed(kKitTank, kKitRed, x, 4);
+        NoteReactionMover(mover);
+        RunReactionCheck();
+        EXPECT_EQ(spy->orders, reacts ? ORDER_STEAL : ORDER_AWAIT) << x;
+        remove(spy);
+        remove(mover);
+        for (SmartList& movers : gReactionMovers) movers.clear();
+    }
+}
+
+TEST_F(ReactionFire, AFullRoundWithoutReactionEndsIt) {
+    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    mover->delayed_reaction = 1;
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(gReactionMovers[kKitRed].count(), 0);
+    EXPECT_EQ(mover->delayed_reaction, 0);
+    EXPECT_EQ(gReactionPending, 0);
+}
+
+TEST_F(ReactionFire, ARoundWhileAUnitStillFiresKeepsTheMovers) {
+    UNITINFO* shooter = armed(kKitTank, kKitGreen, 1, 1);
+    shooter->orders = ORDER_FIRE;
+    shooter->state = STATE_FIRE_QUEUED;
+    UNITINFO* mover = armed(kKitTank, kKitRed, 12, 12);
+    mover->delayed_reaction = 1;
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(gReactionMovers[kKitRed].count(), 1);
+    EXPECT_EQ(mover->delayed_reaction, 1);
+}
+
+namespace {
+
+/** One machine of a network game in which red plays here and green elsewhere: green moves
+ *  twice past two red guns, the tokens of green's machine come back each time; gives the
+ *  tokens sent and the guns' orders after each exchange. */
+std::vector<std::string> playTokenExchange() {
+    gTeams[kKitGreen].kind = kTeamRemoteHuman;
+    gRemotePlay = 1;
+    gReactionTeam = 0;
+    gReactionTokenCount = 0;
+    gReactionPending = 0;
+    gFakeMultiplayerCalls.clear();
+    std::vector<std::string> record;
+    SmartPointer first = CreateUnit(kKitTank, kKitRed, 4, 4, 0, 0, false);
+    SmartPointer second = CreateUnit(kKitTank, kKitRed, 4, 6, 0, 0, false);
+    SmartPointer mover = CreateUnit(kKitTank, kKitGreen, 7, 5, 0, 0, false);
+    for (UNITINFO* unit : {first.as<UNITINFO>(), second.as<UNITINFO>(), mover.as<UNITINFO>()}) {
+        unit->shots = 1;
+        unit->auto_fire = 1;
+        for (uint8_t& seen : unit->visible_to) seen = 1;
+    }
+    const auto note = [&](const char* what) {
+        record.push_back(std::string(what) + ": first " + std::to_string(first.as<UNITINFO>()->orders) + " second " +
+                         std::to_string(second.as<UNITINFO>()->orders) + " team " + std::to_string(gReactionTeam));
+    };
+    NoteReactionMover(mover.as<UNITINFO>());
+    RunReactionCheck();
+    note("lap 1");
+    ReceiveReactionToken(kKitRed, false, gReactionTokenCount + 1);
+    ReceiveReactionToken(kKitGreen, true, gReactionTokenCount);  // stale: only the fired flag counts
+    note("back 1");
+    RunReactionCheck();
+    note("lap 2");
+    for (const std::string& call : gFakeMultiplayerCalls) {
+        if (call.rfind("token", 0) == 0) record.push_back(call);
+    }
+    for (SmartPointer* unit : {&first, &second, &mover}) TakeUnitOffMap(unit->as<UNITINFO>());
+    for (SmartList& movers : gReactionMovers) movers.clear();
+    return record;
+}
+
+}  // namespace
+
+TEST_F(ReactionFire, TheTokenPassesInAFixedOrderAndRepeatsOnAnotherWorld) {
+    const std::vector<std::string> here = playTokenExchange();
+    const std::vector<std::string> expected = {
+        "lap 1: first 0 second 3 team 1",  // red reacts once, then the token goes to green
+        "back 1: first 0 second 3 team 0",
+        "lap 2: first 3 second 3 team 1",
+        "token 1 1 1",
+        "token 1 1 3",
+    };
+    EXPECT_EQ(here, expected);
+    // A second world fed the same moves passes the same tokens in the same order.
+    EXPECT_EQ(playTokenExchange(), here);
+}
+
+TEST_F(ReactionFire, MoversStayUntilALapFindsNothingNew) {
+    // Green plays elsewhere; no red unit can react. A lap that starts with a mover noted
+    // since the last token keeps the movers; the next lap with nothing new ends the round.
+    gTeams[kKitGreen].kind = kTeamRemoteHuman;
+    UNITINFO* mover = armed(kKitTank, kKitGreen, 12, 12);
+    UNITINFO* resting = armed(kKitTank, kKitRed, 2, 2);
+    resting->delayed_reaction = 1;
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(gReactionMovers[kKitGreen].count(), 1);
+    EXPECT_EQ(resting->delayed_reaction, 1);
+    EXPECT_EQ(gReactionPending, 0);
+
+    ReceiveReactionToken(kKitRed, false, gReactionTokenCount + 1);
+    NoteReactionMover(mover);  // moved again before this lap: the movers stay
+    RunReactionCheck();
+    EXPECT_EQ(gReactionMovers[kKitGreen].count(), 1);
+
+    ReceiveReactionToken(kKitRed, false, gReactionTokenCount + 1);
+    RunReactionCheck();
+    EXPECT_EQ(gReactionMovers[kKitGreen].count(), 0);
+    EXPECT_EQ(resting->delayed_reaction, 0);
+}
+
+TEST_F(ReactionFire, AReceivedTokenNamingNoTeamIsIgnored) {
+    ReceiveReactionToken(9, false, 5);
+    EXPECT_EQ(gReactionTeam, 0);
+    EXPECT_EQ(gReactionTokenCount, 0);
+    ReceiveReactionToken(2, true, 5);
+    EXPECT_EQ(gReactionTeam, 2);
+    EXPECT_EQ(gReactionTokenCount, 5);
+    EXPECT_EQ(gReactionPending, 1);
+}

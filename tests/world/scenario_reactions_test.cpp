@@ -1,0 +1,97 @@
+// World scenarios of units acting on their own: reaction fire at a passing enemy, a repair
+// job taken up unasked, and a unit frozen in stasis that thaws after its turns and is then
+// fired upon.
+#include "session/gamestate.h"
+#include "tests/world/worldkit.h"
+#include "world/autotargets.h"
+#include "world/reactions.h"
+#include "world/unitlists.h"
+#include "world/unitmovement.h"
+#include "world/unitvalues.h"
+
+namespace {
+
+constexpr int32_t kRepairUnit = 47;
+
+class ReactionScenario : public WorldKit {
+protected:
+    void SetUp() override {
+        WorldKit::SetUp();
+        gReactionPending = 0;
+        gReactionTeam = 0;
+        gReactionTokenCount = 0;
+    }
+
+    /** An idle unit with its shots that every team sees. */
+    static UNITINFO* unit(int32_t type, uint8_t team, int16_t x, int16_t y, int32_t autoFire) {
+        UNITINFO* u = place(type, team, x, y);
+        u->shots = uint8_t(u->base_values.as<UnitValues>()->rounds);
+        u->auto_fire = autoFire;
+        u->auto_move = kAutoMoveHold;
+        for (uint8_t& seen : u->visible_to) seen = 1;
+        return u;
+    }
+
+    /** The start of a team's turn: the game session starts every unit's turn. */
+    static void startTeamTurn(uint8_t team) {
+        for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) {
+            for (SmartPointer node(list->head()); node.isNotNull(); node = node.as<ListNode>()->next) {
+                auto* u = node.as<ListNode>()->item.as<UNITINFO>();
+                if (u->team == team) u->beginTurn();
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ReactionScenario, AUnitMovingPastAnEnemyGunDrawsReactionFire) {
+    UNITINFO* gun = unit(kKitTank, kKitGreen, 6, 3, kAutoFireThreats);
+    UNITINFO* mover = unit(kKitScout, kKitRed, 0, 8, kAutoFireNone);
+    int16_t firedAtX = -1;
+    for (int16_t x = 1; x < kMapSide && firedAtX < 0; ++x) {
+        // One square per step, noted for the reaction check as the movement step notes it.
+        MoveUnitToPixel(mover, int16_t(x * kPixelsPerSquare + kPixelsPerSquare / 2), mover->y);
+        NoteReactionMover(mover);
+        pass();
+        if (gun->orders == ORDER_FIRE) firedAtX = x;
+    }
+    // The gun's range of 5 first reaches row 8 straight below it.
+    EXPECT_EQ(firedAtX, 6);
+    EXPECT_EQ(gun->fire_target.get(), mover);
+    EXPECT_EQ(gun->MoveTo_grid_x, 6);
+    EXPECT_EQ(gun->MoveTo_grid_y, 8);
+    pass();
+    EXPECT_EQ(gun->state, STATE_FIRE_QUEUED);
+    EXPECT_EQ(gFireQueue.headItem(), gun);
+    EXPECT_EQ(gun->FireOn_grid_x, 6);
+    EXPECT_EQ(gun->FireOn_grid_y, 8);
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(ReactionScenario, ARepairUnitTakesUpADamagedNeighbourOnItsOwn) {
+    UNITINFO* repairer = unit(kRepairUnit, kKitRed, 5, 5, kAutoFireNone);
+    UNITINFO* damaged = unit(kKitTank, kKitRed, 6, 5, kAutoFireNone);
+    damaged->hits = 10;
+    damaged->status |= kStatusAwaitingRepair;
+    ChooseAutoMove(repairer, kAutoMoveRepair);
+    EXPECT_EQ(repairer->orders, ORDER_REPAIR);
+    EXPECT_EQ(repairer->parent_unit.get(), damaged);
+    EXPECT_EQ(damaged->status & kStatusAwaitingRepair, 0);
+}
+
+TEST_F(ReactionScenario, AFrozenUnitThawsAfterItsTurnsAndIsFiredUpon) {
+    UNITINFO* gun = unit(kKitTank, kKitGreen, 6, 6, kAutoFireThreats);
+    UNITINFO* frozen = unit(kKitTank, kKitRed, 8, 6, kAutoFireNone);
+    frozen->status |= kStatusFrozen;
+    frozen->frozen_timer = 2 * kTicksPerTurn;
+    for (int turn = 1; turn <= 2; ++turn) {
+        EXPECT_NE(frozen->status & kStatusFrozen, 0) << turn;
+        startTeamTurn(kKitRed);
+        pass();
+        // While frozen no enemy may engage it.
+        EXPECT_EQ(gun->orders, turn < 2 ? ORDER_AWAIT : ORDER_FIRE) << turn;
+    }
+    EXPECT_EQ(frozen->status & kStatusFrozen, 0);
+    EXPECT_EQ(gun->fire_target.get(), frozen);
+}
