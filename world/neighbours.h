@@ -6,12 +6,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The terrain and unit path operations that movement bookkeeping calls have their owners now.
 #include "world/terrain.h"
 #include "world/unitpath.h"
 
 class SmartList;
+class SmartPointer;
+class MapByteGrid;
 class UNITINFO;
 struct TeamRecord;
 struct UnitRect;
@@ -63,7 +66,6 @@ void CenterViewOnUnit(UNITINFO* unit);
 /** Whether the turn timer has no time left or the game is leaving (game session). */
 bool IsTurnTimerExpired();
 
-class MapByteGrid;
 /** Sets threatened squares of the rectangle (right and bottom exclusive) to 0 in the
  *  unit's passability grid, by the caution level (computer player). */
 void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, int left, int top, int right,
@@ -78,3 +80,55 @@ void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
+
+// What the coverage and visibility code reads and calls of the game screen.
+/** The map overlay is on (control-panel toggle). */
+extern uint8_t gShowOverlay;
+/** The line-of-sight display mode is on. */
+extern uint8_t gShowLineOfSight;
+/** Every unit is drawn and treated as seen by the local team. */
+extern uint8_t gRevealAll;
+/** The unit the player is positioning for a build or an activation (none when none). */
+extern SmartPointer gPlacementUnit;
+/** Other teams' units whose range circles the map view draws. */
+extern SmartList gFollowedEnemyUnits;
+/** Per square (row order), 1 where the local team lost sight, 0 where it gained it. */
+extern std::vector<uint8_t> gLineOfSightMarks;
+/** The overlay's count per square of units whose weapons reach it ([x][y]); empty while no
+ *  overlay is kept. */
+extern MapByteGrid gAttackGrid;
+/** Refreshes the square's overlay cell and marks the squares round it for redraw. */
+void InvalidateMapSquare(uint32_t square);
+/** Redraws the visible map at once. */
+void RedrawMapView();
+/** With the overlay on, rebuilds its cells and redraws the map view. */
+void RefreshMapOverlay();
+/** Alerts the local player about a unit (kind 0: an enemy came into range). */
+void ShowUnitAlert(UNITINFO* unit, int kind);
+/** Makes the unit the selected unit (game session). */
+void SelectUnit(UNITINFO* unit);
+
+// What the coverage and visibility code tells the computer player.
+/** The team spotted the unit: a computer team's planner and tasks learn of it. */
+void NotifyUnitSpotted(UNITINFO* unit, int team);
+/** Queues an urgent threat update for the unit unless one is pending. */
+void QueueThreatUpdate(UNITINFO* unit);
+/** A computer team forgets that it swept the square for mines. */
+void ForgetSweptSquare(uint32_t square, int team);
+/** A computer team's planner marks the square explored. */
+void NoteSquareSeenByComputer(uint32_t square, int team);
+/** Sizes and clears the team's combat maps (or marks the record unused). */
+void ResetCombatMaps(int team);
+/** Takes the unit's old contribution off the team's combat maps and adds the current one
+ *  at the square. */
+void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team);
+/** Whether a unit of the type at the square helps the team's mining. */
+bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y);
+
+// What the visibility code asks of the sound manager.
+/** Plays an effect sound. */
+void PlayEffectSound(int32_t id);
+/** Tells the other players to stop the unit at once (multiplayer). */
+void RMT_SendEmergencyStop(UNITINFO* unit);
+/** Tells the other players that every unit is idle (multiplayer). */
+void RMT_SyncUnitsIdle();

@@ -2,6 +2,7 @@
 
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/unit.h"
 
 std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 int gFakeMaskCalls = 0;
@@ -19,3 +20,25 @@ bool IsSquareDangerousForUnit(UNITINFO*, int x, int y, int32_t caution) {
         if (tx == x && ty == y) return true;
     return false;
 }
+
+std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedNotices;
+int gFakeThreatUpdates = 0;
+int gFakeExploredSquares = 0;
+int gFakeSweepForgets = 0;
+int gFakeCombatMapResets = 0;
+int gFakeFootprintUpdates = 0;
+
+void NotifyUnitSpotted(UNITINFO* unit, int team) { gFakeSpottedNotices.push_back({unit, team}); }
+void QueueThreatUpdate(UNITINFO*) { ++gFakeThreatUpdates; }
+void ForgetSweptSquare(uint32_t, int) { ++gFakeSweepForgets; }
+void NoteSquareSeenByComputer(uint32_t, int) { ++gFakeExploredSquares; }
+void ResetCombatMaps(int) { ++gFakeCombatMapResets; }
+void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
+    ++gFakeFootprintUpdates;
+    if (team >= 0 && team < 6) {
+        unit->combat_footprints[team].recorded = 1;
+        unit->combat_footprints[team].applied = 1;
+        unit->combat_footprints[team].square = square;
+    }
+}
+bool IsUsefulMiningSite(int32_t unitType, int, int, int) { return unitType == 28 || unitType == 64; }

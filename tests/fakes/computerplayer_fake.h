@@ -8,3 +8,13 @@
 extern std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 /** Calls of MaskThreatenedSquares since the last reset. */
 extern int gFakeMaskCalls;
+
+class UNITINFO;
+/** The spotting notices (unit, team), threat updates, explored squares, forgotten sweeps,
+ *  combat-map resets and footprint updates the world gave the computer player. */
+extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedNotices;
+extern int gFakeThreatUpdates;
+extern int gFakeExploredSquares;
+extern int gFakeSweepForgets;
+extern int gFakeCombatMapResets;
+extern int gFakeFootprintUpdates;

@@ -29,3 +29,11 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+/** Overlay squares refreshed, immediate map redraws and overlay rebuilds. */
+extern int gFakeSquareInvalidations;
+extern int gFakeMapRedraws;
+extern int gFakeOverlayRefreshes;
+/** The units the local player was alerted about, and the units selected. */
+extern std::vector<const UNITINFO*> gFakeAlertedUnits;
+extern std::vector<const UNITINFO*> gFakeSelectedUnits;

@@ -40,3 +40,6 @@ void RMT_SendUnitHalt(UNITINFO* unit, int value) {
 void RMT_SendUnitEvent(UNITINFO* unit, int event) {
     gFakeMultiplayerCalls.push_back("event " + std::to_string(unit->id) + " " + std::to_string(event));
 }
+
+void RMT_SendEmergencyStop(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("stop " + std::to_string(unit->id)); }
+void RMT_SyncUnitsIdle() { gFakeMultiplayerCalls.push_back("idle"); }

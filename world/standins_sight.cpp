@@ -1,0 +1,35 @@
+#include "world/standins_sight.h"
+
+#include "world/orderhandlers.h"
+#include "world/terrain.h"
+#include "world/unit.h"
+
+namespace {
+constexpr int32_t kApc = 48;
+constexpr int32_t kSubmarine = 55;
+constexpr int32_t kAlienSubmarine = 100;
+}  // namespace
+
+// owned by the unit placement helpers module
+bool IsUnitSubmerged(const UNITINFO* unit) {
+    if (unit->unit_type == kSubmarine || unit->unit_type == kAlienSubmarine) return true;
+    return unit->unit_type == kApc && GetTerrain(unit->grid_x, unit->grid_y) == 2;
+}
+
+// owned by the deposits module
+void SurveyMinerals(UNITINFO*, int) {}
+
+// owned by the explosions module
+void RemoveUnit(UNITINFO* unit) { TakeUnitOffMap(unit); }
+
+// owned by the building module
+int16_t StandInBuildCostPerTurn(const UNITINFO*) { return 0; }
+
+// owned by the building module
+int32_t StandInCurrentBuildType(const UNITINFO*) { return -1; }
+
+// owned by the power module
+void StandInAddToTeamPower(UNITINFO*) {}
+
+// owned by the unit action menu module
+bool StandInOrderRulesCanAct(const UNITINFO*) { return false; }

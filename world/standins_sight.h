@@ -1,0 +1,27 @@
+/** @file standins_sight.h Operations of other game-world modules that the coverage, finder
+ *  and team-query code needs before those modules exist on this branch. Each has a minimal
+ *  harmless body and is deleted when its owner lands. Main thread only. */
+#pragma once
+#include <cstdint>
+
+class UNITINFO;
+
+/** Whether the unit is under water: submarines always, the APC on water (owned by the
+ *  unit placement helpers module). */
+bool IsUnitSubmerged(const UNITINFO* unit);
+/** The unit's team sweeps the squares round it for enemy mines (owned by the deposits
+ *  module). */
+void SurveyMinerals(UNITINFO* unit, int mode);
+/** Takes a unit out of the game (owned by the explosions module). */
+void RemoveUnit(UNITINFO* unit);
+/** Material per turn of the unit's current build, UNITINFO::getBuildCostPerTurn (owned by
+ *  the building module). */
+int16_t StandInBuildCostPerTurn(const UNITINFO* unit);
+/** The type the unit is building now, UNITINFO::getCurrentBuildType (owned by the building
+ *  module). */
+int32_t StandInCurrentBuildType(const UNITINFO* unit);
+/** The unit's share of its team's power, UNITINFO::addToTeamPower (owned by the power
+ *  module). */
+void StandInAddToTeamPower(UNITINFO* unit);
+/** The can-act test of the unit's action rules (owned by the unit action menu module). */
+bool StandInOrderRulesCanAct(const UNITINFO* unit);
