@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "core/settingstable.h"
+#include "tests/world/worldkit.h"
+#include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
+#include "world/unitvalues.h"
+
+namespace {
+
+constexpr int32_t kApc = 48;
+constexpr int32_t kInfantry = 50;
+constexpr int32_t kSeaTransport = 56;
+constexpr int32_t kSubmarine = 55;
+constexpr int32_t kDock = 4;
+constexpr int32_t kHangar = 3;
+constexpr int32_t kDepot = 2;
+constexpr int32_t kMiningStation = 28;
+constexpr int32_t kRoad = 13;
+constexpr int32_t kPowerPlantType = 21;
+
+class UnitFinders : public WorldKit {};
+
+TEST_F(UnitFinders, WhoMayEnterWhat) {
+    struct Case {
+        int32_t mover;
+        int32_t container;
+        bool enters;
+    } cases[] = {{kInfantry, kApc, true},      {kKitTank, kApc, false},   {kKitTank, kSeaTransport, true},
+                 {kSubmarine, kDock, true},    {kKitFighter, kHangar, true}, {kKitFighter, kDepot, false}};
+    for (const Case& c : cases) {
+        UNITINFO* container = place(c.container, kKitRed, 6, 6);
+        UNITINFO* mover = place(c.mover, kKitRed, 5, 6);
+        EXPECT_EQ(FindEnterableUnitAt(mover, 6, 6) == container, c.enters) << c.mover << " into " << c.container;
+        remove(container);
+        remove(mover);
+    }
+}
+
+TEST_F(UnitFinders, TeamUnitOfKindPrefersTheMoverOverTheRoad) {
+    UNITINFO* road = place(kRoad, kKitRed, 3, 3);
+    EXPECT_EQ(FindTeamUnitOfKindAt(3, 3, kKitRed, kStationary | kMobileLandUnit), road);
+    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    EXPECT_EQ(FindTeamUnitOfKindAt(3, 3, kKitRed, kStationary | kMobileLandUnit), tank);
+    EXPECT_EQ(FindTeamUnitOfKindAt(30, 3, kKitRed, kStationary), nullptr);
+}
+
+TEST_F(UnitFinders, FlagsFinderGivesTheBuildingOfATape) {
+    UNITINFO* plant = place(kKitFactory, kKitRed, 8, 8);
+    UNITINFO* tape = place(kKitLargeTape, kKitRed, 2, 2);
+    tape->parent_unit = plant;
+    EXPECT_EQ(FindUnitWithFlagsAt(2, 2, kStationary), plant);
+}
+
+TEST_F(UnitFinders, BuildCostPerTurnByRate) {
+    const UnitValues* values = GetUnitValues(gTeams[kAlienTeam], kKitTank);
+    ASSERT_NE(values, nullptr);
+    const int16_t base = values->build_cost_per_turn;
+    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 1), base);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 2), base * 4);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 3), base * 3);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 4), base * 12);
+}
+
+TEST_F(UnitFinders, ComputerMiningRatesRiseWithTheOpponentSetting) {
+    const int32_t saved = gSettings.setInt(kSettingOpponent, 5);
+    UNITINFO* human = place(kMiningStation, kKitRed, 2, 2);
+    UNITINFO* computer = place(kMiningStation, kKitGreen, 8, 8);
+    for (UNITINFO* unit : {human, computer}) {
+        unit->raw_mining = 8;
+        unit->gold_mining = 4;
+    }
+    ResourcePair pair;
+    GetUnitProduction(human, pair, false);
+    EXPECT_EQ(pair.material, 8);
+    EXPECT_EQ(pair.gold, 4);
+    GetUnitProduction(computer, pair, false);
+    EXPECT_EQ(pair.material, 12);
+    EXPECT_EQ(pair.gold, 6);
+    gSettings.setInt(kSettingOpponent, saved);
+}
+
+TEST_F(UnitFinders, UsablePowerWithoutAPowerPlantValueIsNotADivisionByZero) {
+    Complex* complex = gTeams[kKitRed].catalogue->complex();
+    UnitValues* plant = GetUnitValues(gTeams[kKitRed], kPowerPlantType);
+    ASSERT_NE(plant, nullptr);
+    complex->material.production = 7;
+    complex->power_capacity = 100;
+    plant->power = 6;
+    RecalculateTeamPower(kKitRed);
+    EXPECT_EQ(complex->usable_power, 66);  // 70 in whole steps of 6
+    plant->power = 0;
+    RecalculateTeamPower(kKitRed);
+    EXPECT_EQ(complex->usable_power, 70);
+    complex->power_capacity = 50;
+    RecalculateTeamPower(kKitRed);
+    EXPECT_EQ(complex->usable_power, 50);
+}
+
+TEST_F(UnitFinders, NextTeamUnitCyclesAndGivesNoneWhenNothingCanAct) {
+    UNITINFO* a = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* b = place(kKitTank, kKitRed, 4, 2);
+    place(kKitTank, kKitGreen, 6, 2);
+    a->speed = b->speed = 4;
+    UNITINFO* first = FindNextTeamUnit(kKitRed, nullptr, true);
+    ASSERT_NE(first, nullptr);
+    UNITINFO* second = FindNextTeamUnit(kKitRed, first, true);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(FindNextTeamUnit(kKitRed, second, true), first);
+    EXPECT_EQ(FindNextTeamUnit(kKitRed, first, false), second);
+    a->speed = b->speed = 0;
+    a->shots = b->shots = 0;
+    EXPECT_EQ(FindNextTeamUnit(kKitRed, a, true), nullptr);
+}
+
+TEST_F(UnitFinders, HeldUnitsAreCountedInTheirContainer) {
+    UNITINFO* depot = place(kDepot, kKitRed, 5, 5);
+    UNITINFO* inside = place(kKitTank, kKitRed, 5, 5);
+    inside->status |= kStatusOffMap;
+    inside->parent_unit = depot;
+    place(kKitTank, kKitRed, 6, 5);
+    EXPECT_EQ(CountHeldUnits(depot), 1);
+    ListNode* cursor = nullptr;
+    EXPECT_TRUE(FindNextUnitInside(depot, gMobileUnits, cursor));
+    EXPECT_EQ(cursor->item.get(), inside);
+    EXPECT_FALSE(FindNextUnitInside(depot, gMobileUnits, cursor));
+    inside->parent_unit.release();
+}
+
+}  // namespace
