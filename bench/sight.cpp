@@ -16,7 +16,6 @@
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
-#include "world/unitmovement.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
 
@@ -136,6 +135,7 @@ void BM_Scan(benchmark::State& state) {
     const int radius = int(state.range(0));
     const bool heights = state.range(1) != 0;
     CountingVisitor visitor;
+    visitor.scan(PackSquare(kSide / 2, kSide / 2), 24, false);  // the rays are built once, before timing
     for (auto _ : state) {
         visitor.scan(PackSquare(kSide / 2, kSide / 2), radius, heights);
         benchmark::DoNotOptimize(visitor.seen);
@@ -151,8 +151,15 @@ void BM_MoveRefresh(benchmark::State& state) {
     int16_t x = kSide / 2;
     for (auto _ : state) {
         x = int16_t(x == kSide / 2 ? kSide / 2 + 1 : kSide / 2);
-        PlaceUnitAtPixel(gMover, int16_t(x * kPixelsPerSquare + kPixelsPerSquare / 2), gMover->y);
+        // Only the square index follows the step here; the drawing order is not the
+        // coverage's and is left alone.
+        gUnitsBySquare.removeUnit(gMover);
+        gMover->grid_x = x;
+        gMover->x = int16_t(x * kPixelsPerSquare + kPixelsPerSquare / 2);
+        gUnitsBySquare.addUnit(gMover, false);
         CoverageUnitMoved(gMover);
+        // The game's reaction pass empties these lists every step.
+        for (SmartList& movers : gReactionMovers) movers.clear();
     }
 }
 BENCHMARK(BM_MoveRefresh)->Unit(benchmark::kMicrosecond);

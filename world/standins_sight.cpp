@@ -33,3 +33,6 @@ void StandInAddToTeamPower(UNITINFO*) {}
 
 // owned by the unit action menu module
 bool StandInOrderRulesCanAct(const UNITINFO*) { return false; }
+
+// owned by the unit paths module
+SmartPointer CreateAirPath(UNITINFO*) { return SmartPointer(); }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/smartobject.h"
+
 class UNITINFO;
 
 /** Whether the unit is under water: submarines always, the APC on water (owned by the
@@ -25,3 +27,6 @@ int32_t StandInCurrentBuildType(const UNITINFO* unit);
 void StandInAddToTeamPower(UNITINFO* unit);
 /** The can-act test of the unit's action rules (owned by the unit action menu module). */
 bool StandInOrderRulesCanAct(const UNITINFO* unit);
+/** A straight air path to the unit's destination, or none (owned by the unit paths
+ *  module). */
+SmartPointer CreateAirPath(UNITINFO* unit);

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/ticks.h"
+#include "session/gamestate.h"
+#include "world/pathrequest.h"
 #include "core/settingstable.h"
 #include "world/attackrules.h"
 #include "world/mapstate.h"
@@ -369,4 +372,86 @@ void RecalculateTeamIncome(int team) {
 
 void EnterBuildCostInLedger(const UNITINFO* unit, int16_t sign) {
     if (Complex* complex = complexOf(unit->team)) complex->material.addRate(StandInBuildCostPerTurn(unit), sign);
+}
+
+namespace {
+
+/** The end-of-turn wait: running from the stamp while a busy unit keeps the turn open. */
+bool gBusyWaitRunning = false;
+uint32_t gBusyWaitStart = 0;
+constexpr uint32_t kBusyWaitLimitMs = 10000;
+constexpr int32_t kLandMine = 29;
+constexpr uint32_t kNeverKeepsTurnOpen = 0x400;
+
+bool isBusy(const UNITINFO* unit) {
+    const int32_t o = unit->orders;
+    if (o == ORDER_FIRE || o == ORDER_ACTIVATE || o == ORDER_EXPLODE || o == ORDER_SCALE || o == ORDER_POSITION_TAPE ||
+        o == ORDER_STEAL || o == ORDER_DISABLE || unit->state == STATE_EXPLODING)
+        return true;
+    if (isMoveOrder(o)) return unit->state != STATE_READY && unit->state != STATE_ROUTE;
+    return unit->state == STATE_START;
+}
+
+/** A mine layer that cannot lay for want of material or power does not keep the turn open. */
+bool layerIsStuck(const UNITINFO* unit) {
+    if (unit->laying_state != 2 && unit->laying_state != 3) return false;
+    const Complex* complex = complexOf(unit->team);
+    if (!complex) return true;
+    const UnitValues* mine = GetUnitValues(gTeams[unit->team], kLandMine);
+    const int32_t minePower = mine ? mine->power : 0;
+    return complex->material.storage < ResourceLedger::kStorageUnit ||
+           int32_t(complex->power_consumption) - minePower > complex->usable_power;
+}
+
+/** Gives a unit that waits for a path without a request a new start. */
+void restartPathWait(UNITINFO* unit) {
+    if (HasPathRequest(unit)) return;
+    if (unit->path.isNotNull()) {
+        unit->reissueOrders(unit->orders, STATE_PATH_RECEIVED);
+        return;
+    }
+    if ((unit->flags & kMobileAirUnit) && unit->orders != ORDER_PURSUE) {
+        unit->path = CreateAirPath(unit);
+        if (unit->path.isNull()) {
+            unit->haltMovement(false, 20);
+            if (gRemotePlay) RMT_SendUnitHalt(unit, 0);
+            unit->leaveGroup();
+        } else if (unit->state == STATE_ROUTE) {
+            if (gRemotePlay) RMT_SendUnitPath(unit, 1);
+            unit->waypoints.append(unit->path.get());
+            unit->path = unit->waypoints.head()->item;
+            unit->next_waypoint = 0;
+        } else if (gRemotePlay) {
+            RMT_SendUnitPath(unit, 0);
+        }
+        return;
+    }
+    RequestUnitPath(unit, 2, false);
+}
+
+}  // namespace
+
+bool AreUnitsStillActive() {
+    for (int l = int(std::size(gAllUnitLists)) - 1; l >= 0; --l) {
+        for (ListNode* node = gAllUnitLists[l]->head(); node; node = node->nextNode()) {
+            auto* unit = node->item.as<UNITINFO>();
+            if (unit->team == kAlienTeam) continue;
+            if (unit->status & (kStatusDisabled | kStatusFrozen | kStatusUpgrading | kStatusOffMap)) continue;
+            if ((unit->orders == ORDER_STEAL || unit->orders == ORDER_DISABLE) && unit->shots == 0) continue;
+            if (!isBusy(unit) || layerIsStuck(unit) || (unit->type_flags2 & kNeverKeepsTurnOpen)) continue;
+            if (unit->state == STATE_WAIT_PATH) {
+                if (unit->team != gLocalTeam) continue;
+                restartPathWait(unit);
+            }
+            if (gBusyWaitRunning && TicksSince(gBusyWaitStart) > kBusyWaitLimitMs) continue;
+            if (!gBusyWaitRunning) {
+                gBusyWaitRunning = true;
+                gBusyWaitStart = GetTicks();
+            }
+            return true;
+        }
+    }
+    if (gRemotePlay) RMT_SyncUnitsIdle();
+    gBusyWaitRunning = false;
+    return false;
 }

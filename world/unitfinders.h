@@ -97,3 +97,8 @@ void RecalculateTeamPower(int team);
 void RecalculateTeamIncome(int team);
 /** Enters the unit's build cost per turn into its team's material ledger with the sign. */
 void EnterBuildCostInLedger(const UNITINFO* unit, int16_t sign);
+
+/** End of a turn: whether some unit of a player team is still busy (firing, moving,
+ *  exploding, ...). A unit waiting for a path that has no request is given one again. A unit
+ *  that stays busy for more than 10,000 ms is passed over. */
+bool AreUnitsStillActive();

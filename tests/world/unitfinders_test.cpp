@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/settingstable.h"
+#include "platform/systime.h"
 #include "tests/world/worldkit.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
@@ -127,6 +128,23 @@ TEST_F(UnitFinders, HeldUnitsAreCountedInTheirContainer) {
     EXPECT_EQ(cursor->item.get(), inside);
     EXPECT_FALSE(FindNextUnitInside(depot, gMobileUnits, cursor));
     inside->parent_unit.release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitFinders, BusyUnitsKeepTheTurnOpenForTenSecondsAtMost) {
+    EXPECT_FALSE(AreUnitsStillActive());
+    UNITINFO* firing = place(kKitTank, kKitRed, 3, 3, ORDER_FIRE, STATE_GO);
+    place(kKitTank, kKitRed, 5, 3, ORDER_MOVE, STATE_READY);  // a move at rest is not busy
+    EXPECT_TRUE(AreUnitsStillActive());
+    sysClockAdvance(9000);
+    EXPECT_TRUE(AreUnitsStillActive());
+    sysClockAdvance(2000);
+    EXPECT_FALSE(AreUnitsStillActive());
+    firing->status |= kStatusDisabled;
+    EXPECT_FALSE(AreUnitsStillActive());
 }
 
 }  // namespace
