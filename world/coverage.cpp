@@ -1,6 +1,7 @@
 #include "world/coverage.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "ai/floodfill.h"
 #include "core/colortables.h"
@@ -59,61 +60,39 @@ void revealToAllPresentTeams(UNITINFO* unit) {
 
 uint32_t coverageSquare(const UNITINFO* unit) { return PackSquare(unit->coverage_square_x, unit->coverage_square_y); }
 
-void addByType(UNITINFO* unit) {
+/** Adds (kAdd) or takes off the unit's coverage by its type: the same scans either way,
+ *  with the increasing or the decreasing visitors. */
+template <bool kAdd>
+void applyByType(UNITINFO* unit) {
+    using Radar = std::conditional_t<kAdd, IncreaseRadarClass, DecreaseRadarClass>;
+    using Sonar = std::conditional_t<kAdd, IncreaseSonarClass, DecreaseSonarClass>;
+    using Agent = std::conditional_t<kAdd, IncreaseAgentMap, DecreaseAgentMap>;
+    using PsiSpawn = std::conditional_t<kAdd, IncreasePsiSpawnClass, DecreasePsiSpawnClass>;
+    using Spawn = std::conditional_t<kAdd, IncreaseSpawnClass, DecreaseSpawnClass>;
+    using Command = std::conditional_t<kAdd, IncreaseCommandClass, DecreaseCommandClass>;
     switch (unit->unit_type) {
         case kInfiltrator:
-        case kInfantry: IncreaseAgentMap(unit).run(); break;
+        case kInfantry: Agent(unit).run(); break;
         case kCorvette:
-        case kAlienCorvette: IncreaseSonarClass(unit).run(); break;
+        case kAlienCorvette: Sonar(unit).run(); break;
         case kPsiSpawn: {
-            IncreaseAgentMap(unit).run();
-            IncreasePsiSpawnClass psi(unit);
+            Agent(unit).run();
+            PsiSpawn psi(unit);
             psi.scan(coverageSquare(unit), kPsiSpawnRadius, false);
             for (ListNode* node = psi.collected.head(); node; node = node->nextNode()) {
-                node->item.as<UNITINFO>()->setStealthy(true);
+                node->item.as<UNITINFO>()->setStealthy(kAdd);
             }
             break;
         }
-        case kSpawn: {
-            IncreaseAgentMap(unit).run();
-            IncreaseSpawnClass(unit).scan(coverageSquare(unit), kSpawnRadius, false);
+        case kSpawn:
+            Agent(unit).run();
+            Spawn(unit).scan(coverageSquare(unit), kSpawnRadius, false);
             break;
-        }
-        case kCommandUnit: {
-            IncreaseRadarClass(unit).run();
-            IncreaseCommandClass(unit).scan(coverageSquare(unit), kCommandRadius, false);
+        case kCommandUnit:
+            Radar(unit).run();
+            Command(unit).run();
             break;
-        }
-        default: IncreaseRadarClass(unit).run(); break;
-    }
-}
-
-void removeByType(UNITINFO* unit) {
-    switch (unit->unit_type) {
-        case kInfiltrator:
-        case kInfantry: DecreaseAgentMap(unit).run(); break;
-        case kCorvette:
-        case kAlienCorvette: DecreaseSonarClass(unit).run(); break;
-        case kPsiSpawn: {
-            DecreaseAgentMap(unit).run();
-            DecreasePsiSpawnClass psi(unit);
-            psi.scan(coverageSquare(unit), kPsiSpawnRadius, false);
-            for (ListNode* node = psi.collected.head(); node; node = node->nextNode()) {
-                node->item.as<UNITINFO>()->setStealthy(false);
-            }
-            break;
-        }
-        case kSpawn: {
-            DecreaseAgentMap(unit).run();
-            DecreaseSpawnClass(unit).scan(coverageSquare(unit), kSpawnRadius, false);
-            break;
-        }
-        case kCommandUnit: {
-            DecreaseRadarClass(unit).run();
-            DecreaseCommandClass(unit).run();
-            break;
-        }
-        default: DecreaseRadarClass(unit).run(); break;
+        default: Radar(unit).run(); break;
     }
 }
 
@@ -154,7 +133,7 @@ void UpdateUnitMaps(UNITINFO* unit, bool add) {
         }
         if (!(unit->status & kStatusCoverageOnMaps)) return;
         unit->status &= uint16_t(~kStatusCoverageOnMaps);
-        removeByType(unit);
+        applyByType<false>(unit);
         redrawForLineOfSight(unit);
         return;
     }
@@ -179,7 +158,7 @@ void UpdateUnitMaps(UNITINFO* unit, bool add) {
     unit->coverage_radius = unit->base_values.as<UnitValues>()->scan;
     unit->coverage_team = unit->team;
     unit->coverage_heights = scansWithHeights(unit) ? 1 : 0;
-    addByType(unit);
+    applyByType<true>(unit);
     redrawForLineOfSight(unit);
 }
 
