@@ -30,3 +30,9 @@ bool StandInOrderRulesCanAct(const UNITINFO* unit);
 /** A straight air path to the unit's destination, or none (owned by the unit paths
  *  module). */
 SmartPointer CreateAirPath(UNITINFO* unit);
+/** The unit joins the leader's movement group, created when the leader has none,
+ *  UNITINFO::joinGroup (owned by the movement groups module). */
+void StandInJoinGroup(UNITINFO* unit, UNITINFO* leader);
+/** The unit moves to the front of its group, UNITINFO::makeGroupLeader (owned by the
+ *  movement groups module). */
+void StandInMakeGroupLeader(UNITINFO* unit);

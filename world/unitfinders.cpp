@@ -455,3 +455,102 @@ bool AreUnitsStillActive() {
     gBusyWaitRunning = false;
     return false;
 }
+
+namespace {
+
+/** The most units a rectangle selection takes. */
+constexpr int kMostSelected = 8;
+/** A group whose squares span at most this many columns or rows keeps its formation. */
+constexpr int kFormationSpan = 5;
+/** Half the margin of a selection rectangle, in pixels. */
+constexpr int kSelectionMargin = 16;
+constexpr uint32_t kMobileKinds = kMobileLandUnit | kMobileSeaUnit | kMobileAirUnit;
+
+bool mayJoin(const UNITINFO* unit, bool armedOnly) {
+    return (!armedOnly || unit->attack != 0) && unit->orders != ORDER_BUILD && !(unit->status & kStatusOffMap);
+}
+
+}  // namespace
+
+bool SelectUnitsInRect(UNITINFO* selected, const UnitRect& screenRect, bool extend, bool armedOnly,
+                       bool keepFormation) {
+    const int team = gLocalTeam;
+    const int left = (screenRect.left + kSelectionMargin) >> 6;
+    const int right = (screenRect.right - kSelectionMargin) >> 6;
+    const int top = (screenRect.top + kSelectionMargin) >> 6;
+    const int bottom = (screenRect.bottom - kSelectionMargin) >> 6;
+    SmartPointer previous(gSelectedUnit);
+    UNITINFO* leader = nullptr;
+    int taken = 0;
+    int minX = 0x7FFF, maxX = -1, minY = 0x7FFF, maxY = -1;
+    auto widenBox = [&](const UNITINFO* unit) {
+        minX = std::min<int>(minX, unit->grid_x);
+        maxX = std::max<int>(maxX, unit->grid_x);
+        minY = std::min<int>(minY, unit->grid_y);
+        maxY = std::max<int>(maxY, unit->grid_y);
+    };
+    if (selected && selected->team == team && (selected->flags & kMobileKinds) && mayJoin(selected, armedOnly)) {
+        const bool inside = selected->grid_x >= left && selected->grid_x <= right && selected->grid_y >= top &&
+                            selected->grid_y <= bottom;
+        if (inside || extend) {
+            leader = selected;
+            if (!(extend && leader->group)) {
+                leader->leaveGroup();
+                StandInJoinGroup(leader, leader);
+            }
+            taken = leader->group ? leader->group->count() : 1;
+            widenBox(leader);
+        }
+    }
+    for (int y = top; y <= bottom && taken < kMostSelected; ++y) {
+        for (int x = left; x <= right && taken < kMostSelected; ++x) {
+            UNITINFO* unit = FindTeamUnitOfKindAt(x, y, team, kMobileKinds);
+            if (!unit || !mayJoin(unit, armedOnly)) continue;
+            if (leader && unit->group && unit->group == leader->group) continue;
+            unit->leaveGroup();
+            if (!leader) leader = unit;
+            StandInJoinGroup(unit, leader);
+            unit->keep_formation = keepFormation ? 1 : 0;
+            widenBox(unit);
+            ++taken;
+        }
+    }
+    if (!leader) {
+        RefreshMapOverlay();
+        return false;
+    }
+    const int members = leader->group ? leader->group->count() : 0;
+    if (members <= 1) {
+        leader->leaveGroup();
+    } else {
+        if (!keepFormation && (maxX - minX <= kFormationSpan || maxY - minY <= kFormationSpan)) {
+            for (ListNode* node = leader->group->head(); node; node = node->nextNode()) {
+                node->item.as<UNITINFO>()->keep_formation = 1;
+            }
+        }
+        ResetGroupOffsets(leader, false);
+    }
+    if (leader == previous.get()) RefreshMapOverlay();
+    else SelectUnit(leader);
+    return true;
+}
+
+void ResetGroupOffsets(UNITINFO* unit, bool clearOrders) {
+    if (!unit || !unit->group) return;
+    StandInMakeGroupLeader(unit);
+    const int16_t offsetX = unit->group_offset_x;
+    const int16_t offsetY = unit->group_offset_y;
+    for (ListNode* node = unit->group->head(); node; node = node->nextNode()) {
+        auto* member = node->item.as<UNITINFO>();
+        member->MoveTo_grid_x = member->grid_x;
+        member->MoveTo_grid_y = member->grid_y;
+        member->group_offset_x = int16_t(member->group_offset_x - offsetX);
+        member->group_offset_y = int16_t(member->group_offset_y - offsetY);
+        if (clearOrders) {
+            member->resetOrders(ORDER_AWAIT, STATE_READY);
+            member->path.release();
+            member->waypoints.clear();
+            if (gRemotePlay) RMT_SendUnitPath(member, 0);
+        }
+    }
+}

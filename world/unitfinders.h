@@ -9,6 +9,7 @@
 class SmartList;
 class ListNode;
 class UNITINFO;
+struct UnitRect;
 
 /** A pair of amounts, gold then material. */
 struct ResourcePair {
@@ -102,3 +103,13 @@ void EnterBuildCostInLedger(const UNITINFO* unit, int16_t sign);
  *  exploding, ...). A unit waiting for a path that has no request is given one again. A unit
  *  that stays busy for more than 10,000 ms is passed over. */
 bool AreUnitsStillActive();
+
+// Groups.
+/** Forms a movement group of the local team's mobile units in the screen rectangle (map
+ *  pixels), at most 8, led by the selected unit when it may lead; false when no unit was
+ *  taken. extend adds to the selected unit's group, armedOnly takes armed units only. */
+bool SelectUnitsInRect(UNITINFO* selected, const UnitRect& screenRect, bool extend, bool armedOnly,
+                       bool keepFormation);
+/** The unit becomes its group's leader and every member's offsets are taken from it;
+ *  with clearOrders every member also stops (await, no path, no waypoints). */
+void ResetGroupOffsets(UNITINFO* unit, bool clearOrders);

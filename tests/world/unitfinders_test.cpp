@@ -7,6 +7,7 @@
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
+#include "world/unitlists.h"
 #include "world/unitvalues.h"
 
 namespace {
@@ -145,6 +146,41 @@ TEST_F(UnitFinders, BusyUnitsKeepTheTurnOpenForTenSecondsAtMost) {
     EXPECT_FALSE(AreUnitsStillActive());
     firing->status |= kStatusDisabled;
     EXPECT_FALSE(AreUnitsStillActive());
+}
+
+}  // namespace
+
+namespace {
+
+UnitRect squaresRect(int left, int top, int right, int bottom) {
+    return UnitRect{left * 64, top * 64, right * 64 + 63, bottom * 64 + 63};
+}
+
+TEST_F(UnitFinders, RectangleSelectionGroupsTheFirstEightInRowOrder) {
+    std::vector<UNITINFO*> tanks;
+    for (int16_t i = 0; i < 12; ++i) tanks.push_back(place(kKitTank, kKitRed, int16_t(2 + i % 4), int16_t(2 + i / 4)));
+    place(kKitTank, kKitGreen, 6, 2);
+    ASSERT_TRUE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 6, 4), false, false, false));
+    UNITINFO* leader = tanks[0];
+    ASSERT_NE(leader->group, nullptr);
+    EXPECT_EQ(leader->group->count(), 8);
+    EXPECT_EQ(leader->group->head()->item.get(), leader);
+    EXPECT_EQ(tanks[8]->group, nullptr);
+    EXPECT_EQ(gSelectedUnit.get(), leader);
+    EXPECT_EQ(tanks[5]->group_offset_x, 1);  // (3, 3) from the leader at (2, 2)
+    EXPECT_EQ(tanks[5]->group_offset_y, 1);
+    EXPECT_EQ(tanks[5]->keep_formation, 1);  // a compact group keeps its formation
+    for (UNITINFO* tank : tanks) tank->leaveGroup();
+}
+
+TEST_F(UnitFinders, EmptyOrSingleSelectionsMakeNoGroup) {
+    EXPECT_FALSE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 4, 4), false, false, false));
+    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    EXPECT_TRUE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 4, 4), false, false, false));
+    EXPECT_EQ(tank->group, nullptr);
+    EXPECT_EQ(gSelectedUnit.get(), tank);
+    tank->attack = 0;
+    EXPECT_FALSE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 4, 4), false, true, false));
 }
 
 }  // namespace
