@@ -103,6 +103,10 @@ RayTree& rayTree() {
     return tree;
 }
 
+/** The largest rise or fall from the eye that a slope carries (room is left for the height
+ *  of the point above the square). */
+constexpr int32_t kMaxRise = 32767 - kEyeHeight;
+
 int32_t squareGroundHeight(int x, int y) {
     if (gTerrainMap[size_t(y) * size_t(gMapWidth) + size_t(x)] == kTerrainWater) return 0;
     return int16_t(GetGroundHeight(int16_t(x * kPixelsPerSquare + kPixelsPerSquare / 2),
@@ -141,7 +145,9 @@ void LineOfSightClass::scan(uint32_t centre, int radius, bool useHeights) {
         }
         const int d = tree.depth[size_t(i)];
         if (useHeights) {
-            const int32_t o = int32_t(uint32_t(squareGroundHeight(x, y) - eye) << 16);
+            // The rise is kept within 16 bits so that the 16.16 slopes cannot wrap.
+            const int32_t rise = std::clamp(squareGroundHeight(x, y) - eye, -kMaxRise, kMaxRise);
+            const int32_t o = int32_t(uint32_t(rise) << 16);
             const int32_t highest = std::max(steepest[size_t(d - 1)], o / d);
             steepest[size_t(d)] = highest;
             if (tree.end[size_t(i)]) visitSquare(PackSquare(x, y), highest, (o + (kEyeHeight << 16)) / d);

@@ -105,3 +105,19 @@ TEST_F(SightOverTerrain, CentreOffTheMapVisitsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SightOverTerrain, ExtremeHeightsGiveSlopesThatDoNotWrap) {
+    std::vector<int16_t> cliff(25, 0);
+    cliff[0] = cliff[1] = cliff[2] = -32768;  // the eye deep down
+    cliff[3] = 32767;                         // a wall right in front (square 2 climbs it)
+    cliff[4] = 32767;
+    setCornerColumns(cliff);
+    SightRecorder recorder;
+    recorder.scan(PackSquare(1, 1), 10, true);
+    EXPECT_TRUE(recorder.inSight[PackSquare(2, 1)]);    // the wall's foot
+    EXPECT_FALSE(recorder.inSight[PackSquare(8, 1)]);   // behind it
+}
+
+}  // namespace
