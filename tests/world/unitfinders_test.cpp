@@ -184,3 +184,71 @@ TEST_F(UnitFinders, EmptyOrSingleSelectionsMakeNoGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int32_t kLargeRubble = 5;
+constexpr int32_t kSmallRubble = 6;
+constexpr int32_t kSmallSlab = 10;
+constexpr int32_t kBridge = 27;
+constexpr int32_t kLandMine = 29;
+constexpr int32_t kTree = 136;
+constexpr int32_t kStorageUnit = 1;
+
+TEST_F(UnitFinders, SquareFindersApplyTheirFilters) {
+    UNITINFO* mine = place(kLandMine, kKitGreen, 2, 2);
+    UNITINFO* bridge = place(kBridge, kKitRed, 3, 2);
+    UNITINFO* slab = place(kSmallSlab, kKitRed, 4, 2);
+    UNITINFO* enemy = place(kKitTank, kKitGreen, 5, 2);
+    EXPECT_EQ(FindEnemyMineAt(kKitRed, 2, 2), mine);
+    EXPECT_EQ(FindEnemyMineAt(kKitGreen, 2, 2), nullptr);
+    EXPECT_EQ(FindBridgeAt(3, 2), bridge);
+    EXPECT_EQ(FindConstructionSiteAt(kKitRed, 4, 2), slab);
+    EXPECT_EQ(FindConstructionSiteAt(kKitGreen, 4, 2), nullptr);
+    EXPECT_EQ(FindVisibleEnemyAt(kKitRed, 5, 2, kMobileLandUnit), nullptr);
+    enemy->visible_to[kKitRed] = 1;
+    EXPECT_EQ(FindVisibleEnemyAt(kKitRed, 5, 2, kMobileLandUnit), enemy);
+    EXPECT_EQ(FindVisibleEnemyAt(kKitRed, 5, 2, kMobileAirUnit), nullptr);
+    EXPECT_EQ(FindVisibleEnemyAt(kAlienTeam, 2, 2, kStationary), nullptr);  // the aliens see all but mines
+    EXPECT_EQ(FindTeamUnitAt(5, 2, kKitGreen), enemy);
+    EXPECT_EQ(FindUnitOfTypeAt(kKitTank, 5, 2), enemy);
+}
+
+TEST_F(UnitFinders, RubbleIsClearableUnlessABulldozerCannotReachAllOfIt) {
+    UNITINFO* small = place(kSmallRubble, kKitRed, 2, 2);
+    EXPECT_EQ(FindClearableRubbleAt(kKitRed, 2, 2), small);
+    UNITINFO* large = place(kLargeRubble, kKitRed, 6, 6);
+    EXPECT_EQ(FindClearableRubbleAt(kKitRed, 6, 6), large);
+    place(kKitPowerPlant, kKitRed, 7, 7);
+    EXPECT_EQ(FindClearableRubbleAt(kKitRed, 6, 6), nullptr);
+}
+
+TEST_F(UnitFinders, ClearingASiteRemovesWhatIsAskedFor) {
+    place(kKitLargeTape, kKitRed, 3, 3);
+    place(kSmallSlab, kKitRed, 3, 3);
+    place(kTree, kKitRed, 3, 3);
+    place(kKitTank, kKitRed, 3, 3);
+    ClearSiteUnits(3, 3, false, true, false);
+    std::vector<int32_t> left;
+    for (UNITINFO* unit : unitsAt(3, 3)) left.push_back(unit->unit_type);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<int32_t>{kSmallSlab, kKitTank}));
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(UnitFinders, StorageGoesToMaterialOrGoldByKind) {
+    UNITINFO* store = place(kStorageUnit, kKitRed, 3, 3);
+    store->storage = 20;
+    ASSERT_EQ(store->type().storageKind, kStorageMaterial);
+    ResourcePair pair;
+    GetUnitStorage(store, pair);
+    EXPECT_EQ(pair.material, 20);
+    EXPECT_EQ(pair.gold, 0);
+    GetUnitCapacity(store, pair);
+    EXPECT_EQ(pair.material, 50);
+    UNITINFO* tank = place(kKitTank, kKitRed, 4, 3);
+    GetUnitStorage(tank, pair);
+    EXPECT_EQ(pair.gold + pair.material, 0);
+}
+
+}  // namespace
