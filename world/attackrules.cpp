@@ -174,7 +174,7 @@ UNITINFO* FindTargetAt(const UNITINFO* attacker, int x, int y, bool includeUnsee
         if (!(unit->flags & kSelectable) || unit->orders == ORDER_EXPLODE || unit->state == STATE_EXPLODING) continue;
         if ((unit->status & kStatusOffMap) || unit->id == kNoUnitId) continue;
         if (!CanUnitAttackUnitAt(attacker, unit, square)) continue;
-        if (!includeUnseen && !IsSeenByTeam(unit, attacker->team)) continue;
+        if (!includeUnseen && !TeamSeesUnit(unit, attacker->team)) continue;
         UNITINFO* result = unit;
         if (isTapeType(result->unit_type)) result = result->parent_unit.as<UNITINFO>();
         if (result && (result->flags & kGroundCover) && ownUnitMet) return nullptr;
@@ -195,7 +195,7 @@ UNITINFO* FindHiddenTargetAt(const UNITINFO* attacker, int x, int y) {
     if (!attacker || !IsOnMap(x, y)) return nullptr;
     for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
         auto* unit = node->item.as<UNITINFO>();
-        if (unit->team == attacker->team || IsSeenByTeam(unit, attacker->team)) continue;
+        if (unit->team == attacker->team || TeamSeesUnit(unit, attacker->team)) continue;
         if (CanTypeAttackFlagsAt(attacker->unit_type, unit->unit_type, unit->flags, PackSquare(unit->grid_x, unit->grid_y)))
             return unit;
     }

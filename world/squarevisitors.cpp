@@ -11,6 +11,7 @@
 #include "world/standins_sight.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"
+#include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
@@ -45,11 +46,6 @@ bool isCommandDependent(const UNITINFO* unit) { return (unit->type_flags2 & kUse
 bool isSpawn(const UNITINFO* unit) { return unit->unit_type == kSpawn; }
 
 }  // namespace
-
-bool IsSeenByTeam(const UNITINFO* unit, int team) {
-    if (team == kAlienTeam) return unit->unit_type != kLandMine && unit->unit_type != kSeaMine;
-    return team >= 0 && team < kAlienTeam && unit->visible_to[team] != 0;
-}
 
 uint16_t ThreatClassOf(const UNITINFO* unit) {
     const auto* values = unit->base_values.as<UnitValues>();
@@ -145,7 +141,7 @@ void IncreaseRadarClass::addRadar(uint32_t square, bool inSight) {
     if (!gainedRange && !gainedSight) return;
     for (ListNode* node = unitsOn(square); node; node = node->nextNode()) {
         auto* other = node->item.as<UNITINFO>();
-        if (IsSeenByTeam(other, team)) continue;
+        if (TeamSeesUnit(other, team)) continue;
         const bool hovering = (other->flags & kHovering) != 0;
         if (hovering ? gainedRange : gainedSight) newlySeen.append(other);
     }
@@ -181,7 +177,7 @@ void IncreaseRadarClass::run() {
     for (ListNode* node = newlySeen.head(); node; node = node->nextNode()) {
         auto* other = node->item.as<UNITINFO>();
         other->recheckVisibility(team);
-        if (IsSeenByTeam(other, team) && (other->flags & kSelectable) && other->team != team) {
+        if (TeamSeesUnit(other, team) && (other->flags & kSelectable) && other->team != team) {
             threatMask = uint16_t(threatMask | ThreatClassOf(other));
         }
     }
@@ -336,7 +332,7 @@ void LightningTargetFinder::visitSquare(uint32_t square, int32_t highestSlope, i
         if (!(other->flags & kSelectable) || (other->flags & (kGroundCover | kTreeCover))) continue;
         if (other->damage_pending || other == excludedA.get() || other == excludedB.get()) continue;
         if (other->hits == 0 || (other->status & (kStatusOffMap | kStatusFrozen)) || other->id == kNoUnitId) continue;
-        if ((other->status & kStatusStealthy) && (!shooter || !IsSeenByTeam(other, shooter->team))) continue;
+        if ((other->status & kStatusStealthy) && (!shooter || !TeamSeesUnit(other, shooter->team))) continue;
         if (!shooter || !CanUnitAttackUnit(shooter, other)) continue;
         best = other;
         bestDistance = d;

@@ -21,9 +21,6 @@ constexpr int kSpawnRadius = 3;
 constexpr int kPsiSpawnRadius = 5;
 constexpr int kCommandRadius = 5;
 
-/** Whether the team sees the unit (the alien team sees everything but mines). */
-bool IsSeenByTeam(const UNITINFO* unit, int team);
-
 /** Takes a unit's radar and sight coverage off its team's maps. The team, centre, radius
  *  and heights are the unit's coverage record. */
 class DecreaseRadarClass : public LineOfSightClass {

@@ -149,7 +149,7 @@ UNITINFO* FindClearableRubbleAt(int team, int x, int y) {
 
 UNITINFO* FindVisibleEnemyAt(int team, int x, int y, uint32_t mask) {
     return throughTape(firstAt(x, y, [team, mask](const UNITINFO* u) {
-        return u->team != team && (gRevealAll || IsSeenByTeam(u, team)) && isActive(u) && (u->flags & mask) &&
+        return u->team != team && (gRevealAll || TeamSeesUnit(u, team)) && isActive(u) && (u->flags & mask) &&
                u->orders != ORDER_EXPLODE && u->state != STATE_EXPLODING;
     }));
 }

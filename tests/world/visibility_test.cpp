@@ -148,7 +148,9 @@ TEST_F(UnitVisibility, SpawnCountsMarkSpawnForRefreshOnlyFromTwoToSix) {
         CoverageUnitRemoved(leaving);
         const int now = gTeamLayers[kKitRed].spawn[watched->grid_x][watched->grid_y];
         EXPECT_EQ(now, n - 1);
-        if (leaving != watched) EXPECT_EQ((watched->status & kStatusRefresh) != 0, now >= 1 && now <= 5) << now;
+        if (leaving != watched) {
+            EXPECT_EQ((watched->status & kStatusRefresh) != 0, now >= 1 && now <= 5) << now;
+        }
     }
 }
 
