@@ -35,6 +35,10 @@ public:
     std::vector<int16_t> dx, dy, ring;
     std::vector<uint8_t> depth, end;
     std::vector<int32_t> subtreeEnd;  ///< index of the first node after the subtree
+    /** Index of the first node after the parent's subtree. Children are kept in the order
+     *  of their rings (rings are added one after the other), so a node beyond the radius
+     *  ends its parent's walk. */
+    std::vector<int32_t> siblingsEnd;
 
     RayNode* findOrAddNode(RayNode* node, int16_t ndx, int16_t ndy, int16_t nring, bool isEnd) {
         for (auto& child : node->children) {
@@ -81,11 +85,17 @@ public:
         depth.clear();
         end.clear();
         subtreeEnd.clear();
-        for (const auto& child : root.children) append(*child);
+        siblingsEnd.clear();
+        for (const auto& child : root.children) append(*child, 0);
+        for (int32_t& end : siblingsEnd) {
+            end = end == 0 ? int32_t(dx.size()) : subtreeEnd[size_t(end - 1)];
+        }
     }
 
 private:
-    void append(const RayNode& node) {
+    /** Appends the node and its subtree; parentIndex + 1 is the parent's index (0: the root,
+     *  whose subtree ends with the array). */
+    void append(const RayNode& node, size_t parentIndex) {
         const size_t index = dx.size();
         dx.push_back(node.dx);
         dy.push_back(node.dy);
@@ -93,7 +103,8 @@ private:
         depth.push_back(uint8_t(std::max(std::abs(node.dx), std::abs(node.dy))));
         end.push_back(node.end ? 1 : 0);
         subtreeEnd.push_back(0);
-        for (const auto& child : node.children) append(*child);
+        siblingsEnd.push_back(int32_t(parentIndex));
+        for (const auto& child : node.children) append(*child, index + 1);
         subtreeEnd[index] = int32_t(dx.size());
     }
 };
@@ -139,7 +150,11 @@ void LineOfSightClass::scan(uint32_t centre, int radius, bool useHeights) {
     while (i < count) {
         const int x = cx + tree.dx[size_t(i)];
         const int y = cy + tree.dy[size_t(i)];
-        if (tree.ring[size_t(i)] > radius || x < 0 || y < 0 || x >= width || y >= height) {
+        if (tree.ring[size_t(i)] > radius) {
+            i = tree.siblingsEnd[size_t(i)];
+            continue;
+        }
+        if (x < 0 || y < 0 || x >= width || y >= height) {
             i = tree.subtreeEnd[size_t(i)];
             continue;
         }
