@@ -122,8 +122,6 @@ void ResetCombatMaps(int team);
 /** Takes the unit's old contribution off the team's combat maps and adds the current one
  *  at the square. */
 void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team);
-/** Whether a unit of the type at the square helps the team's mining. */
-bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y);
 
 // What the visibility code asks of the sound manager.
 /** Plays an effect sound. */

@@ -41,4 +41,3 @@ void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
         unit->combat_footprints[team].square = square;
     }
 }
-bool IsUsefulMiningSite(int32_t unitType, int, int, int) { return unitType == 28 || unitType == 64; }
