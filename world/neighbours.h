@@ -14,7 +14,6 @@
 
 class SmartList;
 class SmartPointer;
-class MapByteGrid;
 class UNITINFO;
 struct TeamRecord;
 struct UnitRect;
@@ -66,6 +65,7 @@ void CenterViewOnUnit(UNITINFO* unit);
 /** Whether the turn timer has no time left or the game is leaving (game session). */
 bool IsTurnTimerExpired();
 
+class MapByteGrid;
 /** Sets threatened squares of the rectangle (right and bottom exclusive) to 0 in the
  *  unit's passability grid, by the caution level (computer player). */
 void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, int left, int top, int right,
@@ -123,9 +123,10 @@ void ResetCombatMaps(int team);
  *  at the square. */
 void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team);
 
-// What the visibility code asks of the sound manager.
-/** Plays an effect sound. */
+/** Plays an effect sound (sound and movies). */
 void PlayEffectSound(int32_t id);
+
+// What the coverage and end-of-turn code tells the other players.
 /** Tells the other players to stop the unit at once (multiplayer). */
 void RMT_SendEmergencyStop(UNITINFO* unit);
 /** Tells the other players that every unit is idle (multiplayer). */
