@@ -25,9 +25,6 @@ void RemoveUnit(UNITINFO* unit) { TakeUnitOffMap(unit); }
 // owned by the building module
 int16_t StandInBuildCostPerTurn(const UNITINFO*) { return 0; }
 
-// owned by the building module
-int32_t StandInCurrentBuildType(const UNITINFO*) { return -1; }
-
 // owned by the power module
 void StandInAddToTeamPower(UNITINFO*) {}
 

@@ -19,9 +19,6 @@ void RemoveUnit(UNITINFO* unit);
 /** Material per turn of the unit's current build, UNITINFO::getBuildCostPerTurn (owned by
  *  the building module). */
 int16_t StandInBuildCostPerTurn(const UNITINFO* unit);
-/** The type the unit is building now, UNITINFO::getCurrentBuildType (owned by the building
- *  module). */
-int32_t StandInCurrentBuildType(const UNITINFO* unit);
 /** The unit's share of its team's power, UNITINFO::addToTeamPower (owned by the power
  *  module). */
 void StandInAddToTeamPower(UNITINFO* unit);
