@@ -4,6 +4,7 @@
 
 #include "ai/aifrontend.h"
 #include "session/gamestate.h"
+#include "world/attackrules.h"
 #include "world/directions.h"
 #include "world/groupfollow.h"
 #include "world/mapstate.h"

@@ -7,6 +7,7 @@
 #include "ai/task.h"
 #include "core/settings.h"
 #include "session/gamestate.h"
+#include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/directions.h"
 #include "world/mapstate.h"
@@ -17,6 +18,7 @@
 #include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
 #include "world/unitmovement.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "session/gamestate.h"
 #include "world/building.h"
+#include "world/coverage.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
@@ -12,6 +13,7 @@
 #include "world/standins_economy.h"
 #include "world/teams.h"
 #include "world/unit.h"
+#include "world/unitfinders.h"
 #include "world/unitmovement.h"
 #include "world/unitpath.h"
 

@@ -14,6 +14,7 @@
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
+#include "world/unitfinders.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void detonateMine(UNITINFO* unit) {
     }
     if (isRemote(mine->team) || mine->orders == ORDER_EXPLODE || mine->state == STATE_EXPLODING) return;
     SmartPointer keepMine(mine);
-    revealToTeam(unit, mine->team);
+    unit->revealToTeam(mine->team);
     mine->issueOrders(ORDER_EXPLODE, STATE_DETONATE);
     const int16_t direction = MineHitDirection(unit->angle);
     // The hit goes to the machine that owns the unit; a unit played here takes it at once.

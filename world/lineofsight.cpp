@@ -1,6 +1,8 @@
 #include "world/lineofsight.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-/** One square on a ray of the tree. */
+/** One square on a ray while the tree is grown: the children are kept in creation order. */
 struct RayNode {
     int16_t dx = 0;
     int16_t dy = 0;
@@ -20,23 +22,35 @@ struct RayNode {
     std::vector<std::unique_ptr<RayNode>> children;
 };
 
-/** The rays of all rings built so far, shared by every scan. */
+/** The rays of all rings built so far, shared by every scan. The nodes are grown as a tree
+ *  and then laid out as flat arrays in the order a depth-first walk visits them, so that a
+ *  scan runs straight through memory; each node also knows where its subtree ends, so a
+ *  skipped node skips everything below it in one step. */
 class RayTree {
 public:
     RayNode root;
     int builtRadius = 0;
 
-    RayNode* findOrAddNode(RayNode* node, int16_t dx, int16_t dy, int16_t ring, bool isEnd) {
+    // The flat layout, one entry per node (the root excluded), in pre-order.
+    std::vector<int16_t> dx, dy, ring;
+    std::vector<uint8_t> depth, end;
+    std::vector<int32_t> subtreeEnd;  ///< index of the first node after the subtree
+    /** Index of the first node after the parent's subtree. Children are kept in the order
+     *  of their rings (rings are added one after the other), so a node beyond the radius
+     *  ends its parent's walk. */
+    std::vector<int32_t> siblingsEnd;
+
+    RayNode* findOrAddNode(RayNode* node, int16_t ndx, int16_t ndy, int16_t nring, bool isEnd) {
         for (auto& child : node->children) {
-            if (child->dx == dx && child->dy == dy) {
+            if (child->dx == ndx && child->dy == ndy) {
                 if (isEnd) child->end = true;
                 return child.get();
             }
         }
         auto child = std::make_unique<RayNode>();
-        child->dx = dx;
-        child->dy = dy;
-        child->ring = ring;
+        child->dx = ndx;
+        child->dy = ndy;
+        child->ring = nring;
         child->end = isEnd;
         node->children.push_back(std::move(child));
         return node->children.back().get();
@@ -62,6 +76,37 @@ public:
         }
         builtRadius = r;
     }
+
+    /** Lays the whole tree out again in visit order (after rings were added). */
+    void flatten() {
+        dx.clear();
+        dy.clear();
+        ring.clear();
+        depth.clear();
+        end.clear();
+        subtreeEnd.clear();
+        siblingsEnd.clear();
+        for (const auto& child : root.children) append(*child, 0);
+        for (int32_t& end : siblingsEnd) {
+            end = end == 0 ? int32_t(dx.size()) : subtreeEnd[size_t(end - 1)];
+        }
+    }
+
+private:
+    /** Appends the node and its subtree; parentIndex + 1 is the parent's index (0: the root,
+     *  whose subtree ends with the array). */
+    void append(const RayNode& node, size_t parentIndex) {
+        const size_t index = dx.size();
+        dx.push_back(node.dx);
+        dy.push_back(node.dy);
+        ring.push_back(node.ring);
+        depth.push_back(uint8_t(std::max(std::abs(node.dx), std::abs(node.dy))));
+        end.push_back(node.end ? 1 : 0);
+        subtreeEnd.push_back(0);
+        siblingsEnd.push_back(int32_t(parentIndex));
+        for (const auto& child : node.children) append(*child, index + 1);
+        subtreeEnd[index] = int32_t(dx.size());
+    }
 };
 
 RayTree& rayTree() {
@@ -69,8 +114,12 @@ RayTree& rayTree() {
     return tree;
 }
 
+/** The largest rise or fall from the eye that a slope carries (room is left for the height
+ *  of the point above the square). */
+constexpr int32_t kMaxRise = 32767 - kEyeHeight;
+
 int32_t squareGroundHeight(int x, int y) {
-    if (GetTerrain(x, y) == kTerrainWater) return 0;
+    if (gTerrainMap[size_t(y) * size_t(gMapWidth) + size_t(x)] == kTerrainWater) return 0;
     return int16_t(GetGroundHeight(int16_t(x * kPixelsPerSquare + kPixelsPerSquare / 2),
                                    int16_t(y * kPixelsPerSquare + kPixelsPerSquare / 2)));
 }
@@ -81,41 +130,45 @@ void LineOfSightClass::scan(uint32_t centre, int radius, bool useHeights) {
     const int cx = SquareX(centre);
     const int cy = SquareY(centre);
     if (!IsOnMap(cx, cy)) return;
-    radius = std::min(radius, kMaxScanRadius);
+    radius = std::clamp(radius, 0, kMaxScanRadius);
     RayTree& tree = rayTree();
-    while (tree.builtRadius < radius) tree.addRing(tree.builtRadius + 1);
+    if (tree.builtRadius < radius) {
+        while (tree.builtRadius < radius) tree.addRing(tree.builtRadius + 1);
+        tree.flatten();
+    }
     visitSquare(centre, kLowestSlope, kLowestSlope);
     const int32_t eye = useHeights ? squareGroundHeight(cx, cy) + kEyeHeight : 0;
 
-    struct Frame {
-        const RayNode* node;
-        size_t next;
-        int32_t slope;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({&tree.root, 0, kLowestSlope});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next >= top.node->children.size()) {
-            stack.pop_back();
+    // The steepest slope so far per depth: entry d - 1 is the parent's when a node of depth
+    // d is walked, since the walk is in pre-order.
+    std::array<int32_t, kMaxScanRadius + 2> steepest;
+    steepest[0] = kLowestSlope;
+    const int32_t count = int32_t(tree.dx.size());
+    const int width = gMapWidth;
+    const int height = gMapHeight;
+    int32_t i = 0;
+    while (i < count) {
+        const int x = cx + tree.dx[size_t(i)];
+        const int y = cy + tree.dy[size_t(i)];
+        if (tree.ring[size_t(i)] > radius) {
+            i = tree.siblingsEnd[size_t(i)];
             continue;
         }
-        const RayNode* child = top.node->children[top.next++].get();
-        const int32_t parentSlope = top.slope;
-        const int x = cx + child->dx;
-        const int y = cy + child->dy;
-        if (child->ring > radius || !IsOnMap(x, y)) continue;
-        const int d = std::max(std::abs(child->dx), std::abs(child->dy));
-        int32_t highest = parentSlope;
-        int32_t o = 0;
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            i = tree.subtreeEnd[size_t(i)];
+            continue;
+        }
+        const int d = tree.depth[size_t(i)];
         if (useHeights) {
-            o = int32_t(uint32_t(squareGroundHeight(x, y) - eye) << 16);
-            highest = std::max(highest, o / d);
+            // The rise is kept within 16 bits so that the 16.16 slopes cannot wrap.
+            const int32_t rise = std::clamp(squareGroundHeight(x, y) - eye, -kMaxRise, kMaxRise);
+            const int32_t o = int32_t(uint32_t(rise) << 16);
+            const int32_t highest = std::max(steepest[size_t(d - 1)], o / d);
+            steepest[size_t(d)] = highest;
+            if (tree.end[size_t(i)]) visitSquare(PackSquare(x, y), highest, (o + (kEyeHeight << 16)) / d);
+        } else if (tree.end[size_t(i)]) {
+            visitSquare(PackSquare(x, y), 0, 0);
         }
-        if (child->end) {
-            if (useHeights) visitSquare(PackSquare(x, y), highest, (o + (kEyeHeight << 16)) / d);
-            else visitSquare(PackSquare(x, y), 0, 0);
-        }
-        stack.push_back({child, 0, highest});
+        ++i;
     }
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The terrain and unit path operations that movement bookkeeping calls have their owners now.
 #include "world/terrain.h"
@@ -13,6 +14,7 @@
 #include "core/arrays.h"
 
 class SmartList;
+class SmartPointer;
 class UNITINFO;
 struct TeamRecord;
 struct UnitRect;
@@ -148,3 +150,53 @@ void StartAutoSurvey(UNITINFO* unit);
 /** Closes the selected unit's action popup; with clearHotKeys also empties the hot-key
  *  table (game session). */
 void CloseUnitActionMenu(int close, int clearHotKeys);
+// What the coverage and visibility code reads and calls of the game screen.
+/** The map overlay is on (control-panel toggle). */
+extern uint8_t gShowOverlay;
+/** The line-of-sight display mode is on. */
+extern uint8_t gShowLineOfSight;
+/** Every unit is drawn and treated as seen by the local team. */
+extern uint8_t gRevealAll;
+/** The unit the player is positioning for a build or an activation (none when none). */
+extern SmartPointer gPlacementUnit;
+/** Other teams' units whose range circles the map view draws. */
+extern SmartList gFollowedEnemyUnits;
+/** Per square (row order), 1 where the local team lost sight, 0 where it gained it. */
+extern std::vector<uint8_t> gLineOfSightMarks;
+/** The overlay's count per square of units whose weapons reach it ([x][y]); empty while no
+ *  overlay is kept. */
+extern MapByteGrid gAttackGrid;
+/** Refreshes the square's overlay cell and marks the squares round it for redraw. */
+void InvalidateMapSquare(uint32_t square);
+/** Redraws the visible map at once. */
+void RedrawMapView();
+/** With the overlay on, rebuilds its cells and redraws the map view. */
+void RefreshMapOverlay();
+/** Alerts the local player about a unit (kind 0: an enemy came into range). */
+void ShowUnitAlert(UNITINFO* unit, int kind);
+/** Makes the unit the selected unit (game session). */
+void SelectUnit(UNITINFO* unit);
+
+// What the coverage and visibility code tells the computer player.
+/** The team spotted the unit: a computer team's planner and tasks learn of it. */
+void NotifyUnitSpotted(UNITINFO* unit, int team);
+/** Queues an urgent threat update for the unit unless one is pending. */
+void QueueThreatUpdate(UNITINFO* unit);
+/** A computer team forgets that it swept the square for mines. */
+void ForgetSweptSquare(uint32_t square, int team);
+/** A computer team's planner marks the square explored. */
+void NoteSquareSeenByComputer(uint32_t square, int team);
+/** Sizes and clears the team's combat maps (or marks the record unused). */
+void ResetCombatMaps(int team);
+/** Takes the unit's old contribution off the team's combat maps and adds the current one
+ *  at the square. */
+void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team);
+
+/** Plays an effect sound (sound and movies). */
+void PlayEffectSound(int32_t id);
+
+// What the coverage and end-of-turn code tells the other players.
+/** Tells the other players to stop the unit at once (multiplayer). */
+void RMT_SendEmergencyStop(UNITINFO* unit);
+/** Tells the other players that every unit is idle (multiplayer). */
+void RMT_SyncUnitsIdle();

@@ -8,6 +8,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
 #include "world/unitvalues.h"
 
 const char* const kMorePowerNeededText = "More power needed.  Build more power plants.";

@@ -9,6 +9,7 @@
 #include "ai/floodfill.h"
 #include "core/settings.h"
 #include "session/gamestate.h"
+#include "world/attackrules.h"
 #include "world/autotargets.h"
 #include "world/neighbours.h"
 #include "world/standins_reactions.h"

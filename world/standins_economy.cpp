@@ -38,69 +38,20 @@ void RemoveUnit(UNITINFO* unit) {
 // owned by the explosions module
 void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool) { RemoveUnit(unit); }
 
-// owned by the unit finders module
-void ClearSiteUnits(int16_t x, int16_t y, bool slabs, bool rubbleAndTrees, bool roads) {
-    std::vector<SmartPointer> doomed;
-    for (ListNode* node = gUnitsBySquare.firstUnitAt(x, y); node; node = node->nextNode()) {
-        auto* unit = node->item.as<UNITINFO>();
-        const int32_t type = unit->unit_type;
-        if (isTapeOrCones(type) || (slabs && isSlab(type)) || (rubbleAndTrees && isRubbleOrTree(type)) ||
-            (roads && isRoad(type))) {
-            doomed.emplace_back(unit);
-        }
-    }
-    for (SmartPointer& unit : doomed) RemoveUnit(unit.as<UNITINFO>());
-}
 
-// owned by the unit finders module
-UNITINFO* FindConstructionSiteAt(int team, int16_t x, int16_t y) {
-    return findOnSquare(x, y, [](const UNITINFO* u, int t) { return u->team == t && u->unit_type >= 7 && u->unit_type <= 12; },
-                        team);
-}
 
-// owned by the unit finders module
-UNITINFO* FindClearableRubbleAt(int team, int16_t x, int16_t y) {
-    (void)team;
-    return findOnSquare(x, y, [](const UNITINFO* u, int) { return u->unit_type == 5 || u->unit_type == 6; }, 0);
-}
 
 // owned by the placement helpers module
 UNITINFO* FindTreeAt(int16_t x, int16_t y) {
     return findOnSquare(x, y, [](const UNITINFO* u, int) { return u->unit_type == 136; }, 0);
 }
 
-// owned by the coverage module
-void UpdateUnitMaps(UNITINFO*, bool) {}
 
 // owned by the unit paths module
 bool RevealHiddenUnitAt(int16_t, int16_t, int, int) { return false; }
 
-// owned by the unit finders module; a Power Plant without output feeds nothing
-void RecalculateTeamPower(int team) {
-    Complex* complex = gTeams[team].catalogue ? gTeams[team].catalogue->complex() : nullptr;
-    if (!complex) return;
-    const UnitValues* plant = GetUnitValues(gTeams[team], 21);
-    const int32_t p = plant ? plant->power : 0;
-    int32_t usable = p > 0 ? (complex->material.production * 10 / p) * p : 0;
-    if (usable > complex->power_capacity) usable = complex->power_capacity;
-    if (usable < 0) usable = 0;
-    complex->usable_power = int16_t(usable);
-}
 
-// owned by the unit finders module
-void RecalculateTeamIncome(int) {}
 
-// owned by the unit finders module
-int32_t GetBuildCostPerTurn(int32_t, int32_t unitType, int16_t rate) {
-    const UnitValues* values = IsValidUnitType(unitType) ? GetUnitValues(gTeams[kAlienTeam], unitType) : nullptr;
-    const int32_t cost = values ? values->build_cost_per_turn : 0;
-    switch (rate) {
-    case 1: return cost;
-    case 2: return cost * 4;
-    case 4: return cost * 12;
-    default: return cost * rate;
-    }
-}
 
 // owned by the carriers module: the first free square of the ring around this parent,
 // side by side, takes the unit (a held one through the activate order)

@@ -1,5 +1,12 @@
 #include "world/terrain.h"
 
+#include <algorithm>
+
+#include "ai/floodfill.h"
+#include "world/attackrules.h"
+#include "world/directions.h"
+#include "world/unitvalues.h"
+
 #include "world/mapstate.h"
 #include "world/orders.h"
 #include "world/unitpath.h"
@@ -127,4 +134,119 @@ bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBrid
     if (!bridge) return false;
     if (bridge->orders == ORDER_AWAIT) bridge->setOrders(ORDER_MOVE, lowerBridge ? STATE_BRIDGE_LOWER : STATE_BRIDGE_RAISE);
     return true;
+}
+
+namespace {
+
+bool isMobile(const UNITINFO* unit) { return (unit->flags & (kMobileLandUnit | kMobileSeaUnit | kMobileAirUnit)) != 0; }
+
+bool freeForPlacement(int32_t unitType, int team, int x, int y) {
+    const bool large = (gUnitTypes[unitType].flags & kBuilding) != 0;
+    const int lastX = large ? gMapWidth - 2 : gMapWidth - 1;
+    const int lastY = large ? gMapHeight - 2 : gMapHeight - 1;
+    if (x < 0 || y < 0 || x > lastX || y > lastY) return false;
+    const int side = large ? 2 : 1;
+    for (int dy = 0; dy < side; ++dy) {
+        for (int dx = 0; dx < side; ++dx) {
+            if (GetSquareMoveCost(unitType, team, x + dx, y + dy, kBlockAllUnits) == kMoveCostBlocked) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FindFreeSquareAround(int32_t unitType, const UNITINFO* unit, int& x, int& y, int maxRadius, int sideBase,
+                          int mode) {
+    // East, south, west, north.
+    static constexpr int kSideSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const int team = unit ? unit->team : 0;
+    const auto* values = unit ? unit->base_values.as<UnitValues>() : nullptr;
+    const int16_t range = values ? values->range : 0;
+    int cx = x;
+    int cy = y;
+    for (int k = 1; k <= maxRadius; ++k) {
+        cx = x - k;
+        cy = y - k;
+        const int length = sideBase + 2 * k;
+        for (const auto& step : kSideSteps) {
+            for (int j = 0; j < length; ++j) {
+                if (IsOnMap(cx, cy)) {
+                    bool found = false;
+                    if (mode == kFindEnterableSquare) {
+                        found = GetSquareMoveCost(unitType, team, cx, cy, kBlockAllUnits) != kMoveCostBlocked;
+                    } else if (unit) {
+                        found = FindTargetAt(unit, cx, cy, false) && IsSquareInWeaponRange(unit, cx, cy, range);
+                    }
+                    if (found) {
+                        x = cx;
+                        y = cy;
+                        return true;
+                    }
+                }
+                cx += step[0];
+                cy += step[1];
+            }
+        }
+    }
+    x = cx;
+    y = cy;
+    return false;
+}
+
+uint32_t FindPlacementSquare(int32_t unitType, int team, uint32_t square, int radius) {
+    if (!IsValidUnitType(unitType)) return square;
+    const int x = SquareX(square);
+    const int y = SquareY(square);
+    if (freeForPlacement(unitType, team, x, y)) return square;
+    // North, east, south, west of the direction table.
+    static constexpr int kSideDirections[4] = {0, 2, 4, 6};
+    for (int k = 1; k < radius; ++k) {
+        int cx = x - k;
+        int cy = y + k;
+        for (int direction : kSideDirections) {
+            for (int j = 0; j < 2 * k; ++j) {
+                cx += gDirectionOffsets[direction].dx;
+                cy += gDirectionOffsets[direction].dy;
+                if (freeForPlacement(unitType, team, cx, cy)) return PackSquare(cx, cy);
+            }
+        }
+    }
+    return square;
+}
+
+UNITINFO* ReindexUnitAndFindBlocker(UNITINFO* unit, int x, int y) {
+    if (!unit || !IsOnMap(x, y)) return nullptr;
+    SmartPointer keep(unit);
+    gUnitsBySquare.removeUnit(unit);
+    gUnitsBySquare.addUnit(unit, true);
+    for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
+        auto* other = node->item.as<UNITINFO>();
+        if (other == unit || !(other->flags & kSelectable) || isTape(other->unit_type)) continue;
+        if ((other->status & kStatusOffMap) || other->id == kNoUnitId || (other->flags & (kGroundCover | kTreeCover)))
+            continue;
+        return other;
+    }
+    return unit;
+}
+
+UNITINFO* FindAdjacentTeamMobileUnit(const UNITINFO* unit) {
+    if (!unit) return nullptr;
+    const int left = std::max(unit->grid_x - 1, 0);
+    const int right = std::min(unit->grid_x + 1, gMapWidth - 1);
+    const int top = std::max(unit->grid_y - 1, 0);
+    const int bottom = std::min(unit->grid_y + 1, gMapHeight - 1);
+    for (int x = left; x <= right; ++x) {
+        for (int y = top; y <= bottom; ++y) {
+            for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
+                auto* other = node->item.as<UNITINFO>();
+                if (other == unit || other->team != unit->team || !isMobile(other)) continue;
+                if ((other->status & (kStatusOffMap | kStatusDisabled | kStatusFrozen | kStatusUpgrading)) ||
+                    other->id == kNoUnitId || isTape(other->unit_type) || (other->flags & (kGroundCover | kTreeCover)))
+                    continue;
+                return other;
+            }
+        }
+    }
+    return nullptr;
 }

@@ -45,3 +45,27 @@ uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t fl
  *  mover's square, or a bridge there is being raised or lowered for the mover (an idle
  *  bridge is ordered to). */
 bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBridge);
+
+/** Search modes of FindFreeSquareAround. */
+enum FreeSquareMode : int {
+    kFindEnterableSquare = 0,  ///< a square the type may enter (mobile units block)
+    kFindTargetSquare = 1,     ///< a square with a target of the unit within its weapon range
+};
+
+/** Walks rings 1 to maxRadius round (x, y), each side sideBase + 2k squares long, for the
+ *  first square that suits the mode; on success x, y hold it and the result is true,
+ *  otherwise they hold where the walk ended. */
+bool FindFreeSquareAround(int32_t unitType, const UNITINFO* unit, int& x, int& y, int maxRadius, int sideBase,
+                          int mode);
+/** The given square when a unit of the type may be placed there, else the first such
+ *  square on the rings 1 to radius - 1 round it (a 2 x 2 type needs all four squares and
+ *  is never placed in the last column or row); the given square when there is none. */
+uint32_t FindPlacementSquare(int32_t unitType, int team, uint32_t square, int radius);
+/** Puts the unit behind the other units of its squares in the index, then gives the first
+ *  other selectable unit standing on (x, y) (not a tape, not ground cover), or the unit
+ *  itself when there is none; null off the map. */
+UNITINFO* ReindexUnitAndFindBlocker(UNITINFO* unit, int x, int y);
+/** The first other unit of the unit's team on the 3 x 3 squares round it (column by
+ *  column, the map's first row and column included) that moves, stands on the map, has an
+ *  id and can act; null when there is none. The unit's own status is left as it is. */
+UNITINFO* FindAdjacentTeamMobileUnit(const UNITINFO* unit);

@@ -7,6 +7,7 @@
 #include "ai/task.h"
 #include "session/gamestate.h"
 #include "world/autotargets.h"
+#include "world/coverage.h"
 #include "world/neighbours.h"
 #include "world/reactions.h"
 #include "world/standins_reactions.h"
@@ -68,7 +69,7 @@ void returnToAction(UNITINFO* unit) {
     if (isRealTime() && unit->attack > 0 && unit->fire_delay == 0) unit->fire_delay = 1;
     if (producesPower(unit)) unit->addToTeamPower();
     UpdateUnitMaps(unit, true);
-    updateCombatFootprints(unit);
+    unit->updateCombatFootprints();
 }
 
 void repairerLooksForJob(UNITINFO* unit) {
@@ -125,7 +126,7 @@ void UNITINFO::beginTurn() {
         const uint8_t rounds = uint8_t(std::min<int16_t>(values->rounds, UINT8_MAX));
         if (shots != rounds) {
             shots = rounds;
-            updateCombatFootprints(this);
+            updateCombatFootprints();
         }
     }
     if ((flags & kTreeCover) && burn_time > 0) burnStep(this);

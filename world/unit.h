@@ -325,6 +325,24 @@ public:
     void beginTurn();
     /** Creates the spawns of this infected unit for the team at the square. */
     void hatchSpawn(int team, int16_t squareX, int16_t squareY);
+    // Visibility to teams (visibility.cpp).
+    /** Start state of a new game: seen by its own team only (by every team while every
+     *  square is visible, except the units that start hidden); no spottings. */
+    void resetVisibility();
+    /** The team starts to see the unit (alerts, notices, surfaced images). */
+    void revealToTeam(int16_t team);
+    /** The team stops seeing the unit (buildings and mines once seen stay seen). */
+    void hideFromTeam(int16_t team);
+    /** A team whose coverage reached the unit decides by the unit's own rules. */
+    void recheckVisibility(int16_t team);
+    /** The team spotted the unit just now. */
+    void markSpotted(int16_t team);
+    /** Real time: the spottings of a unit that can move fade by the ticks. */
+    void fadeSpotted(int16_t ticks);
+    /** Updates the unit's footprints on the combat maps of the teams that may know of it. */
+    void updateCombatFootprints();
+    /** Switches the stealthy status; switching it off rechecks who sees the unit. */
+    void setStealthy(bool on);
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();
@@ -480,6 +498,9 @@ public:
     int16_t children_with_flags = 0;
     int16_t coverage_square_x = -1;    ///< not persisted
     int16_t coverage_square_y = -1;
+    int16_t coverage_radius = 0;       ///< scan radius of the coverage that stands; not persisted
+    uint8_t coverage_team = 0;         ///< team whose maps hold it; not persisted
+    uint8_t coverage_heights = 0;      ///< it was scanned with heights; not persisted
     uint32_t stepped_in = 0;           ///< the game step the unit last ran in; not persisted
 
 private:

@@ -11,6 +11,7 @@
 #include "world/standins_worldgen.h"
 #include "world/teams.h"
 #include "world/terrain.h"
+#include "world/unitfinders.h"
 #include "world/worldgen.h"
 
 namespace {

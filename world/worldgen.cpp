@@ -10,6 +10,7 @@
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
 #include "world/unitmovement.h"
 #include "world/worldrandom.h"
 
@@ -122,7 +123,7 @@ UNITINFO* createAroundSite(int32_t unitType, int team, int siteX, int siteY) {
     SmartPointer probe(new UNITINFO());
     probe.as<UNITINFO>()->team = uint8_t(team);
     probe.as<UNITINFO>()->unit_type = unitType;
-    int16_t x = int16_t(siteX), y = int16_t(siteY);
+    int x = siteX, y = siteY;
     if (!FindFreeSquareAround(unitType, probe.as<UNITINFO>(), x, y, gMapWidth, 0, 0)) return nullptr;
     if (!canStandOn(unitType, team, x, y)) return nullptr;
     SmartPointer unit = CreateUnit(unitType, uint8_t(team), x, y, 0, 0, false);

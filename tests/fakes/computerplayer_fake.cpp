@@ -4,6 +4,7 @@
 
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/unit.h"
 
 std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 int gFakeMaskCalls = 0;
@@ -44,3 +45,23 @@ int gFakeSurveysStarted = 0;
 
 bool ShouldComputerAttack(int, const UNITINFO*) { return gFakeComputerAttacks; }
 void StartAutoSurvey(UNITINFO*) { ++gFakeSurveysStarted; }
+std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedNotices;
+int gFakeThreatUpdates = 0;
+int gFakeExploredSquares = 0;
+int gFakeSweepForgets = 0;
+int gFakeCombatMapResets = 0;
+int gFakeFootprintUpdates = 0;
+
+void NotifyUnitSpotted(UNITINFO* unit, int team) { gFakeSpottedNotices.push_back({unit, team}); }
+void QueueThreatUpdate(UNITINFO*) { ++gFakeThreatUpdates; }
+void ForgetSweptSquare(uint32_t, int) { ++gFakeSweepForgets; }
+void NoteSquareSeenByComputer(uint32_t, int) { ++gFakeExploredSquares; }
+void ResetCombatMaps(int) { ++gFakeCombatMapResets; }
+void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
+    ++gFakeFootprintUpdates;
+    if (team >= 0 && team < 6) {
+        unit->combat_footprints[team].recorded = 1;
+        unit->combat_footprints[team].applied = 1;
+        unit->combat_footprints[team].square = square;
+    }
+}

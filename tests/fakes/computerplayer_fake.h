@@ -14,3 +14,12 @@ extern std::vector<int> gFakeBalancedTeams;
 /** What ShouldComputerAttack answers (true by default), and the survey tasks started. */
 extern bool gFakeComputerAttacks;
 extern int gFakeSurveysStarted;
+class UNITINFO;
+/** The spotting notices (unit, team), threat updates, explored squares, forgotten sweeps,
+ *  combat-map resets and footprint updates the world gave the computer player. */
+extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedNotices;
+extern int gFakeThreatUpdates;
+extern int gFakeExploredSquares;
+extern int gFakeSweepForgets;
+extern int gFakeCombatMapResets;
+extern int gFakeFootprintUpdates;

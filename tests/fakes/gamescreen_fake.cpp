@@ -1,6 +1,7 @@
 #include "tests/fakes/gamescreen_fake.h"
 
 #include "session/gamestate.h"
+#include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
 
@@ -84,3 +85,24 @@ void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
 }
 
 void CloseUnitActionMenu(int, int) { ++gFakeActionMenuCloses; }
+uint8_t gShowOverlay = 0;
+uint8_t gShowLineOfSight = 0;
+uint8_t gRevealAll = 0;
+SmartPointer gPlacementUnit;
+SmartList gFollowedEnemyUnits;
+std::vector<uint8_t> gLineOfSightMarks;
+MapByteGrid gAttackGrid;
+int gFakeSquareInvalidations = 0;
+int gFakeMapRedraws = 0;
+int gFakeOverlayRefreshes = 0;
+std::vector<const UNITINFO*> gFakeAlertedUnits;
+std::vector<const UNITINFO*> gFakeSelectedUnits;
+
+void InvalidateMapSquare(uint32_t) { ++gFakeSquareInvalidations; }
+void RedrawMapView() { ++gFakeMapRedraws; }
+void RefreshMapOverlay() { ++gFakeOverlayRefreshes; }
+void ShowUnitAlert(UNITINFO* unit, int) { gFakeAlertedUnits.push_back(unit); }
+void SelectUnit(UNITINFO* unit) {
+    gFakeSelectedUnits.push_back(unit);
+    gSelectedUnit = unit;
+}

@@ -43,3 +43,10 @@ extern int gFakeDeliveredFlags[7];
 extern std::vector<std::pair<int, int>> gFakeUnitEvents;
 /** How often the unit action popup was closed. */
 extern int gFakeActionMenuCloses;
+/** Overlay squares refreshed, immediate map redraws and overlay rebuilds. */
+extern int gFakeSquareInvalidations;
+extern int gFakeMapRedraws;
+extern int gFakeOverlayRefreshes;
+/** The units the local player was alerted about, and the units selected. */
+extern std::vector<const UNITINFO*> gFakeAlertedUnits;
+extern std::vector<const UNITINFO*> gFakeSelectedUnits;

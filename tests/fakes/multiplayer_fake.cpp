@@ -74,3 +74,5 @@ void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id
     gFakeMultiplayerCalls.push_back("created " + std::to_string(team) + " " + std::to_string(unitType) + " " +
                                     std::to_string(square) + " " + std::to_string(id));
 }
+void RMT_SendEmergencyStop(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("stop " + std::to_string(unit->id)); }
+void RMT_SyncUnitsIdle() { gFakeMultiplayerCalls.push_back("idle"); }

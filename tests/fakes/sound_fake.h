@@ -6,3 +6,5 @@
 
 /** The first voice of every PlayUnitVoice call. */
 extern std::vector<int32_t> gFakeVoices;
+/** Every effect sound asked for. */
+extern std::vector<int32_t> gFakeEffects;

@@ -13,6 +13,7 @@
 #include "world/power.h"
 #include "world/standins_economy.h"
 #include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
 
 namespace {
 
@@ -357,10 +358,12 @@ TEST_F(BuildingTest, StoppedBuildNeitherPaysNorFinishesByItself) {
     factory->replaceOrders(ORDER_BUILD, STATE_CANCEL_BUILD);
     pass();
     ASSERT_EQ(factory->orders, ORDER_BUILD_WAITING);
+    // Stopping recounts the team's income from its buildings; from then on nothing is paid.
+    const int32_t storedAfterStop = complexOf(kKitRed).material.storage;
     for (int turn = 0; turn < 3; ++turn) factory->processBuildTurn(nullptr, kTicksPerTurn);
     EXPECT_EQ(factory->orders, ORDER_BUILD_WAITING);
     EXPECT_EQ(factory->build_time, 2 * kTicksPerTurn);
-    EXPECT_EQ(complexOf(kKitRed).material.storage, 100 * kUnit);
+    EXPECT_EQ(complexOf(kKitRed).material.storage, storedAfterStop);
     EXPECT_EQ(committed(), 0);
     EXPECT_EQ(consumption(), 0);
 }

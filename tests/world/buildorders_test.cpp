@@ -6,6 +6,7 @@
 #include "world/buildorders.h"
 #include "world/power.h"
 #include "world/standins_economy.h"
+#include "world/unitfinders.h"
 #include "world/unitmovement.h"
 
 namespace {

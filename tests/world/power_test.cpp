@@ -115,12 +115,12 @@ TEST_F(PowerTest, TotalsFollowPlantsAndConsumers) {
     EXPECT_EQ(complexOf(kKitRed).power_consumption, 0);
 }
 
-TEST_F(PowerTest, PlantWithoutOutputFeedsNothing) {
+TEST_F(PowerTest, PlantWithoutOutputAddsNoCapacityAndDividesByNothing) {
     valuesOf(kEcoPowerPlant).power = 0;
     complexOf(kKitRed).material.production = 20;
-    complexOf(kKitRed).power_capacity = 8;
     UNITINFO* plant = place(kEcoPowerPlant, kKitRed, 3, 3);
     plant->addToTeamPower();
+    EXPECT_EQ(complexOf(kKitRed).power_capacity, 0);
     EXPECT_EQ(complexOf(kKitRed).usable_power, 0);
 }
 

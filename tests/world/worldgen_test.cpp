@@ -13,6 +13,7 @@
 #include "world/neighbours.h"
 #include "world/standins_worldgen.h"
 #include "world/terrain.h"
+#include "world/unitfinders.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
 #include "world/wildlife.h"
