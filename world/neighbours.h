@@ -78,3 +78,49 @@ void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
+
+// Damage, firing and unit removal.
+/** Adds the text with its unit and square to the current team's message log and shows it
+ *  (user interface). */
+void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, int16_t x, int16_t y);
+/** Alerts the local player about a unit: 1 under attack or destroyed (user interface). */
+void ShowUnitAlert(UNITINFO* unit, int kind);
+/** Rebuilds the map overlay (game session). */
+void RefreshMapOverlay();
+/** Clears a unit-panel region of the current screen layout (game session). */
+void ClearScreenRegion(int region);
+/** Closes the selected unit's action popup (user interface). */
+void CloseUnitActionMenu(int close, int clearHotKeys);
+/** Closes the build menus (user interface). */
+void CloseBuildMenus();
+/** Whether the game screen is up (game session). */
+bool IsGameScreenUp();
+/** Forgets the unit when the game screen is placing it (game session). */
+void ClearPlacementUnit(UNITINFO* unit);
+/** Moves the selection on to the next unit (game session). */
+void AdvanceAutoSelect(UNITINFO* unit);
+/** Raises the team's count of delivered flags (game session). */
+void IncrementUnitTypeCount(int team);
+/** Counts a unit event for the statistics and objectives: 1 lost, 4 returned, 7 frozen
+ *  (game session). */
+void RecordUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
+/** Enemy units the view follows (game session). */
+extern SmartList gFollowedEnemyUnits;
+/** The team spotted the unit (computer player). */
+void NotifyUnitSpotted(UNITINFO* unit, int team);
+/** The unit left the game (computer player). */
+void NotifyUnitRemoved(UNITINFO* unit);
+/** Plays the sound of the unit's type for a sound event (sound and movies). */
+void PlayUnitSound(UNITINFO* unit, int32_t event, int flag);
+/** Network messages of combat (multiplayer): 90 infected, 57 frozen, 58 armor, 59 the
+ *  outcome of a hit, 60 a hit for the target's owner, 61 an explosion, 14 a unit created. */
+void RMT_SendUnitInfected(UNITINFO* target, UNITINFO* attacker);
+void RMT_SendUnitFrozen(UNITINFO* unit, int16_t turns);
+void RMT_SendUnitArmor(UNITINFO* unit, int16_t armor);
+void RMT_SendUnitDestroyed(UNITINFO* target, UNITINFO* attacker, int16_t hits, int16_t shields, int16_t direction);
+void RMT_SendUnitHit(UNITINFO* target, UNITINFO* attacker, int16_t value, int16_t direction);
+void RMT_SendExplosion(UNITINFO* unit);
+void RMT_SendUnitCreated(int team, int32_t unitType, int16_t x, int16_t y, uint16_t id);
+/** Path-length estimate of a vector: 2 per straight and 3 per diagonal step (computer
+ *  player). */
+int16_t StepDistance(int dx, int dy);

@@ -61,8 +61,6 @@ bool PlanMove(UNITINFO* unit) {
 bool CheckPursuitTarget(UNITINFO*) { return false; }
 void PlanNextWaypoint(UNITINFO*) {}
 void RunBridgeStep(UNITINFO*) {}
-bool TurnTowardTarget(UNITINFO*) { return false; }
-void ServeFireQueue() {}
 void RunReactionCheck() {}
 
 void NoteReactionMover(UNITINFO* unit) {
@@ -109,12 +107,6 @@ void AnimateIdleUnit(UNITINFO*) {}
 void HandleBuildOrder(UNITINFO*) {}
 void HandleActivateOrder(UNITINFO*) {}
 
-void HandleExplodeOrder(UNITINFO* unit) {
-    SmartPointer keep(unit);
-    TakeUnitOffMap(unit);
-    unit->resetOrders(ORDER_EXPLODE, STATE_REMOVE);
-}
-
 void HandleUnloadOrder(UNITINFO*) {}
 void HandleClearOrder(UNITINFO*) {}
 void RunLandingStep(UNITINFO*) {}
@@ -135,17 +127,8 @@ void UpdateTeamMining(int, int16_t) {}
 void UpdateWind(int16_t) {}
 void UpdateTeamStores(int) {}
 
-void TakeUnitOffMap(UNITINFO* unit) {
-    SmartPointer keep(unit->refCount() > 0 ? unit : nullptr);
-    unit->clearDuplicateSquare();
-    gUnitsBySquare.removeUnit(unit);
-    gUnitsById.removeUnit(unit);
-    RemoveFromLists(unit);
-}
-
 bool UNITINFO::startMoving() { return false; }
 void UNITINFO::moveStep() {}
-void UNITINFO::fireStep() {}
 void UNITINFO::powerUp() {}
 void UNITINFO::powerDown() {}
 void UNITINFO::startRepair() {}
@@ -157,10 +140,7 @@ bool UNITINFO::freezeStep(int16_t) { return (status & kStatusFrozen) != 0; }
 void UNITINFO::processBuildTurn(int16_t) {}
 void UNITINFO::disableStep(int16_t) {}
 void UNITINFO::infectionStep(int16_t) {}
-bool UNITINFO::dissipateStep(int16_t) { return false; }
 void UNITINFO::regenerate(int16_t) {}
-void UNITINFO::fireDelayStep(int16_t) {}
 void UNITINFO::animateDamage(int16_t) {}
 void UNITINFO::spinTurret() {}
 void UNITINFO::serviceInParent(int16_t) {}
-void UNITINFO::refreshBonuses() {}

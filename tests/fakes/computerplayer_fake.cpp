@@ -19,3 +19,12 @@ bool IsSquareDangerousForUnit(UNITINFO*, int x, int y, int32_t caution) {
         if (tx == x && ty == y) return true;
     return false;
 }
+
+void NotifyUnitSpotted(UNITINFO*, int) {}
+void NotifyUnitRemoved(UNITINFO*) {}
+
+int16_t StepDistance(int dx, int dy) {
+    const int h = dx < 0 ? -dx : dx;
+    const int v = dy < 0 ? -dy : dy;
+    return int16_t(2 * (h > v ? h : v) + (h > v ? v : h));
+}

@@ -29,6 +29,8 @@ void ResetFakeGameScreen() {
     gFakeCenteredUnits.clear();
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
+    gFakeUnitEvents.clear();
+    gFakeDeliveredFlags = 0;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -49,3 +51,15 @@ void DeferredUiUpdate::apply() {
 
 void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
+
+std::vector<std::pair<int, int>> gFakeUnitEvents;
+int gFakeDeliveredFlags = 0;
+SmartList gFollowedEnemyUnits;
+
+void RefreshMapOverlay() {}
+void ClearScreenRegion(int) {}
+bool IsGameScreenUp() { return false; }
+void ClearPlacementUnit(UNITINFO*) {}
+void AdvanceAutoSelect(UNITINFO*) {}
+void IncrementUnitTypeCount(int) { ++gFakeDeliveredFlags; }
+void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEvents.push_back({team, kind}); }

@@ -3,6 +3,7 @@
  *  groups and the deferred screen updates, each counted or recorded. */
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class UNITINFO;
@@ -29,3 +30,7 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+/** Unit events recorded as (team, kind) pairs, and the delivered-flag counts. */
+extern std::vector<std::pair<int, int>> gFakeUnitEvents;
+extern int gFakeDeliveredFlags;

@@ -6,3 +6,6 @@
 
 /** The first voice of every PlayUnitVoice call. */
 extern std::vector<int32_t> gFakeVoices;
+
+/** The sound events of every PlayUnitSound call. */
+extern std::vector<int32_t> gFakeUnitSounds;

@@ -17,3 +17,11 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
 }
 
 void ClearMessageLog() { ++gFakeMessageLogClears; }
+
+std::vector<std::string> gFakeLoggedMessages;
+std::vector<int> gFakeUnitAlerts;
+
+void LogAndShowMessage(const char* text, int, UNITINFO*, int16_t, int16_t) { gFakeLoggedMessages.push_back(text); }
+void ShowUnitAlert(UNITINFO*, int kind) { gFakeUnitAlerts.push_back(kind); }
+void CloseUnitActionMenu(int, int) {}
+void CloseBuildMenus() {}

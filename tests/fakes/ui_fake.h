@@ -11,3 +11,10 @@ struct TeamRecord;
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
 /** How often the message logs were cleared. */
 extern int gFakeMessageLogClears;
+
+#include <string>
+#include <vector>
+
+/** The texts shown with LogAndShowMessage and the (unit id, kind) alerts, in order. */
+extern std::vector<std::string> gFakeLoggedMessages;
+extern std::vector<int> gFakeUnitAlerts;
