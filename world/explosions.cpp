@@ -64,12 +64,20 @@ uint32_t explosionListFlags(const UNITINFO* victim) {
     return kMissileUnit;
 }
 
+/** Whether the unit is still listed (a removed unit is in no list). */
+bool isInGame(const UNITINFO* unit) {
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits}) {
+        if (IsUnitInList(*list, unit)) return true;
+    }
+    return false;
+}
+
 /** The victim of an explosion is unwound and removed with its rubble. */
 void removeVictim(UNITINFO* explosion) {
     SmartPointer victimRef(explosion->parent_unit);
     explosion->parent_unit.release();
     auto* victim = victimRef.as<UNITINFO>();
-    if (!victim || victim->hits != 0 || victim->refCount() <= 1) return;
+    if (!victim || victim->hits != 0 || !isInGame(victim)) return;
     while (victim->state == STATE_EXPLODING && victim->prior_orders.count() > 0) victim->restorePriorOrders();
     RemoveUnitAndLeaveRubble(victim, true);
 }
@@ -91,13 +99,23 @@ void removeCarried(UNITINFO* container, UNITINFO* unit, int depth) {
     RecordUnitEvent(container->team, unit, container, 1);
 }
 
+/** Orders (8, 11): the exploding unit refuses setOrders, so the pair is written over its
+ *  orders, or set anew when it has no stack. */
+void enterExplodingState(UNITINFO* unit) {
+    if (unit->prior_orders.count() > 0) {
+        unit->replaceOrders(ORDER_EXPLODE, STATE_EXPLODING);
+    } else {
+        unit->resetOrders(ORDER_EXPLODE, STATE_EXPLODING);
+    }
+}
+
 void startOwnDeathImages(UNITINFO* unit) {
     const int n = std::max(unit->type().animationByte(kAnimDelay) / 4, 1);
     unit->image_base = int16_t(unit->death_image_base + (unit->angle / 2) * n);
     unit->image_index_max = int16_t(unit->image_base + n - 1);
     unit->animation_delay = 1;
     unit->image_index = unit->image_base;
-    unit->replaceOrders(ORDER_EXPLODE, STATE_EXPLODING);
+    enterExplodingState(unit);
     unit->parent_unit.release();
     unit->flags &= ~uint32_t(kSpinningTurret);
 }
@@ -117,6 +135,7 @@ void createExplosionUnit(UNITINFO* unit) {
     // The chosen sequence starts at explosion_start_frame and runs one sequence long.
     const int perSequence = std::max(row.animationByte(0), 1);
     explosion->image_index = unit->explosion_start_frame;
+    explosion->image_base = unit->explosion_start_frame;
     explosion->image_index_max = int16_t(unit->explosion_start_frame + perSequence - 1);
     explosion->moveBy(int16_t(unit->x - explosion->x), int16_t(unit->y - explosion->y));
     redraw(explosion);
@@ -154,7 +173,7 @@ void StartExplosion(UNITINFO* unit) {
     SmartPointer keep(unit);
     redraw(unit);
     if (unit->flags & kExploding) {
-        unit->replaceOrders(ORDER_EXPLODE, STATE_EXPLODING);
+        enterExplodingState(unit);
         return;
     }
     if (unit->hits > 0) {
@@ -170,7 +189,13 @@ void StartExplosion(UNITINFO* unit) {
     createExplosionUnit(unit);
     unit->restorePriorOrders();
     if (unit->hits == 0) {
-        unit->setOrders(ORDER_AWAIT, STATE_EXPLODING);
+        // With nothing to restore the unit would stay in the explode order and explode again
+        // in its next step; it waits for its explosion in any case.
+        if (unit->orders == ORDER_EXPLODE) {
+            unit->resetOrders(ORDER_AWAIT, STATE_EXPLODING);
+        } else {
+            unit->setOrders(ORDER_AWAIT, STATE_EXPLODING);
+        }
         if (gSelectedUnit.get() == unit && gSettings.getInt(kSettingAutoSelect) != 0) AdvanceAutoSelect(unit);
     }
 }
@@ -264,7 +289,7 @@ void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool leaveRubble) {
         } else {
             image = WorldRandomBelow(first);
         }
-        const uint16_t rubbleId = IsUnitIdInUse(id) ? uint16_t(0) : id;
+        const uint16_t rubbleId = gUnitsById.findUnit(id) ? uint16_t(0) : id;
         SmartPointer created = CreateUnit(rubbleType, team, rubbleX, rubbleY, 0, rubbleId, false);
         if (auto* rubble = created.as<UNITINFO>()) {
             rubble->image_index = int16_t(image);
