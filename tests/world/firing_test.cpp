@@ -1,0 +1,187 @@
+#include "session/gamestate.h"
+#include "world/damage.h"
+#include "world/explosions.h"
+#include "world/firing.h"
+#include "world/teams.h"
+#include "world/unit.h"
+#include "world/unitcatalogue.h"
+#include "world/unitlists.h"
+#include "world/worldrandom.h"
+
+#include "tests/world/worldkit.h"
+
+namespace {
+
+constexpr int32_t kAntiAircraftTurretType = 23;
+constexpr int32_t kIncubatorUnit = 95;
+constexpr int32_t kRocketLauncher = 40;
+constexpr int32_t kBiobombPod = 78;
+constexpr int32_t kTree = 136;
+
+class UnitFiring : public WorldKit {
+protected:
+    static UNITINFO* firstOfType(int16_t x, int16_t y, int32_t type) {
+        for (UNITINFO* u : unitsAt(x, y)) {
+            if (u->unit_type == type) return u;
+        }
+        return nullptr;
+    }
+    static UnitValues* valuesOf(UNITINFO* u) { return u->base_values.as<UnitValues>(); }
+};
+
+}  // namespace
+
+TEST_F(UnitFiring, RecoilFollowsTheFiringFrames) {
+    const struct { int32_t type; int16_t frames; uint8_t recoil; } cases[] = {
+        {kAntiAircraftTurretType, 2, 18},
+        {kIncubatorUnit, 1, 6},
+        {kKitTank, 3, 9},
+    };
+    for (const auto& c : cases) {
+        UNITINFO* u = place(c.type, kKitRed, 3, 3, ORDER_FIRE, STATE_AIMED);
+        stack(u, {{ORDER_AWAIT, STATE_READY}});
+        u->death_image_base = int16_t(u->firing_image_base + 8 * c.frames);
+        u->fireStep();
+        EXPECT_EQ(u->recoil_delay, c.recoil) << c.type;
+        EXPECT_EQ(u->state, STATE_SHOOTING) << c.type;
+        remove(u);
+    }
+}
+
+TEST_F(UnitFiring, EachShotTakesItsShareOfMovement) {
+    for (const uint8_t moveAndFire : {uint8_t(0), uint8_t(1)}) {
+        UNITINFO* u = place(kKitFighter, kKitRed, 3, 3);
+        ASSERT_EQ(valuesOf(u)->rounds, 3);
+        u->max_speed = 12;
+        u->speed = 12;
+        u->shots = 3;
+        u->move_and_fire = moveAndFire;
+        const uint8_t expected[] = {8, 4, 0};
+        for (uint8_t speedAfter : expected) {
+            u->resetOrders(ORDER_FIRE, STATE_AIMED);
+            u->fireStep();
+            EXPECT_EQ(u->speed, moveAndFire ? 12 : speedAfter);
+        }
+        EXPECT_EQ(u->shots, 0);
+        remove(u);
+    }
+}
+
+TEST_F(UnitFiring, ShotEndsWithTheHitAndThePriorOrders) {
+    UNITINFO* shooter = place(kKitTank, kKitRed, 2, 2, ORDER_FIRE, STATE_AIMED);
+    UNITINFO* target = place(kKitTank, kKitGreen, 5, 2);
+    stack(shooter, {{ORDER_AWAIT, STATE_READY}});
+    shooter->fire_target = target;
+    shooter->FireOn_grid_x = 5;
+    shooter->FireOn_grid_y = 2;
+    const int before = target->hits + target->shield_strength;
+    shooter->fireStep();
+    int steps = 0;
+    while (shooter->orders == ORDER_FIRE && steps < 20) {
+        shooter->fireStep();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 3);  // recoil 3 counts down to 1, then the shot lands
+    EXPECT_EQ(shooter->orders, ORDER_AWAIT);
+    EXPECT_LT(target->hits + target->shield_strength, before);
+    EXPECT_TRUE(shooter->fire_target.isNull());
+    EXPECT_TRUE(IsUnitInList(gReactionMovers[kKitRed], shooter));
+}
+
+TEST_F(UnitFiring, MissileLaunchesHalfWayThroughTheRecoil) {
+    const struct { int16_t targetX; int16_t startX; } cases[] = {{4, 3}, {6, 4}};
+    for (const auto& c : cases) {
+        UNITINFO* launcher = place(kRocketLauncher, kKitRed, 3, 3, ORDER_FIRE, STATE_AIMED);
+        stack(launcher, {{ORDER_AWAIT, STATE_READY}});
+        launcher->FireOn_grid_x = c.targetX;
+        launcher->FireOn_grid_y = 3;
+        launcher->fireStep();  // recoil 3
+        EXPECT_EQ(gEffectUnits.count(), 0);
+        launcher->fireStep();  // recoil 2 = (3 + 1) / 2: away it goes
+        ASSERT_EQ(gEffectUnits.count(), 1);
+        auto* missile = static_cast<UNITINFO*>(gEffectUnits.headItem());
+        EXPECT_EQ(missile->unit_type, kMissile);
+        EXPECT_EQ(missile->grid_x, c.startX) << c.targetX;
+        EXPECT_EQ(missile->MoveTo_grid_x, c.targetX);
+        EXPECT_EQ(missile->parent_unit.get(), launcher);
+        EXPECT_EQ(missile->orders, ORDER_MOVE);
+        EXPECT_EQ(missile->id, kNoUnitId);
+        RemoveUnit(missile);
+        remove(launcher);
+    }
+}
+
+TEST_F(UnitFiring, MissileImpactHitsAndBiobombsLeaveAGasCloud) {
+    UNITINFO* pod = place(kBiobombPod, kKitRed, 1, 1);
+    UNITINFO* target = place(kKitTank, kKitGreen, 6, 6);
+    SmartPointer missileRef = CreateUnit(kAlienMissile, kKitRed, 6, 6, 0, kNoUnitId, false);
+    auto* missile = missileRef.as<UNITINFO>();
+    missile->parent_unit = pod;
+    missile->fire_target = target;
+    const int16_t armor = target->armor;
+    missile->missileImpact();
+    EXPECT_LT(target->armor, armor);  // the pod's weapon strips armor
+    EXPECT_NE(firstOfType(6, 6, kGasCloudType), nullptr);
+    EXPECT_EQ(firstOfType(6, 6, kAlienMissile), nullptr);
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(UnitFiring, TreeInTheWayTakesTheShotOnALowRoll) {
+    for (const int roll : {25, 26}) {
+        UNITINFO* shooter = place(kKitTank, kKitRed, 2, 2);
+        UNITINFO* target = place(kKitTank, kKitGreen, 4, 2);
+        UNITINFO* tree = place(kTree, kAlienTeam, 4, 2);
+        target->shield_strength = 0;
+        const uint8_t targetHits = target->hits, treeHits = tree->hits;
+        for (uint32_t seed = 0;; ++seed) {
+            SeedWorldRandom(seed);
+            if (WorldRandom() * 100 / kWorldRandomRange + 1 == roll) {
+                SeedWorldRandom(seed);
+                break;
+            }
+        }
+        shooter->resolveShot(target, 4, 2, 0);
+        EXPECT_EQ(tree->hits < treeHits, roll <= 25) << roll;
+        EXPECT_EQ(target->hits < targetHits, roll > 25) << roll;
+        for (UNITINFO* u : {shooter, target, tree}) remove(u);
+    }
+}
+
+TEST_F(UnitFiring, SplashReachesTheDiscOfItsRadius) {
+    const struct { int16_t radius; int expectHit; } cases[] = {{1, 9}, {2, 21}};
+    for (const auto& c : cases) {
+        UNITINFO* shooter = place(kKitTank, kKitRed, 0, 0);
+        valuesOf(shooter)->attack_radius = c.radius;
+        shooter->attack = 100;
+        std::vector<UNITINFO*> targets;
+        for (int16_t x = 3; x <= 9; ++x) {
+            for (int16_t y = 3; y <= 9; ++y) targets.push_back(place(kKitScout, kKitGreen, x, y));
+        }
+        const uint8_t fullHits = targets[0]->hits;
+        shooter->splashDamage(6, 6);
+        int hit = 0;
+        for (UNITINFO* t : targets) hit += t->hits < fullHits ? 1 : 0;
+        EXPECT_EQ(hit, c.expectHit) << c.radius;
+        valuesOf(shooter)->attack_radius = 0;
+        for (UNITINFO* t : targets) remove(t);
+        remove(shooter);
+    }
+}
+
+TEST_F(UnitFiring, GasCloudLivesFourStages) {
+    UNITINFO* cloud = place(kGasCloudType, kKitRed, 5, 5);
+    int stages = 0;
+    while (!cloud->dissipateStep(kTicksPerTurn) && stages < 10) ++stages;
+    EXPECT_EQ(stages, 3);  // the fourth stage ends it
+    EXPECT_EQ(firstOfType(5, 5, kGasCloudType), nullptr);
+}
+
+TEST_F(UnitFiring, AttackReach) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);   // range 5, rounds 1
+    EXPECT_EQ(GetAttackReach(tank), 5);
+    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 1);  // range 4, rounds 3, move and fire
+    fighter->max_speed = 24;
+    EXPECT_EQ(GetAttackReach(fighter), 4 + 12);
+    fighter->move_and_fire = 0;
+    EXPECT_EQ(GetAttackReach(fighter), 4 + 2 * 24 / 3);
+}
