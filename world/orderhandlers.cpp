@@ -1,8 +1,8 @@
 // The order handlers and world services that the state machine reaches, as a unit that
 // cannot act carries them out: no path requests exist yet, so there is none to cancel and
-// none to queue; no shot, build, load or scaling can start, so those orders wait as they
-// are; the real-time clocks have nothing to count down. The await order's one-step jobs
-// (stop, target lost) and leaving the map on explosion need nothing more and are complete.
+// none to queue; no build, load or scaling can start, so those orders wait as they are;
+// the real-time clocks have nothing to count down. The await order's one-step jobs (stop,
+// target lost) need nothing more and are complete.
 #include "world/orderhandlers.h"
 
 #include "session/gamestate.h"

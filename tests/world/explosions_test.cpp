@@ -157,3 +157,48 @@ TEST_F(UnitExplosion, MinesAndWaterLeaveNoRubble) {
     RemoveUnitAndLeaveRubble(boat, true);
     EXPECT_TRUE(unitsAt(4, 4).empty());
 }
+
+TEST_F(UnitExplosion, RemovalFollowsTheUnitsOwnFlagsAfterTheRowIsRewritten) {
+    UNITINFO* tank = place(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 6, 6);
+    tank->explosion_id = kLandExplosion;
+    plant->explosion_id = kLandExplosion;
+    tank->hits = 10;  // hit explosions: the victims stay
+    plant->hits = 10;
+    stack(tank, {{ORDER_AWAIT, STATE_READY}});
+    stack(plant, {{ORDER_AWAIT, STATE_READY}});
+    StartExplosion(tank);
+    UNITINFO* overTank = firstOfType(2, 2, kLandExplosion);
+    ASSERT_NE(overTank, nullptr);
+    EXPECT_TRUE(IsUnitInList(gBuildingUnits, overTank));
+    StartExplosion(plant);
+    UNITINFO* overPlant = firstOfType(6, 6, kLandExplosion);
+    ASSERT_NE(overPlant, nullptr);
+    EXPECT_TRUE(IsUnitInList(gMobileUnits, overPlant));
+    EXPECT_TRUE(gUnitTypes[kLandExplosion].flags & kMobileAirUnit);  // the row keeps the last rewrite
+    RemoveUnit(overTank);
+    RemoveUnit(overPlant);
+    EXPECT_FALSE(listed(overTank));
+    EXPECT_FALSE(listed(overPlant));
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(UnitExplosion, DestroyedAircraftDiesInItsOwnImages) {
+    static const uint8_t kFighterImages[kAnimDataSize] = {8, 0, 8, 8};  // two death images per facing pair
+    gUnitTypes[kKitFighter].animationData = kFighterImages;
+    UNITINFO* attacker = place(kKitTank, kKitGreen, 1, 1);
+    UNITINFO* fighter = place(kKitFighter, kKitRed, 5, 5);
+    fHeld.emplace_back(fighter);
+    fighter->death_image_base = 16;
+    fighter->angle = 2;
+    fighter->destroyUnit(attacker, 0, 0, 0);
+    pass();
+    EXPECT_EQ(fighter->orders, ORDER_EXPLODE);
+    EXPECT_EQ(fighter->state, STATE_EXPLODING);
+    EXPECT_EQ(fighter->image_base, 16 + 1 * 2);
+    EXPECT_EQ(fighter->image_index_max, 16 + 2 + 1);
+    for (int i = 0; i < 10 && listed(fighter); ++i) pass();
+    EXPECT_FALSE(listed(fighter));
+    EXPECT_TRUE(unitsAt(5, 5).empty());  // aircraft leave no rubble
+    EXPECT_TRUE(IndexesConsistent());
+}
