@@ -19,6 +19,7 @@
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
+#include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
 #include "world/worldrandom.h"
@@ -93,6 +94,10 @@ void removeCarried(UNITINFO* container, UNITINFO* unit, int depth) {
         }
     }
     countLoss(unit);
+    // Out of the square index under its own square first: a partner still on the map
+    // would otherwise stay indexed where it stood.
+    unit->clearDuplicateSquare();
+    gUnitsBySquare.removeUnit(unit);
     unit->grid_x = container->grid_x;
     unit->grid_y = container->grid_y;
     RemoveUnit(unit);
@@ -140,6 +145,20 @@ void createExplosionUnit(UNITINFO* unit) {
     explosion->moveBy(int16_t(unit->x - explosion->x), int16_t(unit->y - explosion->y));
     redraw(explosion);
     if (unit->hits == 0) explosion->parent_unit = unit;
+}
+
+/** The team's material store loses what the unit held and the unit's capacity; nothing
+ *  falls below 0. */
+void releaseStoredMaterial(const UNITINFO* unit) {
+    const UnitCatalogue* catalogue = gTeams[unit->team].catalogue;
+    Complex* complex = catalogue ? catalogue->complex() : nullptr;
+    if (!complex) return;
+    const int32_t held = int32_t(std::max<int16_t>(unit->storage, 0)) * ResourceLedger::kStorageUnit;
+    complex->material.storage = std::max<int32_t>(complex->material.storage - held, 0);
+    complex->material.lastStorage = std::max<int32_t>(complex->material.lastStorage - held, 0);
+    const auto* values = unit->base_values.as<UnitValues>();
+    const int16_t capacity = values ? values->storage : 0;
+    complex->material.capacity = int16_t(std::max<int32_t>(complex->material.capacity - capacity, 0));
 }
 
 }  // namespace
@@ -257,6 +276,13 @@ void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool leaveRubble) {
         }
     }
     if (isAirBase(type)) RemoveUnitsInside(unit, gAirEffectUnits);
+    if (unit->state == STATE_TAKING_IN) {
+        // The partner halfway in goes with the transport.
+        if (auto* partner = unit->parent_unit.as<UNITINFO>()) {
+            partner->parent_unit = unit;
+            partner->status |= kStatusOffMap;
+        }
+    }
     RemoveUnitsInside(unit, gMobileUnits);
     RemoveUnit(unit);
     if ((flags & kStationary) && gPlayMode != kPlayRealTime && gTeams[team].kind != kTeamRemoteHuman) {
@@ -343,6 +369,7 @@ void RemoveUnit(UNITINFO* unit) {
         }
     }
     unit->controlled_unit.release();
+    unit->parent_unit.release();
     unit->pursuit_target.release();
     unit->fire_target.release();
     unit->path.release();
@@ -367,6 +394,7 @@ void RemoveUnit(UNITINFO* unit) {
     gUnitsById.removeUnit(unit);
     if (placed && !effect) {
         removeFromTeamPower(unit);
+        if (unit->type().storageKind == kStorageMaterial) releaseStoredMaterial(unit);
         unit->resetOrders(ORDER_AWAIT, STATE_READY);
         if (unit->team < kCensusTeamCount) gUnitCensus[unit->team].removeUnit(unit->unit_type);
         NotifyUnitRemoved(unit);

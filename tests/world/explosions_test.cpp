@@ -202,3 +202,29 @@ TEST_F(UnitExplosion, DestroyedAircraftDiesInItsOwnImages) {
     EXPECT_TRUE(unitsAt(5, 5).empty());  // aircraft leave no rubble
     EXPECT_TRUE(IndexesConsistent());
 }
+
+TEST_F(UnitExplosion, RemovedStoreTakesItsMaterialAlong) {
+    UNITINFO* store = place(1, kKitRed, 3, 3);
+    Complex* complex = gTeams[kKitRed].catalogue->complex();
+    const int16_t capacity = store->base_values.as<UnitValues>()->storage;
+    complex->material.storage = 10 * 1280;
+    complex->material.lastStorage = 10 * 1280;
+    complex->material.capacity = int16_t(capacity + 7);
+    store->storage = 4;
+    RemoveUnit(store);
+    EXPECT_EQ(complex->material.storage, 6 * 1280);
+    EXPECT_EQ(complex->material.lastStorage, 6 * 1280);
+    EXPECT_EQ(complex->material.capacity, 7);
+}
+
+TEST_F(UnitExplosion, TransportTakingAUnitInTakesItAlong) {
+    UNITINFO* apc = place(kApcType, kKitRed, 6, 6, ORDER_LOAD, STATE_TAKING_IN);
+    UNITINFO* partner = place(kKitScout, kKitRed, 7, 6);
+    fHeld.emplace_back(partner);
+    apc->parent_unit = partner;
+    RemoveUnitAndLeaveRubble(apc, false);
+    EXPECT_FALSE(listed(partner));
+    EXPECT_TRUE(unitsAt(7, 6).empty());
+    EXPECT_EQ(gTeams[kKitRed].units_lost[kKitScout], 1);
+    EXPECT_TRUE(IndexesConsistent());
+}
