@@ -185,3 +185,39 @@ TEST_F(UnitFiring, AttackReach) {
     fighter->move_and_fire = 0;
     EXPECT_EQ(GetAttackReach(fighter), 4 + 2 * 24 / 3);
 }
+
+TEST_F(UnitFiring, FireDelayRunsDownAndAGasCloudStrikesItsSquare) {
+    gPlayMode = kPlayRealTime;
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    tank->fire_delay = 100;
+    tank->fireDelayStep(60);
+    EXPECT_EQ(tank->fire_delay, 40);
+    tank->fireDelayStep(39);  // at 1 or below it is over
+    EXPECT_EQ(tank->fire_delay, 0);
+
+    UNITINFO* creator = place(kBiobombPod, kKitRed, 1, 1);
+    UNITINFO* victim = place(kKitTank, kKitGreen, 5, 5);
+    UNITINFO* cloud = place(kGasCloudType, kKitRed, 5, 5);
+    cloud->parent_unit = creator;
+    cloud->fire_delay = 0;
+    victim->shield_strength = 0;
+    const uint8_t hits = victim->hits;
+    cloud->fireDelayStep(10);
+    EXPECT_LT(victim->hits, hits);
+    EXPECT_EQ(cloud->fire_delay, kTicksPerTurn);
+}
+
+TEST_F(UnitFiring, BurningTreeHurtsWhatStandsOnItAndReachesTheTreesAround) {
+    UNITINFO* tree = place(kTree, kAlienTeam, 4, 4);
+    UNITINFO* neighbour = place(kTree, kAlienTeam, 5, 4);
+    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    tree->attack = 60;
+    tank->shield_strength = 0;
+    const uint8_t tankHits = tank->hits, treeHits = neighbour->hits;
+    tree->burnStep();
+    EXPECT_LT(tank->hits, tankHits);
+    // A tree brought to 0 is not destroyed: it is set burning and keeps its hits.
+    EXPECT_EQ(neighbour->hits, treeHits);
+    EXPECT_EQ(neighbour->orders, ORDER_AWAIT);
+    EXPECT_NE(firstOfType(5, 4, kTree), nullptr);
+}
