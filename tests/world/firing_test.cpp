@@ -221,3 +221,23 @@ TEST_F(UnitFiring, BurningTreeHurtsWhatStandsOnItAndReachesTheTreesAround) {
     EXPECT_EQ(neighbour->orders, ORDER_AWAIT);
     EXPECT_NE(firstOfType(5, 4, kTree), nullptr);
 }
+
+TEST_F(UnitFiring, RealTimeDelayBetweenShots) {
+    gPlayMode = kPlayRealTime;
+    const struct { const char* what; int32_t type; int16_t rounds; int16_t delay; } cases[] = {
+        {"ordinary weapon: half a turn per round", kKitTank, 2, 320},
+        {"fast-firing weapon kind", 93, 2, 640},
+        {"rapid-fire bit of the second flags", kBiobombPod, 2, 640},
+        {"no rounds counts as one", kKitTank, 0, 640},
+    };
+    for (const auto& c : cases) {
+        UNITINFO* u = place(c.type, kKitRed, 3, 3, ORDER_FIRE, STATE_AIMED);
+        stack(u, {{ORDER_AWAIT, STATE_READY}});
+        const int16_t rounds = valuesOf(u)->rounds;
+        valuesOf(u)->rounds = c.rounds;
+        u->fireStep();
+        EXPECT_EQ(u->fire_delay, c.delay) << c.what;
+        valuesOf(u)->rounds = rounds;
+        remove(u);
+    }
+}
