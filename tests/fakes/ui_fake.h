@@ -4,6 +4,8 @@
  *  counted. */
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
 
 struct TeamRecord;
 
@@ -11,9 +13,6 @@ struct TeamRecord;
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
 /** How often the message logs were cleared. */
 extern int gFakeMessageLogClears;
-
-#include <string>
-#include <vector>
 
 /** The texts shown with LogAndShowMessage and the (unit id, kind) alerts, in order. */
 extern std::vector<std::string> gFakeLoggedMessages;

@@ -203,11 +203,18 @@ TEST_F(UnitDamage, ExperienceGuardsAndSaturation) {
     killer->base_values.as<UnitValues>()->experience_multiplier = 10;
 
     killer->experience = 32760;
-    killer->max_hits = 250;
+    killer->gainExperience(victim);
+    EXPECT_EQ(killer->experience, 32767);  // saturates
+
+    // A level gained with max_hits rising by 40: the 8-bit hits stop at 255.
+    killer->base_values.as<UnitValues>()->hits = 200;
+    killer->experience = 399;
+    killer->max_hits = 200;
     killer->hits = 250;
     killer->gainExperience(victim);
-    EXPECT_EQ(killer->experience, 32767);
-    EXPECT_LE(killer->hits, 255);
+    EXPECT_EQ(GetExperienceLevel(killer), 2);
+    EXPECT_EQ(killer->max_hits, 240);
+    EXPECT_EQ(killer->hits, 255);
 }
 
 TEST_F(UnitDamage, DestructionCountsNotifiesAndExplodes) {
