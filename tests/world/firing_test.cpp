@@ -241,3 +241,43 @@ TEST_F(UnitFiring, RealTimeDelayBetweenShots) {
         remove(u);
     }
 }
+
+TEST_F(UnitFiring, MissileShotOnTheStepClock) {
+    UNITINFO* target = place(kKitTank, kKitGreen, 6, 3);
+    UNITINFO* launcher = place(kRocketLauncher, kKitRed, 3, 3, ORDER_FIRE, STATE_START);
+    UNITINFO* waiting = place(kKitTank, kKitRed, 3, 6, ORDER_FIRE, STATE_START);
+    for (UNITINFO* u : {launcher, waiting}) {
+        stack(u, {{ORDER_AWAIT, STATE_READY}});
+        u->MoveTo_grid_x = 6;
+        u->MoveTo_grid_y = 3;
+    }
+    launcher->angle = 2;  // already facing east
+    launcher->fire_target = target;
+    gFireQueue.append(launcher);  // first in the queue
+    launcher->replaceOrders(ORDER_FIRE, STATE_FIRE_QUEUED);
+    launcher->FireOn_grid_x = 6;
+    launcher->FireOn_grid_y = 3;
+    const struct { int32_t state; int missiles; } expected[] = {
+        {STATE_RESUME, 0},    // released by the queue
+        {STATE_SHOOTING, 0},  // aimed and fired: recoil 3
+        {STATE_SHOOTING, 1},  // recoil 2: the missile is launched
+        {STATE_SHOOTING, 1},  // recoil 1
+        {STATE_READY, 1},     // recoil over: prior orders
+    };
+    for (const auto& e : expected) {
+        pass();
+        EXPECT_EQ(launcher->state, e.state);
+        EXPECT_EQ(gEffectUnits.count(), e.missiles);
+    }
+    pass();
+    EXPECT_EQ(waiting->state, STATE_FIRE_QUEUED);  // the missile in flight holds the queue
+    auto* missile = static_cast<UNITINFO*>(gEffectUnits.headItem());
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(missile->fire_target.get(), target);
+    const int before = target->hits + target->shield_strength;
+    missile->missileImpact();  // the end of its flight
+    EXPECT_LT(target->hits + target->shield_strength, before);
+    EXPECT_EQ(gEffectUnits.count(), 0);
+    for (int i = 0; i < 10 && waiting->state == STATE_FIRE_QUEUED; ++i) pass();
+    EXPECT_NE(waiting->state, STATE_FIRE_QUEUED);
+}
