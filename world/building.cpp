@@ -10,6 +10,7 @@
 #include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/directions.h"
+#include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/power.h"

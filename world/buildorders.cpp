@@ -6,6 +6,7 @@
 #include "session/gamestate.h"
 #include "world/building.h"
 #include "world/coverage.h"
+#include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"

@@ -116,7 +116,7 @@ void detonateMine(UNITINFO* unit) {
         RMT_SendUnitHit(unit, mine, 0, direction);
         if (unit->damage_pending < UINT8_MAX) ++unit->damage_pending;
     } else {
-        takeHit(unit, mine, mine->attack, 0, direction);
+        unit->takeHit(mine, mine->attack, 0, direction);
     }
 }
 

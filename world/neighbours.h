@@ -200,3 +200,28 @@ void PlayEffectSound(int32_t id);
 void RMT_SendEmergencyStop(UNITINFO* unit);
 /** Tells the other players that every unit is idle (multiplayer). */
 void RMT_SyncUnitsIdle();
+// Damage, firing and unit removal.
+/** Clears a unit-panel region of the current screen layout (game session). */
+void ClearScreenRegion(int region);
+/** Closes the build menus (user interface). */
+void CloseBuildMenus();
+/** Whether the game screen is up (game session). */
+bool IsGameScreenUp();
+/** Forgets the unit when the game screen is placing it (game session). */
+void ClearPlacementUnit(UNITINFO* unit);
+/** Moves the selection on to the next unit (game session). */
+void AdvanceAutoSelect(UNITINFO* unit);
+/** The unit left the game (computer player). */
+void NotifyUnitRemoved(UNITINFO* unit);
+/** Plays the sound of the unit's type for a sound event (sound and movies). */
+void PlayUnitSound(UNITINFO* unit, int32_t event, int flag);
+/** Network messages of combat (multiplayer): 90 infected, 57 frozen, 58 armor, 59 the
+ *  outcome of a hit, 60 a hit for the target's owner, 61 an explosion, 14 a unit created. */
+void RMT_SendUnitInfected(UNITINFO* target, UNITINFO* attacker);
+void RMT_SendUnitFrozen(UNITINFO* unit, int16_t turns);
+void RMT_SendUnitArmor(UNITINFO* unit, int16_t armor);
+void RMT_SendUnitDestroyed(UNITINFO* target, UNITINFO* attacker, int16_t hits, int16_t shields, int16_t direction);
+void RMT_SendExplosion(UNITINFO* unit);
+/** Path-length estimate of a vector: 2 per straight and 3 per diagonal step (computer
+ *  player). */
+int16_t StepDistance(int dx, int dy);

@@ -1,8 +1,7 @@
 // The order handlers and world services that the state machine reaches, as a unit that
 // cannot act carries them out: no path requests exist yet, so there is none to cancel and
-// none to queue; no shot, build, load or scaling can start, so those orders wait as they
-// are; the remaining real-time clocks have nothing to count down. Leaving the map on
-// explosion needs nothing more and is complete.
+// none to queue; no load or scaling can start, so those orders wait as they are; the
+// remaining real-time clocks have nothing to count down.
 #include "world/orderhandlers.h"
 
 #include "session/gamestate.h"
@@ -25,15 +24,7 @@ bool PlanMove(UNITINFO* unit) {
 bool CheckPursuitTarget(UNITINFO*) { return false; }
 void PlanNextWaypoint(UNITINFO*) {}
 void RunBridgeStep(UNITINFO*) {}
-bool TurnTowardTarget(UNITINFO*) { return false; }
-void ServeFireQueue() {}
 
-
-void HandleExplodeOrder(UNITINFO* unit) {
-    SmartPointer keep(unit);
-    TakeUnitOffMap(unit);
-    unit->resetOrders(ORDER_EXPLODE, STATE_REMOVE);
-}
 
 void HandleUnloadOrder(UNITINFO*) {}
 void RunLandingStep(UNITINFO*) {}
@@ -48,23 +39,12 @@ void ReplayPendingMessage(UNITINFO* unit) {
     }
 }
 
-void TakeUnitOffMap(UNITINFO* unit) {
-    SmartPointer keep(unit->refCount() > 0 ? unit : nullptr);
-    unit->clearDuplicateSquare();
-    gUnitsBySquare.removeUnit(unit);
-    gUnitsById.removeUnit(unit);
-    RemoveFromLists(unit);
-}
-
 bool UNITINFO::startMoving() { return false; }
 void UNITINFO::moveStep() {}
-void UNITINFO::fireStep() {}
 void UNITINFO::startRepair() {}
 void UNITINFO::repairStep() {}
 void UNITINFO::startUpgrade() {}
 void UNITINFO::regenerate(int16_t) {}
-void UNITINFO::fireDelayStep(int16_t) {}
 void UNITINFO::animateDamage(int16_t) {}
 void UNITINFO::spinTurret() {}
 void UNITINFO::serviceInParent(int16_t) {}
-void UNITINFO::refreshBonuses() {}

@@ -2,6 +2,7 @@
 
 #include "ai/aifrontend.h"
 #include "session/gamestate.h"
+#include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/standins_economy.h"

@@ -29,14 +29,7 @@ UNITINFO* findOnSquare(int16_t x, int16_t y, bool (*match)(const UNITINFO*, int)
 
 }  // namespace
 
-// owned by the explosions module
-void RemoveUnit(UNITINFO* unit) {
-    SmartPointer keep(unit);
-    TakeUnitOffMap(unit);
-}
 
-// owned by the explosions module
-void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool) { RemoveUnit(unit); }
 
 
 

@@ -7,10 +7,6 @@
 
 class UNITINFO;
 
-/** Takes the unit out of the game: indexes, lists, deposits (owned by the explosions module). */
-void RemoveUnit(UNITINFO* unit);
-/** Removes the unit, with or without rubble (owned by the explosions module). */
-void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool leaveRubble);
 /** A tree (type 136) on the square, or null (owned by the placement helpers module). */
 UNITINFO* FindTreeAt(int16_t x, int16_t y);
 /** Whether a unit hidden from the team stands on the square; it is then revealed (owned by

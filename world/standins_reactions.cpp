@@ -17,10 +17,6 @@ constexpr int32_t kSeaMine = 30;
 
 
 
-// owned by the damage module
-void takeHit(UNITINFO*, UNITINFO*, int16_t, int16_t, int16_t) {}
-// owned by the firing module
-void burnStep(UNITINFO*) {}
 // owned by the move orders module
 void EngagePursuitTarget(UNITINFO*) {}
 // owned by the carriers module

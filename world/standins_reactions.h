@@ -9,10 +9,6 @@
 
 class UNITINFO;
 
-/** UNITINFO::takeHit (owned by the damage module). Here: nothing. */
-void takeHit(UNITINFO* target, UNITINFO* attacker, int16_t attack, int16_t splash, int16_t direction);
-/** UNITINFO::burnStep (owned by the firing module). Here: nothing. */
-void burnStep(UNITINFO* tree);
 /** A pursuing unit whose target came into range engages it (owned by the move orders
  *  module). Here: nothing. */
 void EngagePursuitTarget(UNITINFO* unit);

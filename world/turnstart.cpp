@@ -8,6 +8,7 @@
 #include "session/gamestate.h"
 #include "world/autotargets.h"
 #include "world/coverage.h"
+#include "world/explosions.h"
 #include "world/neighbours.h"
 #include "world/reactions.h"
 #include "world/standins_reactions.h"
@@ -129,7 +130,7 @@ void UNITINFO::beginTurn() {
             updateCombatFootprints();
         }
     }
-    if ((flags & kTreeCover) && burn_time > 0) burnStep(this);
+    if ((flags & kTreeCover) && burn_time > 0) this->burnStep();
     speed = uint8_t(std::clamp<int16_t>(max_speed, 0, UINT8_MAX));
     if (flags & (kMobileLandUnit | kMobileSeaUnit | kMobileAirUnit)) {
         for (int16_t& spotted : spotted_by) spotted = 0;
@@ -240,17 +241,3 @@ void UNITINFO::hatchSpawn(int spawnTeam, int16_t squareX, int16_t squareY) {
     if (spawnTeam == gLocalTeam) requestVoice(kHatchVoice);
 }
 
-bool UNITINFO::dissipateStep(int16_t ticks) {
-    const int32_t left = int32_t(dissipation_delay) - ticks;
-    if (left > 0) {
-        dissipation_delay = int16_t(left);
-        return false;
-    }
-    dissipation_delay = kGasCloudStageTicks;
-    if (angle >= kGasCloudLastStage) {
-        RemoveUnit(this);
-        return true;
-    }
-    ++angle;
-    return false;
-}

@@ -343,6 +343,47 @@ public:
     void updateCombatFootprints();
     /** Switches the stealthy status; switching it off rechecks who sees the unit. */
     void setStealthy(bool on);
+    // Experience, damage and destruction (damage.cpp).
+    /** The weapon kind of the unit's type (WeaponKind). */
+    int32_t getWeaponKind() const;
+    /** Recomputes attack, max_shields, max_hits and max_speed for an experience level. */
+    void updateAttributes(int16_t level);
+    /** Recomputes the coverage bonuses; clears the refresh bit. */
+    void updateBonuses();
+    /** The killer gains experience for the victim. */
+    void gainExperience(UNITINFO* victim);
+    /** Applies one hit of the attacker's weapon with a splash distance and direction. */
+    void takeHit(UNITINFO* attacker, int16_t attackValue, int16_t splash, int16_t direction);
+    /** Applies the outcome of a hit: survival, or destruction when newHits is 0. */
+    void destroyUnit(UNITINFO* attacker, int16_t newHits, int16_t newShields, int16_t direction);
+    /** Starts, changes or ends the smoke or fire overlay. */
+    void updateDamageDisplay();
+    /** Sets explosion_id and explosion_start_frame. */
+    void chooseExplosion(int32_t attackerType, int16_t direction);
+    /** Stasis for a number of turns. */
+    void freeze(int16_t turns);
+    /** Starts the infection clock. */
+    void infect(UNITINFO* attacker);
+    /** Tells every dependent task the unit is gone and empties the list. */
+    void releaseDependentTasks();
+    /** The missile's shot lands (called on the missile). */
+    void missileImpact();
+    void addChildFlags(UNITINFO* child);
+    void removeChildFlags(UNITINFO* child);
+    /** Puts every carried Mobile Flag on the ground near the unit. */
+    void dropCarriedFlags();
+
+    // Firing, shots and impacts (firing.cpp).
+    /** The shot lands on a square; the target is looked for there when none is given. */
+    void resolveShot(UNITINFO* target, int16_t x, int16_t y, int16_t splash);
+    /** Area damage around a square with the unit's attack_radius. */
+    void splashDamage(int16_t x, int16_t y);
+    /** A flying projectile meets a target on a square. */
+    void projectileImpact(UNITINFO* target, int16_t x, int16_t y);
+    /** A burning tree damages what stands on it and sets fire to the trees around. */
+    void burnStep();
+    /** The lightning bolt moves to its next victim or vanishes. */
+    void lightningJump();
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();

@@ -8,6 +8,7 @@
 #include "core/ticks.h"
 #include "session/gamestate.h"
 #include "world/attackrules.h"
+#include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/pathrequest.h"

@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "session/gamestate.h"
+#include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/standins_worldgen.h"

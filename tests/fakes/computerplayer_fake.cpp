@@ -65,3 +65,11 @@ void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
         unit->combat_footprints[team].square = square;
     }
 }
+
+void NotifyUnitRemoved(UNITINFO*) {}
+
+int16_t StepDistance(int dx, int dy) {
+    const int h = dx < 0 ? -dx : dx;
+    const int v = dy < 0 ? -dy : dy;
+    return int16_t(2 * (h > v ? h : v) + (h > v ? v : h));
+}

@@ -101,8 +101,16 @@ std::vector<const UNITINFO*> gFakeSelectedUnits;
 void InvalidateMapSquare(uint32_t) { ++gFakeSquareInvalidations; }
 void RedrawMapView() { ++gFakeMapRedraws; }
 void RefreshMapOverlay() { ++gFakeOverlayRefreshes; }
-void ShowUnitAlert(UNITINFO* unit, int) { gFakeAlertedUnits.push_back(unit); }
+std::vector<int> gFakeUnitAlerts;
+void ShowUnitAlert(UNITINFO* unit, int kind) {
+    gFakeAlertedUnits.push_back(unit);
+    gFakeUnitAlerts.push_back(kind);
+}
 void SelectUnit(UNITINFO* unit) {
     gFakeSelectedUnits.push_back(unit);
     gSelectedUnit = unit;
 }
+void ClearScreenRegion(int) {}
+bool IsGameScreenUp() { return false; }
+void ClearPlacementUnit(UNITINFO*) {}
+void AdvanceAutoSelect(UNITINFO*) {}

@@ -49,4 +49,6 @@ extern int gFakeMapRedraws;
 extern int gFakeOverlayRefreshes;
 /** The units the local player was alerted about, and the units selected. */
 extern std::vector<const UNITINFO*> gFakeAlertedUnits;
+/** The kinds of the alerts, in order. */
+extern std::vector<int> gFakeUnitAlerts;
 extern std::vector<const UNITINFO*> gFakeSelectedUnits;

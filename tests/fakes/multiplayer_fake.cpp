@@ -76,3 +76,19 @@ void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id
 }
 void RMT_SendEmergencyStop(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("stop " + std::to_string(unit->id)); }
 void RMT_SyncUnitsIdle() { gFakeMultiplayerCalls.push_back("idle"); }
+void RMT_SendUnitInfected(UNITINFO* target, UNITINFO*) { gFakeMultiplayerCalls.push_back("infected " + std::to_string(target->id)); }
+void RMT_SendUnitFrozen(UNITINFO* unit, int16_t turns) {
+    gFakeMultiplayerCalls.push_back("frozen " + std::to_string(unit->id) + " " + std::to_string(turns));
+}
+void RMT_SendUnitArmor(UNITINFO* unit, int16_t armor) {
+    gFakeMultiplayerCalls.push_back("armor " + std::to_string(unit->id) + " " + std::to_string(armor));
+}
+void RMT_SendUnitDestroyed(UNITINFO* target, UNITINFO*, int16_t hits, int16_t shields, int16_t) {
+    gFakeMultiplayerCalls.push_back("destroyed " + std::to_string(target->id) + " " + std::to_string(hits) + " " +
+                                    std::to_string(shields));
+}
+void RMT_SendUnitHit(UNITINFO* target, UNITINFO*, int16_t, int16_t) { gFakeMultiplayerCalls.push_back("hit " + std::to_string(target->id)); }
+void RMT_SendExplosion(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("explosion " + std::to_string(unit->id)); }
+void RMT_SendUnitCreated(int team, int32_t unitType, int16_t, int16_t, uint16_t) {
+    gFakeMultiplayerCalls.push_back("created " + std::to_string(team) + " " + std::to_string(unitType));
+}

@@ -9,3 +9,6 @@ void PlayUnitVoice(int32_t first, int32_t, int32_t) { gFakeVoices.push_back(firs
 std::vector<int32_t> gFakeEffects;
 
 void PlayEffectSound(int32_t id) { gFakeEffects.push_back(id); }
+std::vector<int32_t> gFakeUnitSounds;
+
+void PlayUnitSound(UNITINFO*, int32_t event, int) { gFakeUnitSounds.push_back(event); }

@@ -8,3 +8,6 @@
 extern std::vector<int32_t> gFakeVoices;
 /** Every effect sound asked for. */
 extern std::vector<int32_t> gFakeEffects;
+
+/** The sound events of every PlayUnitSound call. */
+extern std::vector<int32_t> gFakeUnitSounds;

@@ -54,3 +54,4 @@ void ClearTeamBlock(int team) {
         for (int16_t& target : row) target = 0;
     }
 }
+void CloseBuildMenus() {}

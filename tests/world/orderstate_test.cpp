@@ -40,7 +40,7 @@ TEST_F(OrderStateTest, OneStepTransitions) {
         {"stop with an empty stack", ORDER_AWAIT, STATE_STOP, {}, ORDER_AWAIT, STATE_READY, {}},
         {"power on resumes", ORDER_POWER_ON, STATE_START, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
         {"power off resumes", ORDER_POWER_OFF, STATE_START, {{2, 1}}, ORDER_MOVE, STATE_READY, {}},
-        {"fire start joins the queue", ORDER_FIRE, STATE_START, {{0, 1}}, ORDER_FIRE, STATE_FIRE_QUEUED, {{0, 1}}},
+        {"fire start joins the queue, which releases it", ORDER_FIRE, STATE_START, {{0, 1}}, ORDER_FIRE, STATE_RESUME, {{0, 1}}},
         {"fire queued waits", ORDER_FIRE, STATE_FIRE_QUEUED, {{0, 1}}, ORDER_FIRE, STATE_FIRE_QUEUED, {{0, 1}}},
         {"fire released turns", ORDER_FIRE, STATE_RESUME, {{0, 1}}, ORDER_FIRE, STATE_GO, {{0, 1}}},
         {"move halt resumes", ORDER_MOVE, STATE_HALT, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
@@ -66,6 +66,7 @@ TEST_F(OrderStateTest, OneStepTransitions) {
 
 TEST_F(OrderStateTest, StepFlagsAndBusyMarks) {
     UNITINFO* shooter = place(kKitTank, kKitGreen, 4, 4, ORDER_FIRE, STATE_START);
+    gFireQueue.append(place(kKitScout, kKitRed, 1, 1));  // served first, so the shooter stays queued
     shooter->MoveTo_grid_x = 9;
     shooter->MoveTo_grid_y = 2;
     pass();
@@ -125,7 +126,7 @@ TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
     UNITINFO* a = place(kKitTank, kKitRed, 1, 1);
     UNITINFO* b = place(kKitTank, kKitRed, 2, 1);
     UNITINFO* c = place(kKitTank, kKitRed, 3, 1);
-    UNITINFO* d = place(kKitTank, kKitRed, 4, 1, ORDER_EXPLODE, STATE_START);
+    UNITINFO* d = place(kKitTank, kKitRed, 4, 1, ORDER_EXPLODE, STATE_REMOVE);
     UNITINFO* e = place(kKitTank, kKitRed, 5, 1);
     // Walk order is list order: e, d, c, b, a (new units are prepended).
     ASSERT_EQ(gMobileUnits.headItem(), e);
