@@ -44,6 +44,8 @@ void RMT_SendWaypointReached(UNITINFO* unit);
 void RMT_SendUnitHalt(UNITINFO* unit, int value);
 /** Sends a unit event with the unit's square (multiplayer). */
 void RMT_SendUnitEvent(UNITINFO* unit, int event);
+/** Tells the other players that the unit starts entering the carrier (multiplayer). */
+void RMT_SendUnitEntering(UNITINFO* unit, UNITINFO* carrier);
 
 /** Marks the whole visible map view for redraw (game session). */
 void InvalidateMapView();
@@ -78,3 +80,33 @@ void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
+
+/** The map view's projection (user interface): view centre in map pixels, tilt and height
+ *  factors in 16.16 fixed point, and the viewing distance. */
+struct MapViewProjection {
+    int32_t centreX = 0;
+    int32_t centreY = 0;
+    int32_t tilt = 0x10000;
+    int32_t heightFactor = 0;
+    int32_t distance = 1;
+};
+/** The current map view projection (user interface). */
+const MapViewProjection& GetMapViewProjection();
+/** Nesting depth of the map drawing context; above 0 while the map is being drawn (user
+ *  interface). */
+int GetMapDrawDepth();
+/** Set when the game draws its images at half resolution (game session). */
+extern uint8_t gReducedGraphics;
+/** Non-zero when the unit could stand on the square as the type, the unit itself not in
+ *  the way (computer player). */
+int CanUnitStandAt(const UNITINFO* unit, int16_t x, int16_t y, int32_t unitType);
+/** A computer team learns that the square holds no more mines (computer player). */
+void NoteSquareSweptForMines(int team, int16_t x, int16_t y);
+/** A computer team learns that it spotted the unit (computer player). */
+void NotifyUnitSpotted(UNITINFO* unit, int team);
+/** The team's count of a unit type goes down or up by one (game session). */
+void DecrementUnitTypeCount(int team, int32_t unitType);
+void IncrementUnitTypeCount(int team, int32_t unitType);
+/** Writes the text to the message log and shows it for the unit at the square (user
+ *  interface). */
+void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, uint32_t square);

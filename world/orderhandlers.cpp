@@ -48,19 +48,6 @@ void refreshSelected(UNITINFO* unit) {
 
 }  // namespace
 
-bool PlanMove(UNITINFO* unit) {
-    unit->path.release();
-    if (gTeams[unit->team].kind == kTeamRemoteHuman) {
-        unit->replaceOrders(unit->orders, STATE_WAIT_PATH);
-        return false;
-    }
-    if (RequestUnitPath(unit, 0, false)) unit->replaceOrders(unit->orders, STATE_WAIT_PATH);
-    return false;
-}
-
-bool CheckPursuitTarget(UNITINFO*) { return false; }
-void PlanNextWaypoint(UNITINFO*) {}
-void RunBridgeStep(UNITINFO*) {}
 bool TurnTowardTarget(UNITINFO*) { return false; }
 void ServeFireQueue() {}
 void RunReactionCheck() {}
@@ -143,8 +130,6 @@ void TakeUnitOffMap(UNITINFO* unit) {
     RemoveFromLists(unit);
 }
 
-bool UNITINFO::startMoving() { return false; }
-void UNITINFO::moveStep() {}
 void UNITINFO::fireStep() {}
 void UNITINFO::powerUp() {}
 void UNITINFO::powerDown() {}

@@ -19,3 +19,11 @@ bool IsSquareDangerousForUnit(UNITINFO*, int x, int y, int32_t caution) {
         if (tx == x && ty == y) return true;
     return false;
 }
+
+bool gFakeCanStand = true;
+std::vector<std::pair<int, int>> gFakeSweptSquares;
+int gFakeSpottedNotices = 0;
+
+int CanUnitStandAt(const UNITINFO*, int16_t, int16_t, int32_t) { return gFakeCanStand ? 1 : 0; }
+void NoteSquareSweptForMines(int, int16_t x, int16_t y) { gFakeSweptSquares.push_back({x, y}); }
+void NotifyUnitSpotted(UNITINFO*, int) { ++gFakeSpottedNotices; }

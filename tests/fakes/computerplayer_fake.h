@@ -8,3 +8,8 @@
 extern std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 /** Calls of MaskThreatenedSquares since the last reset. */
 extern int gFakeMaskCalls;
+
+/** What CanUnitStandAt answers (default true), and the swept squares and spotted units noted. */
+extern bool gFakeCanStand;
+extern std::vector<std::pair<int, int>> gFakeSweptSquares;
+extern int gFakeSpottedNotices;

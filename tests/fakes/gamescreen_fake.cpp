@@ -49,3 +49,8 @@ void DeferredUiUpdate::apply() {
 
 void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
+
+std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
+
+void DecrementUnitTypeCount(int, int32_t unitType) { gFakeUnitTypeCountChanges.push_back({unitType, -1}); }
+void IncrementUnitTypeCount(int, int32_t unitType) { gFakeUnitTypeCountChanges.push_back({unitType, 1}); }

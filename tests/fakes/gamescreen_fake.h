@@ -29,3 +29,6 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+/** The unit-type count changes asked for: +1 or -1 per call, by type. */
+extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;

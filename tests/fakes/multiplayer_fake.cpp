@@ -40,3 +40,7 @@ void RMT_SendUnitHalt(UNITINFO* unit, int value) {
 void RMT_SendUnitEvent(UNITINFO* unit, int event) {
     gFakeMultiplayerCalls.push_back("event " + std::to_string(unit->id) + " " + std::to_string(event));
 }
+
+void RMT_SendUnitEntering(UNITINFO* unit, UNITINFO* carrier) {
+    gFakeMultiplayerCalls.push_back("entering " + std::to_string(unit->id) + " " + std::to_string(carrier->id));
+}

@@ -17,3 +17,14 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
 }
 
 void ClearMessageLog() { ++gFakeMessageLogClears; }
+
+MapViewProjection gFakeMapProjection;
+int gFakeMapDrawDepth = 0;
+uint8_t gReducedGraphics = 0;
+
+const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
+int GetMapDrawDepth() { return gFakeMapDrawDepth; }
+
+std::vector<std::string> gFakeLoggedMessages;
+
+void LogAndShowMessage(const char* text, int, UNITINFO*, uint32_t) { gFakeLoggedMessages.push_back(text); }

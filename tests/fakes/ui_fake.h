@@ -11,3 +11,12 @@ struct TeamRecord;
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
 /** How often the message logs were cleared. */
 extern int gFakeMessageLogClears;
+
+struct MapViewProjection;
+/** The projection the fake map view answers, and its drawing depth. */
+extern MapViewProjection gFakeMapProjection;
+extern int gFakeMapDrawDepth;
+#include <string>
+#include <vector>
+/** The texts logged and shown. */
+extern std::vector<std::string> gFakeLoggedMessages;
