@@ -306,7 +306,6 @@ void RunBridgeStep(UNITINFO* bridge) {
     if (bridge->state != STATE_BRIDGE_LOWER) return;
     if (FindUnitWithFlagsAt(bridge->grid_x, bridge->grid_y, kMobileSeaUnit)) {
         bridge->replaceOrders(ORDER_MOVE, STATE_BRIDGE_RAISE);
-        RunBridgeStep(bridge);
         return;
     }
     if (bridge->isBridgeRaised()) {
