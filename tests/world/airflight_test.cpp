@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "tests/world/movekit.h"
+#include "world/unit.h"
+#include "world/unitpath.h"
+
+namespace {
+
+class AirFlightTest : public MoveKit {
+protected:
+    /** A red fighter in the air at the square. */
+    UNITINFO* fighter(int x, int y) {
+        UNITINFO* f = mover(kKitFighter, kKitRed, x, y);
+        f->flags |= kHovering;
+        return f;
+    }
+};
+
+TEST_F(AirFlightTest, FighterFliesToItsSquareAndHalts) {
+    UNITINFO* f = fighter(2, 2);
+    orderMove(f, 6, 2);
+    runUntilStill({f}, 3000);
+    EXPECT_EQ(squareOf(f), std::make_pair(6, 2));
+    EXPECT_EQ(f->x, 6 * 64 + 32);
+    EXPECT_EQ(f->orders, ORDER_AWAIT);
+    EXPECT_TRUE(f->path.isNull());
+    EXPECT_EQ(f->speed, 6);  // one point per square flown
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(AirFlightTest, FlightBeyondThisTurnsReachStopsShortWithTheRestBuilt) {
+    UNITINFO* f = fighter(2, 2);
+    f->speed = 2;
+    f->MoveTo_grid_x = 7;
+    f->MoveTo_grid_y = 2;
+    SmartPointer partial(CreateAirPath(f));
+    ASSERT_TRUE(partial.isNotNull());
+    auto* line = partial.as<AirPath>();
+    EXPECT_EQ(line->pixel_length, 2 * kFlightUnitsPerSquare);
+    EXPECT_EQ(line->x_end, 7);  // the end square is the destination even so
+    EXPECT_EQ(line->getTurnEndSquare(f), PackSquare(4, 2));
+
+    orderMove(f, 7, 2);
+    runUntilStill({f}, 3000);
+    EXPECT_EQ(squareOf(f), std::make_pair(4, 2));
+    EXPECT_EQ(std::make_pair(f->orders, f->state), std::make_pair(ORDER_MOVE, STATE_READY));
+    ASSERT_TRUE(f->path.isNotNull());
+    EXPECT_EQ(f->path.as<AirPath>()->x_end, 7);
+}
+
+TEST_F(AirFlightTest, NoFlightToTheOwnSquare) {
+    UNITINFO* f = fighter(3, 3);
+    f->MoveTo_grid_x = 3;
+    f->MoveTo_grid_y = 3;
+    EXPECT_EQ(CreateAirPath(f), nullptr);
+}
+
+TEST_F(AirFlightTest, BuilderPathSpinsTheUnitOnTheSpot) {
+    UNITINFO* u = mover(kKitTank, kKitRed, 3, 3);
+    BuilderPath spin;
+    for (uint8_t expected : {1, 2, 3}) {
+        EXPECT_FALSE(spin.moveUnit(u));
+        EXPECT_EQ(u->angle, expected);
+    }
+    EXPECT_EQ(squareOf(u), std::make_pair(3, 3));
+    EXPECT_EQ(std::make_pair(spin.x, spin.y), std::make_pair(int16_t(0), int16_t(1)));  // it last turned toward facing 4
+}
+
+}  // namespace
