@@ -24,6 +24,7 @@
 #include "world/unitmovement.h"
 #include "world/unitvalues.h"
 #include "session/gamestate.h"
+#include "VRK/buffer.h"
 
 uint16_t gAirPathClassId = 0;
 uint16_t gBuilderPathClassId = 0;
@@ -869,4 +870,153 @@ bool BuilderPath::moveUnit(UNITINFO* unit) {
         unit->turnToward(facing);
     }
     return false;
+}
+
+// Drawing paths ---------------------------------------------------------------------------
+
+namespace {
+
+/** The arrow's three vertices by direction, in map pixels. */
+constexpr int8_t kArrowTip[kDirectionCount][2] = {{0, -10}, {8, -8}, {10, 0}, {8, 8},
+                                                   {0, 10}, {-8, 8}, {-10, 0}, {-8, -8}};
+constexpr int8_t kArrowLeft[kDirectionCount][2] = {{-10, 10}, {-12, 0}, {-10, -10}, {0, -12},
+                                                    {10, -10}, {12, 0}, {10, 10}, {0, 12}};
+constexpr int8_t kArrowRight[kDirectionCount][2] = {{10, 10}, {0, 12}, {-10, 10}, {-12, 0},
+                                                     {-10, -10}, {0, -12}, {10, -10}, {12, 0}};
+/** Drawing stops after this many arrows, whatever the waypoints say. */
+constexpr int kMaxArrows = 4096;
+
+/** A view without a scale shows nothing: nothing can be placed in it. */
+bool drawable(const PathDrawView& view) { return view.pixels && view.scale > 0; }
+
+/** The pen at a map pixel, when it lies strictly inside the view, in view pixels. */
+bool toView(const PathDrawView& view, int mx, int my, int& vx, int& vy) {
+    if (mx <= view.mapLeft || mx >= view.mapRight || my <= view.mapTop || my >= view.mapBottom) return false;
+    int16_t px = int16_t(mx);
+    int16_t py = int16_t(my);
+    ProjectPointToScreen(px, py, GetGroundHeight(px, py));
+    vx = int(int64_t(px - view.mapLeft) * kFixedOne / view.scale);
+    vy = int(int64_t(py - view.mapTop) * kFixedOne / view.scale);
+    return true;
+}
+
+int currentSpeedValue(const UNITINFO* unit) {
+    const auto* values = unit->base_values.as<UnitValues>();
+    return values ? values->speed : 0;
+}
+
+/** The waypoint leg drawn after `drawn`, or -1 when the route ends there. */
+int nextLegToDraw(const UNITINFO* unit, int drawn) {
+    const int legs = unit->waypoints.count();
+    if (legs == 0) return -1;
+    int next = drawn + 1;
+    if (next >= legs) {
+        if (!unit->on_patrol) return -1;
+        next = 0;
+    }
+    return next == unit->next_waypoint ? -1 : next;
+}
+
+}  // namespace
+
+void DrawPathArrow(const PathDrawView& view, int direction, int x, int y, Pixel colour) {
+    if (!drawable(view) || view.clipRight < view.clipLeft || view.clipBottom < view.clipTop) return;
+    const int d = direction & (kDirectionCount - 1);
+    const int8_t(*vertices[3])[2] = {&kArrowTip[d], &kArrowLeft[d], &kArrowRight[d]};
+    int px[3];
+    int py[3];
+    for (int v = 0; v < 3; ++v) {
+        const int ox = int(int64_t((*vertices[v])[0]) * kFixedOne / view.scale);
+        const int oy = int(int64_t((*vertices[v])[1]) * kFixedOne / view.scale);
+        px[v] = std::clamp(x + ox, view.clipLeft, view.clipRight);
+        py[v] = std::clamp(y + oy, view.clipTop, view.clipBottom);
+    }
+    for (int v = 0; v < 3; ++v) {
+        const int w = (v + 1) % 3;
+        bufferDrawLine(view.pixels, view.pitch, px[v], py[v], px[w], py[w], colour);
+    }
+}
+
+void GroundPath::drawPath(const UNITINFO* unit, const PathDrawView& view) const {
+    if (!drawable(view)) return;
+    const int points = movementPoints(unit);
+    int32_t mv = unit->move_fraction + kQuartersPerPoint * points;
+    const int32_t fullTurn = kQuartersPerPoint * currentSpeedValue(unit);
+    int mx = unit->grid_x * kPixelsPerSquare + kPixelsPerSquare / 2;
+    int my = unit->grid_y * kPixelsPerSquare + kPixelsPerSquare / 2;
+    int sx = unit->grid_x;
+    int sy = unit->grid_y;
+    const GroundPath* leg = this;
+    int legIndex = unit->next_waypoint;
+    int i = index;
+    PathStep last{0, 0};
+    for (int arrows = 0; arrows < kMaxArrows; ++arrows) {
+        if (i >= leg->stepCount()) {
+            const int next = nextLegToDraw(unit, legIndex);
+            const auto* nextLeg = next >= 0 ? dynamic_cast<const GroundPath*>(unit->waypoints.itemAt(next)) : nullptr;
+            if (!nextLeg || nextLeg == leg) {
+                int vx = 0;
+                int vy = 0;
+                if ((last.dx || last.dy) && toView(view, mx, my, vx, vy)) {
+                    DrawPathArrow(view, GetStepDirection(last.dx, last.dy), vx, vy, view.turnEndColour);
+                }
+                return;
+            }
+            leg = nextLeg;
+            legIndex = next;
+            i = 0;
+            continue;
+        }
+        const PathStep s = leg->step(i++);
+        if (s.dx == 0 && s.dy == 0) continue;
+        last = s;
+        if (mv < 0) mv += fullTurn;
+        mv -= StepCost(GetSquareMoveCost(unit->unit_type, unit->team, sx + s.dx, sy + s.dy, 0), s.dx, s.dy);
+        int vx = 0;
+        int vy = 0;
+        if (toView(view, mx, my, vx, vy)) {
+            DrawPathArrow(view, GetStepDirection(s.dx, s.dy), vx, vy, mv >= 0 ? view.pathColour : view.turnEndColour);
+        }
+        mx += s.dx * kPixelsPerSquare;
+        my += s.dy * kPixelsPerSquare;
+        sx += s.dx;
+        sy += s.dy;
+    }
+}
+
+void AirPath::drawPath(const UNITINFO* unit, const PathDrawView& view) const {
+    if (!drawable(view)) return;
+    const AirPath* leg = this;
+    int n = pixel_length / kFlightUnitsPerSquare;
+    if (n == 0) return;
+    int legIndex = unit->next_waypoint;
+    int counter = movementPoints(unit);
+    const int speedValue = currentSpeedValue(unit);
+    int32_t mx = (unit->grid_x * kPixelsPerSquare + kPixelsPerSquare / 2) << kFixedShift;
+    int32_t my = (unit->grid_y * kPixelsPerSquare + kPixelsPerSquare / 2) << kFixedShift;
+    int i = 0;
+    for (int arrows = 0; arrows < kMaxArrows; ++arrows, ++i) {
+        if (i == n) {
+            const int next = nextLegToDraw(unit, legIndex);
+            const auto* nextLeg = next >= 0 ? dynamic_cast<const AirPath*>(unit->waypoints.itemAt(next)) : nullptr;
+            if (nextLeg && nextLeg != leg && nextLeg->pixel_length >= kFlightUnitsPerSquare) {
+                leg = nextLeg;
+                legIndex = next;
+                n = leg->pixel_length / kFlightUnitsPerSquare;
+                mx = int32_t(leg->pixel_x_start) << kFixedShift;
+                my = int32_t(leg->pixel_y_start) << kFixedShift;
+                i = 0;
+            }
+        }
+        if (i > n) return;
+        int vx = 0;
+        int vy = 0;
+        if (toView(view, mx >> kFixedShift, my >> kFixedShift, vx, vy)) {
+            DrawPathArrow(view, leg->angle, vx, vy, counter == 0 ? view.turnEndColour : view.pathColour);
+        }
+        if (counter == 0) counter = speedValue;
+        --counter;
+        mx += kPixelsPerSquare * leg->delta_x;
+        my += kPixelsPerSquare * leg->delta_y;
+    }
 }

@@ -9,8 +9,27 @@
 #include "core/arrays.h"
 #include "ai/floodfill.h"
 #include "core/registry.h"
+#include "VRK/pixel.h"
 
 class UNITINFO;
+
+/** Where the selected unit's path is drawn: the map view's pixels and geometry, filled by
+ *  the map view when it draws. */
+struct PathDrawView {
+    Pixel* pixels = nullptr;   ///< the view's top-left pixel
+    int pitch = 0;             ///< pixels per row
+    int32_t clipLeft = 0;      ///< the drawable rectangle in view pixels, inclusive
+    int32_t clipTop = 0;
+    int32_t clipRight = -1;
+    int32_t clipBottom = -1;
+    int32_t mapLeft = 0;       ///< the part of the map shown, in map pixels
+    int32_t mapTop = 0;
+    int32_t mapRight = 0;
+    int32_t mapBottom = 0;
+    int32_t scale = 0x10000;   ///< 16.16: map pixels per view pixel
+    Pixel pathColour = 0;      ///< steps reached this turn
+    Pixel turnEndColour = 0;   ///< steps of later turns
+};
 
 /** Class ids registered for the path kinds. */
 extern uint16_t gAirPathClassId;
@@ -45,6 +64,8 @@ public:
     virtual bool moveUnit(UNITINFO* unit) { (void)unit; return false; }
     /** Turns the unit one notch toward the step after the current one. */
     virtual void faceNextStep(UNITINFO* unit) { (void)unit; }
+    /** Draws the rest of the route with arrows into the view. */
+    virtual void drawPath(const UNITINFO* unit, const PathDrawView& view) const { (void)unit; (void)view; }
     /** Whether the unit is at the last step. */
     virtual bool isFinished() const { return false; }
     /** Copies the steps, two bytes each, into the buffer; the number copied. */
@@ -85,6 +106,7 @@ public:
     uint16_t getMoveCost(const UNITINFO* unit) const override;
     bool moveUnit(UNITINFO* unit) override;
     void faceNextStep(UNITINFO* unit) override;
+    void drawPath(const UNITINFO* unit, const PathDrawView& view) const override;
     bool isFinished() const override { return index + 1 == stepCount(); }
     int16_t copySteps(uint8_t* buffer) const override;
     void appendSteps(int16_t count, const uint8_t* buffer) override;
@@ -130,6 +152,7 @@ public:
     void cancelMove(UNITINFO* unit) override;
     uint16_t getMoveCost(const UNITINFO* unit) const override;
     bool moveUnit(UNITINFO* unit) override;
+    void drawPath(const UNITINFO* unit, const PathDrawView& view) const override;
     bool isFinished() const override { return pixel_length < kFlightUnitsPerSquare; }
 
     int32_t pixel_length = 0;
@@ -185,3 +208,6 @@ AirPath* CreateAirPath(UNITINFO* unit);
 /** Creates `count` units of the type for the unit's team along the way from its position
  *  to the pixel (x, y). */
 void SpawnTrail(UNITINFO* unit, int16_t x, int16_t y, int count, int32_t type);
+/** Draws an arrow pointing in the direction at the view point (x, y), scaled to the view
+ *  and clamped into its clip rectangle. */
+void DrawPathArrow(const PathDrawView& view, int direction, int x, int y, Pixel colour);
