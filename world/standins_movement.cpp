@@ -45,6 +45,14 @@ UNITINFO* FindUnitWithFlagsAt(int x, int y, uint32_t flags) {
     return nullptr;
 }
 
+UNITINFO* FindTeamUnitOfKindAt(int x, int y, int team, uint32_t kindFlags) {
+    for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
+        auto* other = node->item.as<UNITINFO>();
+        if (other->team == team && (other->flags & kindFlags)) return other;
+    }
+    return nullptr;
+}
+
 UNITINFO* FindConstructionSiteAt(int, int, int) { return nullptr; }
 void MissileImpact(UNITINFO*) {}
 void ProjectileImpact(UNITINFO*, UNITINFO*, int, int) {}

@@ -25,6 +25,8 @@ bool CanUnitAttackUnit(const UNITINFO* unit, const UNITINFO* target);
 UNITINFO* FindEnemyMineAt(const UNITINFO* unit, int x, int y);
 /** The first unit on the square whose type flags share a bit with the flags, or null. Owned by the finders module. */
 UNITINFO* FindUnitWithFlagsAt(int x, int y, uint32_t flags);
+/** The first unit of the team on the square whose type flags share a bit with the kind flags, or null. Owned by the finders module. */
+UNITINFO* FindTeamUnitOfKindAt(int x, int y, int team, uint32_t kindFlags);
 /** The team's construction site unit on the square, or null. Owned by the finders module. */
 UNITINFO* FindConstructionSiteAt(int team, int x, int y);
 /** UNITINFO::missileImpact: the missile strikes where it is. Owned by the damage module. */

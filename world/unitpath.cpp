@@ -601,6 +601,8 @@ namespace {
 constexpr int32_t kGasCloud = 126;
 constexpr int32_t kHangar = 3;
 constexpr int32_t kNest = 71;
+constexpr int32_t kAirTransport = 61;
+constexpr int32_t kAlienAirTransport = 106;
 constexpr int32_t kTrailType = 128;
 constexpr int32_t kUntrailedMissile = 121;
 /** Missiles whose image flickers every frame. */
@@ -668,6 +670,18 @@ void landFlight(UNITINFO* unit, AirPath* path, int32_t rememberedOrders) {
         unit->setParentUnit(home);
         unit->issueOrders(ORDER_LAND, STATE_START);
         if (gSelectedUnit.get() == unit) gDeferredUiUpdate.request(kDeferRefreshSelectedPanel);
+    } else if ((unit->unit_type == kAirTransport || unit->unit_type == kAlienAirTransport) &&
+               rememberedOrders != ORDER_UNLOAD && unit->parent_unit.isNotNull()) {
+        // An air transport sent to pick up a land unit loads it when it is there.
+        const auto* values = unit->base_values.as<UnitValues>();
+        const bool room = values && unit->storage < values->storage;
+        if (room && FindTeamUnitOfKindAt(unit->grid_x, unit->grid_y, unit->team, kMobileLandUnit) ==
+                        unit->parent_unit.get()) {
+            unit->issueOrders(ORDER_LOAD, STATE_START);
+            return;
+        }
+        if (!room) unit->parent_unit.release();
+        unit->haltMovement(true, kHaltFireDelay);
     } else {
         unit->haltMovement(true, kHaltFireDelay);
     }
@@ -694,6 +708,21 @@ void homeIn(UNITINFO* missile, AirPath* path) {
     path->pixel_length = length * kFlightUnitsPerPixel;
     path->x_step = 0;
     path->y_step = 0;
+}
+
+/** Units with flying images show the next frame each time the flight left crosses a
+ *  multiple of the frame length. */
+void animateFlight(UNITINFO* unit, int32_t before, int32_t after) {
+    if (!(unit->type_flags2 & kFlyingImages)) return;
+    const int framesPerSquare = unit->type().animationByte(kAnimTurretCount) / kDirectionCount;
+    const auto* values = unit->base_values.as<UnitValues>();
+    const int32_t speedValue = values ? values->speed : 0;
+    if (framesPerSquare <= 0 || speedValue <= 0) return;
+    const int32_t frame = speedValue * kFlightUnitsPerSquare / framesPerSquare;
+    if (frame <= 0 || before / frame == after / frame) return;
+    int16_t next = int16_t(unit->image_index + kDirectionCount);
+    if (next >= unit->firing_image_base) next = int16_t(unit->turret_image_base + unit->angle);
+    unit->setImage(next);
 }
 
 }  // namespace
@@ -817,6 +846,7 @@ bool AirPath::moveUnit(UNITINFO* unit) {
                 if (auto* copy = before_copy.as<UNITINFO>()) RefreshUnitMaps(copy, unit);
                 if (gSelectedUnit.get() == unit && unit->isAtRouteEnd()) RequestUnitSound(unit, kArrivalSoundEvent);
             }
+            animateFlight(unit, before, pixel_length);
             unit->shouldFollow();
             const int32_t squaresBefore = (before + kFlightUnitsPerSquare - 1) / kFlightUnitsPerSquare;
             const int32_t squaresAfter = (pixel_length + kFlightUnitsPerSquare - 1) / kFlightUnitsPerSquare;

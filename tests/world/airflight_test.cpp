@@ -48,6 +48,19 @@ TEST_F(AirFlightTest, FlightBeyondThisTurnsReachStopsShortWithTheRestBuilt) {
     EXPECT_EQ(f->path.as<AirPath>()->x_end, 7);
 }
 
+TEST_F(AirFlightTest, AirTransportLoadsTheUnitItCameFor) {
+    constexpr int32_t kAirTransport = 61;
+    UNITINFO* cargo = mover(kKitTank, kKitRed, 4, 2);
+    UNITINFO* t = mover(kAirTransport, kKitRed, 2, 2);
+    t->flags |= kHovering;
+    t->parent_unit = cargo;
+    orderMove(t, 4, 2);
+    runUntilStill({t}, 3000);
+    EXPECT_EQ(squareOf(t), std::make_pair(4, 2));
+    EXPECT_EQ(t->orders, ORDER_LOAD);
+    t->parent_unit.release();
+}
+
 TEST_F(AirFlightTest, NoFlightToTheOwnSquare) {
     UNITINFO* f = fighter(3, 3);
     f->MoveTo_grid_x = 3;
