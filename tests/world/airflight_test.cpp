@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "tests/fakes/ui_fake.h"
 #include "tests/world/movekit.h"
+#include "world/moveorders.h"
 #include "world/unit.h"
 #include "world/unitpath.h"
 
@@ -59,6 +61,55 @@ TEST_F(AirFlightTest, AirTransportLoadsTheUnitItCameFor) {
     EXPECT_EQ(squareOf(t), std::make_pair(4, 2));
     EXPECT_EQ(t->orders, ORDER_LOAD);
     t->parent_unit.release();
+}
+
+TEST_F(AirFlightTest, HomingMissileTurnsOnlyTowardATargetNearItsLine) {
+    constexpr int32_t kMissileType = 124;
+    struct Case {
+        int targetX, targetY;
+        std::pair<int16_t, int16_t> end;
+    } cases[] = {
+        {6, 3, {6, 3}},  // a little off the line: it turns
+        {2, 9, {6, 2}},  // far off to the south: it flies on
+    };
+    for (const Case& c : cases) {
+        UNITINFO* target = mover(kKitScout, kKitGreen, c.targetX, c.targetY);
+        UNITINFO* m = place(kMissileType, kKitRed, 2, 2);
+        m->hits = 1;
+        m->setFacing(4);  // east of sixteen
+        m->MoveTo_grid_x = 6;
+        m->MoveTo_grid_y = 2;
+        m->fire_target = target;
+        m->orders = ORDER_MOVE;
+        m->state = STATE_GO;
+        m->path = CreateMissilePath(m);
+        ASSERT_TRUE(m->path.isNotNull());
+        m->getMoveSpeed(4);
+        SmartPointer line = m->path;
+        for (int n = 0; n < 500 && line.as<AirPath>()->pixel_length > 0; ++n) line.as<AirPath>()->moveUnit(m);
+        const auto* flown = line.as<AirPath>();
+        EXPECT_EQ(std::make_pair(flown->x_end, flown->y_end), c.end) << c.targetX << "," << c.targetY;
+        m->fire_target.release();
+        remove(m);
+        remove(target);
+    }
+}
+
+TEST_F(AirFlightTest, FullHangarTurnsTheAircraftAwayWithAMessage) {
+    constexpr int32_t kHangar = 3;
+    UNITINFO* hangar = place(kHangar, kKitRed, 5, 2);
+    hangar->storage = 100;
+    UNITINFO* f = fighter(2, 2);
+    gSelectedUnit = f;
+    gFakeLoggedMessages.clear();
+    f->MoveTo_grid_x = 5;
+    f->MoveTo_grid_y = 2;
+    f->issueOrders(ORDER_MOVE_TO_ENTER, STATE_START);
+    runUntilStill({f}, 3000);
+    EXPECT_EQ(squareOf(f), std::make_pair(5, 2));
+    EXPECT_EQ(gFakeLoggedMessages, std::vector<std::string>{"Unable to move unit into holding area."});
+    EXPECT_NE(f->orders, ORDER_LAND);
+    gSelectedUnit.release();
 }
 
 TEST_F(AirFlightTest, NoFlightToTheOwnSquare) {

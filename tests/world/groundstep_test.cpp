@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/movekit.h"
 #include "world/pathunittypes.h"
 #include "world/unit.h"
@@ -144,6 +145,81 @@ TEST_F(GroundStepTest, HiddenUnitInTheWayStepsAsideOrIsRevealed) {
     EXPECT_EQ(hidden->visible_to[kKitRed], 1);
     EXPECT_FALSE(RevealHiddenUnitAt(3, 2, 2, kKitRed));  // seen now: nothing to do
     gTeams[kKitGreen].kind = kTeamComputer;
+}
+
+}  // namespace
+
+namespace {
+
+class GroundRouteTest : public GroundStepTest {};
+
+TEST_F(GroundRouteTest, PatrolWrapsToItsFirstLegAndARouteWithoutPatrolHalts) {
+    for (uint8_t patrol : {1, 0}) {
+        UNITINFO* u = walker({{1, 0}}, 5);
+        auto* first = u->path.as<GroundPath>();
+        auto* back = new GroundPath(2, 2);
+        back->addStep(-1, 0);
+        u->waypoints.append(first);
+        u->waypoints.append(back);
+        u->on_patrol = patrol;
+        u->next_waypoint = 1;
+        u->path = back;
+        back->index = 1;  // the last leg is done
+        EXPECT_FALSE(u->startMoving());
+        if (patrol) {
+            EXPECT_EQ(u->next_waypoint, 0);
+            EXPECT_EQ(u->path.get(), first);
+            EXPECT_EQ(u->orders, ORDER_MOVE);
+        } else {
+            EXPECT_TRUE(u->path.isNull());
+            EXPECT_EQ(u->orders, ORDER_AWAIT);
+        }
+        remove(u);
+    }
+}
+
+TEST_F(GroundRouteTest, ApcOnWaterStaysHiddenUnlessAnotherTeamCoversTheSquare) {
+    constexpr int32_t kApc = 48;
+    for (int x = 0; x < gMapWidth; ++x) gTerrainMap[size_t(3) * size_t(gMapWidth) + size_t(x)] = kTerrainWater;
+    for (bool covered : {false, true}) {
+        UNITINFO* apc = mover(kApc, kKitRed, 2, 2);
+        apc->image_base = 8;
+        auto* path = new GroundPath(2, 3);
+        path->addStep(0, 1);
+        apc->path = path;
+        apc->setFacing(4);
+        stack(apc, {{ORDER_AWAIT, STATE_READY}});
+        apc->orders = ORDER_MOVE;
+        apc->state = STATE_GO;
+        gTeams[kKitGreen].sonar_counts.assign(size_t(gMapWidth) * size_t(gMapHeight), 0);
+        if (covered) gTeams[kKitGreen].sonar_counts[size_t(3) * size_t(gMapWidth) + 2] = 1;
+        EXPECT_TRUE(apc->startMoving());
+        EXPECT_EQ(apc->image_base, covered ? 8 : 0) << covered;
+        remove(apc);
+    }
+    gTeams[kKitGreen].sonar_counts.clear();
+}
+
+TEST_F(GroundRouteTest, MoverEntersACarrierWithRoomAndHaltsAtAFullOne) {
+    constexpr int32_t kDepot = 2;
+    gRemotePlay = 1;
+    UNITINFO* depot = place(kDepot, kKitRed, 3, 2);
+    for (bool full : {false, true}) {
+        depot->storage = full ? 100 : 0;
+        UNITINFO* u = walker({{1, 0}}, 5);
+        u->orders = ORDER_MOVE_TO_ENTER;
+        gFakeMultiplayerCalls.clear();
+        EXPECT_FALSE(u->startMoving());
+        const std::string sent = gFakeMultiplayerCalls.empty() ? "" : gFakeMultiplayerCalls.back();
+        if (full) {
+            EXPECT_EQ(sent, "halt " + std::to_string(u->id) + " 1");
+            EXPECT_TRUE(u->path.isNull());
+        } else {
+            EXPECT_EQ(sent, "entering " + std::to_string(u->id) + " " + std::to_string(depot->id));
+        }
+        remove(u);
+    }
+    gRemotePlay = 0;
 }
 
 }  // namespace
