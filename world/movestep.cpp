@@ -185,6 +185,7 @@ bool movePass(UNITINFO* unit) {
             ground->setStep(ground->index, current.dx - qx, current.dy - qy);
         }
         RefreshUnitMaps(copy.as<UNITINFO>(), unit);
+        MoveAttackMapReach(copy.as<UNITINFO>(), unit);
         AddToDrawOrder(unit);
     }
     if (seenHere(unit)) unit->invalidateScreenRects();
@@ -249,6 +250,13 @@ void RequestUnitSound(UNITINFO* unit, int32_t event) {
     gDeferredUiUpdate.soundEvent = event;
     gDeferredUiUpdate.soundFlag = 0;
     gDeferredUiUpdate.request(kDeferPlayUnitSound);
+}
+
+void MoveAttackMapReach(UNITINFO* before, UNITINFO* after) {
+    if (!before || GetMapOverlayMode() == 0 || after->team != gLocalTeam) return;
+    if (!ShowsInMapOverlay(after) || !IsInSelection(after)) return;
+    UpdateUnitAttackMap(after, true);
+    UpdateUnitAttackMap(before, false);
 }
 
 int16_t WeaponRangeOf(const UNITINFO* unit) {

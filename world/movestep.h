@@ -21,5 +21,8 @@ class UNITINFO;
 
 /** Asks the frame's screen updates to play the unit's sound for the event. */
 void RequestUnitSound(UNITINFO* unit, int32_t event);
+/** A selected unit of the local team shown in the map overlay moves its attack-map reach
+ *  from where the copy stood to where it stands. */
+void MoveAttackMapReach(UNITINFO* before, UNITINFO* after);
 /** The weapon range of the unit's values (0 without values). */
 int16_t WeaponRangeOf(const UNITINFO* unit);

@@ -110,3 +110,9 @@ void IncrementUnitTypeCount(int team, int32_t unitType);
 /** Writes the text to the message log and shows it for the unit at the square (user
  *  interface). */
 void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, uint32_t square);
+/** The map overlay shown: 0 none (game session). */
+int GetMapOverlayMode();
+/** Whether the overlay shows the unit, and whether it is among the selected units (game
+ *  session). */
+bool ShowsInMapOverlay(const UNITINFO* unit);
+bool IsInSelection(const UNITINFO* unit);

@@ -7,6 +7,7 @@
 void UpdateUnitMaps(UNITINFO*, bool) {}
 void RefreshUnitMaps(UNITINFO*, UNITINFO*) {}
 void UpdateCombatFootprints(UNITINFO*) {}
+void UpdateUnitAttackMap(UNITINFO*, bool) {}
 void RevealUnitToTeam(UNITINFO* unit, int team) {
     if (team >= 0 && team < kTeamSlotCount) unit->visible_to[team] = 1;
 }

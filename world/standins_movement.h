@@ -15,6 +15,8 @@ void RefreshUnitMaps(UNITINFO* before, UNITINFO* after);
 void UpdateCombatFootprints(UNITINFO* unit);
 /** UNITINFO::revealToTeam: the team sees the unit from now on. Owned by the visibility module. */
 void RevealUnitToTeam(UNITINFO* unit, int team);
+/** Adds (or removes) the unit's weapon reach to (from) the map overlay's attack map. Owned by the coverage module. */
+void UpdateUnitAttackMap(UNITINFO* unit, bool add);
 /** Whether the square lies within the range of the unit's weapon. Owned by the attack-rules module. */
 bool IsSquareInWeaponRange(const UNITINFO* unit, int x, int y, int range);
 /** Squared distance in squares between two units. Owned by the attack-rules module. */

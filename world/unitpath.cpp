@@ -828,9 +828,9 @@ bool AirPath::moveUnit(UNITINFO* unit) {
             const bool squareChanged = (px >> kSquareShift) != unit->grid_x || (py >> kSquareShift) != unit->grid_y;
             const bool missile = (unit->flags & kMissileUnit) != 0;
             if (seen && missile && unit->unit_type != kUntrailedMissile) SpawnTrail(unit, px, py, 1, kTrailType);
-            SmartPointer before_copy;
+            SmartPointer beforeCopy;
             if (squareChanged) {
-                if (aircraft) before_copy = new UNITINFO(*unit);
+                if (aircraft) beforeCopy = new UNITINFO(*unit);
                 gUnitsBySquare.removeUnit(unit);
             }
             unit->moveBy(int16_t(px - unit->x), int16_t(py - unit->y));
@@ -843,7 +843,10 @@ bool AirPath::moveUnit(UNITINFO* unit) {
                 if (unit->unit_type >= kFlickerFirst && unit->unit_type <= kFlickerLast) unit->image_index ^= 1;
             } else if (squareChanged) {
                 if (seen) InvalidateMapView();
-                if (auto* copy = before_copy.as<UNITINFO>()) RefreshUnitMaps(copy, unit);
+                if (auto* copy = beforeCopy.as<UNITINFO>()) {
+                    RefreshUnitMaps(copy, unit);
+                    MoveAttackMapReach(copy, unit);
+                }
                 if (gSelectedUnit.get() == unit && unit->isAtRouteEnd()) RequestUnitSound(unit, kArrivalSoundEvent);
             }
             animateFlight(unit, before, pixel_length);

@@ -29,6 +29,9 @@ void ResetFakeGameScreen() {
     gFakeCenteredUnits.clear();
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
+    gFakeOverlayMode = 0;
+    gFakeShowsInOverlay = true;
+    gFakeInSelection = true;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -54,3 +57,11 @@ std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 
 void DecrementUnitTypeCount(int, int32_t unitType) { gFakeUnitTypeCountChanges.push_back({unitType, -1}); }
 void IncrementUnitTypeCount(int, int32_t unitType) { gFakeUnitTypeCountChanges.push_back({unitType, 1}); }
+
+int gFakeOverlayMode = 0;
+bool gFakeShowsInOverlay = true;
+bool gFakeInSelection = true;
+
+int GetMapOverlayMode() { return gFakeOverlayMode; }
+bool ShowsInMapOverlay(const UNITINFO*) { return gFakeShowsInOverlay; }
+bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }

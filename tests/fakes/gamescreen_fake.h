@@ -32,3 +32,8 @@ extern int gFakeUnitReleases;
 
 /** The unit-type count changes asked for: +1 or -1 per call, by type. */
 extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
+
+/** The overlay mode the fake answers, and whether units show in it and are selected. */
+extern int gFakeOverlayMode;
+extern bool gFakeShowsInOverlay;
+extern bool gFakeInSelection;
