@@ -151,11 +151,7 @@ bool PlanMove(UNITINFO* unit) {
         if (unit->flags & kMissileUnit) {
             const int dx = unit->MoveTo_grid_x - unit->grid_x;
             const int dy = unit->MoveTo_grid_y - unit->grid_y;
-            const int px = dx * kPixelsPerSquare;
-            const int py = dy * kPixelsPerSquare;
-            const double turn = std::atan2(double(px), double(-py)) / (2.0 * 3.14159265358979323846);
-            const int d = int(std::floor(turn * 16 + 0.5));
-            unit->setFacing(uint8_t(((d % 16) + 16) % 16));
+            unit->setFacing(Direction16(dx * kPixelsPerSquare, dy * kPixelsPerSquare));
         }
         unit->replaceOrders(unit->orders, STATE_GO);
         if (gRemotePlay && isAircraft(unit)) {

@@ -153,8 +153,9 @@ bool movePass(UNITINFO* unit) {
             unit->max_velocity = unit->velocity;
         }
     }
-    int32_t advance = int16_t(gGameSpeed * unit->velocity);
-    if (advance < 0) advance = 0;
+    // The advance is a 16-bit distance: a fast unit at a high game speed saturates rather
+    // than wrapping into a step backwards.
+    int32_t advance = std::clamp<int32_t>(int32_t(gGameSpeed) * unit->velocity, 0, INT16_MAX);
     int32_t extra = 0;
     if (rest < advance) {
         if (!routeEnd && unit->speed != 0) extra = advance - rest;

@@ -625,14 +625,6 @@ constexpr int32_t kMinFlightQuarters = 2;
 /** round(4 x the length of (dx, dy)) in quarter squares, halves upward. */
 int32_t quarterLength(double dx, double dy) { return int32_t(std::floor(4.0 * std::sqrt(dx * dx + dy * dy) + 0.5)); }
 
-/** The 16-direction value of a pixel difference, 0 north, clockwise. */
-uint8_t direction16(int dx, int dy) {
-    if (dx == 0 && dy == 0) return 0;
-    const double turn = std::atan2(double(dx), double(-dy)) / (2.0 * 3.14159265358979323846);
-    int d = int(std::floor(turn * kDirections16 + 0.5));
-    return uint8_t(((d % kDirections16) + kDirections16) % kDirections16);
-}
-
 int movementPoints(const UNITINFO* unit) { return unit->group_speed != 0 ? unit->group_speed - 1 : unit->speed; }
 
 /** The unit reached the end of its flight. */
@@ -693,7 +685,7 @@ void homeIn(UNITINFO* missile, AirPath* path) {
     if (!target || (target->grid_x == path->x_end && target->grid_y == path->y_end)) return;
     const int dx = target->grid_x * kPixelsPerSquare + kPixelsPerSquare / 2 - missile->x;
     const int dy = target->grid_y * kPixelsPerSquare + kPixelsPerSquare / 2 - missile->y;
-    const uint8_t wanted = direction16(dx, dy);
+    const uint8_t wanted = Direction16(dx, dy);
     const int apart = (wanted - path->angle + kDirections16) % kDirections16;
     if (apart > kHomingTurn && apart < kDirections16 - kHomingTurn) return;
     path->angle = wanted;
@@ -726,6 +718,13 @@ void animateFlight(UNITINFO* unit, int32_t before, int32_t after) {
 }
 
 }  // namespace
+
+uint8_t Direction16(int dx, int dy) {
+    if (dx == 0 && dy == 0) return 0;
+    const double turn = std::atan2(double(dx), double(-dy)) / (2.0 * 3.14159265358979323846);
+    const int d = int(std::floor(turn * kDirections16 + 0.5));
+    return uint8_t(((d % kDirections16) + kDirections16) % kDirections16);
+}
 
 void SpawnTrail(UNITINFO* unit, int16_t x, int16_t y, int count, int32_t type) {
     if (count < 1) return;

@@ -205,6 +205,8 @@ bool RevealHiddenUnitAt(int16_t x, int16_t y, uint8_t direction, uint8_t team);
 /** Builds the flight of an aircraft's order (a partial one when its points do not reach);
  *  null when there is nothing to fly. */
 AirPath* CreateAirPath(UNITINFO* unit);
+/** The nearest of sixteen directions (0 north, clockwise) of a pixel difference; 0 for none. */
+uint8_t Direction16(int dx, int dy);
 /** Creates `count` units of the type for the unit's team along the way from its position
  *  to the pixel (x, y). */
 void SpawnTrail(UNITINFO* unit, int16_t x, int16_t y, int count, int32_t type);

@@ -99,6 +99,16 @@ TEST_F(MoveStepTest, PassingThroughCarriesTheExcessIntoTheNextSquare) {
     EXPECT_EQ(u->grid_x, 3);
 }
 
+TEST_F(MoveStepTest, AdvanceBeyondSixteenBitsSaturatesInsteadOfGoingBackwards) {
+    gGameSpeed = 100;
+    UNITINFO* u = eastbound(3);
+    u->velocity = 1000;
+    u->max_velocity = 1000;  // 100,000 per frame does not fit 16 bits
+    u->moveStep();
+    // A whole square and the rest of 32,767 carried on: 7,167 / 400 = 17 pixels.
+    EXPECT_EQ(u->x, kCentreOf3 + 17);
+}
+
 TEST_F(MoveStepTest, StartedStepClearsTheBlockedWait) {
     UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
     headEast(u, 1);
