@@ -95,7 +95,7 @@ bool TurnTowardTarget(UNITINFO* unit) {
         if (turret) {
             unit->turnTurret(uint8_t(next), true);
         } else {
-            turnToward(unit, uint8_t(next));
+            unit->turnToward(uint8_t(next));
         }
         return false;
     }

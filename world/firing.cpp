@@ -261,7 +261,7 @@ void UNITINFO::resolveShot(UNITINFO* target, int16_t x, int16_t y, int16_t splas
         if (flags & kTurretSprite) {
             setTurretAngle(uint8_t(direction), true);
         } else {
-            turnToward(this, uint8_t(direction));
+            turnToward(uint8_t(direction));
         }
     }
     if (attackRadiusOf(this) == 0) {

@@ -47,6 +47,8 @@ void RMT_SendWaypointReached(UNITINFO* unit);
 void RMT_SendUnitHalt(UNITINFO* unit, int value);
 /** Sends a unit event with the unit's square (multiplayer). */
 void RMT_SendUnitEvent(UNITINFO* unit, int event);
+/** Tells the other players that the unit starts entering the carrier (multiplayer). */
+void RMT_SendUnitEntering(UNITINFO* unit, UNITINFO* carrier);
 
 /** Marks the whole visible map view for redraw (game session). */
 void InvalidateMapView();
@@ -225,3 +227,32 @@ void RMT_SendExplosion(UNITINFO* unit);
 /** Path-length estimate of a vector: 2 per straight and 3 per diagonal step (computer
  *  player). */
 int16_t StepDistance(int dx, int dy);
+/** The map view's projection (user interface): view centre in map pixels, tilt and height
+ *  factors in 16.16 fixed point, and the viewing distance. */
+struct MapViewProjection {
+    int32_t centreX = 0;
+    int32_t centreY = 0;
+    int32_t tilt = 0x10000;
+    int32_t heightFactor = 0;
+    int32_t distance = 1;
+};
+/** The current map view projection (user interface). */
+const MapViewProjection& GetMapViewProjection();
+/** Nesting depth of the map drawing context; above 0 while the map is being drawn (user
+ *  interface). */
+int GetMapDrawDepth();
+/** Set when the game draws its images at half resolution (game session). */
+extern uint8_t gReducedGraphics;
+/** Non-zero when the unit could stand on the square as the type, the unit itself not in
+ *  the way (computer player). */
+int CanUnitStandAt(const UNITINFO* unit, int16_t x, int16_t y, int32_t unitType);
+/** A computer team learns that the square holds no more mines (computer player). */
+void NoteSquareSweptForMines(int team, int16_t x, int16_t y);
+/** Lowers the team's count of delivered flags (game session). */
+void DecrementUnitTypeCount(int team);
+/** The map overlay shown: 0 none (game session). */
+int GetMapOverlayMode();
+/** Whether the overlay shows the unit, and whether it is among the selected units (game
+ *  session). */
+bool ShowsInMapOverlay(const UNITINFO* unit);
+bool IsInSelection(const UNITINFO* unit);

@@ -11,19 +11,6 @@
 #include "world/unit.h"
 #include "world/unitlists.h"
 
-bool PlanMove(UNITINFO* unit) {
-    unit->path.release();
-    if (gTeams[unit->team].kind == kTeamRemoteHuman) {
-        unit->replaceOrders(unit->orders, STATE_WAIT_PATH);
-        return false;
-    }
-    if (RequestUnitPath(unit, 0, false)) unit->replaceOrders(unit->orders, STATE_WAIT_PATH);
-    return false;
-}
-
-bool CheckPursuitTarget(UNITINFO*) { return false; }
-void PlanNextWaypoint(UNITINFO*) {}
-void RunBridgeStep(UNITINFO*) {}
 
 
 void HandleUnloadOrder(UNITINFO*) {}
@@ -39,8 +26,6 @@ void ReplayPendingMessage(UNITINFO* unit) {
     }
 }
 
-bool UNITINFO::startMoving() { return false; }
-void UNITINFO::moveStep() {}
 void UNITINFO::startRepair() {}
 void UNITINFO::repairStep() {}
 void UNITINFO::startUpgrade() {}

@@ -10,14 +10,7 @@
 
 class UNITINFO;
 
-/** Plans a move (move states 0, 24, 26); true when the unit is in state 2 afterwards. */
-bool PlanMove(UNITINFO* unit);
-/** A pursuing unit watches its target; true when that took the unit over. */
-bool CheckPursuitTarget(UNITINFO* unit);
-/** A patrol takes its next waypoint (move state 48). */
-void PlanNextWaypoint(UNITINFO* unit);
-/** Raises or lowers a bridge (move states 35, 36). */
-void RunBridgeStep(UNITINFO* unit);
+#include "world/moveorders.h"  // PlanMove, CheckPursuitTarget, PlanNextWaypoint, RunBridgeStep
 /** Turns toward the fire target; true when the unit faces it. */
 bool TurnTowardTarget(UNITINFO* unit);
 /** Releases the next unit of the fire queue. */

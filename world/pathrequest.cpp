@@ -8,12 +8,16 @@
 #include "core/settingstable.h"
 #include "core/ticks.h"
 #include "session/gamestate.h"
+#include "world/attackrules.h"
+#include "world/autotargets.h"
 #include "world/groupfollow.h"
 #include "world/lineofsight.h"
+#include "world/movestep.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/pathsearch.h"
 #include "world/pathunittypes.h"
+#include "world/standins_movement.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -273,10 +277,18 @@ void PathRequest::deliverPath(GroundPath* delivered) {
     u->path = path;
 
     if (!path) {
-        if (orders == ORDER_PURSUE) EndSelectionPause();
+        if (orders == ORDER_PURSUE) {
+            EndSelectionPause();
+            if (IsSquareInWeaponRange(u, u->MoveTo_grid_x, u->MoveTo_grid_y, WeaponRangeOf(u))) {
+                u->issueOrders(ORDER_PURSUE, STATE_READY);
+                u->invalidateScreenRects();
+                return;
+            }
+        }
         ++u->path_failures;
         u->haltMovement(false, u->path_failures < kPatientFailures ? kFailureReactionDelay : 0);
         if (gRemotePlay) RMT_SendUnitHalt(u, 0);
+        if (orders == ORDER_BUILD || orders == ORDER_CLEAR) u->abandonBuildSite();
         if (isUnloadingTransport(u->unit_type)) ReleaseUnitAtSquare(u, u->MoveTo_grid_x, u->MoveTo_grid_y, 1);
         if ((gSelectedUnit.get() == u || orders == ORDER_MOVE_TO_ENTER) && u->team == gLocalTeam)
             PlayUnitVoice(kNoPathVoice, kNoPathVoice, 0);

@@ -11,6 +11,7 @@
 #include "session/gamestate.h"
 #include "world/attackrules.h"
 #include "world/autotargets.h"
+#include "world/moveorders.h"
 #include "world/neighbours.h"
 #include "world/standins_reactions.h"
 #include "world/teams.h"

@@ -49,10 +49,6 @@ UNITINFO* FindTreeAt(int x, int y) {
     return nullptr;
 }
 
-void turnToward(UNITINFO* unit, uint8_t direction) {
-    unit->angle = uint8_t(direction & 7);
-    unit->image_index = int16_t(unit->image_base + unit->angle);
-}
 
 void PlaceUnitAtPixel(UNITINFO* unit, int x, int y) {
     unit->clearDuplicateSquare();

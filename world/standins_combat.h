@@ -24,9 +24,6 @@ uint8_t GetDirection(int dx, int dy);
 uint8_t GetDirection16(int dx, int dy, int32_t unitType);
 /** The first placed tree on the square (owned by the placement helpers). */
 UNITINFO* FindTreeAt(int x, int y);
-/** UNITINFO::turnToward: turns the body to a facing and shows its image (owned by the
- *  placement module). */
-void turnToward(UNITINFO* unit, uint8_t direction);
 /** Moves a unit to a pixel position, re-indexed and in the draw order (owned by the
  *  placement helpers). */
 void PlaceUnitAtPixel(UNITINFO* unit, int x, int y);

@@ -40,8 +40,6 @@ UNITINFO* FindTreeAt(int16_t x, int16_t y) {
 }
 
 
-// owned by the unit paths module
-bool RevealHiddenUnitAt(int16_t, int16_t, int, int) { return false; }
 
 
 

@@ -9,6 +9,3 @@ class UNITINFO;
 
 /** A tree (type 136) on the square, or null (owned by the placement helpers module). */
 UNITINFO* FindTreeAt(int16_t x, int16_t y);
-/** Whether a unit hidden from the team stands on the square; it is then revealed (owned by
- *  the unit paths module). */
-bool RevealHiddenUnitAt(int16_t x, int16_t y, int mode, int team);

@@ -17,8 +17,6 @@ constexpr int32_t kSeaMine = 30;
 
 
 
-// owned by the move orders module
-void EngagePursuitTarget(UNITINFO*) {}
 // owned by the carriers module
 void changeTeam(UNITINFO* unit, int team) { unit->team = uint8_t(team); }
 // owned by the repair and upgrade module

@@ -9,9 +9,6 @@
 
 class UNITINFO;
 
-/** A pursuing unit whose target came into range engages it (owned by the move orders
- *  module). Here: nothing. */
-void EngagePursuitTarget(UNITINFO* unit);
 /** UNITINFO::changeTeam, the capture of a unit (owned by the carriers module). Here: the
  *  team number changes. */
 void changeTeam(UNITINFO* unit, int team);

@@ -16,12 +16,3 @@ bool IsUnitSubmerged(const UNITINFO* unit);
 void SurveyMinerals(UNITINFO* unit, int mode);
 /** The can-act test of the unit's action rules (owned by the unit action menu module). */
 bool StandInOrderRulesCanAct(const UNITINFO* unit);
-/** A straight air path to the unit's destination, or none (owned by the unit paths
- *  module). */
-SmartPointer CreateAirPath(UNITINFO* unit);
-/** The unit joins the leader's movement group, created when the leader has none,
- *  UNITINFO::joinGroup (owned by the movement groups module). */
-void StandInJoinGroup(UNITINFO* unit, UNITINFO* leader);
-/** The unit moves to the front of its group, UNITINFO::makeGroupLeader (owned by the
- *  movement groups module). */
-void StandInMakeGroupLeader(UNITINFO* unit);

@@ -21,31 +21,5 @@ inline uint32_t pack(int x, int y) { return uint32_t(uint16_t(x)) | (uint32_t(ui
 
 
 
-// Owned by the placement module.
-void UNITINFO::updateMiningRates() { SumMineralsAround(grid_x, grid_y, &raw_mining, &gold_mining, true, team); }
 
-// Owned by the movement groups module.
-void UNITINFO::joinPack(UNITINFO* leader) {
-    if (!leader) return;
-    if (!leader->pack) {
-        leader->pack = new SmartList;
-        leader->pack->append(leader);
-    }
-    if (leader == this) return;
-    pack = leader->pack;
-    pack->append(this);
-}
 
-// Owned by the movement groups module.
-void UNITINFO::leavePack() {
-    SmartList* list = pack;
-    if (!list || !list->findNode(this)) return;
-    SmartPointer held(this);
-    pack = nullptr;
-    list->remove(this);
-    if (list->count() == 0) {
-        delete list;
-    } else if (list->count() == 1) {
-        static_cast<UNITINFO*>(list->itemAt(0))->leavePack();
-    }
-}

@@ -218,6 +218,64 @@ public:
      *  after its animation delay. */
     void animateFrames();
 
+    // Placement, facing and images (placement.cpp).
+    /** Puts the unit on the square's centre (a large building on its block's centre) and
+     *  into the square index and the lists; unless noMapUpdate, its coverage is added. */
+    void placeAt(int16_t squareX, int16_t squareY, bool noMapUpdate);
+    /** Recomputes image_rect and shadow_rect from the loaded image sets. */
+    void computeScreenRects();
+    /** Marks both rectangles for redraw, shown or not. */
+    void invalidateScreenRects();
+    /** Faces the direction, with turret, damage overlay and rectangles following. */
+    void setFacing(uint8_t direction);
+    /** One paced notch of turning toward the direction; true while still turning. */
+    bool turnToward(uint8_t direction);
+    /** Shows another image. */
+    void setImage(int16_t imageIndex);
+    /** Chooses another image range and shows the image of the facing in it. */
+    void setImageBase(int16_t base, int16_t last);
+    /** raw_mining and gold_mining from the deposits under the unit. */
+    void updateMiningRates();
+
+    // The movement step and its neighbours (movestep.cpp).
+    /** velocity += n x game speed, at most max_velocity. */
+    void accelerate(int16_t n);
+    /** Lowers the velocity so that the unit can stop within remaining (1/400 pixel); true
+     *  when it braked. */
+    bool brakeForStop(int32_t remaining, int16_t n);
+    /** The path is finished and no waypoint follows. */
+    bool isAtRouteEnd() const;
+    /** Drops the path and resumes pursuit in state 1. */
+    void stopAfterPathChange();
+    /** Gives up path, waypoints, prior orders and build list. */
+    void clearPathAndGroup();
+    /** clearPathAndGroup, then in a network game the unit event 72. */
+    void issueClearPathAndGroup();
+    /** A builder on its way builds on the square it has reached, or gives up. */
+    void stopToBuildHere();
+    /** A land unit picks up its team's Mobile Flag on its square. */
+    void pickUpFlag();
+    /** A flag carrier hands one flag to its team's Flag Base on its square. */
+    void deliverFlag();
+    void setParentUnit(UNITINFO* parent);
+    /** parent_unit, pursuit_target, fire_target and controlled_unit become none. */
+    void releaseUnitRefs();
+
+    // Movement groups and packs (movegroups.cpp).
+    /** A new empty group for this unit, which leads it at its own speed limit. */
+    void createGroup();
+    /** Joins the leader's group (created when it has none). */
+    void joinGroup(UNITINFO* leader);
+    /** Moves this unit to the front of its group. */
+    void makeGroupLeader();
+    void createPack();
+    /** Joins the leader's pack (created, with the leader first, when it has none). */
+    void joinPack(UNITINFO* leader);
+    /** Leaves the pack; a pack left with one member is dissolved. */
+    void leavePack();
+    /** A new empty list of units waiting to be placed by this one. */
+    void createActivationList();
+
     // Steps of the order handlers that the modules of paths, movement, firing, building,
     // loading and the unit clocks carry out (orderhandlers.cpp until they land there).
     /** Starts stepping along the path; false when there is no movement. */
@@ -295,13 +353,6 @@ public:
     void setOffMap(bool on);
     /** The unit changes to the team (capture). */
     void changeTeam(uint8_t newTeam);
-    // Mining rates and wildlife packs.
-    /** Sets raw_mining and gold_mining from the deposits under the unit. */
-    void updateMiningRates();
-    /** Joins the leader's pack, which is made with the leader as first member when it has none. */
-    void joinPack(UNITINFO* leader);
-    /** Leaves the pack; a pack left with one member is dissolved. */
-    void leavePack();
     // Automatic targets and repair jobs (autotargets.cpp).
     /** Picks a target and engages it, or follows the group leader. */
     void lookForTarget();

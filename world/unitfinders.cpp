@@ -498,7 +498,7 @@ bool SelectUnitsInRect(UNITINFO* selected, const UnitRect& screenRect, bool exte
             leader = selected;
             if (!(extend && leader->group)) {
                 leader->leaveGroup();
-                StandInJoinGroup(leader, leader);
+                leader->joinGroup(leader);
             }
             taken = leader->group ? leader->group->count() : 1;
             widenBox(leader);
@@ -511,7 +511,7 @@ bool SelectUnitsInRect(UNITINFO* selected, const UnitRect& screenRect, bool exte
             if (leader && unit->group && unit->group == leader->group) continue;
             unit->leaveGroup();
             if (!leader) leader = unit;
-            StandInJoinGroup(unit, leader);
+            unit->joinGroup(leader);
             unit->keep_formation = keepFormation ? 1 : 0;
             widenBox(unit);
             ++taken;
@@ -539,7 +539,7 @@ bool SelectUnitsInRect(UNITINFO* selected, const UnitRect& screenRect, bool exte
 
 void ResetGroupOffsets(UNITINFO* unit, bool clearOrders) {
     if (!unit || !unit->group) return;
-    StandInMakeGroupLeader(unit);
+    unit->makeGroupLeader();
     const int16_t offsetX = unit->group_offset_x;
     const int16_t offsetY = unit->group_offset_y;
     for (ListNode* node = unit->group->head(); node; node = node->nextNode()) {

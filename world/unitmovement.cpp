@@ -162,18 +162,6 @@ void MoveUnitToPixel(UNITINFO* unit, int16_t x, int16_t y) {
     redraw(unit);
 }
 
-void UNITINFO::leaveGroup() {
-    SmartList* members = group;
-    if (!members) return;
-    group = nullptr;
-    group_speed = 0;
-    if (!members->remove(this)) return;
-    if (members->count() == 0) {
-        ClearUnitHotkey(members);
-        delete members;
-    }
-}
-
 void UNITINFO::releaseFromSquare() {
     bobbing_state = 0;
     pixel_fractions_moved = 0;

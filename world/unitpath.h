@@ -9,8 +9,27 @@
 #include "core/arrays.h"
 #include "ai/floodfill.h"
 #include "core/registry.h"
+#include "VRK/pixel.h"
 
 class UNITINFO;
+
+/** Where the selected unit's path is drawn: the map view's pixels and geometry, filled by
+ *  the map view when it draws. */
+struct PathDrawView {
+    Pixel* pixels = nullptr;   ///< the view's top-left pixel
+    int pitch = 0;             ///< pixels per row
+    int32_t clipLeft = 0;      ///< the drawable rectangle in view pixels, inclusive
+    int32_t clipTop = 0;
+    int32_t clipRight = -1;
+    int32_t clipBottom = -1;
+    int32_t mapLeft = 0;       ///< the part of the map shown, in map pixels
+    int32_t mapTop = 0;
+    int32_t mapRight = 0;
+    int32_t mapBottom = 0;
+    int32_t scale = 0x10000;   ///< 16.16: map pixels per view pixel
+    Pixel pathColour = 0;      ///< steps reached this turn
+    Pixel turnEndColour = 0;   ///< steps of later turns
+};
 
 /** Class ids registered for the path kinds. */
 extern uint16_t gAirPathClassId;
@@ -40,6 +59,13 @@ public:
     virtual void cancelMove(UNITINFO* unit) { (void)unit; }
     /** Total cost of the rest of the path. */
     virtual uint16_t getMoveCost(const UNITINFO* unit) const;
+    /** Starts (ground) or flies (air) the unit's next piece of movement; true when a ground
+     *  step was started. */
+    virtual bool moveUnit(UNITINFO* unit) { (void)unit; return false; }
+    /** Turns the unit one notch toward the step after the current one. */
+    virtual void faceNextStep(UNITINFO* unit) { (void)unit; }
+    /** Draws the rest of the route with arrows into the view. */
+    virtual void drawPath(const UNITINFO* unit, const PathDrawView& view) const { (void)unit; (void)view; }
     /** Whether the unit is at the last step. */
     virtual bool isFinished() const { return false; }
     /** Copies the steps, two bytes each, into the buffer; the number copied. */
@@ -78,6 +104,9 @@ public:
     bool containsPoint(int dx, int dy) const override;
     void cancelMove(UNITINFO* unit) override;
     uint16_t getMoveCost(const UNITINFO* unit) const override;
+    bool moveUnit(UNITINFO* unit) override;
+    void faceNextStep(UNITINFO* unit) override;
+    void drawPath(const UNITINFO* unit, const PathDrawView& view) const override;
     bool isFinished() const override { return index + 1 == stepCount(); }
     int16_t copySteps(uint8_t* buffer) const override;
     void appendSteps(int16_t count, const uint8_t* buffer) override;
@@ -90,6 +119,11 @@ public:
     PathStep step(int i) const { return steps.at<PathStep>(i); }
     /** The shared step array. */
     SmartArray& getStepArray() { return steps; }
+    /** Changes step i in this path only: a step array shared with another path is copied
+     *  first, so that one unit's movement never changes another's path. */
+    void setStep(int i, int dx, int dy);
+    /** The end of the path: the next waypoint leg, or a halt; the group follows. */
+    bool finishGroundPath(UNITINFO* unit);
 
     SmartArray steps;
     int16_t index = 0;
@@ -117,6 +151,8 @@ public:
     uint32_t getPointAhead(uint32_t square) const override;
     void cancelMove(UNITINFO* unit) override;
     uint16_t getMoveCost(const UNITINFO* unit) const override;
+    bool moveUnit(UNITINFO* unit) override;
+    void drawPath(const UNITINFO* unit, const PathDrawView& view) const override;
     bool isFinished() const override { return pixel_length < kFlightUnitsPerSquare; }
 
     int32_t pixel_length = 0;
@@ -144,6 +180,7 @@ public:
     void readText(TextStructure& structure) override;
     void writeText(TextObjectWriter& writer) override;
     uint16_t getMoveCost(const UNITINFO*) const override { return 0x7FFF; }
+    bool moveUnit(UNITINFO* unit) override;
 
     int16_t x = 1;
     int16_t y = 1;
@@ -161,3 +198,18 @@ void GiveUnitStepPath(UNITINFO* unit, int direction);
 /** Spends movement points (none in real-time play); a unit that may not move and fire keeps
  *  shots only in proportion to the movement left. */
 void SpendMovePoints(UNITINFO* unit, int points);
+/** A hidden unit (submarine, APC or stealthy) on the square that the team does not see is
+ *  asked to step aside for a mover coming in the direction; one that cannot is revealed to
+ *  the team and the result is true. */
+bool RevealHiddenUnitAt(int16_t x, int16_t y, uint8_t direction, uint8_t team);
+/** Builds the flight of an aircraft's order (a partial one when its points do not reach);
+ *  null when there is nothing to fly. */
+AirPath* CreateAirPath(UNITINFO* unit);
+/** The nearest of sixteen directions (0 north, clockwise) of a pixel difference; 0 for none. */
+uint8_t Direction16(int dx, int dy);
+/** Creates `count` units of the type for the unit's team along the way from its position
+ *  to the pixel (x, y). */
+void SpawnTrail(UNITINFO* unit, int16_t x, int16_t y, int count, int32_t type);
+/** Draws an arrow pointing in the direction at the view point (x, y), scaled to the view
+ *  and clamped into its clip rectangle. */
+void DrawPathArrow(const PathDrawView& view, int direction, int x, int y, Pixel colour);

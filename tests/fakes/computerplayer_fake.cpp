@@ -73,3 +73,8 @@ int16_t StepDistance(int dx, int dy) {
     const int v = dy < 0 ? -dy : dy;
     return int16_t(2 * (h > v ? h : v) + (h > v ? v : h));
 }
+bool gFakeCanStand = true;
+std::vector<std::pair<int, int>> gFakeSweptSquares;
+
+int CanUnitStandAt(const UNITINFO*, int16_t, int16_t, int32_t) { return gFakeCanStand ? 1 : 0; }
+void NoteSquareSweptForMines(int, int16_t x, int16_t y) { gFakeSweptSquares.push_back({x, y}); }

@@ -23,3 +23,6 @@ extern int gFakeExploredSquares;
 extern int gFakeSweepForgets;
 extern int gFakeCombatMapResets;
 extern int gFakeFootprintUpdates;
+/** What CanUnitStandAt answers (default true), and the swept squares noted. */
+extern bool gFakeCanStand;
+extern std::vector<std::pair<int, int>> gFakeSweptSquares;

@@ -38,6 +38,9 @@ void ResetFakeGameScreen() {
     for (int& count : gFakeDeliveredFlags) count = 0;
     gFakeUnitEvents.clear();
     gFakeActionMenuCloses = 0;
+    gFakeOverlayMode = 0;
+    gFakeShowsInOverlay = true;
+    gFakeInSelection = true;
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -78,6 +81,7 @@ void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
 }
 void IncrementUnitTypeCount(int team) {
     if (team >= 0 && team < kTeamSlotCount) ++gFakeDeliveredFlags[team];
+    gFakeUnitTypeCountChanges.push_back({team, 1});
 }
 void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
     gFakeUnitEventKinds.push_back(kind);
@@ -114,3 +118,17 @@ void ClearScreenRegion(int) {}
 bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
 void AdvanceAutoSelect(UNITINFO*) {}
+std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
+
+void DecrementUnitTypeCount(int team) {
+    if (team >= 0 && team < kTeamSlotCount) --gFakeDeliveredFlags[team];
+    gFakeUnitTypeCountChanges.push_back({team, -1});
+}
+
+int gFakeOverlayMode = 0;
+bool gFakeShowsInOverlay = true;
+bool gFakeInSelection = true;
+
+int GetMapOverlayMode() { return gFakeOverlayMode; }
+bool ShowsInMapOverlay(const UNITINFO*) { return gFakeShowsInOverlay; }
+bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }

@@ -52,3 +52,10 @@ extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
 extern std::vector<int> gFakeUnitAlerts;
 extern std::vector<const UNITINFO*> gFakeSelectedUnits;
+/** The delivered-flag count changes asked for: (team, +1 or -1) per call. */
+extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
+
+/** The overlay mode the fake answers, and whether units show in it and are selected. */
+extern int gFakeOverlayMode;
+extern bool gFakeShowsInOverlay;
+extern bool gFakeInSelection;

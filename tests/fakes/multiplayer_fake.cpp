@@ -87,8 +87,7 @@ void RMT_SendUnitDestroyed(UNITINFO* target, UNITINFO*, int16_t hits, int16_t sh
     gFakeMultiplayerCalls.push_back("destroyed " + std::to_string(target->id) + " " + std::to_string(hits) + " " +
                                     std::to_string(shields));
 }
-void RMT_SendUnitHit(UNITINFO* target, UNITINFO*, int16_t, int16_t) { gFakeMultiplayerCalls.push_back("hit " + std::to_string(target->id)); }
 void RMT_SendExplosion(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("explosion " + std::to_string(unit->id)); }
-void RMT_SendUnitCreated(int team, int32_t unitType, int16_t, int16_t, uint16_t) {
-    gFakeMultiplayerCalls.push_back("created " + std::to_string(team) + " " + std::to_string(unitType));
+void RMT_SendUnitEntering(UNITINFO* unit, UNITINFO* carrier) {
+    gFakeMultiplayerCalls.push_back("entering " + std::to_string(unit->id) + " " + std::to_string(carrier->id));
 }

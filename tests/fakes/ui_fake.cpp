@@ -55,3 +55,10 @@ void ClearTeamBlock(int team) {
     }
 }
 void CloseBuildMenus() {}
+MapViewProjection gFakeMapProjection;
+int gFakeMapDrawDepth = 0;
+uint8_t gReducedGraphics = 0;
+
+const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
+int GetMapDrawDepth() { return gFakeMapDrawDepth; }
+

@@ -19,3 +19,8 @@ extern int gFakeMessageLogClears;
 
 /** The texts LogAndShowMessage was given, in order. */
 extern std::vector<std::string> gFakeLoggedMessages;
+
+struct MapViewProjection;
+/** The projection the fake map view answers, and its drawing depth. */
+extern MapViewProjection gFakeMapProjection;
+extern int gFakeMapDrawDepth;

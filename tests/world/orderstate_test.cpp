@@ -45,7 +45,7 @@ TEST_F(OrderStateTest, OneStepTransitions) {
         {"fire released turns", ORDER_FIRE, STATE_RESUME, {{0, 1}}, ORDER_FIRE, STATE_GO, {{0, 1}}},
         {"move halt resumes", ORDER_MOVE, STATE_HALT, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
         {"pursuit halt holds", ORDER_PURSUE, STATE_HALT, {{0, 1}}, ORDER_PURSUE, STATE_READY, {{0, 1}}},
-        {"path received goes on", ORDER_MOVE, STATE_PATH_RECEIVED, {{0, 1}}, ORDER_MOVE, STATE_GO, {{0, 1}}},
+        {"path received without a path resumes", ORDER_MOVE, STATE_PATH_RECEIVED, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
         {"arrived move rests", ORDER_MOVE, STATE_READY, {{0, 1}}, ORDER_MOVE, STATE_READY, {{0, 1}}},
         {"landing starts", ORDER_LAND, STATE_START, {{0, 1}}, ORDER_LAND, STATE_LANDING, {{0, 1}}},
         {"landing from an empty stack pushes", ORDER_LAND, STATE_START, {}, ORDER_LAND, STATE_LANDING, {{11, 0}}},

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "tests/fakes/computerplayer_fake.h"
+#include "tests/fakes/gamescreen_fake.h"
+#include "tests/world/movekit.h"
+#include "world/movestep.h"
+#include "world/pathunittypes.h"
+#include "world/unit.h"
+#include "world/unitcatalogue.h"
+#include "world/unitpath.h"
+#include "world/unitvalues.h"
+
+namespace {
+
+constexpr int32_t kMinelayer = 43;
+constexpr int32_t kMobileFlag = 134;
+constexpr int32_t kFlagBase = 135;
+constexpr int16_t kCentreOf3 = 3 * 64 + 32;
+
+class MoveStepTest : public MoveKit {
+protected:
+    /** A red tank at (2, 2) moving east over `steps` squares, with its first step started. */
+    UNITINFO* eastbound(int steps) {
+        UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+        headEast(u, steps);
+        EXPECT_TRUE(u->startMoving());
+        return u;
+    }
+    /** The unit faces east, ready to go `steps` squares east. */
+    static void headEast(UNITINFO* u, int steps) {
+        auto* path = new GroundPath(int16_t(u->grid_x + steps), u->grid_y);
+        for (int i = 0; i < steps; ++i) path->addStep(1, 0);
+        u->path = path;
+        u->setFacing(2);
+        u->orders = ORDER_MOVE;
+        u->state = STATE_GO;
+        if (u->prior_orders.count() == 0) stack(u, {{ORDER_AWAIT, STATE_READY}});
+    }
+    /** Frames of moveStep until the unit leaves STATE_MOVING (at most 1000). */
+    static int framesToArrive(UNITINFO* u) {
+        int frames = 0;
+        while (u->state == STATE_MOVING && frames < 1000) {
+            u->moveStep();
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(MoveStepTest, VelocityGivesTheFramesOfOneSquare) {
+    gGameSpeed = 1;
+    for (auto [velocity, frames] : {std::pair{400, 64}, {800, 32}}) {
+        UNITINFO* u = eastbound(3);
+        u->velocity = int16_t(velocity);
+        u->max_velocity = int16_t(velocity);
+        const int16_t startX = u->x;
+        u->moveStep();
+        EXPECT_EQ(u->x - startX, velocity / 400) << velocity;
+        EXPECT_EQ(framesToArrive(u) + 1, frames) << velocity;
+        EXPECT_EQ(u->x, kCentreOf3);
+        EXPECT_EQ(u->pixel_fractions_moved, 0);
+        EXPECT_EQ(u->state, STATE_GO);
+        remove(u);
+    }
+}
+
+TEST_F(MoveStepTest, RouteEndBrakesToStopExactlyOnTheCentre) {
+    UNITINFO* u = eastbound(1);
+    u->velocity = 0;
+    u->max_velocity = 900;
+    int peak = 0;
+    int frames = 0;
+    while (u->state == STATE_MOVING && frames < 1000) {
+        u->moveStep();
+        peak = std::max<int>(peak, u->velocity);
+        ++frames;
+    }
+    EXPECT_GT(peak, 2 * gGameSpeed);     // it accelerated
+    EXPECT_LT(u->velocity, peak);        // and braked before the centre
+    EXPECT_EQ(u->x, kCentreOf3);
+    EXPECT_EQ(u->y, 2 * 64 + 32);
+    EXPECT_EQ(u->pixel_fractions_moved, 0);
+    // The next start ends the path where the unit stands.
+    EXPECT_FALSE(u->startMoving());
+    EXPECT_EQ(u->orders, ORDER_AWAIT);
+    EXPECT_EQ(std::make_pair(u->grid_x, u->grid_y), std::make_pair(int16_t(3), int16_t(2)));
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(MoveStepTest, PassingThroughCarriesTheExcessIntoTheNextSquare) {
+    gGameSpeed = 1;
+    UNITINFO* u = eastbound(3);
+    u->velocity = 1000;
+    u->max_velocity = 1000;
+    for (int i = 0; i < 26; ++i) u->moveStep();  // 26 x 1000 = 25,600 + 400
+    EXPECT_EQ(u->state, STATE_MOVING);
+    EXPECT_EQ(u->pixel_fractions_moved, 400);
+    EXPECT_EQ(u->x, kCentreOf3 + 1);
+    EXPECT_EQ(u->grid_x, 3);
+}
+
+TEST_F(MoveStepTest, AdvanceBeyondSixteenBitsSaturatesInsteadOfGoingBackwards) {
+    gGameSpeed = 100;
+    UNITINFO* u = eastbound(3);
+    u->velocity = 1000;
+    u->max_velocity = 1000;  // 100,000 per frame does not fit 16 bits
+    u->moveStep();
+    // A whole square and the rest of 32,767 carried on: 7,167 / 400 = 17 pixels.
+    EXPECT_EQ(u->x, kCentreOf3 + 17);
+}
+
+TEST_F(MoveStepTest, StartedStepClearsTheBlockedWait) {
+    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    headEast(u, 1);
+    u->blocked_timer = 100;
+    EXPECT_TRUE(u->startMoving());
+    EXPECT_EQ(u->blocked_timer, 0);
+    EXPECT_EQ(u->state, STATE_MOVING);
+    EXPECT_EQ(u->on_map_twice, 1);  // it holds the square it enters as well
+}
+
+TEST_F(MoveStepTest, EnemyMineStopsTheUnitAndShowsItself) {
+    UNITINFO* mine = place(pathtypes::kLandMine, kKitGreen, 3, 2);
+    UNITINFO* u = eastbound(2);
+    framesToArrive(u);
+    EXPECT_EQ(std::make_pair(u->orders, u->state), std::make_pair(ORDER_AWAIT, STATE_MINE_HIT));
+    EXPECT_EQ(u->grid_x, 3);
+    EXPECT_EQ(mine->visible_to[kKitRed], 1);
+    EXPECT_TRUE(u->path.isNull());
+}
+
+TEST_F(MoveStepTest, PursuerStopsOnceTheTargetIsInRange) {
+    UNITINFO* target = mover(kKitScout, kKitGreen, 6, 2);
+    UNITINFO* u = eastbound(3);
+    u->orders = ORDER_PURSUE;
+    u->pursuit_target = target;
+    auto* values = new UnitValues(*u->base_values.as<UnitValues>());
+    values->range = 3;
+    u->base_values = values;
+    framesToArrive(u);  // at (3, 2): 9 squared from the target
+    EXPECT_EQ(std::make_pair(u->orders, u->state), std::make_pair(ORDER_PURSUE, STATE_READY));
+    EXPECT_TRUE(u->path.isNull());
+    EXPECT_EQ(u->grid_x, 3);
+    u->pursuit_target.release();
+}
+
+TEST_F(MoveStepTest, FlagIsPickedUpAndDeliveredAtTheFlagBase) {
+    UNITINFO* flag = place(kMobileFlag, kKitRed, 3, 2);
+    UNITINFO* u = eastbound(1);
+    framesToArrive(u);
+    EXPECT_EQ(u->flags_carried, 1);
+    EXPECT_EQ(flag->parent_unit.get(), u);
+    EXPECT_TRUE(flag->status & kStatusOffMap);
+    EXPECT_TRUE(unitsAt(3, 2) == std::vector<UNITINFO*>{u});
+
+    // Leaving its team's Flag Base puts the flag down there and counts it.
+    UNITINFO* base = place(kFlagBase, kKitRed, 3, 2);
+    const bool flagListed = IsUnitInList(gBuildingUnits, flag);
+    gFakeUnitTypeCountChanges.clear();
+    headEast(u, 1);
+    EXPECT_TRUE(u->startMoving());
+    framesToArrive(u);
+    EXPECT_EQ(u->grid_x, 4);
+    EXPECT_EQ(u->flags_carried, 0);
+    ASSERT_TRUE(flagListed);
+    EXPECT_EQ(std::make_pair(flag->grid_x, flag->grid_y), std::make_pair(int16_t(3), int16_t(2)));
+    EXPECT_TRUE(flag->parent_unit.isNull());
+    EXPECT_FALSE(flag->status & kStatusOffMap);
+    EXPECT_EQ(gFakeUnitTypeCountChanges.size(), 1u);
+    (void)base;
+    flag->parent_unit.release();
+}
+
+TEST_F(MoveStepTest, MinelayerWaitsForSuppliesAndResumes) {
+    UNITINFO* u = mover(kMinelayer, kKitRed, 2, 2);
+    headEast(u, 1);
+    u->laying_state = 2;
+    Complex* complex = gUnitCatalogues[kKitRed].complex();
+    ASSERT_NE(complex, nullptr);
+    complex->material.storage = 0;
+    EXPECT_FALSE(u->startMoving());
+    EXPECT_EQ(u->laying_state, 3);
+    EXPECT_FALSE(u->startMoving());
+    EXPECT_EQ(u->laying_state, 3);
+    complex->material.storage = 5 * 1280;
+    complex->usable_power = 100;
+    EXPECT_TRUE(u->startMoving());
+    EXPECT_EQ(u->laying_state, 2);
+}
+
+TEST_F(MoveStepTest, GroundedAircraftTakesOffFirst) {
+    UNITINFO* plane = mover(kKitFighter, kKitRed, 2, 2);
+    plane->flags &= ~kHovering;
+    plane->path = new GroundPath(3, 2);
+    plane->orders = ORDER_MOVE;
+    plane->state = STATE_GO;
+    EXPECT_FALSE(plane->startMoving());
+    EXPECT_EQ(std::make_pair(plane->orders, plane->state), std::make_pair(ORDER_TAKE_OFF, STATE_START));
+}
+
+TEST_F(MoveStepTest, BrakingForAStopKeepsAtLeastOneStep) {
+    UNITINFO* u = mover(kKitFighter, kKitRed, 2, 2);
+    gGameSpeed = 2;
+    u->velocity = 1000;
+    u->max_velocity = 1000;
+    EXPECT_TRUE(u->brakeForStop(400, 4));
+    EXPECT_EQ(u->velocity, 48);  // 48 x 48 / 4 + 2 x 48 no longer exceeds 2 x 400
+    EXPECT_EQ(u->max_velocity, 48);
+    EXPECT_FALSE(u->brakeForStop(400, 4));
+    u->velocity = 0;
+    u->max_velocity = 20;
+    u->accelerate(4);
+    EXPECT_EQ(u->velocity, 8);
+    u->accelerate(4);
+    u->accelerate(4);
+    EXPECT_EQ(u->velocity, 20);
+}
+
+TEST_F(MoveStepTest, RouteEndNeedsTheLastStepAndNoWaypointAfter) {
+    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    auto* path = new GroundPath(4, 2);
+    path->addStep(1, 0);
+    path->addStep(1, 0);
+    u->path = path;
+    EXPECT_FALSE(u->isAtRouteEnd());
+    path->index = 1;
+    EXPECT_TRUE(u->isAtRouteEnd());
+    u->waypoints.append(path);
+    u->waypoints.append(new GroundPath(5, 5));
+    EXPECT_FALSE(u->isAtRouteEnd());
+    u->next_waypoint = 1;
+    EXPECT_TRUE(u->isAtRouteEnd());
+    u->on_patrol = 1;
+    EXPECT_FALSE(u->isAtRouteEnd());
+}
+
+TEST_F(MoveStepTest, BuilderThatCannotStandThereGivesUp) {
+    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    u->path = new GroundPath(3, 2);
+    u->orders = ORDER_BUILD;
+    u->state = STATE_GO;
+    stack(u, {{ORDER_AWAIT, STATE_READY}});
+    const int32_t entry[2] = {kKitPowerPlant, 0};
+    u->build_list = SmartArray(1, sizeof(entry));
+    u->build_list.append(entry);
+    gFakeCanStand = false;
+    u->stopToBuildHere();
+    EXPECT_TRUE(u->path.isNull());
+    EXPECT_EQ(u->build_list.count(), 0);
+    EXPECT_EQ(u->orders, ORDER_AWAIT);
+    gFakeCanStand = true;
+}
+
+}  // namespace
