@@ -141,7 +141,7 @@ void captureFlag(UNITINFO* flag) {
         }
     }
     if (captor < 0) return;
-    changeTeam(flag, captor);
+    flag->changeTeam(captor);
     if (gRemotePlay) RMT_SendUnitCaptured(flag);
 }
 

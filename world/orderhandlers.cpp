@@ -37,12 +37,7 @@ void HandleExplodeOrder(UNITINFO* unit) {
     unit->resetOrders(ORDER_EXPLODE, STATE_REMOVE);
 }
 
-void HandleUnloadOrder(UNITINFO*) {}
 void HandleClearOrder(UNITINFO*) {}
-void RunLandingStep(UNITINFO*) {}
-void HandleTakeOffOrder(UNITINFO*) {}
-void HandleLoadOrder(UNITINFO*) {}
-void HandleScaleOrder(UNITINFO*) {}
 void HandleLayMinesOrder(UNITINFO*) {}
 void RevealFinishedBuilding(UNITINFO*) {}
 
@@ -70,15 +65,10 @@ void UNITINFO::moveStep() {}
 void UNITINFO::fireStep() {}
 void UNITINFO::powerUp() {}
 void UNITINFO::powerDown() {}
-void UNITINFO::startRepair() {}
-void UNITINFO::repairStep() {}
 void UNITINFO::stopBuild(bool) {}
 void UNITINFO::placeTape() {}
-void UNITINFO::startUpgrade() {}
 void UNITINFO::processBuildTurn(int16_t) {}
-void UNITINFO::regenerate(int16_t) {}
 void UNITINFO::fireDelayStep(int16_t) {}
 void UNITINFO::animateDamage(int16_t) {}
 void UNITINFO::spinTurret() {}
-void UNITINFO::serviceInParent(int16_t) {}
 void UNITINFO::refreshBonuses() {}

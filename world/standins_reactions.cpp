@@ -70,7 +70,3 @@ void EngagePursuitTarget(UNITINFO*) {}
 void clearBuildMarkers(UNITINFO*) {}
 // owned by the power module
 void addToTeamPower(UNITINFO*) {}
-// owned by the carriers module
-void changeTeam(UNITINFO* unit, int team) { unit->team = uint8_t(team); }
-// owned by the repair and upgrade module
-void upgradeToTeamValues(UNITINFO*) {}

@@ -45,8 +45,3 @@ void EngagePursuitTarget(UNITINFO* unit);
 void clearBuildMarkers(UNITINFO* unit);
 /** UNITINFO::addToTeamPower (owned by the power module). Here: nothing. */
 void addToTeamPower(UNITINFO* unit);
-/** UNITINFO::changeTeam, the capture of a unit (owned by the carriers module). Here: the
- *  team number changes. */
-void changeTeam(UNITINFO* unit, int team);
-/** UNITINFO::upgradeToTeamValues (owned by the repair and upgrade module). Here: nothing. */
-void upgradeToTeamValues(UNITINFO* unit);

@@ -196,7 +196,7 @@ void UNITINFO::disableStep(int16_t ticks) {
     }
     returnToAction(this);
     if (wasUpgrading) {
-        upgradeToTeamValues(this);
+        upgradeToTeamValues();
         if (const auto* values = base_values.as<UnitValues>()) armor = values->armor;
     }
     repairerLooksForJob(this);

@@ -12,3 +12,10 @@ extern int gFakeMaskCalls;
 /** What ShouldComputerAttack answers (true by default), and the survey tasks started. */
 extern bool gFakeComputerAttacks;
 extern int gFakeSurveysStarted;
+
+class UNITINFO;
+/** Units the computer players were told left, units spotted by a team, and combat
+ *  footprints taken off a team's maps, in order. */
+extern std::vector<const UNITINFO*> gFakeRemovedUnits;
+extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedUnits;
+extern std::vector<std::pair<const UNITINFO*, int>> gFakeFootprintRemovals;

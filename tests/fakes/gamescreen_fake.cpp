@@ -57,3 +57,10 @@ void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases
 void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) { gFakeUnitEvents.push_back({team, kind}); }
 
 void CloseUnitActionMenu(int, int) { ++gFakeActionMenuCloses; }
+
+int gFakeDeliveredFlagChanges = 0;
+int gFakeObjectiveRefreshes = 0;
+
+void DecrementUnitTypeCount(int) { --gFakeDeliveredFlagChanges; }
+void IncrementUnitTypeCount(int) { ++gFakeDeliveredFlagChanges; }
+void MarkObjectivesChanged() { ++gFakeObjectiveRefreshes; }

@@ -35,3 +35,7 @@ extern int gFakeUnitReleases;
 extern std::vector<std::pair<int, int>> gFakeUnitEvents;
 /** How often the unit action popup was closed. */
 extern int gFakeActionMenuCloses;
+
+/** The delivered-flag count changes (+1 up, -1 down) and objective refreshes. */
+extern int gFakeDeliveredFlagChanges;
+extern int gFakeObjectiveRefreshes;

@@ -61,3 +61,15 @@ void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id
     gFakeMultiplayerCalls.push_back("created " + std::to_string(team) + " " + std::to_string(unitType) + " " +
                                     std::to_string(square) + " " + std::to_string(id));
 }
+
+void RMT_SendTransferDone(UNITINFO* unit, UNITINFO* carrier, int kind) {
+    gFakeMultiplayerCalls.push_back("transfer " + std::to_string(unit->id) + " " +
+                                    std::to_string(carrier ? carrier->id : 0) + " " + std::to_string(kind));
+}
+
+void RMT_SendUnitDamage(UNITINFO* unit) {
+    gFakeMultiplayerCalls.push_back("damage " + std::to_string(unit->id) + " " + std::to_string(unit->hits) + " " +
+                                    std::to_string(unit->armor));
+}
+
+void RMT_SendUnitUpgraded(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("upgraded " + std::to_string(unit->id)); }

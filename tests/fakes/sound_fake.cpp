@@ -5,3 +5,7 @@
 std::vector<int32_t> gFakeVoices;
 
 void PlayUnitVoice(int32_t first, int32_t, int32_t) { gFakeVoices.push_back(first); }
+
+std::vector<std::pair<const UNITINFO*, int32_t>> gFakeUnitSounds;
+
+void PlayUnitSound(UNITINFO* unit, int32_t event, int) { gFakeUnitSounds.push_back({unit, event}); }

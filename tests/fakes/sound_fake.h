@@ -2,7 +2,12 @@
  *  calls: the voices asked for are recorded. */
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /** The first voice of every PlayUnitVoice call. */
 extern std::vector<int32_t> gFakeVoices;
+
+class UNITINFO;
+/** The unit sounds played: (unit, event) in order. */
+extern std::vector<std::pair<const UNITINFO*, int32_t>> gFakeUnitSounds;

@@ -21,3 +21,16 @@ void ClearMessageLog() { ++gFakeMessageLogClears; }
 std::vector<std::string> gFakeLoggedMessages;
 
 void LogAndShowMessage(const char* text, int, UNITINFO*, int32_t) { gFakeLoggedMessages.push_back(text); }
+
+std::vector<std::string> gFakeShownMessages;
+bool gFakeCargoMenuOpen = false;
+int gFakeCargoMenuRefreshes = 0;
+int gFakeCargoMenuOpens = 0;
+
+void ShowMessage(const char* text, int, int, int, int) { gFakeShownMessages.push_back(text); }
+bool IsTransportActivateMenuOpen() { return gFakeCargoMenuOpen; }
+void RefreshTransportActivateMenu() { ++gFakeCargoMenuRefreshes; }
+void OpenTransportActivateMenu(UNITINFO*) {
+    ++gFakeCargoMenuOpens;
+    gFakeCargoMenuOpen = true;
+}

@@ -16,3 +16,10 @@ extern int gFakeMessageLogClears;
 
 /** The texts LogAndShowMessage was given, in order. */
 extern std::vector<std::string> gFakeLoggedMessages;
+
+/** The texts ShowMessage was given, in order. */
+extern std::vector<std::string> gFakeShownMessages;
+/** Whether the cargo menu is open, and how often it was refreshed and opened. */
+extern bool gFakeCargoMenuOpen;
+extern int gFakeCargoMenuRefreshes;
+extern int gFakeCargoMenuOpens;
