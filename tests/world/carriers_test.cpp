@@ -228,4 +228,33 @@ TEST_F(Carriers, ACloneHasNoPathAndNoWaypoints) {
     EXPECT_EQ(tank->waypoints.count(), 1);
 }
 
+TEST_F(Carriers, AUnitLeavingItsParentHeadsForTheRallyPoint) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
+    UNITINFO* tank = stow(factory, kKitTank);
+    factory->path = new GroundPath(12, 12);
+    tank->headForRallyPoint();
+    EXPECT_EQ(tank->MoveTo_grid_x, 12);
+    EXPECT_EQ(tank->MoveTo_grid_y, 12);
+}
+
+TEST_F(Carriers, ABlockedRallyPointSendsTheUnitToTheNearestRingSquare) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
+    UNITINFO* tank = stow(factory, kKitTank);
+    place(kKitPowerPlant, kKitRed, 12, 12);
+    factory->path = new GroundPath(12, 12);
+    tank->headForRallyPoint();
+    EXPECT_EQ(tank->MoveTo_grid_x, 11);
+    EXPECT_EQ(tank->MoveTo_grid_y, 11);
+}
+
+TEST_F(Carriers, WithoutARallyPointTheChosenSquareStays) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
+    UNITINFO* tank = stow(factory, kKitTank);
+    tank->MoveTo_grid_x = 5;
+    tank->MoveTo_grid_y = 1;
+    tank->headForRallyPoint();
+    EXPECT_EQ(tank->MoveTo_grid_x, 5);
+    EXPECT_EQ(tank->MoveTo_grid_y, 1);
+}
+
 }  // namespace

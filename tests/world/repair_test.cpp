@@ -259,4 +259,40 @@ TEST_F(Repair, ADamagedUnitCallsTheNearestIdleRepairUnit) {
     EXPECT_EQ(tank->status & kStatusAwaitingRepair, 0);
 }
 
+TEST_F(Repair, RegenerationOfAUnitWaitingForRepairCallsARepairUnitOnce) {
+    UNITINFO* repairer = place(kRepairUnitType, kKitRed, 6, 4);
+    repairer->auto_move = kAutoMoveRepair;
+    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    tank->max_shields = 6;
+    tank->shield_strength = 0;
+    tank->status |= kStatusAwaitingRepair;
+    tank->regenerateTurn();
+    EXPECT_EQ(repairer->orders, ORDER_REPAIR);
+    EXPECT_EQ(repairer->parent_unit.get(), tank);
+    EXPECT_EQ(tank->status & kStatusAwaitingRepair, 0);
+}
+
+TEST_F(Repair, AComputerUnitInADepotStaysInsideAfterService) {
+    gPlayMode = kPlayRealTime;
+    UNITINFO* depot = place(kDepot, kKitGreen, 4, 4);
+    UNITINFO* tank = stow(depot, kKitTank);
+    tank->hits = 3;
+    tank->serviceInParent(40);
+    EXPECT_EQ(tank->hits, tank->max_hits);
+    EXPECT_TRUE(tank->status & kStatusOffMap);
+    EXPECT_EQ(depot->orders, ORDER_AWAIT);
+}
+
+TEST_F(Repair, AServicedUnitNeverWrapsItsDelay) {
+    UNITINFO* depot = place(kDepot, kKitRed, 4, 4);
+    depot->orders = ORDER_ACTIVATE;  // placing another unit: the service waits
+    UNITINFO* tank = stow(depot, kKitTank);
+    tank->repair_delay = 30;
+    tank->serviceInParent(40);
+    EXPECT_EQ(tank->repair_delay, 30);
+    depot->orders = ORDER_AWAIT;
+    for (int i = 0; i < 1000; ++i) tank->serviceInParent(40);
+    EXPECT_EQ(tank->repair_delay, 0);
+}
+
 }  // namespace
