@@ -284,7 +284,7 @@ bool UNITINFO::findFreeNeighbour() {
     for (const DirectionOffset& offset : gDirectionOffsets) {
         const int x = grid_x + offset.dx;
         const int y = grid_y + offset.dy;
-        if (isPassable(this, x, y, kBlockAllUnits | kBlockOtherTeams)) {
+        if (isPassable(this, x, y, kBlockAllUnits | kCountUnseenUnits)) {
             MoveTo_grid_x = int16_t(x);
             MoveTo_grid_y = int16_t(y);
             return true;
@@ -435,6 +435,11 @@ void UNITINFO::changeTeam(int newTeam) {
     waypoints.clear();
     pending_messages.clear();
 
+    // A unit outside the lists (a preview, a unit already removed) is not brought into them.
+    bool wasListed = false;
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits}) {
+        wasListed = wasListed || IsUnitInList(*list, this);
+    }
     RemoveFromLists(this);
     clearTasks();
     NotifyUnitRemoved(this);
@@ -457,7 +462,7 @@ void UNITINFO::changeTeam(int newTeam) {
     UpdateUnitMaps(this, true);
     revealToTeam(this, newTeam);
     updateCombatFootprints(this);
-    AddUnitToLists(this, 0);
+    if (wasListed) AddUnitToLists(this, 0);
     NotifyUnitAdded(this);
     NotifyUnitSpotted(this, newTeam);
     gUnitCensus[newTeam].addUnit(unit_type);

@@ -187,6 +187,13 @@ TEST_F(Carriers, ACapturedFlagIsAnnouncedWithTheNewTeamsName) {
     EXPECT_EQ(gFakeShownMessages[0], "Green Team has captured a flag.");
 }
 
+TEST_F(Carriers, CapturingAUnitOutsideTheListsKeepsItOutside) {
+    SmartPointer preview(new UNITINFO(kKitTank, kKitRed, kNoUnitId, 0));
+    preview.as<UNITINFO>()->changeTeam(kKitGreen);
+    EXPECT_EQ(preview.as<UNITINFO>()->team, kKitGreen);
+    EXPECT_EQ(listedCount(preview.as<UNITINFO>()), 0);
+}
+
 TEST_F(Carriers, CapturingForTheOwnTeamChangesNothing) {
     UNITINFO* tank = place(kKitTank, kKitRed, 4, 4, ORDER_MOVE, STATE_MOVING);
     tank->changeTeam(kKitRed);
