@@ -1,6 +1,6 @@
 // The order handlers and world services that the state machine reaches, as a unit that
 // cannot act carries them out: no path requests exist yet, so there is none to cancel and
-// none to queue; no shot, build, load or scaling can start, so those orders wait as they
+// none to queue; no shot or build can start, so those orders wait as they
 // are; the remaining real-time clocks have nothing to count down. Leaving the map on
 // explosion needs nothing more and is complete.
 #include "world/orderhandlers.h"
