@@ -11,7 +11,6 @@
 #include "world/neighbours.h"
 #include "world/pathsearch.h"
 #include "world/reactions.h"
-#include "world/standins_reactions.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "session/gamestate.h"
+#include "world/carriers.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
 #include "world/fireorder.h"
@@ -397,7 +398,7 @@ void UNITINFO::freeze(int16_t turns) {
     if (b && b->power > 0) this->removeFromTeamPower();
     if (gTeams[team].kind == kTeamLocalHuman) this->clearBuildMarkers();
     SmartPointer copy = CloneUnit(this);
-    removeFootprints(this);
+    removeFootprints();
     if (copy.isNotNull()) UpdateUnitMaps(copy.as<UNITINFO>(), false);
     status = uint16_t((status & ~kStatusCoverageOnMaps) | kStatusFrozen);
     RecordUnitEvent(team, this, this, 7);
@@ -468,7 +469,7 @@ void UNITINFO::dropCarriedFlags() {
         const uint32_t square = FindPlacementSquare(kMobileFlag, team, PackSquare(grid_x, grid_y), gMapWidth);
         const int16_t qx = int16_t(square & 0xFFFF);
         const int16_t qy = int16_t(square >> 16);
-        PlaceUnitAtPixel(flag, qx * kPixelsPerSquare + kPixelsPerSquare / 2, qy * kPixelsPerSquare + kPixelsPerSquare / 2);
+        PlaceUnitAtPixel(flag, int16_t(qx * kPixelsPerSquare + kPixelsPerSquare / 2), int16_t(qy * kPixelsPerSquare + kPixelsPerSquare / 2));
         flag->parent_unit.release();
         flag->status &= uint16_t(~(kStatusOffMap | kStatusBeingBuilt));
         UpdateUnitMaps(flag, true);

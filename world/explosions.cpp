@@ -366,7 +366,7 @@ void RemoveUnit(UNITINFO* unit) {
             if (controlled->status & kStatusOffMap) {
                 controlled->status |= kStatusReturnsToOwner;
             } else {
-                changeTeam(controlled, controlled->original_team);
+                controlled->changeTeam(controlled->original_team);
                 RecordUnitEvent(unit->team, controlled, unit, 4);
             }
         }
@@ -381,7 +381,7 @@ void RemoveUnit(UNITINFO* unit) {
     unit->clearTasks();
     unit->releaseDependentTasks();
     unit->clearBuildMarkers();
-    clearActivationList(unit);
+    unit->clearActivationList();
     gUnitsBySquare.removeUnit(unit);
     unit->dropCarriedFlags();
     const bool placed = unit->id != kNoUnitId;
@@ -391,7 +391,7 @@ void RemoveUnit(UNITINFO* unit) {
     RemoveFromLists(unit);
     const bool effect = (unit->flags & (kMissileUnit | kExploding)) != 0;
     if (placed || effect) {
-        removeFootprints(unit);
+        unit->removeFootprints();
         UpdateUnitMaps(unit, false);
     }
     gUnitsById.removeUnit(unit);

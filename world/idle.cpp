@@ -10,7 +10,6 @@
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/orderstate.h"
-#include "world/standins_reactions.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -142,7 +141,7 @@ void captureFlag(UNITINFO* flag) {
         }
     }
     if (captor < 0) return;
-    changeTeam(flag, captor);
+    flag->changeTeam(captor);
     if (gRemotePlay) RMT_SendUnitCaptured(flag);
 }
 

@@ -256,3 +256,35 @@ int GetMapOverlayMode();
  *  session). */
 bool ShowsInMapOverlay(const UNITINFO* unit);
 bool IsInSelection(const UNITINFO* unit);
+
+/** Shows a text to the player: modal as a message box, otherwise as a popup, with log also
+ *  in the local team's message log (user interface). */
+void ShowMessage(const char* text, int kind, int modal, int redrawMode, int log);
+/** Whether the modeless menu of a carrier's cargo is open; its list rebuilt; the menu
+ *  opened for a carrier (user interface). */
+bool IsTransportActivateMenuOpen();
+void RefreshTransportActivateMenu();
+void OpenTransportActivateMenu(UNITINFO* carrier);
+/** Plays the sound of the unit's type for a sound event: the sound manager's
+ *  playUnitSound (sound and movies). */
+void PlayUnitSound(UNITINFO* unit, int32_t event, int flag);
+/** The unit's entry into the carrier ended with the kind: message 75 (multiplayer). */
+void RMT_SendTransferDone(UNITINFO* unit, UNITINFO* carrier, int kind);
+/** The unit's hits and armor: message 73; the unit reached its team's values: message 74
+ *  (multiplayer). */
+void RMT_SendUnitDamage(UNITINFO* unit);
+void RMT_SendUnitUpgraded(UNITINFO* unit);
+/** A unit left the game or its team: the computer players learn of it; a team spotted a
+ *  unit (computer player). */
+void NotifyUnitRemoved(UNITINFO* unit);
+void NotifyUnitSpotted(UNITINFO* unit, int team);
+/** Takes the unit's contribution off the team's combat maps (computer player). */
+void RemoveCombatFootprint(UNITINFO* unit, int team);
+/** The team's count of delivered flags down or up by one; objectives marked for refresh
+ *  (game session). */
+void DecrementUnitTypeCount(int team);
+void IncrementUnitTypeCount(int team);
+void MarkObjectivesChanged();
+/** Whether the square touches the unit (any of its four squares for a 2 x 2 unit)
+ *  (computer player). */
+bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit);

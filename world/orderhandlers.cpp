@@ -1,7 +1,6 @@
 // The order handlers and world services that the state machine reaches, as a unit that
 // cannot act carries them out: no path requests exist yet, so there is none to cancel and
-// none to queue; no load or scaling can start, so those orders wait as they are; the
-// remaining real-time clocks have nothing to count down.
+// none to queue; the remaining steps have nothing to do.
 #include "world/orderhandlers.h"
 
 #include "session/gamestate.h"
@@ -13,11 +12,6 @@
 
 
 
-void HandleUnloadOrder(UNITINFO*) {}
-void RunLandingStep(UNITINFO*) {}
-void HandleTakeOffOrder(UNITINFO*) {}
-void HandleLoadOrder(UNITINFO*) {}
-void HandleScaleOrder(UNITINFO*) {}
 
 void ReplayPendingMessage(UNITINFO* unit) {
     if (unit->pending_messages.empty()) return;
@@ -26,10 +20,5 @@ void ReplayPendingMessage(UNITINFO* unit) {
     }
 }
 
-void UNITINFO::startRepair() {}
-void UNITINFO::repairStep() {}
-void UNITINFO::startUpgrade() {}
-void UNITINFO::regenerate(int16_t) {}
 void UNITINFO::animateDamage(int16_t) {}
 void UNITINFO::spinTurret() {}
-void UNITINFO::serviceInParent(int16_t) {}

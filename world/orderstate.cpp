@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "session/gamestate.h"
+#include "world/carriers.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/teams.h"
@@ -31,17 +32,6 @@ constexpr uint32_t kMinHeadroomMs = 20;
 constexpr uint32_t kMaxHeadroomMs = 33;
 /** The position of the median in the sorted history. */
 constexpr int kMedianPosition = 10;
-
-/** Cargo holders whose carried units are serviced in real-time play. */
-bool isServicingParent(int32_t type) {
-    switch (type) {
-    case 2: case 3: case 4:      // Depot, Hangar, Dock
-    case 70: case 71: case 72:   // Hive, Nest, Sea Pen
-        return true;
-    default:
-        return false;
-    }
-}
 
 constexpr int32_t kGasCloud = 126;
 
@@ -262,7 +252,7 @@ void ProcessUnit(UNITINFO* unit) {
             RevealFinishedBuilding(unit);
         } else if (runningClock) {
             const UNITINFO* parent = unit->parent_unit.as<UNITINFO>();
-            if (parent && isServicingParent(parent->unit_type)) unit->serviceInParent(gGameSpeed);
+            if (parent && IsServiceBuilding(parent->unit_type)) unit->serviceInParent(gGameSpeed);
         }
     } else {
         if (!gGamePaused && gSettings.getInt(kSettingEffects) != 0) {

@@ -13,7 +13,6 @@
 #include "world/autotargets.h"
 #include "world/moveorders.h"
 #include "world/neighbours.h"
-#include "world/standins_reactions.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"

@@ -9,7 +9,6 @@
 #include "world/unit.h"
 #include "world/unitlists.h"
 
-void removeFootprints(UNITINFO*) {}
 
 
 
@@ -50,22 +49,9 @@ UNITINFO* FindTreeAt(int x, int y) {
 }
 
 
-void PlaceUnitAtPixel(UNITINFO* unit, int x, int y) {
-    unit->clearDuplicateSquare();
-    gUnitsBySquare.removeUnit(unit);
-    unit->moveBy(int16_t(x - unit->x), int16_t(y - unit->y));
-    gUnitsBySquare.addUnit(unit, true);
-}
 
 
 
 
 int16_t getTrainingLevel(const UNITINFO*) { return 0; }
-void clearActivationList(UNITINFO*) {}
 
-SmartPointer CloneUnit(UNITINFO* unit) {
-    SmartPointer copy(new UNITINFO(*unit));
-    copy.as<UNITINFO>()->path.release();
-    copy.as<UNITINFO>()->waypoints.clear();
-    return copy;
-}

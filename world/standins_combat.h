@@ -6,16 +6,12 @@
 #pragma once
 #include <cstdint>
 
-#include "world/standins_reactions.h"
 
 #include "core/smartobject.h"
 
 class UNITINFO;
 class ListNode;
 
-/** UNITINFO::removeFootprints: takes the unit's marks off every combat map (owned by the
- *  visibility module). */
-void removeFootprints(UNITINFO* unit);
 
 
 /** Eight-way facing of a vector (owned by the placement helpers). */
@@ -24,15 +20,8 @@ uint8_t GetDirection(int dx, int dy);
 uint8_t GetDirection16(int dx, int dy, int32_t unitType);
 /** The first placed tree on the square (owned by the placement helpers). */
 UNITINFO* FindTreeAt(int x, int y);
-/** Moves a unit to a pixel position, re-indexed and in the draw order (owned by the
- *  placement helpers). */
-void PlaceUnitAtPixel(UNITINFO* unit, int x, int y);
 
 
 /** UNITINFO::getTrainingLevel: the unit's level of training (owned by the repair and upgrade
  *  module). */
 int16_t getTrainingLevel(const UNITINFO* unit);
-/** UNITINFO::clearActivationList (owned by the carriers module). */
-void clearActivationList(UNITINFO* unit);
-/** A copy of the unit without its path and waypoints (owned by the carriers module). */
-SmartPointer CloneUnit(UNITINFO* unit);

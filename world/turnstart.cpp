@@ -11,7 +11,6 @@
 #include "world/explosions.h"
 #include "world/neighbours.h"
 #include "world/reactions.h"
-#include "world/standins_reactions.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -198,7 +197,7 @@ void UNITINFO::disableStep(int16_t ticks) {
     }
     returnToAction(this);
     if (wasUpgrading) {
-        upgradeToTeamValues(this);
+        upgradeToTeamValues();
         if (const auto* values = base_values.as<UnitValues>()) armor = values->armor;
     }
     repairerLooksForJob(this);

@@ -347,12 +347,6 @@ public:
     void removeMine(UNITINFO* mine);
     void liftMineHere();
 
-    /** This unit (the parent) puts the unit on a free square around itself. */
-    void placeAroundSelf(UNITINFO* unit);
-    /** Sets or clears off_map (clearing also clears being_built). */
-    void setOffMap(bool on);
-    /** The unit changes to the team (capture). */
-    void changeTeam(uint8_t newTeam);
     // Automatic targets and repair jobs (autotargets.cpp).
     /** Picks a target and engages it, or follows the group leader. */
     void lookForTarget();
@@ -435,6 +429,63 @@ public:
     void burnStep();
     /** The lightning bolt moves to its next victim or vanishes. */
     void lightningJump();
+
+    // Carriers, placement, landing and capture (carriers.cpp).
+    /** The activation list, or null. */
+    SmartList* getActivationList() const { return activation_list; }
+    /** Human team at this machine: every listed unit's marker goes, the list is dropped. */
+    void clearActivationList();
+    /** Ends an unload: list cleared, path and move fraction reset, menu refreshed, prior
+     *  orders restored. */
+    void cancelUnload();
+    /** Orders 9 state 0 of a human team's carrier: brings it into position for its first
+     *  listed unit. */
+    void unloadStep();
+    /** The listed unit being put down leaves the list; without a list the prior orders
+     *  resume. */
+    void dropPlacedUnit();
+    /** The first passable square around the unit becomes MoveTo; false when none. */
+    bool findFreeNeighbour();
+    /** Human team at this machine: the parent puts the unit on a free square around itself. */
+    void placeAroundSelf(UNITINFO* unit);
+    /** A unit leaving its parent heads for the parent's rally point. */
+    void headForRallyPoint();
+    void setOffMap(bool on);
+    void setEntering(bool on);
+    /** Starts going into the target: entering, parent set, path dropped, shrinking. */
+    void beginEntering(UNITINFO* target);
+    /** One step of an aircraft's landing; true when on the ground (or not an aircraft). */
+    bool descendStep();
+    /** One step of an aircraft's take-off; true at flying height (or not an aircraft). */
+    bool climbStep();
+    /** Takes the unit's combat footprint off every human or computer team's maps. */
+    void removeFootprints();
+    /** The capture of the unit by another team. */
+    void changeTeam(int newTeam);
+
+    // Loading, unloading and scaling (loading.cpp).
+    /** Ends a scaling order at once (a network message overrides the unit). */
+    void finishScaling();
+    /** The shrinking has ended: decides and completes the entry. */
+    void finishEntering();
+    /** Kind 0: the unit is gone; 1: it comes back out; 2: it is inside the carrier. */
+    void completeTransfer(UNITINFO* carrier, int kind);
+    void setStatusBits(uint16_t bits, bool on);
+
+    // Repair, service, upgrades and regeneration (repair.cpp).
+    /** Moves the repairer beside its target; false when no square was found. */
+    bool goBesideTarget(UNITINFO* target);
+    /** Sends the nearest idle Repair Unit of the team to this unit. */
+    void callRepairUnit();
+    void regenerateTurn();
+    /** Brings the unit up to its team's current values. */
+    void upgradeToTeamValues();
+    /** Whether the upgrade order may be given to this building. */
+    bool canBeUpgraded() const;
+    /** Withdraws coverage, power, tasks and movement and sets the status bit. */
+    void takeOutOfAction(uint16_t bit);
+    /** A remote owner's report of the unit's hits and armor. */
+    void setDamageState(uint8_t newHits, int16_t newArmor);
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();

@@ -52,7 +52,10 @@ int gFakeSweepForgets = 0;
 int gFakeCombatMapResets = 0;
 int gFakeFootprintUpdates = 0;
 
-void NotifyUnitSpotted(UNITINFO* unit, int team) { gFakeSpottedNotices.push_back({unit, team}); }
+void NotifyUnitSpotted(UNITINFO* unit, int team) {
+    gFakeSpottedNotices.push_back({unit, team});
+    gFakeSpottedUnits.push_back({unit, team});
+}
 void QueueThreatUpdate(UNITINFO*) { ++gFakeThreatUpdates; }
 void ForgetSweptSquare(uint32_t, int) { ++gFakeSweepForgets; }
 void NoteSquareSeenByComputer(uint32_t, int) { ++gFakeExploredSquares; }
@@ -66,7 +69,6 @@ void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
     }
 }
 
-void NotifyUnitRemoved(UNITINFO*) {}
 
 int16_t StepDistance(int dx, int dy) {
     const int h = dx < 0 ? -dx : dx;
@@ -78,3 +80,15 @@ std::vector<std::pair<int, int>> gFakeSweptSquares;
 
 int CanUnitStandAt(const UNITINFO*, int16_t, int16_t, int32_t) { return gFakeCanStand ? 1 : 0; }
 void NoteSquareSweptForMines(int, int16_t x, int16_t y) { gFakeSweptSquares.push_back({x, y}); }
+
+std::vector<const UNITINFO*> gFakeRemovedUnits;
+std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedUnits;
+std::vector<std::pair<const UNITINFO*, int>> gFakeFootprintRemovals;
+
+void NotifyUnitRemoved(UNITINFO* unit) { gFakeRemovedUnits.push_back(unit); }
+void RemoveCombatFootprint(UNITINFO* unit, int team) { gFakeFootprintRemovals.push_back({unit, team}); }
+
+bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit) {
+    const int size = (unit->flags & kBuilding) ? 2 : 1;
+    return x >= unit->grid_x - 1 && x <= unit->grid_x + size && y >= unit->grid_y - 1 && y <= unit->grid_y + size;
+}

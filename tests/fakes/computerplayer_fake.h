@@ -26,3 +26,10 @@ extern int gFakeFootprintUpdates;
 /** What CanUnitStandAt answers (default true), and the swept squares noted. */
 extern bool gFakeCanStand;
 extern std::vector<std::pair<int, int>> gFakeSweptSquares;
+
+class UNITINFO;
+/** Units the computer players were told left, units spotted by a team, and combat
+ *  footprints taken off a team's maps, in order. */
+extern std::vector<const UNITINFO*> gFakeRemovedUnits;
+extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedUnits;
+extern std::vector<std::pair<const UNITINFO*, int>> gFakeFootprintRemovals;

@@ -19,6 +19,7 @@ int gFakeSelectionPauseEnds = 0;
 int gFakeUnitReleases = 0;
 StartLocation gStartLocations[6];
 int gFakeDeliveredFlags[kTeamSlotCount] = {};
+int gFakeDeliveredFlagChanges = 0;
 std::vector<std::pair<int, int>> gFakeUnitEvents;
 int gFakeActionMenuCloses = 0;
 
@@ -82,6 +83,7 @@ void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
 void IncrementUnitTypeCount(int team) {
     if (team >= 0 && team < kTeamSlotCount) ++gFakeDeliveredFlags[team];
     gFakeUnitTypeCountChanges.push_back({team, 1});
+    ++gFakeDeliveredFlagChanges;
 }
 void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
     gFakeUnitEventKinds.push_back(kind);
@@ -123,6 +125,7 @@ std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 void DecrementUnitTypeCount(int team) {
     if (team >= 0 && team < kTeamSlotCount) --gFakeDeliveredFlags[team];
     gFakeUnitTypeCountChanges.push_back({team, -1});
+    --gFakeDeliveredFlagChanges;
 }
 
 int gFakeOverlayMode = 0;
@@ -132,3 +135,7 @@ bool gFakeInSelection = true;
 int GetMapOverlayMode() { return gFakeOverlayMode; }
 bool ShowsInMapOverlay(const UNITINFO*) { return gFakeShowsInOverlay; }
 bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }
+
+int gFakeObjectiveRefreshes = 0;
+
+void MarkObjectivesChanged() { ++gFakeObjectiveRefreshes; }

@@ -59,3 +59,7 @@ extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 extern int gFakeOverlayMode;
 extern bool gFakeShowsInOverlay;
 extern bool gFakeInSelection;
+
+/** The delivered-flag count changes (+1 up, -1 down) and objective refreshes. */
+extern int gFakeDeliveredFlagChanges;
+extern int gFakeObjectiveRefreshes;

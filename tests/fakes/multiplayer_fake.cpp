@@ -91,3 +91,15 @@ void RMT_SendExplosion(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("explos
 void RMT_SendUnitEntering(UNITINFO* unit, UNITINFO* carrier) {
     gFakeMultiplayerCalls.push_back("entering " + std::to_string(unit->id) + " " + std::to_string(carrier->id));
 }
+
+void RMT_SendTransferDone(UNITINFO* unit, UNITINFO* carrier, int kind) {
+    gFakeMultiplayerCalls.push_back("transfer " + std::to_string(unit->id) + " " +
+                                    std::to_string(carrier ? carrier->id : 0) + " " + std::to_string(kind));
+}
+
+void RMT_SendUnitDamage(UNITINFO* unit) {
+    gFakeMultiplayerCalls.push_back("damage " + std::to_string(unit->id) + " " + std::to_string(unit->hits) + " " +
+                                    std::to_string(unit->armor));
+}
+
+void RMT_SendUnitUpgraded(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("upgraded " + std::to_string(unit->id)); }

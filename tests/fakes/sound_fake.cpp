@@ -12,3 +12,4 @@ void PlayEffectSound(int32_t id) { gFakeEffects.push_back(id); }
 std::vector<int32_t> gFakeUnitSounds;
 
 void PlayUnitSound(UNITINFO*, int32_t event, int) { gFakeUnitSounds.push_back(event); }
+

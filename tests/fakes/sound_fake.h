@@ -2,6 +2,7 @@
  *  calls: the voices asked for are recorded. */
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /** The first voice of every PlayUnitVoice call. */
@@ -11,3 +12,4 @@ extern std::vector<int32_t> gFakeEffects;
 
 /** The sound events of every PlayUnitSound call. */
 extern std::vector<int32_t> gFakeUnitSounds;
+

@@ -62,3 +62,16 @@ uint8_t gReducedGraphics = 0;
 const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
 int GetMapDrawDepth() { return gFakeMapDrawDepth; }
 
+
+std::vector<std::string> gFakeShownMessages;
+bool gFakeCargoMenuOpen = false;
+int gFakeCargoMenuRefreshes = 0;
+int gFakeCargoMenuOpens = 0;
+
+void ShowMessage(const char* text, int, int, int, int) { gFakeShownMessages.push_back(text); }
+bool IsTransportActivateMenuOpen() { return gFakeCargoMenuOpen; }
+void RefreshTransportActivateMenu() { ++gFakeCargoMenuRefreshes; }
+void OpenTransportActivateMenu(UNITINFO*) {
+    ++gFakeCargoMenuOpens;
+    gFakeCargoMenuOpen = true;
+}

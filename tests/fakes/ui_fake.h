@@ -24,3 +24,9 @@ struct MapViewProjection;
 /** The projection the fake map view answers, and its drawing depth. */
 extern MapViewProjection gFakeMapProjection;
 extern int gFakeMapDrawDepth;
+/** The texts ShowMessage was given, in order. */
+extern std::vector<std::string> gFakeShownMessages;
+/** Whether the cargo menu is open, and how often it was refreshed and opened. */
+extern bool gFakeCargoMenuOpen;
+extern int gFakeCargoMenuRefreshes;
+extern int gFakeCargoMenuOpens;

@@ -47,8 +47,8 @@ TEST_F(OrderStateTest, OneStepTransitions) {
         {"pursuit halt holds", ORDER_PURSUE, STATE_HALT, {{0, 1}}, ORDER_PURSUE, STATE_READY, {{0, 1}}},
         {"path received without a path resumes", ORDER_MOVE, STATE_PATH_RECEIVED, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
         {"arrived move rests", ORDER_MOVE, STATE_READY, {{0, 1}}, ORDER_MOVE, STATE_READY, {{0, 1}}},
-        {"landing starts", ORDER_LAND, STATE_START, {{0, 1}}, ORDER_LAND, STATE_LANDING, {{0, 1}}},
-        {"landing from an empty stack pushes", ORDER_LAND, STATE_START, {}, ORDER_LAND, STATE_LANDING, {{11, 0}}},
+        {"a ground unit's landing ends at once", ORDER_LAND, STATE_START, {{0, 1}}, ORDER_AWAIT, STATE_READY, {}},
+        {"landing from an empty stack ends idle", ORDER_LAND, STATE_START, {}, ORDER_AWAIT, STATE_READY, {}},
         {"reload only marks busy", ORDER_RELOAD, STATE_START, {}, ORDER_RELOAD, STATE_START, {}},
         {"steal only raises combat", ORDER_STEAL, STATE_START, {}, ORDER_STEAL, STATE_START, {}},
     };

@@ -112,7 +112,8 @@ testing::AssertionResult WorldKit::IndexesConsistent() {
     for (const SmartList* list : kWalkedLists) {
         for (ListNode* node = list->head(); node; node = node->nextNode()) {
             const auto* unit = node->item.as<UNITINFO>();
-            for (const auto& [x, y] : expectedSquares(unit)) {
+            const bool carried = (unit->status & kStatusOffMap) && unit->parent_unit.isNotNull();
+            for (const auto& [x, y] : carried ? decltype(expectedSquares(unit)){} : expectedSquares(unit)) {
                 const int count = countIn(gUnitsBySquare.findUnitsAt(x, y), unit);
                 if (count != 1) faults << "unit " << unit->id << " " << count << "x at (" << x << "," << y << "); ";
             }

@@ -42,8 +42,8 @@ protected:
     /** The units on a square, in index order. */
     static std::vector<UNITINFO*> unitsAt(int16_t x, int16_t y);
 
-    /** Every unit of the walked lists stands in the square index under each square it
-     *  covers (and its reserved square) exactly once and, with an id, in the id index once;
+    /** Every unit of the walked lists but those carried inside another stands in the square
+     *  index under each square it covers (and its reserved square) exactly once and, with an id, in the id index once;
      *  every indexed unit is listed, sits in the bucket of its key, and no square entry is
      *  empty. */
     static testing::AssertionResult IndexesConsistent();
