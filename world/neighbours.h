@@ -78,3 +78,29 @@ void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
+
+struct UnitType;
+/** Shows a message box over the game screen (user interface). */
+void ShowMessage(const char* text, int kind, int buttons, int a, int b);
+/** Opens the unit status screen of the unit (user interface). */
+void ShowUnitStatusScreen(UNITINFO* unit);
+/** Opens the build menu of a factory or constructor; true when a build was chosen (user
+ *  interface). */
+bool OpenBuildMenu(UNITINFO* unit);
+/** Loads a type's images for the current zoom into its row (user interface). */
+void LoadUnitSprites(UnitType& row, int32_t unitType);
+/** Opens and closes the selected unit's action popup; closing with clearKeys empties the
+ *  hot keys too (game session). */
+void OpenUnitActionMenu(UNITINFO* unit);
+void CloseUnitActionMenu(int clearButtons, int clearKeys);
+/** Unit panel and turn panel updates (game session). */
+void DisableUnitPanelButton();
+void RefreshTurnPanel(UNITINFO* unit);
+/** Stops the unit's build in progress (game session). */
+void ResetBuildOrder(UNITINFO* unit);
+/** Selects the next unit that can still act (game session). */
+void AdvanceAutoSelect(UNITINFO* unit);
+/** Pauses while a unit's dialog is open (game session). */
+void BeginSelectionPause();
+/** Runs one game tick; true when it ran (game session). */
+bool GameTick(int mode);

@@ -124,13 +124,6 @@ void HandleScaleOrder(UNITINFO*) {}
 void HandleLayMinesOrder(UNITINFO*) {}
 void RevealFinishedBuilding(UNITINFO*) {}
 
-void ReplayPendingMessage(UNITINFO* unit) {
-    if (unit->pending_messages.empty()) return;
-    if (RMT_ApplyUnitMessage(unit, unit->pending_messages.data(), unit->pending_messages.size()) != 0) {
-        unit->pending_messages.clear();
-    }
-}
-
 void UpdateTeamMining(int, int16_t) {}
 void UpdateWind(int16_t) {}
 void UpdateTeamStores(int) {}
@@ -160,7 +153,5 @@ void UNITINFO::infectionStep(int16_t) {}
 bool UNITINFO::dissipateStep(int16_t) { return false; }
 void UNITINFO::regenerate(int16_t) {}
 void UNITINFO::fireDelayStep(int16_t) {}
-void UNITINFO::animateDamage(int16_t) {}
-void UNITINFO::spinTurret() {}
 void UNITINFO::serviceInParent(int16_t) {}
 void UNITINFO::refreshBonuses() {}

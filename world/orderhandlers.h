@@ -45,8 +45,6 @@ void HandleLayMinesOrder(UNITINFO* unit);
 /** A finished building under construction is revealed. */
 void RevealFinishedBuilding(UNITINFO* unit);
 
-/** Applies the oldest received network message waiting for the unit. */
-void ReplayPendingMessage(UNITINFO* unit);
 /** Real-time economy: mining of a team, the wind, a team's stores. */
 void UpdateTeamMining(int team, int16_t ticks);
 void UpdateWind(int16_t ticks);

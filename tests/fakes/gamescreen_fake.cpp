@@ -2,6 +2,7 @@
 
 #include "session/gamestate.h"
 #include "world/neighbours.h"
+#include "world/unit.h"
 
 int gFakeMapViewInvalidations = 0;
 int gFakeMapAreaInvalidations = 0;
@@ -29,6 +30,7 @@ void ResetFakeGameScreen() {
     gFakeCenteredUnits.clear();
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
+    gFakeScreenCalls.clear();
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -49,3 +51,19 @@ void DeferredUiUpdate::apply() {
 
 void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
+
+std::vector<std::string> gFakeScreenCalls;
+
+void OpenUnitActionMenu(UNITINFO* unit) { gFakeScreenCalls.push_back("open " + std::to_string(unit->id)); }
+void CloseUnitActionMenu(int clearButtons, int clearKeys) {
+    gFakeScreenCalls.push_back("close " + std::to_string(clearButtons) + " " + std::to_string(clearKeys));
+}
+void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
+void RefreshTurnPanel(UNITINFO* unit) { gFakeScreenCalls.push_back("turnpanel " + std::to_string(unit->id)); }
+void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
+void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
+void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
+bool GameTick(int) {
+    gFakeScreenCalls.push_back("tick");
+    return true;
+}

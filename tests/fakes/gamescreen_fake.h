@@ -29,3 +29,10 @@ void ResetFakeGameScreen();
 /** Selection pauses ended and units released at squares. */
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
+
+#include <string>
+
+/** The action-popup, panel, build-order and tick calls, as short lines ("open <id>",
+ *  "close 1 1", "panel-off", "turnpanel <id>", "resetbuild <id>", "autoselect <id>",
+ *  "selectpause", "tick"). */
+extern std::vector<std::string> gFakeScreenCalls;

@@ -11,3 +11,12 @@ struct TeamRecord;
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
 /** How often the message logs were cleared. */
 extern int gFakeMessageLogClears;
+
+#include <string>
+#include <vector>
+
+/** The message, status-screen, build-menu and sprite-loading calls, as short lines
+ *  ("message <text>", "status <id>", "buildmenu <id>", "sprites <type>"). */
+extern std::vector<std::string> gFakeUiCalls;
+/** What OpenBuildMenu answers. */
+extern bool gFakeBuildMenuChoice;
