@@ -104,3 +104,21 @@ void AdvanceAutoSelect(UNITINFO* unit);
 void BeginSelectionPause();
 /** Runs one game tick; true when it ran (game session). */
 bool GameTick(int mode);
+
+/** The active map view of the game screen (user interface): zoom value, the map pixel at
+ *  the view's top left, 16.16 map pixels per screen pixel, the screen pixel of that corner
+ *  and the 16.16 vertical factor of ground-cover sprites. */
+struct MapViewState {
+    int32_t zoom = 64;
+    int32_t mapLeft = 0;
+    int32_t mapTop = 0;
+    int32_t scale = 65536;
+    int32_t screenLeft = 0;
+    int32_t screenTop = 0;
+    int32_t verticalFactor = 65536;
+};
+extern MapViewState gMapView;
+/** 1 when reduced graphics are on, and the control panel's team-colour toggle (user
+ *  interface). */
+extern uint8_t gReducedGraphics;
+extern uint8_t gShowTeamColors;

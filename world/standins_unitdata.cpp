@@ -29,3 +29,4 @@ void ActionAutoMoveHold(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::auto
 void ActionAutoMoveRetreat(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::auto_move, 1); }
 void ActionAutoMoveAdvance(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::auto_move, 2); }
 void ActionAutoMoveRepair(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::auto_move, 3); }
+void ProjectRectToScreen(UnitRect&, int16_t) {}

@@ -7,6 +7,7 @@
 #include "world/actionmenu.h"
 
 class UNITINFO;
+struct UnitRect;
 
 /** One build-list entry: a unit type and its site square (x low, y high 16 bits). Owned by
  *  the building module. */
@@ -48,3 +49,5 @@ void ActionAutoMoveHold(void*, UNITINFO* unit);
 void ActionAutoMoveRetreat(void*, UNITINFO* unit);
 void ActionAutoMoveAdvance(void*, UNITINFO* unit);
 void ActionAutoMoveRepair(void*, UNITINFO* unit);
+/** Projects a map rectangle at a height to the map view. Owned by the placement module. */
+void ProjectRectToScreen(UnitRect& rect, int16_t height);

@@ -278,6 +278,20 @@ public:
     /** Whether the unit needs service: damaged, or values below its team's current ones. */
     bool isOutdated() const;
 
+    // Drawing on the map view (unitdraw.cpp); clip rectangles are in target pixels.
+    /** Whether the projected shadow or image rectangle meets the map rectangle. */
+    bool intersectsScreenRect(const UnitRect& rect) const;
+    /** One shadow frame of the unit's type at a map position. */
+    void drawShadow(int16_t x, int16_t y, int16_t frame, const UnitRect& clip);
+    /** The shadow of the current body frame at the unit's position. */
+    void drawOwnShadow(const UnitRect& clip);
+    /** One frame of a type's body images, drawn for this unit at a map position. */
+    void drawImage(int16_t x, int16_t y, int16_t frame, const UnitRect& clip, int32_t imageType);
+    /** The whole unit: shadow, body, turret, then the stasis bubble or the damage smoke. */
+    void drawInRect(const UnitRect& clip);
+    /** Body and turret (a frozen unit: body and stasis bubble), no shadow and no smoke. */
+    void drawAt(const UnitRect& clip);
+
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();
 

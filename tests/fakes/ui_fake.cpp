@@ -29,3 +29,7 @@ bool OpenBuildMenu(UNITINFO* unit) {
     return gFakeBuildMenuChoice;
 }
 void LoadUnitSprites(UnitType&, int32_t unitType) { gFakeUiCalls.push_back("sprites " + std::to_string(unitType)); }
+
+MapViewState gMapView;
+uint8_t gReducedGraphics = 0;
+uint8_t gShowTeamColors = 0;
