@@ -122,3 +122,6 @@ extern MapViewState gMapView;
  *  interface). */
 extern uint8_t gReducedGraphics;
 extern uint8_t gShowTeamColors;
+/** Whether a unit of the type and team may stand at the square (all four squares for a
+ *  2 x 2 type); flags 128 skips the test (computer player). */
+bool CanPlaceUnitAt(int team, int32_t unitType, int16_t x, int16_t y, int flags);

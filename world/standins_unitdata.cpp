@@ -30,3 +30,4 @@ void ActionAutoMoveRetreat(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::a
 void ActionAutoMoveAdvance(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::auto_move, 2); }
 void ActionAutoMoveRepair(void*, UNITINFO* unit) { setChoice(unit, &UNITINFO::auto_move, 3); }
 void ProjectRectToScreen(UnitRect&, int16_t) {}
+void UpdateDamageDisplay(UNITINFO*) {}

@@ -51,3 +51,6 @@ void ActionAutoMoveAdvance(void*, UNITINFO* unit);
 void ActionAutoMoveRepair(void*, UNITINFO* unit);
 /** Projects a map rectangle at a height to the map view. Owned by the placement module. */
 void ProjectRectToScreen(UnitRect& rect, int16_t height);
+/** UNITINFO::updateDamageDisplay: starts or updates the damage smoke. Owned by the damage
+ *  module. */
+void UpdateDamageDisplay(UNITINFO* unit);

@@ -5,6 +5,7 @@
 #include "ai/task.h"
 #include "core/objectstream.h"
 #include "session/gamestate.h"
+#include "world/actionmenu.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
 #include "world/unitsave.h"
@@ -100,6 +101,7 @@ UNITINFO::UNITINFO(int32_t unitType, uint8_t unitTeam, uint16_t unitId, uint8_t 
     brightness = 255;
     notify_tasks = 1;
     sound_table = t.soundTable;
+    BindUnitTypeRules(this);
 
     const int bodyCount = t.animationByte(kAnimBodyCount);
     const int turretCount = t.animationByte(kAnimTurretCount);

@@ -11,6 +11,7 @@
 #include "world/standins_unitdata.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
+#include "world/unitlists.h"
 #include "world/unitmovement.h"
 #include "world/unitvalues.h"
 
@@ -104,6 +105,11 @@ void encodeRow(const DecodedRow& source, int factor, int newWidth, bool shadow, 
     out.push_back(0);
 }
 
+bool isIndexed(UNITINFO* unit) {
+    const SmartList* here = gUnitsBySquare.findUnitsAt(unit->grid_x, unit->grid_y);
+    return here && IsUnitInList(*here, unit);
+}
+
 }  // namespace
 
 uint8_t GetDirection(int16_t dx, int16_t dy) {
@@ -155,6 +161,26 @@ void PlaceUnitAt(UNITINFO* unit, int16_t squareX, int16_t squareY) {
     PlaceUnitAtPixel(unit, x, y);
     InvalidateMapArea(unit->shadow_rect, unit->z);
     InvalidateMapArea(unit->image_rect, unit->z);
+}
+
+bool CanRelocateUnit(UNITINFO* unit, int16_t squareX, int16_t squareY, int flags) {
+    SmartPointer keep(unit->refCount() > 0 ? unit : nullptr);
+    UNITINFO* parent = unit->parent_unit.as<UNITINFO>();
+    SmartPointer keepParent(parent);
+    // Only what stands in the index goes out and back in: a unit inside a carrier is in
+    // no square's list and must not be put into one.
+    const bool unitIndexed = isIndexed(unit);
+    const bool parentIndexed = parent && isIndexed(parent);
+    if (unitIndexed) gUnitsBySquare.removeUnit(unit);
+    if (parentIndexed) gUnitsBySquare.removeUnit(parent);
+    const bool fits = CanPlaceUnitAt(unit->team, unit->unit_type, squareX, squareY, flags);
+    if (parentIndexed) gUnitsBySquare.addUnit(parent, false);
+    if (unitIndexed) gUnitsBySquare.addUnit(unit, false);
+    return fits;
+}
+
+void ShowDamageOnce(UNITINFO* unit) {
+    if (!unit->showing_damage) UpdateDamageDisplay(unit);
 }
 
 UNITINFO* FindTreeAt(int16_t squareX, int16_t squareY) {

@@ -22,6 +22,11 @@ uint8_t GetDirection16(int16_t dx, int16_t dy, int32_t unitType);
 /** Moves the unit to the centre of the square (of its 2 x 2 block for a large building),
  *  redrawn before and after; nothing when it already stands there. */
 void PlaceUnitAt(UNITINFO* unit, int16_t squareX, int16_t squareY);
+/** Whether the unit's type could stand on the square, the unit and its parent_unit not
+ *  counting (both are back in the square index afterwards). */
+bool CanRelocateUnit(UNITINFO* unit, int16_t squareX, int16_t squareY, int flags);
+/** Starts the unit's damage smoke unless it is already showing. */
+void ShowDamageOnce(UNITINFO* unit);
 /** The first unit on the square that is a tree and has a game id, or null. */
 UNITINFO* FindTreeAt(int16_t squareX, int16_t squareY);
 /** Submarines always; an APC on a square whose effective terrain is water. */

@@ -19,3 +19,13 @@ bool IsSquareDangerousForUnit(UNITINFO*, int x, int y, int32_t caution) {
         if (tx == x && ty == y) return true;
     return false;
 }
+
+std::vector<std::pair<int, int>> gFakeBlockedPlacements;
+
+bool CanPlaceUnitAt(int, int32_t, int16_t x, int16_t y, int flags) {
+    if (flags & 128) return true;
+    for (const auto& square : gFakeBlockedPlacements) {
+        if (square.first == x && square.second == y) return false;
+    }
+    return true;
+}

@@ -8,3 +8,6 @@
 extern std::vector<std::pair<int, int>> gFakeThreatenedSquares;
 /** Calls of MaskThreatenedSquares since the last reset. */
 extern int gFakeMaskCalls;
+
+/** Squares where CanPlaceUnitAt answers false; everywhere else it answers true. */
+extern std::vector<std::pair<int, int>> gFakeBlockedPlacements;

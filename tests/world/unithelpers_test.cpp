@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/fakes/computerplayer_fake.h"
 #include "tests/world/worldkit.h"
 #include "world/mapstate.h"
 #include "world/unit.h"
@@ -52,6 +53,19 @@ TEST_F(UnitHelpersTest, PlaceUnitAtCentresALargeBuildingOnItsBlock) {
     PlaceUnitAt(tank, 6, 2);
     EXPECT_EQ(tank->x, 6 * 64 + 32);
     EXPECT_EQ(tank->y, 2 * 64 + 32);
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(UnitHelpersTest, RelocationAsksWithoutTheUnitAndItsParent) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
+    UNITINFO* tank = place(kKitTank, kKitRed, 6, 6);
+    tank->parent_unit = factory;
+    gFakeBlockedPlacements = {{7, 6}};
+    EXPECT_TRUE(CanRelocateUnit(tank, 6, 7, 0));
+    EXPECT_FALSE(CanRelocateUnit(tank, 7, 6, 0));
+    EXPECT_TRUE(CanRelocateUnit(tank, 7, 6, 128));
+    gFakeBlockedPlacements.clear();
+    tank->parent_unit.release();
     EXPECT_TRUE(IndexesConsistent());
 }
 
