@@ -532,10 +532,12 @@ void ReadUnitBinary(UNITINFO& unit, BinaryObjectReader& reader) {
     unit.spare_value &= ~kSpareValueTransientBits;
     if (unit.build_rate == 0) unit.build_rate = 1;
     if (isWaitingForPath(unit.state)) unit.state = STATE_READY;
-    if (!IsValidUnitType(unit.unit_type)) {
-        // Every later use indexes the type table by this number.
+    if (!IsValidUnitType(unit.unit_type) || unit.team >= kTeamSlotCount || unit.original_team >= kTeamSlotCount) {
+        // Every later use indexes the type table and the team records by these numbers.
         reader.fail(StreamError::BadValue);
         unit.unit_type = 0;
+        unit.team = 0;
+        unit.original_team = 0;
     }
     bindAndPlace(unit);
 }

@@ -158,6 +158,29 @@ TEST_F(UnitDamageAnimationTest, SmokeMovesEveryThirdStepAndWraps) {
     EXPECT_EQ(tank->damage_delay, 2);
 }
 
+TEST_F(UnitDamageAnimationTest, ASpinningTurretWrapsToItsFirstFiringImage) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    tank->firing_image_base = 16;
+    tank->image_index_max = 18;
+    tank->turret_image_index = 17;
+    std::vector<int> frames;
+    for (int step = 0; step < 3; ++step) {
+        tank->spinTurret();
+        frames.push_back(tank->turret_image_index);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{18, 16, 17}));
+}
+
+TEST_F(UnitDamageAnimationTest, ScreenRectanglesMeetByTheirBounds) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    tank->image_rect = UnitRect{100, 100, 140, 140};
+    tank->shadow_rect = UnitRect{90, 110, 130, 150};
+    EXPECT_TRUE(tank->intersectsScreenRect(UnitRect{140, 140, 200, 200}));
+    EXPECT_FALSE(tank->intersectsScreenRect(UnitRect{141, 100, 200, 200}));
+    EXPECT_TRUE(tank->intersectsScreenRect(UnitRect{0, 145, 95, 160})) << "the shadow reaches there";
+    EXPECT_FALSE(tank->intersectsScreenRect(UnitRect{0, 0, 90, 200})) << "right edges are exclusive";
+}
+
 TEST_F(UnitDamageAnimationTest, RubbleStopsSmokingWhenItsBurningEnds) {
     UNITINFO* rubble = place(6, kKitRed, 2, 2);
     gPlayMode = 0;

@@ -349,6 +349,29 @@ TEST_F(UnitSaveTest, ACutStreamIsRefusedNotReadPastItsEnd) {
     }
 }
 
+TEST_F(UnitSaveTest, ATypeOrTeamOutsideItsTableIsRefused) {
+    struct Case {
+        size_t offset;
+        uint8_t value;
+    };
+    // unit_type's low byte; team: after type, id, three flag words, five positions, the
+    // name and the shadow offsets.
+    const size_t teamOffset = 4 + 2 + 12 + 10 + 2 + 2 + 4;
+    for (const Case& c : {Case{0, 200}, Case{teamOffset, 7}, Case{teamOffset + 1, 9}}) {
+        Bytes stream;
+        stream.b16(1);
+        stream.b16(gUnitInfoClassId);
+        std::string fields = smallUnitFixture();
+        fields[c.offset] = char(c.value);
+        stream.data += fields;
+        BinaryObjectReader reader;
+        ASSERT_TRUE(reader.openMemory(stream.data.data(), stream.data.size()));
+        SmartPointer loaded = reader.readObject();
+        EXPECT_TRUE(reader.hasError()) << "byte " << c.offset;
+        reader.close();
+    }
+}
+
 TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
     UNITINFO* tank = place(kKitTank, kKitRed, 3, 5, ORDER_MOVE, STATE_WAIT_PATH);
     stack(tank, {{ORDER_AWAIT, STATE_READY}, {ORDER_FIRE, STATE_AIMED}});
