@@ -61,6 +61,9 @@ constexpr int32_t kLayingRemove = 1;
 constexpr int32_t kLayingPlaceA = 2;
 constexpr int32_t kLayingPlaceB = 3;
 
+// Ticks tried for a factory's stop to take effect before its build menu opens.
+constexpr int kMostStopTicks = 1000;
+
 constexpr uint32_t kMobileFlags = kMobileLandUnit | kMobileSeaUnit | kMobileAirUnit;
 
 bool isMobile(const UNITINFO* u) { return (u->flags & kMobileFlags) != 0; }
@@ -173,8 +176,9 @@ void onFactoryBuild(void*, UNITINFO* u) {
     DisableUnitPanelButton();
     if (building) {
         ResetBuildOrder(u);
-        // The stop takes effect before the menu opens.
-        while (!GameTick(0)) {
+        // The stop takes effect before the menu opens; a game that never runs a tick (a
+        // stalled session) does not hang the interface.
+        for (int tries = 0; tries < kMostStopTicks && !GameTick(0); ++tries) {
         }
     }
     if (OpenBuildMenu(u)) {

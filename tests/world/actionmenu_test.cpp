@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "session/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
@@ -231,6 +232,25 @@ TEST_F(ActionMenuTest, AFactoryWithABuiltUnitStartsThePlacementInsteadOfAMenu) {
     EXPECT_EQ(gFakeUiCalls.back(), "message Unable to activate unit at this site.");
     factory->parent_unit.release();
     built->parent_unit.release();
+}
+
+TEST_F(ActionMenuTest, BuildOnABuildingFactoryStopsItFirstAndResumesWhenNothingIsChosen) {
+    UNITINFO* factory = unitFor(kKitFactory);
+    factory->orders = ORDER_BUILD;
+    factory->state = STATE_GO;
+    const uint32_t entry[2] = {uint32_t(kKitTank), 0};
+    factory->build_list.append(entry);
+    UnitActionHandler onBuild = handlerFor(fill(factory), 'B');
+    ASSERT_NE(onBuild, nullptr);
+    gFakeScreenCalls.clear();
+    gFakeBuildMenuChoice = false;
+    onBuild(nullptr, factory);
+    const std::string id = std::to_string(factory->id);
+    EXPECT_EQ(gFakeScreenCalls, (std::vector<std::string>{"close 1 1", "panel-off", "resetbuild " + id, "tick",
+                                                           "turnpanel " + id}));
+    EXPECT_EQ(gFakeUiCalls.back(), "buildmenu " + id);
+    EXPECT_EQ(factory->orders, ORDER_BUILD) << "the build resumes";
+    EXPECT_EQ(factory->state, STATE_START);
 }
 
 TEST_F(ActionMenuTest, AutofireOpensTheChoicesAsButtons) {
