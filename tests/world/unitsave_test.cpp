@@ -383,6 +383,11 @@ TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
     tank->connectors = kConnectEastTop | kConnectWestBottom;
     addEntry(tank, kKitScout, 2, 6);
     tank->showing_damage = 1;
+    SmartPointer path = new GroundPath();
+    path.as<GroundPath>()->addStep(1, 1);
+    tank->path = path;
+    SmartPointer leg = new GroundPath();
+    tank->waypoints.append(leg.get());
 
     SmartPointer loaded = saveAndLoadText(tank);
     auto* u = loaded.as<UNITINFO>();
@@ -404,6 +409,11 @@ TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
     ASSERT_EQ(u->build_list.count(), 1);
     EXPECT_EQ(u->build_list.at<BuildListEntry>(0).unit_type, kKitScout);
     EXPECT_EQ(u->flags & 0x8000u, 0x8000u) << "the red team's bit";
+    ASSERT_NE(u->path.as<GroundPath>(), nullptr);
+    ASSERT_EQ(u->path.as<GroundPath>()->stepCount(), 1);
+    EXPECT_EQ(u->path.as<GroundPath>()->step(0).dx, 1);
+    EXPECT_EQ(u->path.as<GroundPath>()->step(0).dy, 1);
+    EXPECT_EQ(u->waypoints.count(), 1);
     // What the text form leaves out or the reader recomputes.
     EXPECT_EQ(u->destRect_ulx, 0);
     EXPECT_EQ(u->blocked_timer, 0);
