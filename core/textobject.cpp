@@ -41,6 +41,8 @@ void TextItem::fail(const char* message) const {
     fScanner.as<TextScanner>()->fail(message, fPosition);
 }
 
+void TextItem::warn(const char* message) const { fScanner.as<TextScanner>()->warn(message, fPosition); }
+
 int32_t TextItem::asInteger() { fail("Expecting a number"); }
 SharedString TextItem::asString() { fail("Expecting a string"); }
 SharedString TextItem::asWord() { fail("Expecting a word"); }

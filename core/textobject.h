@@ -53,6 +53,8 @@ public:
 
     /** The fatal error of a message located at the item's value. */
     [[noreturn]] void fail(const char* message) const;
+    /** The warning of a message located at the item's value; reading goes on. */
+    void warn(const char* message) const;
     const TextPosition& position() const { return fPosition; }
 
 protected:

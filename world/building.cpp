@@ -20,6 +20,7 @@
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
+#include "world/unithelpers.h"
 #include "world/unitmovement.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
+#include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
 #include "world/worldrandom.h"

@@ -13,6 +13,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
+#include "world/unithelpers.h"
 #include "world/unitlists.h"
 
 const int16_t kSplashPercent[6] = {100, 80, 75, 67, 50, 40};
@@ -56,7 +57,7 @@ int16_t GetInfiltrationChance(const UNITINFO* infiltrator, const UNITINFO* targe
     const UnitValues* values = GetUnitValues(gTeams[target->team], target->unit_type);
     // A type built in no turns counts as built in one: the chance never divides by 0.
     const int32_t turns = std::max<int32_t>(values ? values->turns : 1, 1);
-    int32_t chance = (int32_t(getTrainingLevel(infiltrator)) * 96 + 640) / turns;
+    int32_t chance = (int32_t(infiltrator->getTrainingLevel()) * 96 + 640) / turns;
     if (orders == ORDER_STEAL) chance /= 4;
     return int16_t(std::clamp<int32_t>(chance, 0, kMaxInfiltrationChance));
 }

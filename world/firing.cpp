@@ -18,6 +18,8 @@
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
+#include "world/unithelpers.h"
+#include "world/unitpath.h"
 #include "world/unitvalues.h"
 #include "world/worldrandom.h"
 

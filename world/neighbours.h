@@ -288,3 +288,49 @@ void MarkObjectivesChanged();
 /** Whether the square touches the unit (any of its four squares for a 2 x 2 unit)
  *  (computer player). */
 bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit);
+struct UnitType;
+/** Shows a message box over the game screen (user interface). */
+void ShowMessage(const char* text, int kind, int buttons, int a, int b);
+/** Opens the unit status screen of the unit (user interface). */
+void ShowUnitStatusScreen(UNITINFO* unit);
+/** Opens the build menu of a factory or constructor; true when a build was chosen (user
+ *  interface). */
+bool OpenBuildMenu(UNITINFO* unit);
+/** Loads a type's images for the current zoom into its row (user interface). */
+void LoadUnitSprites(UnitType& row, int32_t unitType);
+/** Opens and closes the selected unit's action popup; closing with clearKeys empties the
+ *  hot keys too (game session). */
+void OpenUnitActionMenu(UNITINFO* unit);
+void CloseUnitActionMenu(int clearButtons, int clearKeys);
+/** Unit panel and turn panel updates (game session). */
+void DisableUnitPanelButton();
+void RefreshTurnPanel(UNITINFO* unit);
+/** Stops the unit's build in progress (game session). */
+void ResetBuildOrder(UNITINFO* unit);
+/** Selects the next unit that can still act (game session). */
+void AdvanceAutoSelect(UNITINFO* unit);
+/** Pauses while a unit's dialog is open (game session). */
+void BeginSelectionPause();
+/** Runs one game tick; true when it ran (game session). */
+bool GameTick(int mode);
+
+/** The active map view of the game screen (user interface): zoom value, the map pixel at
+ *  the view's top left, 16.16 map pixels per screen pixel, the screen pixel of that corner
+ *  and the 16.16 vertical factor of ground-cover sprites. */
+struct MapViewState {
+    int32_t zoom = 64;
+    int32_t mapLeft = 0;
+    int32_t mapTop = 0;
+    int32_t scale = 65536;
+    int32_t screenLeft = 0;
+    int32_t screenTop = 0;
+    int32_t verticalFactor = 65536;
+};
+extern MapViewState gMapView;
+/** 1 when reduced graphics are on, and the control panel's team-colour toggle (user
+ *  interface). */
+extern uint8_t gReducedGraphics;
+extern uint8_t gShowTeamColors;
+/** Whether a unit of the type and team may stand at the square (all four squares for a
+ *  2 x 2 type); flags 128 skips the test (computer player). */
+bool CanPlaceUnitAt(int team, int32_t unitType, int16_t x, int16_t y, int flags);

@@ -1,8 +1,8 @@
 /** @file orderhandlers.h The order handlers and world services that the state machine of
  *  orderstate.h reaches for paths, movement, firing, reactions, building, loading, the
- *  economy and network replay. Each is here with the behaviour of a unit that cannot act
- *  (no path comes, no shot is fired, nothing is built) until its module carries it out.
- *  Main thread only. */
+ *  economy and network replay, declared in one place; each is defined by the module that
+ *  carries it out (moveorders, fireorder, reactions, idle, buildorders, loading,
+ *  explosions, mining, unitnet). Main thread only. */
 #pragma once
 #include <cstdint>
 
@@ -38,8 +38,6 @@ void HandleLayMinesOrder(UNITINFO* unit);
 /** A finished building under construction is revealed. */
 void RevealFinishedBuilding(UNITINFO* unit);
 
-/** Applies the oldest received network message waiting for the unit. */
-void ReplayPendingMessage(UNITINFO* unit);
 /** Real-time economy: mining of a team, the wind, a team's stores. */
 void UpdateTeamMining(int team, int16_t ticks);
 void UpdateWind(int16_t ticks);

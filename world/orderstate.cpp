@@ -10,6 +10,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
+#include "world/unitnet.h"
 
 uint8_t gActionHold = 0;
 uint8_t gCombatActive = 0;

@@ -116,18 +116,6 @@ void ProjectRectToScreen(UnitRect& rect, int16_t height) {
     rect.bottom = scale(rect.bottom, view.centreY);
 }
 
-void PlaceUnitAt(UNITINFO* unit, int16_t squareX, int16_t squareY) {
-    if (unit->grid_x == squareX && unit->grid_y == squareY) return;
-    int16_t px = int16_t(squareX * kPixelsPerSquare + kSquareCentre);
-    int16_t py = int16_t(squareY * kPixelsPerSquare + kSquareCentre);
-    if (unit->flags & kBuilding) {
-        px = int16_t(px + kBlockCentreOffset);
-        py = int16_t(py + kBlockCentreOffset);
-    }
-    unit->invalidateScreenRects();
-    PlaceUnitAtPixel(unit, px, py);
-    unit->invalidateScreenRects();
-}
 
 void RestartTurnDelays(UNITINFO* unit) {
     if (gPlayMode == kPlayRealTime && unit->base_values.isNotNull()) {

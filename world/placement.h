@@ -22,6 +22,3 @@ void ProjectRectToScreen(UnitRect& rect, int16_t height);
 /** Restarts the turn delays after a notch of turning: paced by the unit's speed in
  *  real-time play, immediate otherwise. */
 void RestartTurnDelays(UNITINFO* unit);
-/** Moves the unit to the centre of a square (of its 2 x 2 block for a large building), as
- *  PlaceUnitAtPixel does, redrawn before and after; nothing when it stands there already. */
-void PlaceUnitAt(UNITINFO* unit, int16_t squareX, int16_t squareY);

@@ -13,6 +13,7 @@
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
+#include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
 

@@ -14,14 +14,5 @@ class ListNode;
 
 
 
-/** Eight-way facing of a vector (owned by the placement helpers). */
-uint8_t GetDirection(int dx, int dy);
-/** Sixteen-way facing of a vector for missile images (owned by the placement helpers). */
-uint8_t GetDirection16(int dx, int dy, int32_t unitType);
-/** The first placed tree on the square (owned by the placement helpers). */
-UNITINFO* FindTreeAt(int x, int y);
 
 
-/** UNITINFO::getTrainingLevel: the unit's level of training (owned by the repair and upgrade
- *  module). */
-int16_t getTrainingLevel(const UNITINFO* unit);

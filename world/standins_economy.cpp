@@ -34,10 +34,6 @@ UNITINFO* findOnSquare(int16_t x, int16_t y, bool (*match)(const UNITINFO*, int)
 
 
 
-// owned by the placement helpers module
-UNITINFO* FindTreeAt(int16_t x, int16_t y) {
-    return findOnSquare(x, y, [](const UNITINFO* u, int) { return u->unit_type == 136; }, 0);
-}
 
 
 

@@ -7,5 +7,3 @@
 
 class UNITINFO;
 
-/** A tree (type 136) on the square, or null (owned by the placement helpers module). */
-UNITINFO* FindTreeAt(int16_t x, int16_t y);

@@ -11,4 +11,3 @@
 
 
 
-void BeginEntering(UNITINFO*, UNITINFO*) {}

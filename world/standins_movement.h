@@ -7,5 +7,3 @@
 
 class UNITINFO;
 
-/** UNITINFO::beginEntering: the unit starts moving into the carrier. Owned by the carriers module. */
-void BeginEntering(UNITINFO* unit, UNITINFO* carrier);

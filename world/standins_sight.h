@@ -8,11 +8,6 @@
 
 class UNITINFO;
 
-/** Whether the unit is under water: submarines always, the APC on water (owned by the
- *  unit placement helpers module). */
-bool IsUnitSubmerged(const UNITINFO* unit);
 /** The unit's team sweeps the squares round it for enemy mines (owned by the deposits
  *  module). */
 void SurveyMinerals(UNITINFO* unit, int mode);
-/** The can-act test of the unit's action rules (owned by the unit action menu module). */
-bool StandInOrderRulesCanAct(const UNITINFO* unit);

@@ -5,8 +5,10 @@
 #include "ai/task.h"
 #include "core/objectstream.h"
 #include "session/gamestate.h"
+#include "world/actionmenu.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
+#include "world/unitsave.h"
 #include "world/unitvalues.h"
 
 uint16_t gUnitInfoClassId = 0;
@@ -99,6 +101,7 @@ UNITINFO::UNITINFO(int32_t unitType, uint8_t unitTeam, uint16_t unitId, uint8_t 
     brightness = 255;
     notify_tasks = 1;
     sound_table = t.soundTable;
+    BindUnitTypeRules(this);
 
     const int bodyCount = t.animationByte(kAnimBodyCount);
     const int turretCount = t.animationByte(kAnimTurretCount);
@@ -207,13 +210,11 @@ void UNITINFO::setDefaultAutoModes() {
     }
 }
 
-// The saved forms of a unit belong to the unit persistence module, which is not part of
-// this build yet: reading a unit refuses the stream, so that a saved game with units is
-// reported as unreadable instead of being loaded without them.
-void UNITINFO::readBinary(BinaryObjectReader& reader) { reader.fail(StreamError::NotPersistent); }
-void UNITINFO::writeBinary(BinaryObjectWriter&) {}
-void UNITINFO::readText(TextStructure&) {}
-void UNITINFO::writeText(TextObjectWriter&) {}
+// The saved forms of a unit are those of the unit persistence module.
+void UNITINFO::readBinary(BinaryObjectReader& reader) { ReadUnitBinary(*this, reader); }
+void UNITINFO::writeBinary(BinaryObjectWriter& writer) { WriteUnitBinary(*this, writer); }
+void UNITINFO::readText(TextStructure& structure) { ReadUnitText(*this, structure); }
+void UNITINFO::writeText(TextObjectWriter& writer) { WriteUnitText(*this, writer); }
 
 void UnitEventEmergencyStop::execute() {
     auto* stopped = unit.as<UNITINFO>();

@@ -6,7 +6,9 @@
  *  holder keeps a SmartPointer and the unit is deleted with its last reference. Units are
  *  created for the game by CreateUnit (teams.h). Main thread only. */
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ai/combatfootprint.h"
@@ -486,6 +488,46 @@ public:
     void takeOutOfAction(uint16_t bit);
     /** A remote owner's report of the unit's hits and armor. */
     void setDamageState(uint8_t newHits, int16_t newArmor);
+    // Network data (unitnet.cpp).
+    /** Writes team, entry count (0 or 1) and the head entry of the build list behind the
+     *  first 12 bytes of a build packet of `capacity` bytes; the payload length, or 0 when
+     *  the packet is too small. */
+    int32_t writeBuildPacket(uint8_t* packet, size_t capacity) const;
+    /** Replaces the build list by a packet's entries; false (nothing changes) for a packet
+     *  of another team or one shorter than its count says. */
+    bool readBuildPacket(const uint8_t* packet, size_t length);
+    /** Appends a copy of one whole received message to the pending messages. */
+    void queueRemoteData(const uint8_t* message, size_t size);
+    /** Offers the oldest pending message to the network layer; removed once applied. */
+    void applyPendingMessage();
+    /** Removes the oldest pending message unapplied. */
+    void dropPendingMessage();
+
+    // Names (unitdraw.cpp).
+    /** The custom name, else the type's singular name and unit_id. */
+    std::string getName() const;
+    /** The name with the upgrade mark ("Mk III Tank 4"); alien units without a mark. */
+    std::string getDisplayName() const;
+    /** Sets the custom name; null or empty clears it. */
+    void setName(const char* text);
+    /** The training level: sqrt(training x 10) - 2, at least 0. */
+    int16_t getTrainingLevel() const;
+    /** Whether the unit needs service: damaged, or values below its team's current ones. */
+    bool isOutdated() const;
+
+    // Drawing on the map view (unitdraw.cpp); clip rectangles are in target pixels.
+    /** Whether the projected shadow or image rectangle meets the map rectangle. */
+    bool intersectsScreenRect(const UnitRect& rect) const;
+    /** One shadow frame of the unit's type at a map position. */
+    void drawShadow(int16_t x, int16_t y, int16_t frame, const UnitRect& clip);
+    /** The shadow of the current body frame at the unit's position. */
+    void drawOwnShadow(const UnitRect& clip);
+    /** One frame of a type's body images, drawn for this unit at a map position. */
+    void drawImage(int16_t x, int16_t y, int16_t frame, const UnitRect& clip, int32_t imageType);
+    /** The whole unit: shadow, body, turret, then the stasis bubble or the damage smoke. */
+    void drawInRect(const UnitRect& clip);
+    /** Body and turret (a frozen unit: body and stasis bubble), no shadow and no smoke. */
+    void drawAt(const UnitRect& clip);
 
     /** The number of live units (raised by every constructor, lowered by the destructor). */
     static int16_t liveCount();

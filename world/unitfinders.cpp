@@ -7,6 +7,7 @@
 #include "core/settingstable.h"
 #include "core/ticks.h"
 #include "session/gamestate.h"
+#include "world/actionmenu.h"
 #include "world/attackrules.h"
 #include "world/explosions.h"
 #include "world/mapstate.h"
@@ -236,7 +237,7 @@ bool CanUnitStillAct(const UNITINFO* unit) {
         int y = unit->grid_y;
         if (values && FindFreeSquareAround(unit->unit_type, unit, x, y, values->range, 0, kFindTargetSquare)) return true;
     }
-    return StandInOrderRulesCanAct(unit);
+    return unit->order_rules && unit->order_rules->canAct && unit->order_rules->canAct(const_cast<UNITINFO*>(unit));
 }
 
 UNITINFO* FindNextTeamUnit(int team, const UNITINFO* current, bool forward) {

@@ -117,7 +117,8 @@ void AddToDrawOrder(UNITINFO* unit) {
     } else if (place) {
         gDrawOrderUnits.insertAfter(place, unit);
     } else {
-        gDrawOrderUnits.prepend(unit);
+        // Below every listed unit: drawn last, so that it shows above the units it covers.
+        gDrawOrderUnits.append(unit);
     }
 }
 

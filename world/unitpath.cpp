@@ -462,7 +462,7 @@ bool enterCarrierAt(UNITINFO* unit, int x, int y) {
         unit->haltMovement(true, kHaltFireDelay);
         if (gRemotePlay) RMT_SendUnitHalt(unit, 1);
     } else {
-        BeginEntering(unit, carrier);
+        unit->beginEntering(carrier);
         if (gRemotePlay) RMT_SendUnitEntering(unit, carrier);
     }
     return true;

@@ -17,6 +17,7 @@
 #include "world/unitmovement.h"
 
 #include "ai/floodfill.h"
+#include "world/unithelpers.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "world/terrain.h"
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
+#include "world/unithelpers.h"
 #include "world/unitmovement.h"
 #include "world/worldrandom.h"
 

@@ -92,3 +92,13 @@ bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit) {
     const int size = (unit->flags & kBuilding) ? 2 : 1;
     return x >= unit->grid_x - 1 && x <= unit->grid_x + size && y >= unit->grid_y - 1 && y <= unit->grid_y + size;
 }
+
+std::vector<std::pair<int, int>> gFakeBlockedPlacements;
+
+bool CanPlaceUnitAt(int, int32_t, int16_t x, int16_t y, int flags) {
+    if (flags & 128) return true;
+    for (const auto& square : gFakeBlockedPlacements) {
+        if (square.first == x && square.second == y) return false;
+    }
+    return true;
+}

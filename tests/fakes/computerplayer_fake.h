@@ -33,3 +33,5 @@ class UNITINFO;
 extern std::vector<const UNITINFO*> gFakeRemovedUnits;
 extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedUnits;
 extern std::vector<std::pair<const UNITINFO*, int>> gFakeFootprintRemovals;
+/** Squares where CanPlaceUnitAt answers false; everywhere else it answers true. */
+extern std::vector<std::pair<int, int>> gFakeBlockedPlacements;

@@ -4,6 +4,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
+#include "world/unit.h"
 
 int gFakeMapViewInvalidations = 0;
 int gFakeMapAreaInvalidations = 0;
@@ -42,6 +43,7 @@ void ResetFakeGameScreen() {
     gFakeOverlayMode = 0;
     gFakeShowsInOverlay = true;
     gFakeInSelection = true;
+    gFakeScreenCalls.clear();
 }
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
@@ -90,7 +92,6 @@ void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
     gFakeUnitEvents.push_back({team, kind});
 }
 
-void CloseUnitActionMenu(int, int) { ++gFakeActionMenuCloses; }
 uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
 uint8_t gRevealAll = 0;
@@ -119,7 +120,6 @@ void SelectUnit(UNITINFO* unit) {
 void ClearScreenRegion(int) {}
 bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
-void AdvanceAutoSelect(UNITINFO*) {}
 std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 
 void DecrementUnitTypeCount(int team) {
@@ -139,3 +139,19 @@ bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }
 int gFakeObjectiveRefreshes = 0;
 
 void MarkObjectivesChanged() { ++gFakeObjectiveRefreshes; }
+std::vector<std::string> gFakeScreenCalls;
+
+void OpenUnitActionMenu(UNITINFO* unit) { gFakeScreenCalls.push_back("open " + std::to_string(unit->id)); }
+void CloseUnitActionMenu(int clearButtons, int clearKeys) {
+    ++gFakeActionMenuCloses;
+    gFakeScreenCalls.push_back("close " + std::to_string(clearButtons) + " " + std::to_string(clearKeys));
+}
+void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
+void RefreshTurnPanel(UNITINFO* unit) { gFakeScreenCalls.push_back("turnpanel " + std::to_string(unit->id)); }
+void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
+void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
+void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
+bool GameTick(int) {
+    gFakeScreenCalls.push_back("tick");
+    return true;
+}

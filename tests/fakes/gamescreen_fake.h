@@ -63,3 +63,9 @@ extern bool gFakeInSelection;
 /** The delivered-flag count changes (+1 up, -1 down) and objective refreshes. */
 extern int gFakeDeliveredFlagChanges;
 extern int gFakeObjectiveRefreshes;
+#include <string>
+
+/** The action-popup, panel, build-order and tick calls, as short lines ("open <id>",
+ *  "close 1 1", "panel-off", "turnpanel <id>", "resetbuild <id>", "autoselect <id>",
+ *  "selectpause", "tick"). */
+extern std::vector<std::string> gFakeScreenCalls;

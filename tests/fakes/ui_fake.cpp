@@ -1,6 +1,7 @@
 #include "tests/fakes/ui_fake.h"
 
 #include "world/neighbours.h"
+#include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/teams.h"
 
@@ -68,10 +69,25 @@ bool gFakeCargoMenuOpen = false;
 int gFakeCargoMenuRefreshes = 0;
 int gFakeCargoMenuOpens = 0;
 
-void ShowMessage(const char* text, int, int, int, int) { gFakeShownMessages.push_back(text); }
 bool IsTransportActivateMenuOpen() { return gFakeCargoMenuOpen; }
 void RefreshTransportActivateMenu() { ++gFakeCargoMenuRefreshes; }
 void OpenTransportActivateMenu(UNITINFO*) {
     ++gFakeCargoMenuOpens;
     gFakeCargoMenuOpen = true;
 }
+std::vector<std::string> gFakeUiCalls;
+bool gFakeBuildMenuChoice = false;
+
+void ShowMessage(const char* text, int, int, int, int) {
+    gFakeShownMessages.push_back(text);
+    gFakeUiCalls.push_back(std::string("message ") + text);
+}
+void ShowUnitStatusScreen(UNITINFO* unit) { gFakeUiCalls.push_back("status " + std::to_string(unit->id)); }
+bool OpenBuildMenu(UNITINFO* unit) {
+    gFakeUiCalls.push_back("buildmenu " + std::to_string(unit->id));
+    return gFakeBuildMenuChoice;
+}
+void LoadUnitSprites(UnitType&, int32_t unitType) { gFakeUiCalls.push_back("sprites " + std::to_string(unitType)); }
+
+MapViewState gMapView;
+uint8_t gShowTeamColors = 0;

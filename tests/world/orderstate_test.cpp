@@ -138,7 +138,7 @@ TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
         if (unit == b) remove(b);   // the unit itself leaves the game
         return 1;
     };
-    for (UNITINFO* u : {a, b, c, e}) u->pending_messages = {1};
+    for (UNITINFO* u : {a, b, c, e}) u->pending_messages = {1, 0, 0, 0, 0};  // one message of type 1 without payload
     SmartPointer keepB(b), keepC(c);
     pass();
     EXPECT_EQ(applied, (std::vector<uint16_t>{e->id, bId, a->id}));
@@ -156,10 +156,10 @@ TEST_F(OrderStateTest, UnitThatChangesListsIsSteppedOnce) {
         // Into a list walked later in the same step, with a message still waiting.
         RemoveFromLists(unit);
         gEffectUnits.append(unit);
-        unit->pending_messages = {1};
+        unit->pending_messages = {1, 0, 0, 0, 0};  // one message of type 1 without payload
         return 1;
     };
-    mover->pending_messages = {1};
+    mover->pending_messages = {1, 0, 0, 0, 0};  // one message of type 1 without payload
     pass();
     EXPECT_EQ(applies, 1);
     gEffectUnits.clear();

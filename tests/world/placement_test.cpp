@@ -8,6 +8,7 @@
 #include "world/neighbours.h"
 #include "world/placement.h"
 #include "world/unit.h"
+#include "world/unithelpers.h"
 #include "world/unitmovement.h"
 #include "world/unitpath.h"
 

@@ -15,6 +15,7 @@
 #include "world/neighbours.h"
 #include "world/standins_worldgen.h"
 #include "world/terrain.h"
+#include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/wildlife.h"
 #include "world/worldgen.h"

@@ -105,11 +105,11 @@ TEST_F(WorldTest, DrawOrderRunsRowsDownAndColumnsRightToLeft) {
     EXPECT_EQ(gDrawOrderUnits.itemAt(3), d.get());
 }
 
-TEST_F(WorldTest, AnExplosionBelowEveryUnitIsDrawnFirst) {
+TEST_F(WorldTest, AnExplosionBelowEveryUnitIsDrawnAboveThem) {
     SmartPointer tank = CreateUnit(38, 0, 2, 2, 0, 0, false);
     SmartPointer blast = CreateUnit(31, 0, 2, 9, 0, kNoUnitId, false);
-    EXPECT_EQ(gDrawOrderUnits.itemAt(0), blast.get());
-    EXPECT_EQ(gDrawOrderUnits.itemAt(1), tank.get());
+    EXPECT_EQ(gDrawOrderUnits.itemAt(0), tank.get());
+    EXPECT_EQ(gDrawOrderUnits.itemAt(1), blast.get());
 }
 
 TEST_F(WorldTest, AnExplosionOnAUnitsSquareDrawsOverIt) {

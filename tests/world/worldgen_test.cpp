@@ -14,6 +14,7 @@
 #include "world/standins_worldgen.h"
 #include "world/terrain.h"
 #include "world/unitfinders.h"
+#include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
 #include "world/wildlife.h"

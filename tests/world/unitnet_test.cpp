@@ -1,0 +1,146 @@
+// The unit's build packet and its pending network messages.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/fakes/multiplayer_fake.h"
+#include "tests/world/worldkit.h"
+#include "world/orderstate.h"
+#include "world/standins_unitdata.h"
+#include "world/unit.h"
+#include "world/unitnet.h"
+
+namespace {
+
+void addEntry(UNITINFO* u, int32_t type, int16_t x, int16_t y) {
+    BuildListEntry e{type, uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)};
+    u->build_list.append(&e);
+}
+
+// A whole message: type, unit id, payload length, payload.
+std::vector<uint8_t> message(uint8_t type, uint16_t id, std::vector<uint8_t> payload) {
+    std::vector<uint8_t> m = {type, uint8_t(id), uint8_t(id >> 8), uint8_t(payload.size()),
+                              uint8_t(payload.size() >> 8)};
+    m.insert(m.end(), payload.begin(), payload.end());
+    return m;
+}
+
+class UnitNetTest : public WorldKit {
+protected:
+    void SetUp() override {
+        WorldKit::SetUp();
+        gFakeMultiplayerCalls.clear();
+    }
+    void TearDown() override {
+        gFakeApplyUnitMessage = nullptr;
+        WorldKit::TearDown();
+    }
+};
+
+TEST_F(UnitNetTest, OnlyTheHeadOfTheBuildListTravels) {
+    struct Case {
+        int entries;
+        int32_t length;
+        int16_t count;
+    };
+    for (const Case& c : {Case{0, 16, 0}, Case{1, 24, 1}, Case{3, 24, 1}}) {
+        UNITINFO* factory = place(kKitFactory, kKitGreen, 2, 2);
+        for (int i = 0; i < c.entries; ++i) addEntry(factory, kKitTank + i, int16_t(i), 7);
+        uint8_t packet[32] = {};
+        EXPECT_EQ(factory->writeBuildPacket(packet, sizeof packet), c.length) << c.entries << " entries";
+        EXPECT_EQ(packet[12], kKitGreen);
+        EXPECT_EQ(packet[14], c.count);
+        if (c.count) EXPECT_EQ(packet[16], kKitTank);
+        remove(factory);
+    }
+}
+
+TEST_F(UnitNetTest, APacketReplacesTheBuildList) {
+    UNITINFO* sender = place(kKitFactory, kKitRed, 2, 2);
+    addEntry(sender, kKitScout, 4, 5);
+    uint8_t packet[24] = {};
+    const int32_t length = sender->writeBuildPacket(packet, sizeof packet);
+    UNITINFO* copy = place(kKitFactory, kKitRed, 6, 6);
+    addEntry(copy, kKitTank, 1, 1);
+    addEntry(copy, kKitTank, 1, 2);
+    ASSERT_TRUE(copy->readBuildPacket(packet, size_t(length)));
+    ASSERT_EQ(copy->build_list.count(), 1);
+    EXPECT_EQ(copy->build_list.at<BuildListEntry>(0).type, kKitScout);
+    EXPECT_EQ(copy->build_list.at<BuildListEntry>(0).site, 0x00050004u);
+
+    packet[14] = 0;
+    ASSERT_TRUE(copy->readBuildPacket(packet, 16));
+    EXPECT_EQ(copy->build_list.count(), 0) << "a count of 0 empties the list";
+}
+
+TEST_F(UnitNetTest, APacketOfAnotherTeamOrShorterThanItsCountIsRefused) {
+    UNITINFO* unit = place(kKitFactory, kKitRed, 2, 2);
+    addEntry(unit, kKitTank, 1, 1);
+    uint8_t packet[24] = {};
+    packet[12] = kKitGreen;
+    packet[14] = 1;
+    packet[16] = uint8_t(kKitScout);
+    EXPECT_FALSE(unit->readBuildPacket(packet, sizeof packet));
+    ASSERT_EQ(unit->build_list.count(), 1);
+    EXPECT_EQ(unit->build_list.at<BuildListEntry>(0).type, kKitTank);
+
+    packet[12] = kKitRed;
+    packet[14] = 2;  // two entries claimed, one carried
+    EXPECT_FALSE(unit->readBuildPacket(packet, sizeof packet));
+    packet[14] = 0xFF;
+    packet[15] = 0x7F;
+    EXPECT_FALSE(unit->readBuildPacket(packet, sizeof packet));
+    EXPECT_EQ(unit->build_list.at<BuildListEntry>(0).type, kKitTank);
+}
+
+TEST_F(UnitNetTest, PendingMessagesApplyOnePerStepInArrivalOrder) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    std::vector<uint8_t> seen;
+    gFakeApplyUnitMessage = [&](UNITINFO*, const uint8_t* m, size_t size) {
+        seen.push_back(m[5]);
+        EXPECT_EQ(size, 6u);
+        return 1;
+    };
+    tank->queueRemoteData(message(41, tank->id, {7}).data(), 6);
+    tank->queueRemoteData(message(41, tank->id, {8}).data(), 6);
+    EXPECT_EQ(tank->pending_messages.size(), 12u);
+    pass();
+    EXPECT_EQ(seen, (std::vector<uint8_t>{7}));
+    pass();
+    EXPECT_EQ(seen, (std::vector<uint8_t>{7, 8}));
+    EXPECT_TRUE(tank->pending_messages.empty());
+    EXPECT_EQ(tank->pending_messages.capacity(), 0u) << "the emptied buffer is freed";
+}
+
+TEST_F(UnitNetTest, ARefusedMessageStaysFirst) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    int offers = 0;
+    gFakeApplyUnitMessage = [&](UNITINFO*, const uint8_t*, size_t) { return ++offers >= 3 ? 1 : 0; };
+    tank->queueRemoteData(message(41, tank->id, {}).data(), 5);
+    tank->applyPendingMessage();
+    tank->applyPendingMessage();
+    EXPECT_EQ(tank->pending_messages.size(), 5u);
+    tank->applyPendingMessage();
+    EXPECT_TRUE(tank->pending_messages.empty());
+}
+
+TEST_F(UnitNetTest, MalformedOrOversizedMessagesAreNotQueued) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    const auto claimsMore = message(41, tank->id, {1, 2, 3});
+    tank->queueRemoteData(claimsMore.data(), 6);  // says 8 bytes, carries 6
+    tank->queueRemoteData(claimsMore.data(), 3);  // not even a header
+    EXPECT_TRUE(tank->pending_messages.empty());
+    const std::vector<uint8_t> big = message(41, tank->id, std::vector<uint8_t>(20000, 0));
+    tank->queueRemoteData(big.data(), big.size());
+    tank->queueRemoteData(big.data(), big.size());
+    EXPECT_EQ(tank->pending_messages.size(), big.size()) << "the second would pass the bound";
+}
+
+TEST_F(UnitNetTest, DroppingDiscardsWithoutApplying) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    for (int i = 0; i < 3; ++i) tank->queueRemoteData(message(41, tank->id, {uint8_t(i)}).data(), 6);
+    while (!tank->pending_messages.empty()) tank->dropPendingMessage();
+    for (const std::string& call : gFakeMultiplayerCalls) EXPECT_EQ(call.rfind("apply", 0), std::string::npos);
+}
+
+}  // namespace
