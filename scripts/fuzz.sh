@@ -13,6 +13,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers
 for src in $targets; do
   name=$(basename "$src" .cpp)
+  # A target that needs the tests' fakes is not built here; its corpus runs with the tests.
+  [ -x "build-fuzz/fuzz/fuzz_$name" ] || { echo "fuzz: $name not built here, skipped"; continue; }
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   echo "fuzz: $name for ${seconds}s"

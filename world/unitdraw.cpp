@@ -199,8 +199,6 @@ int32_t divisorFor(const UNITINFO& u, bool ownScale, int32_t smallestZoom) {
     return d == 0 ? -1 : d;  // 0 or less draws at quarter scale
 }
 
-BlitRect toBlit(const UnitRect& r) { return BlitRect{r.left, r.top, r.right, r.bottom}; }
-
 }  // namespace
 
 bool GetSpriteFrame(const uint8_t* set, size_t size, bool shadowSet, int index, SpriteFrame* frame) {

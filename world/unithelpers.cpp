@@ -280,7 +280,7 @@ int ReadBuildListText(SmartArray& list, TextStructure& structure) {
             ++unknown;
             continue;
         }
-        BuildListEntry entry{type, uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)};
+        BuildListEntry entry{type, PackSquare(int16_t(x), int16_t(y))};
         list.append(&entry);
     }
     return unknown;

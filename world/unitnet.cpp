@@ -59,7 +59,7 @@ bool UNITINFO::readBuildPacket(const uint8_t* packet, size_t length) {
     if (build_list.data()) build_list.data()->clear();
     for (int i = 0; i < count; ++i) {
         const uint8_t* at = packet + kBuildPacketHeaderBytes + kBuildPacketEntryBytes * size_t(i);
-        BuildListEntry entry{int32_t(getLong(at)), getLong(at + 4)};
+        BuildListEntry entry{int32_t(getLong(at)), int32_t(getLong(at + 4))};
         build_list.append(&entry);
     }
     return true;
