@@ -219,19 +219,45 @@ TEST_F(ActionMenuTest, StopOnAMovingUnitFinishesTheStepFirst) {
 }
 
 TEST_F(ActionMenuTest, AFactoryWithABuiltUnitStartsThePlacementInsteadOfAMenu) {
-    UNITINFO* factory = unitFor(kKitFactory);
-    UNITINFO* built = unitFor(kKitTank);
-    built->parent_unit = factory;
-    factory->orders = ORDER_BUILD;
-    factory->state = STATE_BUILT;
-    factory->parent_unit = factory;
-    const UnitActionMenu m = fill(factory);
-    EXPECT_EQ(m.button_count, 0);
-    ASSERT_FALSE(gFakeUiCalls.empty());
-    // Without an open square around it the placement cannot start.
-    EXPECT_EQ(gFakeUiCalls.back(), "message Unable to activate unit at this site.");
-    factory->parent_unit.release();
-    built->parent_unit.release();
+    // The ring of squares round the 2 x 2 factory at (5, 5).
+    std::vector<std::pair<int16_t, int16_t>> ring;
+    for (int16_t i = 4; i <= 7; ++i) {
+        for (int16_t j = 4; j <= 7; ++j) {
+            if (i == 4 || i == 7 || j == 4 || j == 7) ring.push_back({i, j});
+        }
+    }
+    for (const bool walledIn : {false, true}) {
+        UNITINFO* factory = unitFor(kKitFactory);
+        UNITINFO* built = unitFor(kKitTank);
+        built->status |= kStatusOffMap | kStatusBeingBuilt;
+        built->parent_unit = factory;
+        factory->parent_unit = built;
+        factory->orders = ORDER_BUILD;
+        factory->state = STATE_BUILT;
+        std::vector<UNITINFO*> walls;
+        if (walledIn) {
+            for (const auto& [x, y] : ring) walls.push_back(place(kKitScout, kKitRed, x, y));
+        }
+        gFakeUiCalls.clear();
+        gFakeScreenCalls.clear();
+        const UnitActionMenu m = fill(factory);
+        EXPECT_EQ(m.button_count, 0) << walledIn;
+        ASSERT_FALSE(gFakeUiCalls.empty());
+        ASSERT_FALSE(gFakeScreenCalls.empty());
+        if (walledIn) {
+            // Without an open square around it the placement cannot start.
+            EXPECT_EQ(gFakeUiCalls.back(), "message Unable to activate unit at this site.");
+            EXPECT_EQ(gFakeScreenCalls.back(), "turnpanel " + std::to_string(factory->id));
+        } else {
+            EXPECT_EQ(gFakeUiCalls.back(), "message Select an open square to place unit.");
+            EXPECT_EQ(gFakeScreenCalls.back(), "turnpanel " + std::to_string(built->id));
+        }
+        factory->parent_unit.release();
+        built->parent_unit.release();
+        for (UNITINFO* wall : walls) remove(wall);
+        remove(built);
+        remove(factory);
+    }
 }
 
 TEST_F(ActionMenuTest, BuildOnABuildingFactoryStopsItFirstAndResumesWhenNothingIsChosen) {

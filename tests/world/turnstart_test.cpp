@@ -79,7 +79,8 @@ TEST_F(TurnStart, TimersRunOutOverTurnsAndRealTimeSteps) {
         {"disabled for 2560 ticks", [](UNITINFO* u) { u->status |= kStatusDisabled; u->disabled_timer = 2560; },
          [](UNITINFO* u) { return !(u->status & kStatusDisabled); }, 2},
         {"infected for 2 turns", [](UNITINFO* u) { u->infection_timer = 2 * kTicksPerTurn; u->infecting_team = kKitGreen; },
-         [](UNITINFO* u) { return u->orders == ORDER_EXPLODE; }, 2},
+         // Ordered to explode; in real time the explosion also begins within that step.
+         [](UNITINFO* u) { return u->orders == ORDER_EXPLODE || u->state == STATE_EXPLODING; }, 2},
     };
     for (const bool realTime : {false, true}) {
         gPlayMode = realTime ? kPlayRealTime : kPlayTurnBased;

@@ -114,7 +114,12 @@ TEST_F(UnitFinders, NextTeamUnitCyclesAndGivesNoneWhenNothingCanAct) {
     EXPECT_EQ(FindNextTeamUnit(kKitRed, first, false), second);
     a->speed = b->speed = 0;
     a->shots = b->shots = 0;
+    // Out of movement and shots, an idle unit can still take orders.
+    EXPECT_EQ(FindNextTeamUnit(kKitRed, a, true), b);
+    // Moves resting until the next turn leave nothing that can act.
+    a->orders = b->orders = ORDER_MOVE;
     EXPECT_EQ(FindNextTeamUnit(kKitRed, a, true), nullptr);
+    EXPECT_EQ(FindNextTeamUnit(kKitRed, nullptr, false), nullptr);
 }
 
 TEST_F(UnitFinders, HeldUnitsAreCountedInTheirContainer) {
