@@ -139,4 +139,18 @@ TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
     EXPECT_TRUE(CoverageMatchesRebuild());
 }
 
+TEST_F(CarrierScenario, TheOldTeamKeepsSeeingACapturedUnitOnlyWhereItStillHasSight) {
+    AllocateTeamMaps();
+    UNITINFO* watched = placeCovering(kKitTank, kKitRed, 4, 4);
+    placeCovering(kKitScout, kKitRed, 5, 4);  // red keeps sight of (4, 4)
+    UNITINFO* alone = placeCovering(kKitTank, kKitRed, 13, 13);
+    watched->changeTeam(kKitGreen);
+    alone->changeTeam(kKitGreen);
+    EXPECT_EQ(watched->visible_to[kKitRed], 1);
+    EXPECT_EQ(alone->visible_to[kKitRed], 0);
+    EXPECT_EQ(watched->visible_to[kKitGreen], 1);
+    EXPECT_EQ(alone->visible_to[kKitGreen], 1);
+    EXPECT_TRUE(CoverageMatchesRebuild());
+}
+
 }  // namespace
