@@ -224,6 +224,9 @@ void PlaceHeldUnit(UNITINFO* holder) {
     unit->setOffMap(false);
 
     if (aircraft) {
+        // It takes off from the holder's square: it stands in the square index there.
+        gUnitsBySquare.removeUnit(unit);
+        gUnitsBySquare.addUnit(unit, false);
         unit->parent_unit.release();
         unit->setOrders(ORDER_MOVE, STATE_START);
         UpdateUnitMaps(unit, true);

@@ -166,9 +166,9 @@ bool IsLocalHumanTeam(int team) {
     return team >= 0 && team < kTeamSlotCount && gTeams[team].kind == kTeamLocalHuman;
 }
 
-bool IsCarrierAlive(const UNITINFO* carrier) {
-    if (!carrier || carrier->hits == 0 || carrier->orders == ORDER_EXPLODE) return false;
-    return carrier->id != kNoUnitId && gUnitsById.findUnit(carrier->id) == carrier;
+bool IsUnitAlive(const UNITINFO* unit) {
+    if (!unit || unit->hits == 0 || unit->orders == ORDER_EXPLODE) return false;
+    return unit->id != kNoUnitId && gUnitsById.findUnit(unit->id) == unit;
 }
 
 void CountCarriedFlags(UNITINFO* carrier, const UNITINFO* unit, int sign) {
@@ -460,7 +460,8 @@ void UNITINFO::changeTeam(int newTeam) {
     if (status & kStatusDisabled) status = uint16_t(status & ~kStatusDisabled);
 
     UpdateUnitMaps(this, true);
-    revealToTeam(newTeam);
+    // A team always sees its own units (revealing works only for other teams).
+    visible_to[newTeam] = 1;
     updateCombatFootprints();
     if (wasListed) AddUnitToLists(this, 0);
     NotifyUnitAdded(this);

@@ -21,8 +21,9 @@ bool IsServiceBuilding(int32_t unitType);
 bool IsGroundTransport(int32_t unitType);
 /** Whether the team slot holds the human player at this machine. */
 bool IsLocalHumanTeam(int team);
-/** Whether the carrier is still in the game: alive, not exploding and indexed by its id. */
-bool IsCarrierAlive(const UNITINFO* carrier);
+/** Whether the unit (a carrier, a transport's partner) is still in the game: alive, not
+ *  exploding and indexed by its id. */
+bool IsUnitAlive(const UNITINFO* unit);
 /** Adds (sign 1) or takes off (sign -1) the flags the unit and its cargo carry to the
  *  carrier's counter; the carrier is redrawn when the counter leaves or comes back to 0. */
 void CountCarriedFlags(UNITINFO* carrier, const UNITINFO* unit, int sign);

@@ -82,10 +82,9 @@ void showTransportMessage(const char* format, const UNITINFO* cargo) {
 
 Task* currentTaskOf(const UNITINFO* unit) { return unit ? unit->getCurrentTask() : nullptr; }
 
-/** A partner that died, fires or explodes is not taken in. */
+/** A partner that died, fires, explodes or left the game meanwhile is not taken in. */
 bool canBeTakenIn(const UNITINFO* partner) {
-    return partner && partner->hits > 0 && partner->orders != ORDER_FIRE && partner->orders != ORDER_EXPLODE &&
-           partner->state != STATE_EXPLODING;
+    return IsUnitAlive(partner) && partner->orders != ORDER_FIRE && partner->state != STATE_EXPLODING;
 }
 
 /** The largest repair_delay among the units inside the carrier. */
@@ -164,7 +163,7 @@ void HandleLoadOrder(UNITINFO* transport) {
     case STATE_START: {
         if (transport->type_flags2 & kFlyingImages) transport->setImageBase(0, transport->image_index_max);
         transport->replaceOrders(transport->orders, STATE_TAKING_IN);
-        if (auto* partner = transport->parent_unit.as<UNITINFO>()) {
+        if (auto* partner = transport->parent_unit.as<UNITINFO>(); IsUnitAlive(partner)) {
             playLocalSound(partner, kSoundGoingIn);
             partner->setOrders(ORDER_SCALE, STATE_SHRINK);
             partner->invalidateScreenRects();
@@ -357,7 +356,7 @@ void UNITINFO::finishEntering() {
     auto* carrier = held.as<UNITINFO>();
     // A carrier that was destroyed meanwhile (or a link that was dropped) lets the unit come
     // back out onto the map instead of losing it.
-    const bool alive = IsCarrierAlive(carrier);
+    const bool alive = IsUnitAlive(carrier);
     int kind = kTransferBackOut;
     if (alive && carrier->storage < CarrierCapacity(carrier) && carrier->team == team) kind = kTransferInside;
     completeTransfer(alive ? carrier : nullptr, kind);

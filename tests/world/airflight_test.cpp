@@ -75,6 +75,7 @@ TEST_F(AirFlightTest, HomingMissileTurnsOnlyTowardATargetNearItsLine) {
     for (const Case& c : cases) {
         UNITINFO* target = mover(kKitScout, kKitGreen, c.targetX, c.targetY);
         UNITINFO* m = place(kMissileType, kKitRed, 2, 2);
+        SmartPointer keepMissile(m);  // the impact at the end of the flight takes it out of the game
         m->hits = 1;
         m->setFacing(4);  // east of sixteen
         m->MoveTo_grid_x = 6;
@@ -89,8 +90,9 @@ TEST_F(AirFlightTest, HomingMissileTurnsOnlyTowardATargetNearItsLine) {
         for (int n = 0; n < 500 && line.as<AirPath>()->pixel_length > 0; ++n) line.as<AirPath>()->moveUnit(m);
         const auto* flown = line.as<AirPath>();
         EXPECT_EQ(std::make_pair(flown->x_end, flown->y_end), c.end) << c.targetX << "," << c.targetY;
-        m->fire_target.release();
-        remove(m);
+        EXPECT_EQ(flown->pixel_length, 0);
+        EXPECT_EQ(listedCount(m), 0) << "the missile is gone after its impact";
+        EXPECT_TRUE(m->fire_target.isNull());
         remove(target);
     }
 }

@@ -6,9 +6,12 @@
 #include "ai/unitcensus.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/carrierkit.h"
+#include "tests/world/coveragecheck.h"
 #include "world/carriers.h"
+#include "world/coverage.h"
 #include "world/loading.h"
 #include "world/reactions.h"
+#include "world/teams.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
@@ -19,7 +22,15 @@ constexpr int32_t kApc = 48;
 constexpr int32_t kHangar = 3;
 constexpr int32_t kStationaryFlag = 133;
 
-using CarrierScenario = CarrierKit;
+class CarrierScenario : public CarrierKit {
+protected:
+    /** Places a unit whose coverage is on its team's maps. */
+    static UNITINFO* placeCovering(int32_t type, uint8_t team, int16_t x, int16_t y) {
+        UNITINFO* unit = place(type, team, x, y);
+        UpdateUnitMaps(unit, true);
+        return unit;
+    }
+};
 
 int16_t centreOf(int16_t square) { return int16_t(square * kPixelsPerSquare + kPixelsPerSquare / 2); }
 
@@ -76,14 +87,30 @@ TEST_F(CarrierScenario, AnAircraftLandsInAHangarAndComesOutRepaired) {
     const int passes = passUntil([&] { return fighter->hits == fighter->max_hits; }, 100);
     EXPECT_EQ(passes, 32);  // a turn's 1280 ticks at 40 a step
     EXPECT_EQ(fighter->hits, fighter->max_hits);
-    // An aircraft cannot stand on the hangar's square: the hangar places it beside itself.
-    EXPECT_EQ(hangar->orders, ORDER_ACTIVATE);
-    EXPECT_EQ(hangar->parent_unit.get(), fighter);
+    // An aircraft cannot stand on the hangar's square: in the same pass the hangar hands it
+    // out towards the first square of the ring around itself, its north-west corner.
+    EXPECT_EQ(hangar->storage, 0);
+    EXPECT_TRUE(hangar->parent_unit.isNull());
+    EXPECT_EQ(fighter->status & kStatusOffMap, 0);
+    EXPECT_TRUE(fighter->parent_unit.isNull());
+    EXPECT_EQ(std::make_pair(fighter->MoveTo_grid_x, fighter->MoveTo_grid_y), std::make_pair(int16_t(3), int16_t(3)));
+    EXPECT_TRUE(IndexesConsistent());
+
+    // It grows back, climbs and flies there.
+    passUntil([&] { return fighter->orders == ORDER_AWAIT && fighter->grid_x == 3 && fighter->grid_y == 3; }, 200);
+    EXPECT_EQ(std::make_pair(fighter->grid_x, fighter->grid_y), std::make_pair(int16_t(3), int16_t(3)));
+    EXPECT_EQ(fighter->orders, ORDER_AWAIT);
+    EXPECT_EQ(fighter->scaler_adjust, kFullSize);
+    EXPECT_EQ(fighter->plane_height, kFlyingHeight);
+    EXPECT_EQ(fighter->hits, fighter->max_hits);
     EXPECT_TRUE(IndexesConsistent());
 }
 
 TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    AllocateTeamMaps();
+    UNITINFO* tank = placeCovering(kKitTank, kKitRed, 4, 4);
+    ASSERT_TRUE(CoverageMatchesRebuild());
+    ASSERT_GT(gTeams[kKitRed].sight_counts[size_t(4 * gMapWidth + 4)], 0);
     NoteReactionMover(tank);
     const int16_t redTanks = gUnitCensus[kKitRed].count[kKitTank];
     const int listed = listedCount(tank);
@@ -94,16 +121,36 @@ TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
     EXPECT_EQ(gUnitCensus[kKitRed].count[kKitTank], redTanks - 1);
     EXPECT_EQ(tank->flags & 0xFC01u, kTeamFlagWords[kKitGreen]);
     EXPECT_EQ(tank->visible_to[kKitGreen], 1);
+    // Its sight moved to the green maps; red, with nothing left that sees the square, lost it.
+    EXPECT_EQ(tank->visible_to[kKitRed], 0);
+    EXPECT_EQ(gTeams[kKitRed].sight_counts[size_t(4 * gMapWidth + 4)], 0);
+    EXPECT_GT(gTeams[kKitGreen].sight_counts[size_t(4 * gMapWidth + 4)], 0);
+    EXPECT_TRUE(CoverageMatchesRebuild());
 
     // A green tank beside a red flag takes the flag when the flag next rests.
-    UNITINFO* flag = place(kStationaryFlag, kKitRed, 8, 8);
-    place(kKitTank, kKitGreen, 9, 8);
+    UNITINFO* flag = placeCovering(kStationaryFlag, kKitRed, 8, 8);
+    placeCovering(kKitTank, kKitGreen, 9, 8);
     pass();
     EXPECT_EQ(flag->team, kKitGreen);
     EXPECT_EQ(flag->flags & 0xFC01u, kTeamFlagWords[kKitGreen]);
     ASSERT_FALSE(gFakeShownMessages.empty());
     EXPECT_EQ(gFakeShownMessages.back(), "Green Team has captured a flag.");
     EXPECT_TRUE(IndexesConsistent());
+    EXPECT_TRUE(CoverageMatchesRebuild());
+}
+
+TEST_F(CarrierScenario, TheOldTeamKeepsSeeingACapturedUnitOnlyWhereItStillHasSight) {
+    AllocateTeamMaps();
+    UNITINFO* watched = placeCovering(kKitTank, kKitRed, 4, 4);
+    placeCovering(kKitScout, kKitRed, 5, 4);  // red keeps sight of (4, 4)
+    UNITINFO* alone = placeCovering(kKitTank, kKitRed, 13, 13);
+    watched->changeTeam(kKitGreen);
+    alone->changeTeam(kKitGreen);
+    EXPECT_EQ(watched->visible_to[kKitRed], 1);
+    EXPECT_EQ(alone->visible_to[kKitRed], 0);
+    EXPECT_EQ(watched->visible_to[kKitGreen], 1);
+    EXPECT_EQ(alone->visible_to[kKitGreen], 1);
+    EXPECT_TRUE(CoverageMatchesRebuild());
 }
 
 }  // namespace
