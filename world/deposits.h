@@ -47,6 +47,11 @@ MineralInfo* FindDepositAt(int x, int y);
 void AttachMinerToDeposits(UNITINFO* miner);
 /** Clears the unit from every deposit it mines. */
 void DetachMinerFromDeposits(const UNITINFO* miner);
+/** The unit's team sweeps the squares within the radius of the unit's square (cut off at
+ *  the map's edges, skipping terrain kind 8): land and sea mines of other teams there are
+ *  revealed to it, and the computer player hears of every swept square. Called by the
+ *  coverage update of units that detect mines. */
+void SurveyMinerals(UNITINFO* unit, int radius);
 
 /** Sets raw and gold to the amounts of the deposits on the squares x..x+1, y..y+1 (cut off
  *  at the map's edge), skipping terrain kind 8 and, unless all is set, squares the team
