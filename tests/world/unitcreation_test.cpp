@@ -1,9 +1,14 @@
 // Bringing units into the game and taking them out again: their coverage on the team
 // maps, mining buildings as miners of their deposits, and the Continue and group actions.
+#include <algorithm>
+#include <string>
+
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "session/gamestate.h"
 #include "tests/fakes/computerplayer_fake.h"
+#include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/ui_fake.h"
 #include "tests/world/coveragecheck.h"
 #include "world/actionmenu.h"
 #include "world/coverage.h"
@@ -13,6 +18,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
+#include "world/unitpath.h"
 #include "world/unitvalues.h"
 
 namespace {
@@ -149,4 +155,45 @@ TEST_F(UnitCreation, ContinueMarksTheUnitSkippedAndAMemberOnlyThat) {
     ContinueUnit(plant);  // a building is never passed over
     EXPECT_FALSE(plant->status & kStatusSkipped);
     gSettings.setInt(kSettingAutoSelect, autoSelect);
+}
+
+TEST_F(UnitCreation, ContinueResumesAStoppedMoveAndSelectsTheNextUnit) {
+    const int32_t autoSelect = gSettings.setInt(kSettingAutoSelect, 1);
+    for (const bool withWaypoint : {false, true}) {
+        SCOPED_TRACE(withWaypoint ? "with a waypoint" : "without waypoints");
+        UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+        tank->speed = 4;
+        tank->path = new GroundPath(6, 2);
+        if (withWaypoint) tank->waypoints.append(new GroundPath(6, 6));
+        tank->resetOrders(ORDER_AWAIT, STATE_READY);
+        tank->setOrders(ORDER_MOVE, STATE_READY);  // stopped on its way, the await order under it
+        gFakeScreenCalls.clear();
+        ContinueUnit(tank);
+        EXPECT_EQ(tank->orders, ORDER_MOVE);
+        EXPECT_EQ(tank->state, withWaypoint ? STATE_GO : STATE_START);
+        EXPECT_TRUE(tank->status & kStatusSkipped);
+        EXPECT_EQ(std::count(gFakeScreenCalls.begin(), gFakeScreenCalls.end(), "autoselect " + std::to_string(tank->id)), 1);
+        remove(tank);
+    }
+    gSettings.setInt(kSettingAutoSelect, autoSelect);
+}
+
+TEST_F(UnitCreation, SelfDestructRunsOnlyWhenTheDialogConfirmsIt) {
+    for (const bool confirmed : {false, true}) {
+        UNITINFO* plant = place(kKitPowerPlant, kKitRed, 8, 8);
+        UnitActionMenu menu;
+        plant->order_rules->fill(plant, &menu);
+        UnitActionHandler destruct = nullptr;
+        for (int i = 0; i < menu.button_count; ++i) {
+            if (std::string(menu.button_labels[i]) == "X Destruct") destruct = menu.button_handlers[i];
+        }
+        ASSERT_NE(destruct, nullptr);
+        gFakeSelfDestructConfirmed = confirmed;
+        gFakeSelfDestructAsked = 0;
+        destruct(nullptr, plant);
+        EXPECT_EQ(gFakeSelfDestructAsked, 1);
+        EXPECT_EQ(plant->orders == ORDER_EXPLODE, confirmed);
+        remove(plant);
+    }
+    gFakeSelfDestructConfirmed = false;
 }
