@@ -1,8 +1,9 @@
 /** @file deposits.h The mineral deposits of the current world: one global array of
  *  MineralInfo records (index 0 an empty entry, so that the square byte 0 of gSquareDeposit
  *  means "none"), the records' miners, the totals under a 2 x 2 block and of a team's
- *  stores, and the deposits' saved-game form. World generation and loading fill the array,
- *  mining buildings become miners, the mining update reads it. Main thread only. */
+ *  stores, the deposits' saved-game form, and the mine survey of units that detect mines.
+ *  World generation and loading fill the array, mining buildings become miners (CreateUnit)
+ *  and are cleared again (RemoveUnit), the mining update reads it. Main thread only. */
 #pragma once
 #include <cstdint>
 
