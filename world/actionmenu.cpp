@@ -7,7 +7,7 @@
 #include "world/damage.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
-#include "world/standins_unitdata.h"
+#include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
@@ -146,10 +146,6 @@ void onUpgradeAll(void*, UNITINFO* u) {
         if (!v->canBeUpgraded() || (v->status & kStatusOffMap) || hasFiredThisTurn(v)) continue;
         v->issueOrders(ORDER_UPGRADE, STATE_START);
     }
-}
-void onContinue(void*, UNITINFO* u) {
-    closeMenu();
-    ContinueUnit(u);
 }
 void onDestruct(void*, UNITINFO* u) {
     closeMenu();
@@ -413,7 +409,7 @@ void FillCommonActions(UNITINFO* u, UnitActionMenu* m) {
         AddActionButton(m, false, "G Upg All", kActUpgradeAll, onUpgradeAll, true, true);
     }
     if ((u->flags & kSentryUnit) && gPlayMode != kPlayRealTime) {
-        AddActionButton(m, false, "C Continue", kActContinue, onContinue, true, true);
+        AddActionButton(m, false, "C Continue", kActContinue, ContinueUnitAction, true, true);
     }
     if ((u->flags & kStationary) && u->hits > 0) {
         AddActionButton(m, false, "X Destruct", kActDestruct, onDestruct, true, true);

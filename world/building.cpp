@@ -14,7 +14,6 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/power.h"
-#include "world/standins_economy.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

@@ -11,7 +11,6 @@
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/power.h"
-#include "world/standins_economy.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitfinders.h"

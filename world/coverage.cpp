@@ -12,7 +12,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/squarevisitors.h"
-#include "world/standins_sight.h"
+#include "world/deposits.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"
 #include "world/terrain.h"

@@ -18,7 +18,6 @@
 #include "world/firing.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
-#include "world/standins_combat.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"
 #include "world/unit.h"

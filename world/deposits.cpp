@@ -1,14 +1,17 @@
 #include "world/deposits.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/objectstream.h"
 #include "core/resources.h"
 #include "world/mapstate.h"
+#include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
 #include "world/unitlists.h"
 
 namespace {
@@ -75,6 +78,21 @@ void AttachMinerToDeposits(UNITINFO* miner) {
 void DetachMinerFromDeposits(const UNITINFO* miner) {
     for (int i = 1; i < gMineralDeposits.count(); ++i) {
         if (gMineralDeposits[i].miner == miner) gMineralDeposits[i].miner = nullptr;
+    }
+}
+
+void SurveyMinerals(UNITINFO* unit, int radius) {
+    if (!unit || radius < 0) return;
+    const int firstX = std::max(0, unit->grid_x - radius);
+    const int lastX = std::min(gMapWidth - 1, unit->grid_x + radius);
+    const int firstY = std::max(0, unit->grid_y - radius);
+    const int lastY = std::min(gMapHeight - 1, unit->grid_y + radius);
+    for (int sx = firstX; sx <= lastX; ++sx) {
+        for (int sy = firstY; sy <= lastY; ++sy) {
+            if (GetEffectiveTerrain(sx, sy) == kTerrainKind8) continue;
+            if (UNITINFO* mine = FindEnemyMineAt(unit->team, sx, sy)) mine->revealToTeam(unit->team);
+            NoteSquareSweptForMines(unit->team, int16_t(sx), int16_t(sy));
+        }
     }
 }
 

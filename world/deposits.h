@@ -1,8 +1,9 @@
 /** @file deposits.h The mineral deposits of the current world: one global array of
  *  MineralInfo records (index 0 an empty entry, so that the square byte 0 of gSquareDeposit
  *  means "none"), the records' miners, the totals under a 2 x 2 block and of a team's
- *  stores, and the deposits' saved-game form. World generation and loading fill the array,
- *  mining buildings become miners, the mining update reads it. Main thread only. */
+ *  stores, the deposits' saved-game form, and the mine survey of units that detect mines.
+ *  World generation and loading fill the array, mining buildings become miners (CreateUnit)
+ *  and are cleared again (RemoveUnit), the mining update reads it. Main thread only. */
 #pragma once
 #include <cstdint>
 
@@ -47,6 +48,11 @@ MineralInfo* FindDepositAt(int x, int y);
 void AttachMinerToDeposits(UNITINFO* miner);
 /** Clears the unit from every deposit it mines. */
 void DetachMinerFromDeposits(const UNITINFO* miner);
+/** The unit's team sweeps the squares within the radius of the unit's square (cut off at
+ *  the map's edges, skipping terrain kind 8): land and sea mines of other teams there are
+ *  revealed to it, and the computer player hears of every swept square. Called by the
+ *  coverage update of units that detect mines. */
+void SurveyMinerals(UNITINFO* unit, int radius);
 
 /** Sets raw and gold to the amounts of the deposits on the squares x..x+1, y..y+1 (cut off
  *  at the map's edge), skipping terrain kind 8 and, unless all is set, squares the team

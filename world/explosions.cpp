@@ -17,7 +17,6 @@
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/pathrequest.h"
-#include "world/standins_combat.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

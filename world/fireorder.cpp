@@ -9,7 +9,6 @@
 #include "world/damage.h"
 #include "world/mapstate.h"
 #include "world/orderhandlers.h"
-#include "world/standins_combat.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"

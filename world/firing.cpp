@@ -14,7 +14,6 @@
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/squarevisitors.h"
-#include "world/standins_combat.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

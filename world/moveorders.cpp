@@ -11,7 +11,6 @@
 #include "world/movestep.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
-#include "world/standins_movement.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -285,6 +284,9 @@ AirPath* CreateMissilePath(UNITINFO* unit) {
     const int dy = unit->MoveTo_grid_y - unit->grid_y;
     const int n = int(std::sqrt(double(dx) * dx + double(dy) * dy) * 4.0 + 0.5);
     if (n <= 0) return nullptr;
+    // The flight's speed comes with it, as for an aircraft's flight: a missile left at
+    // velocity 0 would never leave its first square nor hit.
+    unit->getMoveSpeed(int16_t(kMoveCostNormal));
     return new AirPath(unit, dx, dy, n / 4, unit->x, unit->y, unit->MoveTo_grid_x, unit->MoveTo_grid_y);
 }
 

@@ -14,7 +14,6 @@
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/placement.h"
-#include "world/standins_movement.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

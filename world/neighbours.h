@@ -296,6 +296,9 @@ void ShowUnitStatusScreen(UNITINFO* unit);
 /** Opens the build menu of a factory or constructor; true when a build was chosen (user
  *  interface). */
 bool OpenBuildMenu(UNITINFO* unit);
+/** The modal arming dialog of a self-destruct; true when the player armed and confirmed
+ *  it (user interface). */
+bool ConfirmSelfDestruct();
 /** Loads a type's images for the current zoom into its row (user interface). */
 void LoadUnitSprites(UnitType& row, int32_t unitType);
 /** Opens and closes the selected unit's action popup; closing with clearKeys empties the

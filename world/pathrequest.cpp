@@ -17,7 +17,6 @@
 #include "world/orders.h"
 #include "world/pathsearch.h"
 #include "world/pathunittypes.h"
-#include "world/standins_movement.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

@@ -7,7 +7,6 @@
 #include "world/deposits.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
-#include "world/standins_movement.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"

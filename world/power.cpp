@@ -5,7 +5,6 @@
 #include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
-#include "world/standins_economy.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"

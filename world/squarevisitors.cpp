@@ -8,7 +8,6 @@
 #include "session/gamestate.h"
 #include "world/attackrules.h"
 #include "world/neighbours.h"
-#include "world/standins_sight.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"
 #include "world/terrain.h"

@@ -2,7 +2,11 @@
 
 #include "ai/aifrontend.h"
 #include "ai/unitcensus.h"
+#include "core/settings.h"
+#include "core/settingstable.h"
 #include "session/gamestate.h"
+#include "world/actionmenu.h"
+#include "world/deposits.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/unitcatalogue.h"
@@ -18,6 +22,9 @@ constexpr int32_t kInfiltrator = 49;
 constexpr int32_t kGasCloud = 126;
 constexpr int32_t kMiningStation = 28;
 constexpr int32_t kMaterialHarvester = 64;
+
+/** Buildings that mine the deposits under them. */
+bool isMiningBuilding(int32_t type) { return type == 20 || type == 28 || type == 64 || type == 69; }
 
 
 /** Cargo holders start empty whatever their base storage says. */
@@ -39,27 +46,6 @@ bool isCargoHolder(int32_t type) {
 /** Builders whose images end before their firing (working) images. */
 bool isBuilder(int32_t type) {
     return type == 36 || type == 86 || type == 45 || type == 87 || type == 47;
-}
-
-/** A square's position in map pixels: its centre, or for a large building the centre of
- *  its 2x2 block. */
-int16_t pixelOf(int16_t square, bool largeBuilding) {
-    constexpr int kCentre = kPixelsPerSquare / 2;
-    constexpr int kBlockCentre = kPixelsPerSquare - 1;
-    return int16_t(square * kPixelsPerSquare + (largeBuilding ? kBlockCentre : kCentre));
-}
-
-/** Stands the unit on its square and enters it in the square index and the global lists. */
-void placeOnSquare(UNITINFO* unit, int16_t squareX, int16_t squareY) {
-    const bool large = (unit->flags & kBuilding) != 0;
-    unit->x = pixelOf(squareX, large);
-    unit->y = pixelOf(squareY, large);
-    unit->z = GetGroundHeight(int16_t(squareX * kPixelsPerSquare + kPixelsPerSquare / 2),
-                              int16_t(squareY * kPixelsPerSquare + kPixelsPerSquare / 2));
-    unit->grid_x = squareX;
-    unit->grid_y = squareY;
-    gUnitsBySquare.addUnit(unit, false);
-    AddUnitToLists(unit, 0);
 }
 
 }  // namespace
@@ -118,8 +104,8 @@ SmartPointer CreateUnit(int32_t unitType, uint8_t team, int16_t squareX, int16_t
     if (unit->flags & kSpinningTurret) {
         unit->image_index_max = int16_t(unit->firing_image_base + type.animationByte(kAnimFiringCount) - 1);
     }
-    (void)noMapUpdate;  // the team's coverage maps join the placement with the map state
-    placeOnSquare(unit, squareX, squareY);
+    unit->placeAt(squareX, squareY, noMapUpdate);
+    if (numbered && isMiningBuilding(unitType)) AttachMinerToDeposits(unit);
 
     if (numbered) {
         const UNITINFO* selected = gSelectedUnit.as<UNITINFO>();
@@ -140,7 +126,46 @@ SmartPointer CreateUnitInside(int32_t unitType, uint8_t team, int16_t squareX, i
     if (unit.isNotNull()) {
         UNITINFO* inside = unit.as<UNITINFO>();
         inside->parent_unit = parent;
-        inside->visible_to[team] = 1;
+        inside->revealToTeam(team);
     }
     return unit;
 }
+
+bool ApplyActionToGroup(UNITINFO* unit, void (*action)(void* unused, UNITINFO* unit)) {
+    if (!unit || !unit->group) return true;
+    const ListNode* first = unit->group->head();
+    if (!first || first->item.get() != unit) return false;
+    CloseUnitActionMenu(0, 1);
+    // The members are taken first: an action may change the group while it runs.
+    std::vector<SmartPointer> members;
+    for (ListNode* node = unit->group->head(); node; node = node->nextNode()) {
+        if (node->item.get() != unit) members.emplace_back(node->item);
+    }
+    for (SmartPointer& held : members) {
+        auto* member = held.as<UNITINFO>();
+        if (!member || !member->order_rules || !member->order_rules->fill) continue;
+        UnitActionMenu menu;
+        member->order_rules->fill(member, &menu);
+        bool offered = false;
+        for (int i = 0; i < menu.button_count && !offered; ++i) offered = menu.button_handlers[i] == action;
+        for (int i = 0; i < menu.hotkey_count && !offered; ++i) offered = menu.hotkey_handlers[i] == action;
+        if (offered) action(nullptr, member);
+    }
+    return true;
+}
+
+void ContinueUnit(UNITINFO* unit) {
+    if (!unit) return;
+    SmartPointer keep(unit);
+    CloseUnitActionMenu(0, 1);
+    if (!(unit->flags & kStationary)) unit->status |= kStatusSkipped;
+    const int32_t orders = unit->orders;
+    if (unit->path.isNotNull() && unit->speed > 0 && IsMoveOrder(orders) && unit->state == STATE_READY && !unit->group) {
+        unit->restorePriorOrders();
+        unit->reissueOrders(orders, unit->waypoints.head() ? STATE_GO : STATE_START);
+        RedrawMapView();
+    }
+    if (ApplyActionToGroup(unit, ContinueUnitAction) && gSettings.getInt(kSettingAutoSelect) != 0) AdvanceAutoSelect(unit);
+}
+
+void ContinueUnitAction(void*, UNITINFO* unit) { ContinueUnit(unit); }

@@ -1,6 +1,7 @@
 /** @file teams.h The seven team records (gTeams: red, green, blue, gray, yellow, magenta and
- *  the alien team) and the one way of bringing a unit into the game, CreateUnit, which
- *  numbers the unit, places it and enters it in the lists. The records are static objects
+ *  the alien team), the one way of bringing a unit into the game, CreateUnit, which
+ *  numbers the unit, places it with its coverage, makes a mining building the miner of its
+ *  deposits and enters it in the lists, and the action menu's group action and Continue. The records are static objects
  *  that live for the whole program; ResetTeams (unitcatalogue.h) resets them before each
  *  game. Main thread only. */
 #pragma once
@@ -122,3 +123,14 @@ SmartPointer CreateUnit(int32_t unitType, uint8_t team, int16_t squareX, int16_t
 SmartPointer CreateUnitInside(int32_t unitType, uint8_t team, int16_t squareX, int16_t squareY, UNITINFO* parent);
 /** The next free unique id of a team (raising its counter), or 0 when all are in use. */
 uint16_t NextUnitId(uint8_t team);
+
+/** Runs an action-menu action for the group the unit leads: a unit without a group may
+ *  act (true); a member that does not lead its group may not (false); the leader closes
+ *  the menu and runs the action on every other member whose own menu offers it (true). */
+bool ApplyActionToGroup(UNITINFO* unit, void (*action)(void* unused, UNITINFO* unit));
+/** The action "C Continue": the unit is passed over when cycling through the units that
+ *  can act; a unit stopped on its way resumes its move; the group it leads does the same,
+ *  and with automatic selection the next unit that can act is selected. */
+void ContinueUnit(UNITINFO* unit);
+/** ContinueUnit as an action-menu handler. */
+void ContinueUnitAction(void* unused, UNITINFO* unit);

@@ -15,8 +15,6 @@
 #include "world/pathrequest.h"
 #include "world/pathunittypes.h"
 #include "world/squarevisitors.h"
-#include "world/standins_economy.h"
-#include "world/standins_sight.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "world/neighbours.h"
-#include "world/standins_unitdata.h"
+#include "world/building.h"
+#include "world/actionmenu.h"
 #include "world/unit.h"
 
 namespace {

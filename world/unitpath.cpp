@@ -18,7 +18,6 @@
 #include "world/orderhandlers.h"
 #include "world/orders.h"
 #include "world/placement.h"
-#include "world/standins_movement.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"

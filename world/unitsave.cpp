@@ -8,7 +8,7 @@
 #include "world/actionmenu.h"
 #include "world/damage.h"
 #include "world/mapstate.h"
-#include "world/standins_unitdata.h"
+#include "world/building.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unithelpers.h"

@@ -11,7 +11,6 @@
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/squarevisitors.h"
-#include "world/standins_sight.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitmovement.h"

@@ -87,6 +87,12 @@ bool OpenBuildMenu(UNITINFO* unit) {
     gFakeUiCalls.push_back("buildmenu " + std::to_string(unit->id));
     return gFakeBuildMenuChoice;
 }
+bool gFakeSelfDestructConfirmed = false;
+int gFakeSelfDestructAsked = 0;
+bool ConfirmSelfDestruct() {
+    ++gFakeSelfDestructAsked;
+    return gFakeSelfDestructConfirmed;
+}
 void LoadUnitSprites(UnitType&, int32_t unitType) { gFakeUiCalls.push_back("sprites " + std::to_string(unitType)); }
 
 MapViewState gMapView;

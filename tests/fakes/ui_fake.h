@@ -35,3 +35,7 @@ extern int gFakeCargoMenuOpens;
 extern std::vector<std::string> gFakeUiCalls;
 /** What OpenBuildMenu answers. */
 extern bool gFakeBuildMenuChoice;
+/** What ConfirmSelfDestruct answers (false: the dialog is cancelled), and how often it was
+ *  asked. */
+extern bool gFakeSelfDestructConfirmed;
+extern int gFakeSelfDestructAsked;

@@ -11,7 +11,6 @@
 #include "world/neighbours.h"
 #include "world/orderstate.h"
 #include "world/power.h"
-#include "world/standins_economy.h"
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
 

@@ -5,7 +5,6 @@
 #include "tests/world/economykit.h"
 #include "world/buildorders.h"
 #include "world/power.h"
-#include "world/standins_economy.h"
 #include "world/unitfinders.h"
 #include "world/unitmovement.h"
 

@@ -49,6 +49,7 @@ TEST_F(UnitCoverage, RadarSeesAHoveringAircraftThatSightDoesNot) {
     setCornerColumns(ridge);
     auto placeWatcher = [] {
         UNITINFO* watcher = place(kKitTank, kKitRed, 1, 1);
+        UpdateUnitMaps(watcher, false);  // placed with its own scan; added again with the new one
         setScan(watcher, 8);
         UpdateUnitMaps(watcher, true);
         return watcher;
@@ -199,6 +200,7 @@ TEST_F(UnitCoverage, SpottedThreatsStopOnlyTheClassesTheyCanHit) {
         UNITINFO* enemy = place(c.enemy, kKitGreen, 11, 8);
         if (c.hovering) enemy->flags |= kHovering;
         UNITINFO* tank = place(kKitTank, kKitRed, 8, 8, ORDER_MOVE, STATE_MOVING);
+        UpdateUnitMaps(tank, false);  // placed before it moved; added again as a moving unit
         gUnitEvents.clear();
         UpdateUnitMaps(tank, true);
         EXPECT_EQ(gUnitEvents.count() != 0, c.stops);

@@ -6,7 +6,8 @@
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/worldkit.h"
 #include "world/orderstate.h"
-#include "world/standins_unitdata.h"
+#include "world/building.h"
+#include "world/actionmenu.h"
 #include "world/unit.h"
 #include "world/unitnet.h"
 
