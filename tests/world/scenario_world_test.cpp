@@ -351,10 +351,27 @@ protected:
         }
     }
 
+    /** Whether a path is being sought or delivered: a saved game holds no path requests,
+     *  and a unit read back in one of the waiting states rests instead. */
+    static bool pathsPending() {
+        if (QueuedPathRequestCount() > 0 || CurrentPathRequest() || IsPathSearchRunning()) return true;
+        for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
+            const int32_t state = node->item.as<UNITINFO>()->state;
+            if (state == STATE_PATH_RECEIVED || state == STATE_ROUTE || state == STATE_ARRIVED_NEAR ||
+                state == STATE_WAIT_PATH) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** A turn: its start, the orders and its passes; it ends where a game can be saved, with
+     *  no path pending. */
     void playTurn(int turn) {
         startTurn();
         giveOrders(turn);
         runPasses();
+        EXPECT_FALSE(pathsPending()) << "turn " << turn;
     }
 
     /** The hashes after each turn of a game from the seed; with saveEachTurn the world is
