@@ -540,6 +540,9 @@ void ReadUnitBinary(UNITINFO& unit, BinaryObjectReader& reader) {
         unit.team = 0;
         unit.original_team = 0;
     }
+    // The id was read as a plain field: the id registry learns of it, so that no new unit
+    // is given the id of a loaded one.
+    unit.setId(unit.id);
     bindAndPlace(unit);
 }
 
@@ -639,7 +642,7 @@ void ReadUnitText(UNITINFO& u, TextStructure& s) {
     if (!IsValidUnitType(type)) type = 0;
     u.unit_type = type;
     refreshUnitTypeRow(type);
-    u.id = uint16_t(s.getIntOrZero("id"));
+    u.setId(uint16_t(s.getIntOrZero("id")));  // registered, as the binary reader does
     const UnitType& t = u.type();
     u.flags = t.flags & ~uint32_t(kHovering);
     if (readBits(s, "flags", kFlagItems, std::size(kFlagItems)) & kHovering) u.flags |= kHovering;

@@ -1,0 +1,207 @@
+#include "tests/world/worldhash.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/objectstream.h"
+#include "world/coverage.h"
+#include "world/deposits.h"
+#include "world/mapstate.h"
+#include "world/mining.h"
+#include "world/pathrequest.h"
+#include "world/reactions.h"
+#include "world/teamlayers.h"
+#include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitlists.h"
+#include "world/unitmovement.h"
+#include "world/worldrandom.h"
+
+namespace {
+
+// The global lists in their saved order.
+SmartList* const kSavedLists[] = {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits,
+                                  &gEffectUnits, &gFireQueue};
+
+// One integer field of the kit's form, read or written by the visitor.
+class Writer {
+public:
+    explicit Writer(BinaryObjectWriter& writer) : fWriter(writer) {}
+    void u8(uint8_t& v) { fWriter.writeByte(v); }
+    void i16(int16_t& v) { fWriter.writeShort(v); }
+    void i32(int32_t& v) { fWriter.writeLong(v); }
+    void bytes(std::vector<uint8_t>& v) {
+        fWriter.writeLong(int32_t(v.size()));
+        if (!v.empty()) fWriter.write(v.data(), v.size());
+    }
+    void catalogue(UnitCatalogue* catalogue) {
+        fWriter.writeByte(catalogue ? 1 : 0);
+        if (catalogue) catalogue->write(fWriter);
+    }
+    void units(SmartList& list) { WriteUnitList(list, fWriter); }
+    template <class Saved>
+    void saved(Saved& saved) { saved.write(fWriter); }
+    void deposits() { WriteMineralDeposits(fWriter); }
+
+private:
+    BinaryObjectWriter& fWriter;
+};
+
+class Reader {
+public:
+    explicit Reader(BinaryObjectReader& reader) : fReader(reader) {}
+    void u8(uint8_t& v) { fReader.readByte(&v); }
+    void i16(int16_t& v) { fReader.readShort(&v); }
+    void i32(int32_t& v) { fReader.readLong(&v); }
+    // Coverage counts are rebuilt from the units after a load; the saved ones are only
+    // compared through the hash, so they are read and dropped.
+    void bytes(std::vector<uint8_t>&) {
+        uint32_t size = 0;
+        fReader.readLong(&size);
+        if (size == 0 || !fReader.checkCount(size, 1)) return;
+        std::vector<uint8_t> skipped(size);
+        fReader.read(skipped.data(), size);
+    }
+    void catalogue(UnitCatalogue* catalogue) {
+        uint8_t present = 0;
+        fReader.readByte(&present);
+        if (present && catalogue) catalogue->read(fReader);
+    }
+    void units(SmartList& list) { ReadUnitList(list, fReader); }
+    template <class Saved>
+    void saved(Saved& saved) { saved.read(fReader); }
+    void deposits() { ReadMineralDeposits(fReader); }
+
+private:
+    BinaryObjectReader& fReader;
+};
+
+// The game fields of a team record (its view, bookmarks and selection belong to the screen).
+template <class IO>
+void visitTeamRecord(TeamRecord& r, IO& io) {
+    io.u8(r.kind);
+    io.u8(r.turn_ended);
+    for (uint8_t& n : r.next_unit_number) io.u8(n);
+    io.u8(r.clan);
+    for (ResearchRecord& topic : r.research) {
+        io.i16(topic.level);
+        for (uint8_t& a : topic.amounts) io.u8(a);
+        io.i16(topic.buildings);
+        io.u8(topic.notice);
+    }
+    io.i16(r.score);
+    io.i16(r.last_unit_id);
+    for (int16_t& n : r.event_counts) io.i16(n);
+    io.i16(r.gold_spent);
+    for (int16_t& n : r.score_history) io.i16(n);
+    for (int16_t& n : r.units_lost) io.i16(n);
+    for (auto& row : r.upgrade_targets) {
+        for (int16_t& n : row) io.i16(n);
+    }
+    io.i32(r.chosen_upgrade.attribute);
+    io.i32(r.chosen_upgrade.unitType);
+    io.i16(r.chosen_upgrade.cost);
+    io.i16(r.upgrade_countdown);
+    io.u8(r.paused);
+    for (std::vector<uint8_t>* counts : {&r.sight_counts, &r.radar_counts, &r.sonar_counts, &r.agent_counts}) {
+        io.bytes(*counts);
+    }
+}
+
+template <class IO>
+void visitGlobals(IO& io, uint32_t& seed) {
+    io.i32(reinterpret_cast<int32_t&>(seed));
+    io.u8(gWindStrength);
+    io.u8(gWindDirection);
+    io.i16(gWindTimer);
+    io.i16(gReactionTeam);
+    io.i32(gReactionTokenCount);
+    io.u8(gReactionPending);
+}
+
+// The kit's whole form, in stream order, for the writer and the reader alike.
+template <class IO>
+void visitWorld(IO& io, uint32_t& seed) {
+    visitGlobals(io, seed);
+    for (TeamRecord& record : gTeams) {
+        visitTeamRecord(record, io);
+        io.catalogue(record.catalogue);
+    }
+    for (SmartList* list : kSavedLists) io.units(*list);
+    io.saved(gUnitsBySquare);
+    io.saved(gUnitsById);
+    io.deposits();
+    for (TeamCoverageLayers& layers : gTeamLayers) io.saved(layers);
+    io.saved(gSquareTeamBits);
+}
+
+}  // namespace
+
+bool WriteWorldState(const std::string& path) {
+    BinaryObjectWriter writer;
+    if (!writer.open(path.c_str())) return false;
+    Writer io(writer);
+    uint32_t seed = WorldRandomState();
+    visitWorld(io, seed);
+    return writer.close();
+}
+
+void ClearWorldState() {
+    ClearPathRequests();  // queued requests hold their units
+    // A unit does not own its activation list or its pack: they go with the world.
+    for (SmartList* list : kSavedLists) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            auto* unit = node->item.as<UNITINFO>();
+            unit->leavePack();
+            if (unit->activation_list) {
+                unit->activation_list->clear();
+                delete unit->activation_list;
+                unit->activation_list = nullptr;
+            }
+        }
+    }
+    gUnitsById.clear();  // groups left, references dropped
+    for (SmartList* list : kSavedLists) ClearUnitList(*list);
+    for (SmartList& movers : gReactionMovers) movers.clear();
+    gDrawOrderUnits.clear();
+    gUnitsBySquare.clear();
+    ResetMineralDeposits();
+}
+
+bool ReadWorldState(const std::string& path) {
+    ClearWorldState();
+    BinaryObjectReader reader;
+    if (!reader.open(path.c_str())) return false;
+    Reader io(reader);
+    uint32_t seed = 0;
+    visitWorld(io, seed);
+    SeedWorldRandom(seed);
+    const bool ok = !reader.hasError() && reader.remaining() == 0;
+    reader.close();
+    // The drawing order is the screen's and not saved: it is rebuilt from the lists.
+    for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gEffectUnits}) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            auto* unit = node->item.as<UNITINFO>();
+            if (!(unit->flags & kHovering) && !(unit->status & kStatusOffMap)) AddToDrawOrder(unit);
+        }
+    }
+    RebuildTeamMaps(false, false);
+    return ok;
+}
+
+uint64_t HashBytes(const std::string& bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : bytes) {
+        hash ^= uint8_t(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+uint64_t WorldStateHash(const std::string& path) {
+    if (!WriteWorldState(path)) return 0;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return HashBytes(bytes.str());
+}
