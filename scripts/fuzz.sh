@@ -7,7 +7,7 @@ seconds=${QEL2_FUZZ_SECONDS:-10}
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not found, skipped"; exit 0; }
 targets=$(ls fuzz/*.cpp 2>/dev/null | grep -v '/replay_main.cpp$' || true)
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQEL2_FUZZ=ON \
       -DQEL2_TESTS=OFF -DQEL2_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers

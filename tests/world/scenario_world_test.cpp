@@ -72,8 +72,6 @@ struct Observed {
     bool repairing = false;
 };
 
-int16_t centre(int16_t square) { return int16_t(square * kPixelsPerSquare + kPixelsPerSquare / 2); }
-
 class WorldScenario : public WorldKit {
 protected:
     void SetUp() override {

@@ -5,16 +5,16 @@
 
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/worldkit.h"
-#include "world/orderstate.h"
-#include "world/building.h"
 #include "world/actionmenu.h"
+#include "world/building.h"
+#include "world/orderstate.h"
 #include "world/unit.h"
 #include "world/unitnet.h"
 
 namespace {
 
 void addEntry(UNITINFO* u, int32_t type, int16_t x, int16_t y) {
-    BuildListEntry e{type, uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)};
+    BuildListEntry e{type, PackSquare(x, y)};
     u->build_list.append(&e);
 }
 
@@ -51,7 +51,9 @@ TEST_F(UnitNetTest, OnlyTheHeadOfTheBuildListTravels) {
         EXPECT_EQ(factory->writeBuildPacket(packet, sizeof packet), c.length) << c.entries << " entries";
         EXPECT_EQ(packet[12], kKitGreen);
         EXPECT_EQ(packet[14], c.count);
-        if (c.count) EXPECT_EQ(packet[16], kKitTank);
+        if (c.count) {
+            EXPECT_EQ(packet[16], kKitTank);
+        }
         remove(factory);
     }
 }

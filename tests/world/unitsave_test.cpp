@@ -10,8 +10,8 @@
 #include "core/textobject.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldkit.h"
-#include "world/building.h"
 #include "world/actionmenu.h"
+#include "world/building.h"
 #include "world/unit.h"
 #include "world/unithelpers.h"
 #include "world/unitpath.h"
@@ -41,7 +41,7 @@ std::vector<BuildListEntry> entries(const UNITINFO* u) {
 }
 
 void addEntry(UNITINFO* u, int32_t type, int16_t x, int16_t y) {
-    BuildListEntry e{type, uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16)};
+    BuildListEntry e{type, PackSquare(x, y)};
     u->build_list.append(&e);
 }
 
