@@ -82,7 +82,6 @@ void sendOrders(UNITINFO* unit) {
 
 }  // namespace
 
-uint8_t TeamKindOf(int team) { return team >= 0 && team < kTeamSlotCount ? gTeams[team].kind : uint8_t(kTeamNone); }
 
 int16_t WeaponRangeOf(const UNITINFO* unit) {
     const auto* values = unit->base_values.as<UnitValues>();

@@ -40,8 +40,6 @@ void ChooseAutoFire(UNITINFO* unit, int32_t setting);
 /** The action-popup choice of a movement setting, likewise; Repair looks for a job. */
 void ChooseAutoMove(UNITINFO* unit, int32_t setting);
 
-/** The kind of a team slot; kTeamNone (0) for a number that names no slot. */
-uint8_t TeamKindOf(int team);
 /** The weapon range of the unit's values; 0 without values. */
 int16_t WeaponRangeOf(const UNITINFO* unit);
 /** Calls visit for each unit of the list in order until it gives true, holding the current

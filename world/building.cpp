@@ -50,7 +50,6 @@ constexpr int kUnitBuiltEvent = 2;
 /** Storage kind of gold. */
 constexpr int32_t kStorageGold = 2;
 
-bool isRemote(const UNITINFO* unit) { return gTeams[unit->team].kind == kTeamRemoteHuman; }
 bool isMobileBuilder(const UNITINFO* unit) { return !(unit->flags & kStationary); }
 
 BuildListEntry& headEntry(const UNITINFO* unit) { return unit->build_list.at<BuildListEntry>(0); }
@@ -344,7 +343,7 @@ void UNITINFO::clearBuildMarkers() {
 }
 
 void UNITINFO::startNextBuild() {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     if (build_list.count() == 0) {
         resumePriorOrders();
         return;
@@ -466,7 +465,7 @@ uint16_t UNITINFO::beginBuild(uint16_t firstId) {
 void UNITINFO::processBuildTurn(int16_t ticks) { processBuildTurn(nullptr, ticks); }
 
 void UNITINFO::processBuildTurn(int16_t* counts, int16_t ticks) {
-    if (IsUnitInactive(this) || isRemote(this) || ticks <= 0) return;
+    if (IsUnitInactive(this) || IsRemoteUnit(this) || ticks <= 0) return;
     const bool building = orders == ORDER_BUILD && (state == STATE_WORKING || state == STATE_READY);
     const bool clearing = orders == ORDER_CLEAR && state != STATE_START && state != STATE_RESUME;
     const bool waiting = orders == ORDER_BUILD_WAITING && state != STATE_STOP_BUILD;
@@ -759,7 +758,7 @@ void UNITINFO::placeTape() {
 }
 
 void UNITINFO::startNextClearing() {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     if (build_list.count() == 0) {
         resumePriorOrders();
         return;

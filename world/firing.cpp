@@ -43,7 +43,6 @@ int16_t roundsOf(const UNITINFO* unit) { return valuesOf(unit) ? valuesOf(unit)-
 int16_t rangeOf(const UNITINFO* unit) { return valuesOf(unit) ? valuesOf(unit)->range : 0; }
 int16_t attackRadiusOf(const UNITINFO* unit) { return valuesOf(unit) ? valuesOf(unit)->attack_radius : 0; }
 
-bool isRemote(const UNITINFO* unit) { return gTeams[unit->team].kind == kTeamRemoteHuman; }
 
 void refreshPanelOf(const UNITINFO* unit) {
     if (gSelectedUnit.get() == unit) gDeferredUiUpdate.request(kDeferRefreshSelectedPanel);
@@ -57,7 +56,7 @@ bool isAirOnly(const UNITINFO* unit) {
 
 /** A hit on a unit: its owner applies it when it is a remote team's, else takeHit. */
 void deliverHit(UNITINFO* shooter, UNITINFO* target, int16_t splash, int16_t direction) {
-    if (isRemote(target)) {
+    if (IsRemoteUnit(target)) {
         RMT_SendUnitHit(target, shooter, 0, direction);
         if (target->damage_pending < 255) ++target->damage_pending;
     } else {
@@ -225,7 +224,7 @@ void UNITINFO::fireStep() {
 }
 
 void UNITINFO::resolveShot(UNITINFO* target, int16_t x, int16_t y, int16_t splash) {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     SmartPointer keep(this);
     if (!target) target = FindTargetAt(this, x, y, false);
     if (!target) target = FindHiddenTargetAt(this, x, y);
@@ -318,7 +317,7 @@ void CreateExplosionAt(UNITINFO* shooter, int16_t x, int16_t y) {
 }
 
 void UNITINFO::projectileImpact(UNITINFO* target, int16_t x, int16_t y) {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     SmartPointer keep(this);
     SmartPointer shooterRef(parent_unit);
     auto* shooter = shooterRef.as<UNITINFO>();
@@ -344,7 +343,7 @@ void UNITINFO::fireDelayStep(int16_t ticks) {
     }
     if (fire_delay != 0) return;
     if (unit_type == kGasCloudType) {
-        if (isRemote(this)) return;
+        if (IsRemoteUnit(this)) return;
         const auto* creator = parent_unit.as<UNITINFO>();
         UNITINFO* victim = nullptr;
         if (IsOnMap(grid_x, grid_y)) {
@@ -368,7 +367,7 @@ void UNITINFO::fireDelayStep(int16_t ticks) {
 }
 
 void UNITINFO::burnStep() {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     SmartPointer keep(this);
     if (IsOnMap(grid_x, grid_y)) {
         SmartList here(*gUnitsBySquare.findUnitsAt(grid_x, grid_y));
@@ -409,7 +408,7 @@ void UNITINFO::lightningJump() {
     SmartPointer keep(this);
     constexpr uint8_t kMostJumps = 2;
     auto* current = fire_target.as<UNITINFO>();
-    if (bolt_jumps < kMostJumps && current && !isRemote(this)) {
+    if (bolt_jumps < kMostJumps && current && !IsRemoteUnit(this)) {
         ++bolt_jumps;
         if (UNITINFO* next = LightningTargetFinder(this).findTarget()) {
             fire_target = next;

@@ -47,7 +47,6 @@ constexpr int32_t kMineMaterial = 1280;
 constexpr int16_t kImagesPerFacingGroup = 8;
 
 bool isRealTime() { return gPlayMode == kPlayRealTime; }
-bool isRemote(const UNITINFO* unit) { return gTeams[unit->team].kind == kTeamRemoteHuman; }
 bool seenHere(const UNITINFO* unit) {
     return gAllSquaresVisible || (gLocalTeam < kTeamSlotCount && unit->visible_to[gLocalTeam] != 0);
 }
@@ -103,7 +102,7 @@ bool arriveOnSquare(UNITINFO* unit) {
         SmartPointer keepMine(mine);
         mine->revealToTeam(unit->team);
         NotifyUnitSpotted(mine, unit->team);
-        if (isRemote(unit)) return true;
+        if (IsRemoteUnit(unit)) return true;
         if (unit->orders == ORDER_PURSUE) {
             unit->restorePriorOrders();
             sendOrders(unit);
@@ -225,7 +224,7 @@ bool movePass(UNITINFO* unit) {
     }
     if (isRealTime()) NoteReactionMover(unit);
     if (unit->orders == ORDER_PURSUE && (unit->unit_type < kFirstWildlife || unit->unit_type > kLastWildlife) &&
-        unit->waypoints.count() == 0 && !isRemote(unit)) {
+        unit->waypoints.count() == 0 && !IsRemoteUnit(unit)) {
         const auto* target = unit->pursuit_target.as<UNITINFO>();
         const int32_t range = WeaponRangeOf(unit);
         if (target && SquaredDistanceBetweenUnits(unit, target) <= range * range) {
@@ -361,7 +360,7 @@ void UNITINFO::issueClearPathAndGroup() {
 }
 
 void UNITINFO::stopToBuildHere() {
-    if (isRemote(this)) {
+    if (IsRemoteUnit(this)) {
         restorePriorOrders();
         return;
     }

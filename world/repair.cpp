@@ -43,7 +43,6 @@ constexpr uint8_t kMaxHitPoints = 255;
 
 bool isRealTime() { return gPlayMode == kPlayRealTime; }
 
-bool isRemote(const UNITINFO* unit) { return gTeams[unit->team].kind == kTeamRemoteHuman; }
 
 void sendOrders(UNITINFO* unit) {
     if (gRemotePlay) RMT_SendUnitOrder(unit, unit->orders, unit->state);
@@ -142,7 +141,7 @@ int32_t RegenerationTicksPerPoint(int32_t scale, int32_t maximum, int32_t factor
 }
 
 void UNITINFO::startRepair() {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     SmartPointer held(parent_unit);
     auto* target = held.as<UNITINFO>();
     if (!target) {
@@ -196,7 +195,7 @@ bool UNITINFO::goBesideTarget(UNITINFO* target) {
 }
 
 void UNITINFO::repairStep() {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     SmartPointer held(parent_unit);
     auto* target = held.as<UNITINFO>();
     if (!target || (IsMoveOrder(target->orders) && target->state != STATE_READY)) {
@@ -340,7 +339,7 @@ void UNITINFO::regenerate(int16_t ticks) {
 void UNITINFO::regenerateTurn() { regenerate(int16_t(kTicksPerTurn)); }
 
 void UNITINFO::serviceInParent(int16_t ticks) {
-    if (isRemote(this)) return;
+    if (IsRemoteUnit(this)) return;
     SmartPointer held(parent_unit);
     auto* parent = held.as<UNITINFO>();
     if (!parent || parent->orders == ORDER_ACTIVATE) return;

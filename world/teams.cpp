@@ -169,3 +169,7 @@ void ContinueUnit(UNITINFO* unit) {
 }
 
 void ContinueUnitAction(void*, UNITINFO* unit) { ContinueUnit(unit); }
+
+uint8_t TeamKindOf(int team) { return team >= 0 && team < kTeamSlotCount ? gTeams[team].kind : uint8_t(kTeamNone); }
+
+bool IsRemoteUnit(const UNITINFO* unit) { return TeamKindOf(unit->team) == kTeamRemoteHuman; }

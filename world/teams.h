@@ -109,6 +109,11 @@ struct TeamRecord {
 /** The seven team records. */
 extern TeamRecord gTeams[kTeamSlotCount];
 
+/** The kind of a team slot; kTeamNone (0) for a number that names no slot. */
+uint8_t TeamKindOf(int team);
+/** Whether the unit belongs to a human at another machine, whose messages alone change it. */
+bool IsRemoteUnit(const UNITINFO* unit);
+
 /** Whether the slot holds a computer team. */
 inline bool IsComputerTeam(int team) { return team >= 0 && team < kTeamSlotCount && gTeams[team].kind == kTeamComputer; }
 

@@ -417,7 +417,6 @@ constexpr int16_t kHaltFireDelay = 20;
 constexpr uint32_t kLocalStepFlags = kBlockAllUnits | kBridgeState | kCountUnseenUnits;
 constexpr uint8_t kWater = 2;
 
-bool isRemoteTeam(const UNITINFO* unit) { return gTeams[unit->team].kind == kTeamRemoteHuman; }
 
 /** Stops the unit for this turn with its orders and path kept. */
 void waitForNextTurn(UNITINFO* unit) {
@@ -508,7 +507,7 @@ void GroundPath::faceNextStep(UNITINFO* unit) {
 
 bool GroundPath::moveUnit(UNITINFO* unit) {
     SmartPointer self(this);
-    const bool remote = isRemoteTeam(unit);
+    const bool remote = IsRemoteUnit(unit);
     unit->MoveTo_grid_x = x_end;
     unit->MoveTo_grid_y = y_end;
 
@@ -582,7 +581,7 @@ bool GroundPath::finishGroundPath(UNITINFO* unit) {
     } else {
         unit->haltMovement(true, kHaltFireDelay);
     }
-    if (!isRemoteTeam(unit) && unit->group) {
+    if (!IsRemoteUnit(unit) && unit->group) {
         SmartList members(*unit->group);
         for (ListNode* node = members.head(); node; node = node->nextNode()) {
             auto* member = node->item.as<UNITINFO>();

@@ -33,7 +33,7 @@ constexpr uint8_t kAlienClan = 9;
 
 constexpr int kWindDirections = 8;
 constexpr int kWindStrengths = 3;
-/** Settings rows after a deposit spec's base row. */
+/** Settings rows after a deposit kind's base row. */
 constexpr int kLowRowOffset = 2;
 constexpr int kHighRowOffset = 3;
 constexpr int kSeparationRowOffset = 4;
@@ -87,7 +87,7 @@ int presentTeamCount() {
  *  in each axis, and its amount drawn after the shift. A step or separation below 1 is
  *  taken as 1, so the walk always ends. */
 template <class AmountDraw>
-void walkStaggeredGrid(const DepositSpec& spec, int separation, int shift, AmountDraw&& drawAmount) {
+void walkStaggeredGrid(const DepositRules& rules, int separation, int shift, AmountDraw&& drawAmount) {
     const int step = std::max(separation * 4 / 5, 1);
     const int half = separation / 2;
     const int rowStep = std::max(separation, 1);
@@ -99,7 +99,7 @@ void walkStaggeredGrid(const DepositSpec& spec, int separation, int shift, Amoun
             const int cx = x + ScaledDraw(2 * shift + 1) - shift;
             const int cy = y + ScaledDraw(2 * shift + 1) - shift;
             const int amount = drawAmount();
-            spec.placeNear(cx, cy, depositAmount(amount));
+            rules.placeNear(cx, cy, depositAmount(amount));
         }
         odd = !odd;
         x += step;
@@ -187,22 +187,22 @@ void findStartDepositSite(int startX, int startY, int& siteX, int& siteY) {
 
 int32_t ScaledDraw(int32_t n) { return int32_t(int64_t(WorldRandom()) * n / kWorldRandomRange); }
 
-DepositSpec DepositSpec::fromSettings(int32_t kind, int32_t baseRow) {
-    DepositSpec spec;
-    spec.kind = kind;
-    spec.baseRow = baseRow;
-    spec.low = int16_t(gSettings.getInt(baseRow + kLowRowOffset));
-    spec.high = int16_t(gSettings.getInt(baseRow + kHighRowOffset));
-    spec.separation = int16_t(gSettings.getInt(baseRow + kSeparationRowOffset));
-    spec.radius = int16_t(spec.separation / kRadiusDivisor);
-    return spec;
+DepositRules DepositRules::fromSettings(int32_t kind, int32_t baseRow) {
+    DepositRules rules;
+    rules.kind = kind;
+    rules.baseRow = baseRow;
+    rules.low = int16_t(gSettings.getInt(baseRow + kLowRowOffset));
+    rules.high = int16_t(gSettings.getInt(baseRow + kHighRowOffset));
+    rules.separation = int16_t(gSettings.getInt(baseRow + kSeparationRowOffset));
+    rules.radius = int16_t(rules.separation / kRadiusDivisor);
+    return rules;
 }
 
-DepositSpec DepositSpec::rawMaterial() { return fromSettings(kDepositRaw, kSettingRawNormalLow); }
+DepositRules DepositRules::rawMaterial() { return fromSettings(kDepositRaw, kSettingRawNormalLow); }
 
-DepositSpec DepositSpec::gold() { return fromSettings(kDepositGold, kSettingGoldNormalLow); }
+DepositRules DepositRules::gold() { return fromSettings(kDepositGold, kSettingGoldNormalLow); }
 
-void DepositSpec::placeNear(int x, int y, uint8_t amount) const {
+void DepositRules::placeNear(int x, int y, uint8_t amount) const {
     if (gMineralDeposits.count() > kMaxDeposits) return;
     x = std::clamp(x, 0, gMapWidth - 1);
     y = std::clamp(y, 0, gMapHeight - 1);
@@ -215,7 +215,7 @@ void DepositSpec::placeNear(int x, int y, uint8_t amount) const {
     if (WalkRings(x, y, 1, radius, freeSite, siteX, siteY)) AddDeposit(int16_t(siteX), int16_t(siteY), kind, amount);
 }
 
-void DepositSpec::scatterClusters() const {
+void DepositRules::scatterClusters() const {
     walkStaggeredGrid(*this, separation, radius, [this] {
         const int a = ScaledDraw(high - low + 1);
         const int b = ScaledDraw(high - low + 1);
@@ -223,9 +223,9 @@ void DepositSpec::scatterClusters() const {
     });
 }
 
-void ScatterMixedDeposits(const DepositSpec& spec) {
+void ScatterMixedDeposits(const DepositRules& rules) {
     const int separation = gSettings.getInt(kSettingMixedResourceSeperation);
-    walkStaggeredGrid(spec, separation, separation / kRadiusDivisor,
+    walkStaggeredGrid(rules, separation, separation / kRadiusDivisor,
                       [] { return ScaledDraw(kMixedSpread) + kMixedLeast; });
 }
 
@@ -272,8 +272,8 @@ bool CheckAreaTerrain(int16_t x, int16_t y, int16_t wanted, int16_t excluded) {
 }
 
 void PlaceResourceDeposits() {
-    const DepositSpec raw = DepositSpec::rawMaterial();
-    const DepositSpec gold = DepositSpec::gold();
+    const DepositRules raw = DepositRules::rawMaterial();
+    const DepositRules gold = DepositRules::gold();
     SeedWorldRandom(gGameSeed);
     gWindDirection = uint8_t(ScaledDraw(kWindDirections));
     gWindStrength = uint8_t(ScaledDraw(kWindStrengths));

@@ -55,7 +55,7 @@ bool WalkRings(int x, int y, int first, int last, Test&& test, int& outX, int& o
 }
 
 /** One deposit kind's placement values, read from the settings for one generation. */
-struct DepositSpec {
+struct DepositRules {
     int32_t kind = kDepositRaw;
     int16_t low = 0;         ///< least amount of a cluster
     int16_t high = 0;        ///< largest amount of a cluster
@@ -63,11 +63,11 @@ struct DepositSpec {
     int16_t radius = 0;      ///< random shift of a cluster and rings searched for a site
     int32_t baseRow = 0;     ///< the settings row of the kind's first key
 
-    /** The raw material and gold specs from the settings. */
-    static DepositSpec rawMaterial();
-    static DepositSpec gold();
-    /** The spec of a kind whose first settings key is at the base row. */
-    static DepositSpec fromSettings(int32_t kind, int32_t baseRow);
+    /** The raw material and gold rules from the settings. */
+    static DepositRules rawMaterial();
+    static DepositRules gold();
+    /** The rules of the kind whose first settings key is at the base row. */
+    static DepositRules fromSettings(int32_t kind, int32_t baseRow);
 
     /** One deposit of the kind at the first free site near the square (clamped into the
      *  map), searching rings 1 to radius; none when no site is free or the deposits are
@@ -81,8 +81,8 @@ struct DepositSpec {
  *  of 16 at each present team's start, small mixed deposits, then the clusters. */
 void PlaceResourceDeposits();
 /** Small raw material deposits (2 to 6) over the whole map on the mixed-resource grid,
- *  each through the spec's placeNear. */
-void ScatterMixedDeposits(const DepositSpec& spec);
+ *  each through the rules' placeNear. */
+void ScatterMixedDeposits(const DepositRules& rules);
 /** Whether a deposit may go on the square: no deposit and none of the terrain kinds 8, 16
  *  and 32 in the 2 x 2 block from it (moved one column or row in at the last ones). */
 bool IsDepositSiteFree(int x, int y);

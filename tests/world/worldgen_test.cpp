@@ -226,7 +226,7 @@ TEST_F(Worldgen, DepositsAreIndexedFromOneWithTheirMarkers) {
 
 TEST_F(Worldgen, PlaceNearClampsIntoTheMapAndSearchesItsRings) {
     gMineralDeposits.append(MineralInfo{});
-    const DepositSpec raw = DepositSpec::rawMaterial();
+    const DepositRules raw = DepositRules::rawMaterial();
     EXPECT_EQ(raw.radius, 4);
     raw.placeNear(40, -3, 9);  // clamped to (31, 0), tested with the block (30, 0)
     ASSERT_EQ(gMineralDeposits.count(), 2);
@@ -237,7 +237,7 @@ TEST_F(Worldgen, PlaceNearClampsIntoTheMapAndSearchesItsRings) {
     ASSERT_EQ(gMineralDeposits.count(), 4);
     EXPECT_EQ(gMineralDeposits[3].x, 11);
     EXPECT_EQ(gMineralDeposits[3].y, 9);
-    DepositSpec tight = raw;
+    DepositRules tight = raw;
     tight.radius = 0;
     tight.placeNear(10, 10, 6);  // no rings to search: dropped
     EXPECT_EQ(gMineralDeposits.count(), 4);
@@ -262,11 +262,11 @@ TEST_P(WorldgenGrid, ScatterFollowsTheStaggeredGrid) {
     const int y0 = ScaledDraw(grid.stagger + 1);
     SeedWorldRandom(77);
     if (name == "mixed") {
-        ScatterMixedDeposits(DepositSpec::rawMaterial());
+        ScatterMixedDeposits(DepositRules::rawMaterial());
     } else if (name == "raw") {
-        DepositSpec::rawMaterial().scatterClusters();
+        DepositRules::rawMaterial().scatterClusters();
     } else {
-        DepositSpec::gold().scatterClusters();
+        DepositRules::gold().scatterClusters();
     }
     int index = 1, column = 0;
     for (int x = x0; x < 112; x += grid.columnStep, ++column) {
@@ -290,7 +290,7 @@ TEST_F(Worldgen, ClusterAmountsStayBetweenLowAndHigh) {
     useMap(112, 112);
     gMineralDeposits.append(MineralInfo{});
     SeedWorldRandom(5);
-    DepositSpec::gold().scatterClusters();
+    DepositRules::gold().scatterClusters();
     ASSERT_GT(gMineralDeposits.count(), 1);
     for (int i = 1; i < gMineralDeposits.count(); ++i) {
         EXPECT_GE(gMineralDeposits[i].amount, 2);
