@@ -14,11 +14,6 @@
 #include "platform/sysmsgbox.h"
 #include "platform/sysshell.h"
 #include "platform/syssync.h"
-#if VRK_SETUP_BUILD
-#include "Setup/setupmain.h"
-#else
-#include "session/gamemain.h"
-#endif
 
 SysNamedMutex* gDisplayMutex = nullptr;
 SysNamedMutex* gInstanceMutex = nullptr;
@@ -28,6 +23,7 @@ int gShowCommand = 0;
 intptr_t gMainWindow = 0;
 volatile int gAppActive = 0;
 int gSystemCursorVisible = 0;
+ProgramMainFn gProgramMain = nullptr;
 
 namespace {
 
@@ -147,11 +143,7 @@ int WinMain(intptr_t instance, intptr_t, const char* commandLine, int showComman
     }
     sysInstallFatalSignalHandlers();
     gAppActive = 1;
-#if VRK_SETUP_BUILD
-    setupMain(args.argc, args.argv);
-#else
-    GameMain(args.argc, args.argv);
-#endif
+    if (gProgramMain) gProgramMain(args.argc, args.argv);
 
     cmdLineFree(&args);
     // windowInit has normally closed the single-instance mutex; when the main function
@@ -191,7 +183,8 @@ void windowDispatchMessages() {
     while (sysWindowEventNext(&event)) windowProc(event);
 }
 
-int vrkMain(int argc, char** argv) {
+int vrkMain(int argc, char** argv, ProgramMainFn programMain) {
+    gProgramMain = programMain;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

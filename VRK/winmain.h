@@ -1,6 +1,7 @@
 /** @file winmain.h The program's entry point and its window procedure. WinMain makes sure
  *  one copy runs (the display mutex and the single-instance mutex), checks the system,
- *  splits the command line into an argument vector and calls the program's main function.
+ *  splits the command line into an argument vector and calls the program's main function
+ *  (which the program hands in: the library names neither program).
  *  windowProc handles the window's activation, painting, system cursor and closing.
  *  Main thread only, except the display mutex, which every thread that touches the screen
  *  takes (DisplayLock). */
@@ -34,6 +35,11 @@ public:
     DisplayLock& operator=(const DisplayLock&) = delete;
 };
 
+/** A program's main function: the game's GameMain or the installer's setupMain. */
+using ProgramMainFn = int (*)(int argc, char** argv);
+/** The main function WinMain calls (set by vrkMain; tests set it themselves). */
+extern ProgramMainFn gProgramMain;
+
 /** The argument vector that WinMain builds. */
 struct CmdLine {
     int32_t argc;
@@ -55,5 +61,5 @@ int cmdLineParse(CmdLine* record, const char* commandLine);
 void cmdLineFree(CmdLine* record);
 
 /** The C++ main of a program: joins argv[1..] into the original command line and calls
- *  WinMain with it. */
-int vrkMain(int argc, char** argv);
+ *  WinMain with it, which calls the program's main function. */
+int vrkMain(int argc, char** argv, ProgramMainFn programMain);

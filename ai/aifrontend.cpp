@@ -7,9 +7,6 @@ namespace {
 /** Busy marks of the planners of team slots 0-5. */
 bool gPlannerBusy[kPlayerTeamCount] = {};
 
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
-
 }  // namespace
 
 // The planners of computer teams are not part of this build yet: with no planner, a
@@ -29,9 +26,3 @@ void MarkComputerTeamBusy(const char*, int team) {
 }
 
 bool IsComputerTeamBusy(int team) { return team >= 0 && team < kPlayerTeamCount && gPlannerBusy[team]; }
-
-bool IsUnitVisibleToTeam(const UNITINFO* unit, int team) {
-    if (team == kAlienTeam) return unit->unit_type != kLandMine && unit->unit_type != kSeaMine;
-    if (team < 0 || team >= kAlienTeam) return false;
-    return unit->visible_to[team] != 0;
-}

@@ -1,7 +1,7 @@
 #include "ai/task.h"
 
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/unithelpers.h"
 #include "world/unit.h"
 #include "world/unitvalues.h"
 
@@ -16,10 +16,6 @@ constexpr int16_t kCautionNormal = 2;
 constexpr int16_t kCautionHighest = 3;
 /** The `opponent` level from which units that may move after firing are handled so. */
 constexpr int32_t kSkilledOpponent = 2;
-/** Orders and states IsUnitReadyForOrders knows. */
-constexpr int32_t kOrderMove = 2;
-constexpr int32_t kOrderMoveGroup = 22;
-constexpr int32_t kStateBusy = 45;
 
 }  // namespace
 
@@ -102,7 +98,7 @@ void RemindMoveFinished::execute() {
     if (!unit) return;
     SmartPointer task(unit->getCurrentTask());
     unit->aiFlags &= ~kAiMoveFinishedPending;
-    if (unit->getCurrentTask() && unit->hits > 0) unit->getCurrentTask()->giveOrders(unit);
+    if (Task* current = CurrentTaskOf(unit); current && unit->hits > 0) current->giveOrders(unit);
 }
 
 void TaskManager::addReminder(Reminder* reminder, bool urgent) { (urgent ? fUrgent : fNormal).append(reminder); }
@@ -128,9 +124,4 @@ void ScheduleMoveFinished(UNITINFO* unit, bool urgent) {
     gTaskManager.addReminder(new RemindMoveFinished(unit), urgent);
 }
 
-bool IsUnitReadyForOrders(const UNITINFO* unit) {
-    if (unit->hits == 0 || (unit->status & kStatusOffMap) || unit->id == kNoUnitId) return false;
-    if (gPlayMode == kPlayEndOfRound || unit->state == kStateBusy) return false;
-    if (unit->orders == ORDER_AWAIT) return true;
-    return (unit->orders == kOrderMove || unit->orders == kOrderMoveGroup) && unit->state == STATE_READY;
-}
+Task* CurrentTaskOf(const UNITINFO* unit) { return static_cast<Task*>(unit->getCurrentTask()); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/smartobject.h"
+#include "world/computerplayer.h"
 
 class UNITINFO;
 
@@ -20,7 +21,7 @@ struct TaskBounds {
 };
 
 /** Base of every computer-player task. */
-class Task : public SmartObject {
+class Task : public UnitTask {
 public:
     /** A task of a team (taken from the parent when there is one) with a base priority
      *  (a negative priority with a parent takes the parent's). */
@@ -44,7 +45,7 @@ public:
     virtual bool isNeeded();
     virtual bool isInProgress();
     /** The task takes the unit. */
-    virtual void addUnit(UNITINFO* unit);
+    void addUnit(UNITINFO* unit) override;
     /** Runs once right after the task joins the manager. */
     virtual void begin();
     virtual void beginTurn();
@@ -57,20 +58,22 @@ public:
     virtual bool poll();
     virtual void reservedA(void* argument);
     /** The unit no longer belongs to the task. */
-    virtual void unitRemoved(UNITINFO* unit);
+    void unitRemoved(UNITINFO* unit) override;
     virtual void reservedB(void* argument);
     virtual void unitDestroyed(UNITINFO* unit);
     /** A unit got inside the task's carrier. */
-    virtual void unitLoaded(UNITINFO* carrier, UNITINFO* cargo);
+    void unitLoaded(UNITINFO* carrier, UNITINFO* cargo) override;
     virtual void enemySpotted(UNITINFO* unit);
     /** A unit was put down from the task's carrier. */
-    virtual void unitUnloaded(UNITINFO* carrier, UNITINFO* cargo);
+    void unitUnloaded(UNITINFO* carrier, UNITINFO* cargo) override;
     virtual void requestFinished(SmartObject* request, bool success);
 
     /** Queues a turn-start reminder (urgent or normal) unless one is pending. */
     void scheduleTurnStart(bool urgent);
     /** Queues a turn-end reminder unless one is pending: how tasks wake each other. */
     void scheduleTurnEnd(bool urgent);
+    /** What unit code asks when something the task waits for happened. */
+    void wake() override { scheduleTurnEnd(true); }
 
     uint8_t active = 1;
     uint8_t turnStartPending = 0;
@@ -150,11 +153,6 @@ private:
 /** The one task manager. */
 extern TaskManager gTaskManager;
 
-/** Bit of UNITINFO::aiFlags: a move-finished reminder is queued for the unit. */
-constexpr uint32_t kAiMoveFinishedPending = 0x100;
-
-/** Queues a move-finished reminder for the unit's task unless one is pending. */
-void ScheduleMoveFinished(UNITINFO* unit, bool urgent);
-/** Whether the unit can take new orders from a task: alive, on the map, numbered, not in
- *  the end-of-round phase, and idle or at rest in a move order. */
-bool IsUnitReadyForOrders(const UNITINFO* unit);
+/** The unit's current task as the computer player's own class (unit code keeps it as the
+ *  world's UnitTask). */
+Task* CurrentTaskOf(const UNITINFO* unit);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/ticks.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/pathrequest.h"
 #include "world/pathsearch.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "ai/floodfill.h"
-#include "session/gamestate.h"
+#include "world/floodfill.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/lineofsight.h"
 #include "world/mapstate.h"

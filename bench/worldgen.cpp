@@ -11,7 +11,7 @@
 
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/deposits.h"

@@ -3,7 +3,7 @@
 #include "VRK/memory.h"
 #include "VRK/window.h"
 #include "core/resources.h"
-#include "session/gamemain.h"
+#include "platform/fatalexit.h"
 
 uint16_t gRedShift, gGreenShift, gBlueShift;
 uint16_t gRedLoss, gGreenLoss, gBlueLoss;

@@ -10,7 +10,7 @@
 #include "VRK/memory.h"
 #include "VRK/mouse.h"
 #include "core/colortables.h"
-#include "session/gamemain.h"
+#include "platform/fatalexit.h"
 
 ResourceHooks gResourceHooks;
 ResourceEntry* gResourceIndex = nullptr;

@@ -8,7 +8,7 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "platform/sysfiles.h"
-#include "session/gamemain.h"
+#include "platform/fatalexit.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/registry.h"
 #include "platform/sysmsgbox.h"
-#include "session/gamemain.h"
+#include "platform/fatalexit.h"
 
 namespace {
 

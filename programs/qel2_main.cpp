@@ -1,6 +1,7 @@
-// The game program: hands its command line to the library's entry point.
+// The game program: hands its command line and its main function to the library's entry point.
 #include "VRK/winmain.h"
+#include "session/gamemain.h"
 
 int main(int argc, char** argv) {
-    return vrkMain(argc, argv);
+    return vrkMain(argc, argv, GameMain);
 }

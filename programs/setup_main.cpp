@@ -1,7 +1,8 @@
-// The installer program: hands its command line to the library's entry point, which calls
-// setupMain.
+// The installer program: hands its command line and its main function to the library's
+// entry point, which calls setupMain.
+#include "Setup/setupmain.h"
 #include "VRK/winmain.h"
 
 int main(int argc, char** argv) {
-    return vrkMain(argc, argv);
+    return vrkMain(argc, argv, setupMain);
 }

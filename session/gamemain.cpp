@@ -9,8 +9,7 @@
 #include "VRK/mouse.h"
 #include "VRK/video.h"
 #include "VRK/window.h"
-#include "platform/sysexit.h"
-#include "platform/sysmsgbox.h"
+#include "platform/fatalexit.h"
 #include "platform/systime.h"
 
 namespace {
@@ -23,41 +22,7 @@ constexpr int kTitleFont = 1;
 constexpr int kTextFont = 5;
 constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;  // keeps an idle input loop from spinning the processor
 
-const char* const kExitMessages[] = {
-    "",
-    "",
-    "\nNo mouse driver found.\n\n",
-    "\nNot enough memory for buffers.\n\n",
-    "\nSound card not found.\n\n",
-    "\nScreen Init failed.\n\n",
-    "\nUnable to find game resource file.\n\n",
-    "\nError reading resource file.\n\n",
-    "\nInvalid resource file ID.\n\n",
-    "\nInvalid Directory name.\n\n",
-    "\nInvalid script file.\n\n",
-    "\nError reading script file.\n\n",
-    "\nQEL2.INI not found. \n\n",
-    "",
-    "",
-    "",
-    "\nToo many files open or .WRL file not found.\n\n",
-};
-constexpr int kExitMessageCount = sizeof kExitMessages / sizeof kExitMessages[0];
-const char* const kScreenInitText =
-    "Unable to initialize screen.\nBe sure DirectX 5.0 or above has been properly installed.";
-
 }  // namespace
-
-void FatalExit(int code) {
-    if (code == 0 || code == kExitNormal) sysExit(0);
-    windowExit();
-    const char* text = code == kExitScreenInit ? kScreenInitText
-                       : (code > 0 && code < kExitMessageCount) ? kExitMessages[code]
-                                                                : "";
-    if (*text) sysMessageBox(kGameTitle, text, true);
-    // A fatal end is reported to whoever started the program: the status is the code.
-    sysExit(code);
-}
 
 int GameMain(int, char**) {
     gSettings.load();  // "qel2.ini" in the working directory, written from the defaults when missing

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/autotargets.h"
 #include "world/damage.h"
 #include "world/neighbours.h"

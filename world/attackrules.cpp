@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "world/coverage.h"
 #include "world/mapstate.h"
 #include "world/squarevisitors.h"

@@ -2,8 +2,9 @@
 // does about it, and how a Repair Unit finds the nearest damaged friend.
 #include "world/autotargets.h"
 
-#include "ai/aifrontend.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/directions.h"
 #include "world/groupfollow.h"

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "ai/aifrontend.h"
-#include "ai/task.h"
+#include "world/computerplayer.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/directions.h"
@@ -640,10 +639,10 @@ uint16_t UNITINFO::finishBuild(uint16_t newId) {
             restorePriorOrders();
             if (build_list.count() > 0 && path.isNull()) setOrders(ORDER_BUILD, STATE_START);
             setOrders(ORDER_BUILD, STATE_BUILT);
-            if (Task* task = getCurrentTask()) unit->pushTask(task);
+            if (UnitTask* task = getCurrentTask()) unit->pushTask(task);
             break;
         }
-        if (Task* task = getCurrentTask()) task->addUnit(unit);
+        if (UnitTask* task = getCurrentTask()) task->addUnit(unit);
     }
     RefreshLocalEconomy(team);
     reportToTasks(false);

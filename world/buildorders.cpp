@@ -1,9 +1,8 @@
 #include "world/buildorders.h"
 
-#include "ai/aifrontend.h"
-#include "ai/task.h"
+#include "world/computerplayer.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/building.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
@@ -258,7 +257,7 @@ void PlaceHeldUnit(UNITINFO* holder) {
     unit->setOrders(ORDER_SCALE, STATE_GROW);
     redraw(unit);
 
-    if (Task* task = holder->getCurrentTask(); task && isTransportType(holder->unit_type)) {
+    if (UnitTask* task = holder->getCurrentTask(); task && isTransportType(holder->unit_type)) {
         if (gPlayMode != kPlayRealTime) {
             unit->speed = 0;
             unit->shots = 0;

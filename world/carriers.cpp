@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <new>
 
-#include "ai/aifrontend.h"
-#include "ai/unitcensus.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/unitcensus.h"
+#include "world/gamestate.h"
 #include "world/building.h"
 #include "world/coverage.h"
 #include "world/directions.h"

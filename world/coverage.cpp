@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "core/colortables.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/squarevisitors.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ai/aifrontend.h"
-#include "ai/task.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/carriers.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
@@ -416,7 +416,7 @@ void UNITINFO::infect(UNITINFO* attacker) {
 
 void UNITINFO::releaseDependentTasks() {
     SmartList waiting(dependent_tasks);
-    for (ListNode* node = waiting.head(); node; node = node->nextNode()) node->item.as<Task>()->unitRemoved(this);
+    for (ListNode* node = waiting.head(); node; node = node->nextNode()) node->item.as<UnitTask>()->unitRemoved(this);
     dependent_tasks.clear();
 }
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "ai/aifrontend.h"
-#include "ai/unitcensus.h"
+#include "world/computerplayer.h"
+#include "world/unitcensus.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/damage.h"
 #include "world/deposits.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/damage.h"
 #include "world/mapstate.h"
 #include "world/orderhandlers.h"

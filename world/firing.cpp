@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ai/task.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/damage.h"
 #include "world/explosions.h"

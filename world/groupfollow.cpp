@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/directions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"

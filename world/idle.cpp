@@ -1,9 +1,9 @@
 // Idle units: the await order's resting state and one-step jobs, and idle animation.
 #include "world/idle.h"
 
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/autotargets.h"
 #include "world/directions.h"
 #include "world/mapstate.h"

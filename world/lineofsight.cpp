@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "world/mapstate.h"
 #include "world/terrain.h"
 #include "world/unitmovement.h"

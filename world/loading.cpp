@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "ai/aifrontend.h"
-#include "ai/task.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
+#include "world/gamestate.h"
 #include "world/carriers.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
@@ -80,7 +80,7 @@ void showTransportMessage(const char* format, const UNITINFO* cargo) {
     ShowMessage(text, 0, 0, 0, 0);
 }
 
-Task* currentTaskOf(const UNITINFO* unit) { return unit ? unit->getCurrentTask() : nullptr; }
+UnitTask* currentTaskOf(const UNITINFO* unit) { return unit ? unit->getCurrentTask() : nullptr; }
 
 /** A partner that died, fires, explodes or left the game meanwhile is not taken in. */
 bool canBeTakenIn(const UNITINFO* partner) {
@@ -214,7 +214,7 @@ void PartnerTakenIn(UNITINFO* transport) {
     transport->restorePriorOrders();
     SmartPointer partner(transport->parent_unit);
     transport->parent_unit.release();
-    if (Task* task = currentTaskOf(transport)) task->unitLoaded(transport, partner.as<UNITINFO>());
+    if (UnitTask* task = currentTaskOf(transport)) task->unitLoaded(transport, partner.as<UNITINFO>());
     if (isSelected(transport)) showTransportMessage("%s %i has been loaded\ninto air transport.", partner.as<UNITINFO>());
 }
 
@@ -299,7 +299,7 @@ void PartnerPutDown(UNITINFO* transport) {
     transport->restorePriorOrders();
     SmartPointer partner(transport->parent_unit);
     transport->parent_unit.release();
-    if (Task* task = currentTaskOf(transport)) task->unitUnloaded(transport, partner.as<UNITINFO>());
+    if (UnitTask* task = currentTaskOf(transport)) task->unitUnloaded(transport, partner.as<UNITINFO>());
     if (isSelected(transport) && (computer || aircraft)) {
         showTransportMessage("%s %i has been unloaded\nfrom air transport.", partner.as<UNITINFO>());
     }
@@ -322,7 +322,7 @@ void HandleScaleOrder(UNITINFO* unit) {
         }
         unit->restorePriorOrders();
         RecalculateTeamIncome(unit->team);
-        if (Task* task = currentTaskOf(unit)) task->addUnit(unit);
+        if (UnitTask* task = currentTaskOf(unit)) task->addUnit(unit);
         unit->reportToTasks(true);
         if (unit->flags & kMobileAirUnit) {
             // Each climb step rises at least one pixel: the loop ends within the height.
@@ -364,7 +364,7 @@ void UNITINFO::finishEntering() {
     if (!alive) return;
     if (carrier->flags & kStationary) {
         reportToTasks(true);
-    } else if (Task* task = currentTaskOf(carrier)) {
+    } else if (UnitTask* task = currentTaskOf(carrier)) {
         task->unitLoaded(carrier, this);
     }
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/deposits.h"
 #include "world/neighbours.h"
 #include "world/power.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/autotargets.h"
 #include "world/groupfollow.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/autotargets.h"
 #include "world/coverage.h"

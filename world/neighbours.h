@@ -1,14 +1,14 @@
-/** @file neighbours.h Operations of the user interface, the game session and the
- *  multiplayer subsystem that the game world calls, and those of the world's terrain and
- *  unit path modules that movement bookkeeping calls. Their owners implement them; this
- *  header declares them until the owning modules exist, and their declarations then move
- *  to the owners' headers. Main thread only. */
+/** @file neighbours.h What the game world asks of the layers above it: operations of the user
+ *  interface, the game session and the multiplayer subsystem that unit code calls. The world
+ *  declares them here and their owners implement them; the declarations stay here, so that
+ *  the world never includes a higher layer's header (what it asks of the computer player is
+ *  in world/computerplayer.h). It also brings in the terrain and unit path operations that
+ *  movement bookkeeping calls. Main thread only. */
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// The terrain and unit path operations that movement bookkeeping calls have their owners now.
 #include "world/terrain.h"
 #include "world/unitpath.h"
 #include "core/arrays.h"

@@ -1,9 +1,10 @@
 #include "world/orderstate.h"
 
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
 #include "core/settings.h"
 #include "core/ticks.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/carriers.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"

@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "core/ticks.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/autotargets.h"
 #include "world/groupfollow.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "core/smartobject.h"
 #include "world/mapstate.h"
 

@@ -1,8 +1,9 @@
 // Placing units, their facing and images, and their screen rectangles.
 #include "world/placement.h"
 
-#include "ai/aifrontend.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/mapstate.h"

@@ -1,7 +1,7 @@
 #include "world/power.h"
 
-#include "ai/aifrontend.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/gamestate.h"
 #include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ai/aifrontend.h"
-#include "ai/floodfill.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
+#include "world/floodfill.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/autotargets.h"
 #include "world/moveorders.h"

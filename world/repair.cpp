@@ -5,9 +5,9 @@
 
 #include <new>
 
-#include "ai/aifrontend.h"
-#include "ai/task.h"
-#include "session/gamestate.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
+#include "world/gamestate.h"
 #include "world/autotargets.h"
 #include "world/carriers.h"
 #include "world/coverage.h"

@@ -1,11 +1,11 @@
 #include "world/squarevisitors.h"
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "core/colortables.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/attackrules.h"
 #include "world/neighbours.h"
 #include "world/teamlayers.h"

@@ -1,10 +1,10 @@
 #include "world/teams.h"
 
-#include "ai/aifrontend.h"
-#include "ai/unitcensus.h"
+#include "world/computerplayer.h"
+#include "world/unitcensus.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/actionmenu.h"
 #include "world/deposits.h"
 #include "world/mapstate.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "world/attackrules.h"
 #include "world/directions.h"
 #include "world/unitvalues.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "ai/floodfill.h"
-#include "ai/task.h"
-#include "session/gamestate.h"
+#include "world/floodfill.h"
+#include "world/computerplayer.h"
+#include "world/gamestate.h"
 #include "world/autotargets.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
@@ -113,7 +113,7 @@ UNITINFO* createCreature(UNITINFO* infected, int32_t type, int team, int16_t x, 
     if (gRemotePlay) RMT_SendUnitCreated(team, type, packSquare(x, y), creature->id);
     RecordUnitEvent(infected->team, creature, infected, kEventUnitBuilt);
     creature->addToTeamPower();
-    if (Task* task = infected->getCurrentTask()) task->addUnit(creature);
+    if (UnitTask* task = infected->getCurrentTask()) task->addUnit(creature);
     return creature;
 }
 

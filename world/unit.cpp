@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "ai/task.h"
+#include "world/computerplayer.h"
 #include "core/objectstream.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/actionmenu.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"

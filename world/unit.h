@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/combatfootprint.h"
+#include "world/combatfootprint.h"
 #include "core/arrays.h"
 #include "core/registry.h"
 #include "core/smartobject.h"
@@ -19,7 +19,7 @@
 #include "world/unittype.h"
 
 class ReachabilityMap;
-class Task;
+class UnitTask;
 class UnitValues;
 struct UnitOrderRules;
 
@@ -112,22 +112,22 @@ public:
 
     // Computer-player task links.
     /** The current task (the first of the task list), or null. */
-    Task* getCurrentTask() const;
+    UnitTask* getCurrentTask() const;
     /** The first node of the task list. */
     ListNode* getTaskListHead() const { return tasks.head(); }
     /** With the unit ready for orders: true when the task is its current task (or none
      *  with an empty list); otherwise false. */
-    bool isCurrentTask(Task* task) const;
+    bool isCurrentTask(UnitTask* task) const;
     /** The task becomes the current task. */
-    void pushTask(Task* task);
+    void pushTask(UnitTask* task);
     /** Takes a task off the list; when that changed the current task, the list is not
      *  empty, startNext is set and the unit is ready for orders, the new current task is
      *  reminded to give it orders. */
-    void removeTask(Task* task, bool startNext);
+    void removeTask(UnitTask* task, bool startNext);
     /** Empties the task list, then tells each former task that the unit left it. */
     void clearTasks();
-    void addDependentTask(Task* task);
-    void removeDependentTask(Task* task);
+    void addDependentTask(UnitTask* task);
+    void removeDependentTask(UnitTask* task);
     /** Wakes every dependent task (turn end, urgent). */
     void wakeDependentTasks();
     /** With notify_tasks set: wakes the dependent tasks and reminds the current task. */

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/aifrontend.h"
-#include "ai/unitcensus.h"
+#include "world/computerplayer.h"
+#include "world/unitcensus.h"
 #include "VRK/memory.h"
 #include "core/objectstream.h"
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/gamemain.h"
-#include "session/gamestate.h"
+#include "platform/fatalexit.h"
+#include "world/gamestate.h"
 #include "world/neighbours.h"
 
 UnitCatalogue gUnitCatalogues[kTeamSlotCount];

@@ -8,7 +8,7 @@
 #include "core/colortables.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/explosions.h"
 #include "world/neighbours.h"
 #include "world/placement.h"

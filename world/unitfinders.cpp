@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "core/ticks.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/actionmenu.h"
 #include "world/attackrules.h"
 #include "world/explosions.h"

@@ -15,10 +15,18 @@
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
 #include "world/unitvalues.h"
+#include "world/gamestate.h"
+#include "world/teams.h"
 
 namespace {
 
 constexpr int32_t kApcType = 48;
+constexpr int32_t kLandMine = 29;
+constexpr int32_t kSeaMine = 30;
+/** Orders and states IsUnitReadyForOrders knows. */
+constexpr int32_t kOrderMove = 2;
+constexpr int32_t kOrderMoveGroup = 22;
+constexpr int32_t kStateBusy = 45;
 constexpr int32_t kSubmarineType = 55;
 constexpr int32_t kAlienSubmarineType = 100;
 constexpr int32_t kAlienMissileType = 123;
@@ -306,4 +314,17 @@ bool UNITINFO::isOutdated() const {
                                     ? GetUnitValues(gTeams[team], unit_type)
                                     : nullptr;
     return own && current && !own->isAtLeast(*current);
+}
+
+bool IsUnitVisibleToTeam(const UNITINFO* unit, int team) {
+    if (team == kAlienTeam) return unit->unit_type != kLandMine && unit->unit_type != kSeaMine;
+    if (team < 0 || team >= kAlienTeam) return false;
+    return unit->visible_to[team] != 0;
+}
+
+bool IsUnitReadyForOrders(const UNITINFO* unit) {
+    if (unit->hits == 0 || (unit->status & kStatusOffMap) || unit->id == kNoUnitId) return false;
+    if (gPlayMode == kPlayEndOfRound || unit->state == kStateBusy) return false;
+    if (unit->orders == ORDER_AWAIT) return true;
+    return (unit->orders == kOrderMove || unit->orders == kOrderMoveGroup) && unit->state == STATE_READY;
 }

@@ -1,6 +1,6 @@
 /** @file unithelpers.h Small shared operations of the unit code: the facing of a vector in
  *  eight and sixteen directions, moving a unit to a square, finding a tree, whether a unit
- *  is submerged or needs service, the reduced copy of a sprite set for reduced graphics,
+ *  is submerged or needs service, whether a team sees it or a task may order it, the reduced copy of a sprite set for reduced graphics,
  *  and the binary and text forms of a build list. Called by the order handlers, the unit's
  *  saved forms and the sprite loading. Main thread only. */
 #pragma once
@@ -31,6 +31,12 @@ void ShowDamageOnce(UNITINFO* unit);
 UNITINFO* FindTreeAt(int16_t squareX, int16_t squareY);
 /** Submarines always; an APC on a square whose effective terrain is water. */
 bool IsUnitSubmerged(const UNITINFO* unit);
+/** Whether the team sees the unit: its visible_to entry for slots 0-5; the alien slot sees
+ *  every unit but Land and Sea Mines. */
+bool IsUnitVisibleToTeam(const UNITINFO* unit, int team);
+/** Whether the unit can take new orders from a task: alive, on the map, numbered, not in
+ *  the end-of-round phase, and idle or at rest in a move order. */
+bool IsUnitReadyForOrders(const UNITINFO* unit);
 
 /** A reduced copy of a sprite set: every factor-th row and pixel of each image (the first of
  *  each group). The copy is one new[] block of *sizeOut bytes that the caller deletes[];

@@ -2,9 +2,10 @@
 // registrations, speeds and the turret.
 #include "world/unitmovement.h"
 
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/directions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"

@@ -1,7 +1,7 @@
 // The unit's orders and its prior-orders stack: the only operations that change a unit's
 // orders, with the rules for what is pushed, what is refused and what is sent to the other
 // players of a network game.
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/orderhandlers.h"
 #include "world/unit.h"

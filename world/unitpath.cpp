@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "VRK/buffer.h"
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
+#include "world/unithelpers.h"
 #include "core/objectstream.h"
 #include "core/settings.h"
 #include "core/textobject.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/directions.h"
 #include "world/groupfollow.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/arrays.h"
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "core/registry.h"
 #include "VRK/pixel.h"
 

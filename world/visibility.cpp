@@ -2,10 +2,10 @@
 // coverage maps say when a square comes into or goes out of a team's sight; the unit
 // decides here what that means for it.
 
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
@@ -15,7 +15,7 @@
 #include "world/unit.h"
 #include "world/unitmovement.h"
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "world/unithelpers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/explosions.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"

@@ -3,16 +3,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "VRK/winmain.h"
 #include "platform/sysshell.h"
 #include "platform/syssync.h"
-#include "tests/fakes/session_fake.h"
 #include "tests/support/scratch.h"
 
 namespace {
+
+/** What the program's main function does in a test (by default: returns 0). */
+std::function<int(int argc, char** argv)> gFakeGameMain;
+int fakeProgramMain(int argc, char** argv) { return gFakeGameMain ? gFakeGameMain(argc, argv) : 0; }
 
 std::vector<std::string> split(const char* line) {
     CmdLine args;
@@ -47,10 +51,14 @@ TEST(CommandLine, SplitsAtWhiteSpaceOnly) {
 
 class EntryPoint : public ::testing::Test {
 protected:
-    void SetUp() override { sysSetLockFolder(scratch.path().c_str()); }
+    void SetUp() override {
+        sysSetLockFolder(scratch.path().c_str());
+        gProgramMain = fakeProgramMain;
+    }
     void TearDown() override {
         sysSetLockFolder(nullptr);
         gFakeGameMain = nullptr;
+        gProgramMain = nullptr;
         sysShellSetOsVersion(nullptr);
     }
     ScratchDir scratch;

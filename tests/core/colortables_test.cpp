@@ -2,6 +2,7 @@
 
 #include "core/colortables.h"
 #include "core/resources.h"
+#include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
 #include "tools/resourcewriter/resourcewriter.h"
 
@@ -101,7 +102,8 @@ TEST_F(UnitColorTest, TeamColouredTypesGetTheirTeamInSlotOne) {
     EXPECT_EQ(plain, FilePaletteTable(0, 0));
     EXPECT_EQ(plain[1], PixelFromRgb(40, 40, 40));
     EXPECT_EQ(GetImageColorTable(3, 0, true), nullptr);  // no sprite
-    EXPECT_THROW(GetImageColorTable(2, 0, true), std::exception);  // palette 7 is not in the file
+    ExitCatcher exits;
+    EXPECT_THROW(GetImageColorTable(2, 0, true), ProgramExit);  // palette 7 is not in the file
 }
 
 }  // namespace

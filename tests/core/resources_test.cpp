@@ -7,7 +7,7 @@
 #include "VRK/memory.h"
 #include "core/colortables.h"
 #include "core/resources.h"
-#include "tests/fakes/session_fake.h"
+#include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
 #include "tools/resourcewriter/resourcewriter.h"
 
@@ -190,6 +190,7 @@ TEST_F(ResourcesTest, ImagesUseThePaletteOfTheirOwnFile) {
 }
 
 TEST_F(ResourcesTest, DamagedImagesEndTheProgramWhenTheyLoad) {
+    ExitCatcher exits;
     ResourceFileWriter w;
     w.addPalette(solidPalette(1, 1, 1));
     Bytes tooBig = ResourceFileWriter::encodeImage(4, 4, 0, 0, 0, Bytes(16, 1));
@@ -203,7 +204,7 @@ TEST_F(ResourcesTest, DamagedImagesEndTheProgramWhenTheyLoad) {
         try {
             GetImageResource(id);
             ADD_FAILURE() << id;
-        } catch (const FakeFatalExit& e) {
+        } catch (const ProgramExit& e) {
             EXPECT_EQ(e.code, kResourceReadError) << id;
         }
     }
@@ -244,6 +245,7 @@ TEST_F(ResourcesTest, ReplacedDataIsServedWithItsOwnSize) {
 }
 
 TEST_F(ResourcesTest, PictureHeadsAreReadWhole) {
+    ExitCatcher exits;
     ResourceFileWriter w;
     w.addPicture("QLOGO", 0, 0, 2, 2, solidPalette(1, 2, 3), {5, 5, 5, 6});
     w.addRaw("GLOGO", Bytes(100, 0));
@@ -254,7 +256,7 @@ TEST_F(ResourcesTest, PictureHeadsAreReadWhole) {
     EXPECT_EQ(head[4], 2);
     EXPECT_EQ(head[8], 1);
     EXPECT_FALSE(ReadPaletteResource(-1, head));
-    EXPECT_THROW(ReadPaletteResource(GLOGO, head), FakeFatalExit);
+    EXPECT_THROW(ReadPaletteResource(GLOGO, head), ProgramExit);
 }
 
 TEST_F(ResourcesTest, SoundStreamsReadOnlyTheirOwnResource) {

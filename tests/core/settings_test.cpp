@@ -4,7 +4,7 @@
 
 #include "core/objectstream.h"
 #include "core/settings.h"
-#include "tests/fakes/session_fake.h"
+#include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -47,6 +47,7 @@ TEST(SettingsStore, MissingFileIsCreatedFromTheDefaults) {
 }
 
 TEST(SettingsStore, FileThatCannotBeCreatedIsFatal) {
+    ExitCatcher exits;
     ScratchDir dir;
     gProgramDirectory = "missing/folder/";
     SettingsStore store;
@@ -54,7 +55,7 @@ TEST(SettingsStore, FileThatCannotBeCreatedIsFatal) {
     try {
         store.load();
         FAIL() << "load returned";
-    } catch (const FakeFatalExit& exit) {
+    } catch (const ProgramExit& exit) {
         EXPECT_EQ(exit.code, kSettingsFatalCode);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -6,7 +6,7 @@
 #include "core/enums.h"
 #include "core/registry.h"
 #include "core/textobject.h"
-#include "tests/fakes/session_fake.h"
+#include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -156,6 +156,7 @@ TEST(TextObjectFormat, EmptyTablesWriteUnknownAndReadZero) {
 
 /** Malformed texts end the program with the located message. */
 TEST(TextObjectFormat, MalformedTextEndsWithItsLocatedMessage) {
+    ExitCatcher exits;
     struct Case {
         const char* text;
         const char* field;
@@ -175,7 +176,7 @@ TEST(TextObjectFormat, MalformedTextEndsWithItsLocatedMessage) {
         try {
             r.topLevel()->getIntOrZero(c.field);
             ADD_FAILURE() << c.text;
-        } catch (const FakeFatalExit& e) {
+        } catch (const ProgramExit& e) {
             EXPECT_EQ(e.code, kTextObjectFatalCode);
             EXPECT_EQ(TextObjectLastMessage(), c.message) << c.text;
         }
@@ -186,7 +187,7 @@ TEST(TextObjectFormat, MalformedTextEndsWithItsLocatedMessage) {
     try {
         r.topLevel()->getBool("flag");
         ADD_FAILURE();
-    } catch (const FakeFatalExit&) {
+    } catch (const ProgramExit&) {
         EXPECT_NE(TextObjectLastMessage().find("Expecting a word"), std::string::npos);
     }
 }
@@ -211,23 +212,25 @@ TEST(TextObjectFormat, AStrayBraceEndsTheTopLevel) {
 }
 
 TEST(TextObjectFormat, PointerIndexesMustNameKnownObjects) {
+    ExitCatcher exits;
     const char* const texts[] = {"p < index = 2 >", "p < index = 1 type = \"NoSuchClass\" object { } >",
                                  "p < index = 1 type = \"TextNode\" >"};
     const char* const messages[] = {"Index refers to unknown object", "Unknown type", "No Object structure."};
     for (int i = 0; i < 3; ++i) {
         TextObjectReader r;
         r.openText(texts[i], std::strlen(texts[i]));
-        EXPECT_THROW(r.topLevel()->getPointer("p"), FakeFatalExit);
+        EXPECT_THROW(r.topLevel()->getPointer("p"), ProgramExit);
         EXPECT_NE(TextObjectLastMessage().find(messages[i]), std::string::npos) << texts[i];
     }
 }
 
 TEST(TextObjectFormat, DeepNestingIsRefused) {
+    ExitCatcher exits;
     std::string text;
     for (int i = 0; i < kMaxTextNesting + 5; ++i) text += "a { ";
     TextObjectReader r;
     r.openText(text.data(), text.size());
-    EXPECT_THROW(r.topLevel()->getIntOrZero("x"), FakeFatalExit);
+    EXPECT_THROW(r.topLevel()->getIntOrZero("x"), ProgramExit);
 }
 
 TEST(TextObjectFormat, StructuresOutliveTheirReader) {

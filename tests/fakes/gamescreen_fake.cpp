@@ -1,6 +1,6 @@
 #include "tests/fakes/gamescreen_fake.h"
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"

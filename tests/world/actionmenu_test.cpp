@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/worldkit.h"

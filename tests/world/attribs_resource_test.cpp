@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/resources.h"
-#include "platform/sysexit.h"
+#include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
 #include "world/unitcatalogue.h"
 
@@ -19,21 +19,16 @@ TEST(BaseValuesResource, LoadFromTheGeneratedResourceFile) {
     CloseResources();
 }
 
-struct ProgramEnded {
-    int code;
-};
-
 TEST(BaseValuesResource, MissingResourceEndsWithTheMalformedDataExit) {
     ScratchDir scratch;
     ClearBaseUnitValues();
-    sysSetExitHook([](int code) { throw ProgramEnded{code}; });
+    ExitCatcher exits;
     try {
         LoadBaseUnitValues();  // no resource file is open: ATTRIBS is missing
         ADD_FAILURE() << "no fatal exit";
-    } catch (const ProgramEnded& e) {
+    } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, 10);
     }
-    sysSetExitHook(nullptr);
     EXPECT_FALSE(HaveBaseUnitValues());
 }
 

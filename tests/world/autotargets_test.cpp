@@ -1,6 +1,6 @@
 #include "world/autotargets.h"
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/reactionkit.h"

@@ -2,7 +2,7 @@
 // of a unit by another team.
 #include <gtest/gtest.h>
 
-#include "ai/unitcensus.h"
+#include "world/unitcensus.h"
 #include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"

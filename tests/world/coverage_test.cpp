@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/coveragecheck.h"
 #include "world/coverage.h"

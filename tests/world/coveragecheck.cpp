@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "core/settingstable.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"

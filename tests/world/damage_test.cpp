@@ -1,4 +1,4 @@
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/damage.h"

@@ -1,4 +1,4 @@
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "world/damage.h"
 #include "world/explosions.h"

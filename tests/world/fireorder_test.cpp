@@ -1,4 +1,4 @@
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/fireorder.h"
 #include "world/orderhandlers.h"
 #include "world/teams.h"

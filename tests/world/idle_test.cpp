@@ -1,7 +1,7 @@
 #include "world/idle.h"
 
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"

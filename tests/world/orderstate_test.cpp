@@ -1,4 +1,4 @@
-#include "ai/aifrontend.h"
+#include "world/computerplayer.h"
 #include "platform/systime.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ticks.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/sound_fake.h"
 #include "tests/world/pathkit.h"

@@ -1,7 +1,7 @@
 #include "world/reactions.h"
 
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/reactionkit.h"

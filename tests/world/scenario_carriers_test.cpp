@@ -3,7 +3,7 @@
 // tank change team for good.
 #include <gtest/gtest.h>
 
-#include "ai/unitcensus.h"
+#include "world/unitcensus.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/carrierkit.h"
 #include "tests/world/coveragecheck.h"

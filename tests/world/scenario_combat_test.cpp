@@ -1,6 +1,6 @@
 // Two armed teams on a small map exchange fire, turn after turn, until one unit is
 // destroyed; its explosion runs, it leaves every list and index, and rubble is left.
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/explosions.h"
 #include "world/teams.h"

@@ -1,7 +1,7 @@
 // World scenarios of units acting on their own: reaction fire at a passing enemy, a repair
 // job taken up unasked, and a unit frozen in stasis that thaws after its turns and is then
 // fired upon.
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/world/worldkit.h"
 #include "world/autotargets.h"
 #include "world/coverage.h"

@@ -1,7 +1,7 @@
 // A rocket launcher fires at an enemy tank four squares away: the missile it launches flies
 // square by square along its flight path on the step clock, hits the tank at the end of its
 // flight and leaves the game, and the launcher is ready again.
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/firing.h"
 #include "world/teams.h"
 #include "world/unit.h"

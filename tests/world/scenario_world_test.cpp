@@ -12,7 +12,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "platform/systime.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
 #include "tests/world/worldkit.h"

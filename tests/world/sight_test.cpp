@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "tests/world/coveragecheck.h"
 #include "world/lineofsight.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 #include "tests/world/worldkit.h"
 #include "world/terrain.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/task.h"
+#include "world/unithelpers.h"
 #include "tests/world/world_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ai/unitcensus.h"
+#include "world/unitcensus.h"
 #include "core/settings.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"

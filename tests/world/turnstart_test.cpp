@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/reactionkit.h"
 #include "world/teams.h"

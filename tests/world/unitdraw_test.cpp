@@ -9,7 +9,7 @@
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldkit.h"
 #include "world/neighbours.h"

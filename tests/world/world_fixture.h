@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"

@@ -1,4 +1,4 @@
-#include "ai/floodfill.h"
+#include "world/floodfill.h"
 
 #include <algorithm>
 #include <vector>

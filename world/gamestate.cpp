@@ -1,4 +1,4 @@
-#include "session/gamestate.h"
+#include "world/gamestate.h"
 
 #include "core/ticks.h"
 

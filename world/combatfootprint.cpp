@@ -1,4 +1,4 @@
-#include "ai/combatfootprint.h"
+#include "world/combatfootprint.h"
 
 #include "core/objectstream.h"
 

@@ -1,4 +1,4 @@
-#include "ai/unitcensus.h"
+#include "world/unitcensus.h"
 
 UnitCensus gUnitCensus[kCensusTeamCount];
 

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own. Layers, lowest first:
+# platform, VRK, core, world; then ai and media (on world), ui (on those), net (on core),
+# multiplayer (on all of these); then session on top; the
+# installer (Setup) sits on platform and VRK; programs may include anything.
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+declare -A allowed=(
+  [platform]="platform"
+  [VRK]="VRK platform"
+  [core]="core VRK platform"
+  [world]="world core VRK platform"
+  [ai]="ai world core VRK platform"
+  [ui]="ui media ai world core VRK platform"
+  [media]="media world core VRK platform"
+  [net]="net core VRK platform"
+  [multiplayer]="multiplayer net ui media ai world core VRK platform"
+  [session]="session multiplayer net media ui ai world core VRK platform"
+  [Setup]="Setup VRK platform"
+)
+status=0
+for layer in "${!allowed[@]}"; do
+  [ -d "$root/$layer" ] || continue
+  while IFS= read -r line; do
+    file=${line%%:*}
+    target=$(sed -n 's/.*#include "\([^/"]*\)\/.*/\1/p' <<<"$line")
+    [ -n "$target" ] || continue
+    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+      echo "layering: ${file#$root/} includes a header of $target"
+      status=1
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' "$root/$layer" || true)
+done
+[ $status -eq 0 ] && echo "layering: every include points down"
+exit $status

@@ -1,0 +1,51 @@
+/** @file computerplayer.h What the game world asks of the computer player: the task a unit
+ *  works for (the operations unit code calls on it), the move-finished reminder, and the
+ *  notices about units, threats and research that the computer teams' planners take. The
+ *  world declares them here; the computer player implements them. The notices act only for a
+ *  computer team (team kind 2) and do nothing for any other. Main thread only. */
+#pragma once
+#include <cstdint>
+
+#include "core/smartobject.h"
+
+class UNITINFO;
+
+/** A computer-player task as unit code sees it: the unit's task list holds these, newest
+ *  first, and unit code tells the task what happens to its units. The computer player's
+ *  Task derives from it. */
+class UnitTask : public SmartObject {
+public:
+    ~UnitTask() override = default;
+    /** The task takes the unit. */
+    virtual void addUnit(UNITINFO* unit) = 0;
+    /** The unit no longer belongs to the task. */
+    virtual void unitRemoved(UNITINFO* unit) = 0;
+    /** A unit got inside the task's carrier. */
+    virtual void unitLoaded(UNITINFO* carrier, UNITINFO* cargo) = 0;
+    /** A unit was put down from the task's carrier. */
+    virtual void unitUnloaded(UNITINFO* carrier, UNITINFO* cargo) = 0;
+    /** Something the task waits for happened: the task looks again soon (an urgent
+     *  turn-end reminder unless one is pending). */
+    virtual void wake() = 0;
+};
+
+/** Bit of UNITINFO::aiFlags: a move-finished reminder is queued for the unit. */
+constexpr uint32_t kAiMoveFinishedPending = 0x100;
+
+/** Queues a move-finished reminder for the unit's task unless one is pending. */
+void ScheduleMoveFinished(UNITINFO* unit, bool urgent);
+
+/** A unit was created or captured: a computer team's planner learns of it. */
+void NotifyUnitAdded(UNITINFO* unit);
+/** A computer team chooses its research topic and upgrade targets. */
+void ChooseComputerResearch(int team);
+/** Clears the busy mark of all six planners (at the start of every game step). */
+void ClearComputerTeamsBusy();
+/** For a computer team: one of its units acts in this step (the label names what). */
+void MarkComputerTeamBusy(const char* label, int team);
+/** Whether the team's planner was marked busy in this step. */
+bool IsComputerTeamBusy(int team);
+/** The unit came under threat: its task is to consider a retreat. */
+void CheckRetreat(UNITINFO* unit);
+/** Other computer teams that see the minelayer suspect mines at its square. */
+void NoteMinelayerSeen(UNITINFO* unit);
