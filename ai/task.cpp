@@ -1,25 +1,42 @@
 #include "ai/task.h"
 
+#include "ai/combatmaps.h"
+#include "ai/reminders.h"
+#include "ai/retreattasks.h"
+#include "ai/taskmanager.h"
+#include "ai/unitattack.h"
 #include "core/settings.h"
-#include "world/unithelpers.h"
+#include "world/gamestate.h"
 #include "world/unit.h"
+#include "world/unithelpers.h"
 #include "world/unitvalues.h"
 
 int16_t gTaskSerial = 0;
-TaskManager gTaskManager;
 
 namespace {
 
-/** Caution levels. */
-constexpr int16_t kCautionModerate = 1;
-constexpr int16_t kCautionNormal = 2;
-constexpr int16_t kCautionHighest = 3;
 /** The `opponent` level from which units that may move after firing are handled so. */
 constexpr int32_t kSkilledOpponent = 2;
+/** The window within which comparePriority asks getPriority. */
+constexpr int32_t kPriorityWindow = 255;
+/** What TurnsLeftInGame answers when the game has no turn limit. */
+constexpr int16_t kUnlimitedTurns = 1000;
+/** The retreat thresholds: an armed unit on a square no enemy weapon covers needs this
+ *  threat; an unarmed, a most careful or a covered one needs 1. */
+constexpr int16_t kArmedRetreatThreat = 16;
+constexpr int16_t kLeastRetreatThreat = 1;
+
+int32_t gLiveTasks = 0;
+
+bool movesAndFires(const UNITINFO* unit) {
+    const UnitValues* values = unit->base_values.as<UnitValues>();
+    return values && values->move_and_fire;
+}
 
 }  // namespace
 
 Task::Task(int16_t taskTeam, Task* parentTask, int16_t basePriority) : parent(parentTask) {
+    ++gLiveTasks;
     serial = ++gTaskSerial;
     team = taskTeam;
     priority = basePriority;
@@ -29,7 +46,9 @@ Task::Task(int16_t taskTeam, Task* parentTask, int16_t basePriority) : parent(pa
     }
 }
 
-Task::~Task() = default;
+Task::~Task() { --gLiveTasks; }
+
+int32_t Task::liveCount() { return gLiveTasks; }
 
 bool Task::canReleaseUnit(UNITINFO* unit) {
     return parent.isNotNull() ? parent.as<Task>()->canReleaseUnit(unit) : true;
@@ -37,8 +56,7 @@ bool Task::canReleaseUnit(UNITINFO* unit) {
 bool Task::wantsUnit(UNITINFO*) { return false; }
 
 int16_t Task::getCautionLevel(UNITINFO* unit) {
-    const UnitValues* values = unit->base_values.as<UnitValues>();
-    if (values && values->move_and_fire && gSettings.getInt(kSettingOpponent) >= kSkilledOpponent) {
+    if (movesAndFires(unit) && gSettings.getInt(kSettingOpponent) >= kSkilledOpponent) {
         return unit->shots != 0 ? kCautionModerate : kCautionHighest;
     }
     return unit->attack != 0 ? kCautionNormal : kCautionHighest;
@@ -75,47 +93,18 @@ void Task::scheduleTurnEnd(bool urgent) {
     gTaskManager.addReminder(new RemindTurnEnd(this), urgent);
 }
 
-RemindTurnStart::RemindTurnStart(Task* task) : Reminder(task) { task->turnStartPending = 1; }
-
-void RemindTurnStart::execute() {
-    Task* task = target.as<Task>();
-    task->turnStartPending = 0;
-    task->beginTurn();
+int16_t Task::comparePriority(int16_t value) {
+    // The window is reckoned in 32 bits, so a base priority near either end of the 16-bit
+    // range compares without wrapping.
+    if (int32_t(priority) + kPriorityWindow < value) return -1;
+    if (int32_t(priority) - kPriorityWindow > value) return 1;
+    return int16_t(getPriority() - value);
 }
 
-RemindTurnEnd::RemindTurnEnd(Task* task) : Reminder(task) { task->turnEndPending = 1; }
-
-void RemindTurnEnd::execute() {
-    Task* task = target.as<Task>();
-    task->turnEndPending = 0;
-    task->endTurn();
-}
-
-RemindMoveFinished::RemindMoveFinished(UNITINFO* unit) : Reminder(unit) {}
-
-void RemindMoveFinished::execute() {
-    UNITINFO* unit = target.as<UNITINFO>();
-    if (!unit) return;
-    SmartPointer task(unit->getCurrentTask());
-    unit->aiFlags &= ~kAiMoveFinishedPending;
-    if (Task* current = CurrentTaskOf(unit); current && unit->hits > 0) current->giveOrders(unit);
-}
-
-void TaskManager::addReminder(Reminder* reminder, bool urgent) { (urgent ? fUrgent : fNormal).append(reminder); }
-
-void TaskManager::runAllReminders() {
-    for (;;) {
-        SmartList& queue = fUrgent.count() > 0 ? fUrgent : fNormal;
-        if (queue.count() == 0) return;
-        SmartPointer reminder(queue.headItem());
-        queue.remove(reminder.get());
-        reminder.as<Reminder>()->execute();
-    }
-}
-
-void TaskManager::clear() {
-    fUrgent.clear();
-    fNormal.clear();
+TaskSquare Task::getPosition() {
+    TaskBounds bounds;
+    getBounds(&bounds);
+    return TaskSquare{int16_t(bounds.left), int16_t(bounds.top)};
 }
 
 void ScheduleMoveFinished(UNITINFO* unit, bool urgent) {
@@ -125,3 +114,35 @@ void ScheduleMoveFinished(UNITINFO* unit, bool urgent) {
 }
 
 Task* CurrentTaskOf(const UNITINFO* unit) { return static_cast<Task*>(unit->getCurrentTask()); }
+
+bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit) {
+    const int size = (unit->flags & kBuilding) ? 2 : 1;
+    return x >= unit->grid_x - 1 && x <= unit->grid_x + size && y >= unit->grid_y - 1 && y <= unit->grid_y + size;
+}
+
+bool IsUnitHoldingPosition(const UNITINFO* unit) { return (unit->aiFlags & kAiHoldPosition) != 0; }
+
+int16_t TurnsLeftInGame() {
+    if (gVictoryType != 0) return kUnlimitedTurns;
+    return int16_t(gTurnLimit - gTurnNumber);
+}
+
+bool ConsiderRetreat(UNITINFO* unit, Task*, int16_t caution) {
+    if (unit->speed == 0 || !IsUnitReadyForOrders(unit)) return false;
+    if (unit->attack > 0) {
+        if (unit->fire_delay > 0) {
+            // It cannot fire now: only a unit that moves after firing, against a skilled
+            // opponent setting, goes on to think of a retreat.
+            if (!movesAndFires(unit) || gSettings.getInt(kSettingOpponent) < kSkilledOpponent) return false;
+        } else if (ConsiderAttack(unit, nullptr)) {
+            return true;  // it attacks from where it stands or from a square nearby
+        }
+    }
+    if (IsUnitHoldingPosition(unit) || caution <= kCautionNone) return false;
+    if (unit->team >= kCombatTeamCount) return false;  // the alien slot keeps no combat maps
+    const CombatMaps& maps = gCombatMaps[unit->team];
+    int16_t threshold = unit->attack != 0 ? kArmedRetreatThreat : kLeastRetreatThreat;
+    if (caution == kCautionHighest || maps.isCovered(unit, unit->grid_x, unit->grid_y)) threshold = kLeastRetreatThreat;
+    if (maps.getThreat(unit, unit->grid_x, unit->grid_y) < threshold) return false;
+    return StartRetreatTask(unit, caution);
+}

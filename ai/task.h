@@ -1,9 +1,10 @@
-/** @file task.h The computer player's work units as the game world sees them: the Task base
- *  class with its virtual operations and base behaviour, the reminders that wake tasks and
- *  their units (turn start, turn end, move finished), the task manager's two reminder
- *  queues, and the test whether a unit can take new orders from a task. Unit code calls
- *  tasks only through these operations and never waits for them; the task manager runs the
- *  queued reminders within the frame budget. Main thread only. */
+/** @file task.h The computer player's work units: the Task base class with its virtual
+ *  operations and base behaviour, the task type numbers, the priority comparison, the
+ *  helpers that schedule reminders for tasks and units, the small unit tests tasks share
+ *  (adjacency, holding position, turns left) and the retreat check. Tasks live in the task
+ *  manager (taskmanager.h) and advance only through reminders (reminders.h) and the
+ *  notices of the game world; unit code calls them only through these operations and never
+ *  waits for them. Main thread only. */
 #pragma once
 #include <cstdint>
 
@@ -12,12 +13,73 @@
 
 class UNITINFO;
 
+/** Task type numbers (Task::getType): one per task class. */
+enum TaskType : int {
+    kTaskActivate = 0,
+    kTaskAssistMove = 1,
+    kTaskAssault = 2,
+    kTaskAttack = 3,
+    kTaskAttackReserve = 4,
+    kTaskCheckAssaults = 6,
+    kTaskClearZone = 7,
+    kTaskCreateUnit = 8,
+    kTaskCreateBuilding = 9,
+    kTaskCreateSpawn = 10,
+    kTaskEscort = 11,
+    kTaskExplore = 12,
+    kTaskDefenseAssistant = 13,
+    kTaskDefenseReserve = 14,
+    kTaskDump = 15,
+    kTaskFindMines = 16,
+    kTaskFindPath = 17,
+    kTaskGrazeMode = 18,
+    kTaskKillUnit = 19,
+    kTaskManageBuildings = 20,
+    kTaskMineAssistant = 21,
+    kTaskMove = 22,
+    kTaskMoveHome = 23,
+    kTaskObtainUnits = 24,
+    kTaskPlaceMines = 25,
+    kTaskRadarAssistant = 26,
+    kTaskRemoveMines = 31,
+    kTaskRemoveRubble = 32,
+    kTaskRendezvous = 33,
+    kTaskRepair = 34,
+    kTaskRetreat = 35,
+    kTaskSearchDestination = 36,
+    kTaskScavenge = 37,
+    kTaskSupportAttack = 39,
+    kTaskTransport = 42,
+    kTaskUpdateTerrain = 43,
+    kTaskWaitToAttack = 45,
+};
+
+/** Caution levels of a unit's moves: 0 ignores threats, 3 is the most careful. */
+enum CautionLevel : int16_t {
+    kCautionNone = 0,
+    kCautionModerate = 1,
+    kCautionNormal = 2,
+    kCautionHighest = 3,
+};
+
+/** Bit of UNITINFO::aiFlags: the unit holds its position (it stands on its refuge). */
+constexpr uint32_t kAiHoldPosition = 0x1;
+/** Bits of UNITINFO::aiFlags: a retreat reminder, a threat-update reminder is queued. */
+constexpr uint32_t kAiRetreatPending = 0x200;
+constexpr uint32_t kAiThreatUpdatePending = 0x400;
+
 /** A rectangle in squares: left, top, right, bottom. */
 struct TaskBounds {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+};
+
+/** A square of the map. */
+struct TaskSquare {
+    int16_t x = 0;
+    int16_t y = 0;
 };
 
 /** Base of every computer-player task. */
@@ -36,10 +98,12 @@ public:
     /** How careful the unit must be, 0-3 (3 the most careful). */
     virtual int16_t getCautionLevel(UNITINFO* unit);
     virtual int16_t getMemoryUse() = 0;
+    /** The priority: lower values are served first. */
     virtual int16_t getPriority();
     virtual char* getStatusText(char* buffer) = 0;
     /** The area the task works in (all zero in the base). */
     virtual void getBounds(TaskBounds* bounds);
+    /** The TaskType of the class. */
     virtual int getType() = 0;
     /** Whether the task is still wanted. */
     virtual bool isNeeded();
@@ -51,10 +115,14 @@ public:
     virtual void beginTurn();
     virtual void childFinished(Task* child);
     virtual void endTurn();
+    /** A free unit is offered: true when the task took it. */
     virtual bool offerUnit(UNITINFO* unit);
     /** The unit finished a move or needs new orders. */
     virtual bool giveOrders(UNITINFO* unit);
+    /** Ends the task: its units are released, the parent told, the task leaves the
+     *  manager. */
     virtual void finish() = 0;
+    /** Called while the computer players idle; true stops the poll pass. */
     virtual bool poll();
     virtual void reservedA(void* argument);
     /** The unit no longer belongs to the task. */
@@ -74,6 +142,15 @@ public:
     void scheduleTurnEnd(bool urgent);
     /** What unit code asks when something the task waits for happened. */
     void wake() override { scheduleTurnEnd(true); }
+    /** Against a priority value: -1 when the base priority is more than 255 below it, +1
+     *  when more than 255 above, else getPriority() - value cut to 16 bits. Negative: this
+     *  task is more urgent. */
+    int16_t comparePriority(int16_t value);
+    /** The top-left square of getBounds. */
+    TaskSquare getPosition();
+
+    /** The number of live task objects (every build counts them; tests read it). */
+    static int32_t liveCount();
 
     uint8_t active = 1;
     uint8_t turnStartPending = 0;
@@ -87,72 +164,17 @@ public:
 /** The last task serial handed out. */
 extern int16_t gTaskSerial;
 
-/** Reminder kinds. */
-enum ReminderKind : int {
-    kRemindTurnStart = 0,
-    kRemindTurnEnd = 1,
-    kRemindMoveFinished = 3,
-};
-
-/** A deferred event about a task or a unit. */
-class Reminder : public SmartObject {
-public:
-    explicit Reminder(SmartObject* about) : target(about) {}
-    ~Reminder() override = default;
-    virtual void execute() = 0;
-    virtual int getKind() const = 0;
-    /** Memory estimate in bytes. */
-    virtual int16_t getMemoryUse() const { return 4; }
-
-    SmartPointer target;
-};
-
-/** Runs the task's turn start. */
-class RemindTurnStart : public Reminder {
-public:
-    explicit RemindTurnStart(Task* task);
-    void execute() override;
-    int getKind() const override { return kRemindTurnStart; }
-};
-
-/** Runs the task's turn end. */
-class RemindTurnEnd : public Reminder {
-public:
-    explicit RemindTurnEnd(Task* task);
-    void execute() override;
-    int getKind() const override { return kRemindTurnEnd; }
-};
-
-/** Asks the unit's current task for new orders. */
-class RemindMoveFinished : public Reminder {
-public:
-    explicit RemindMoveFinished(UNITINFO* unit);
-    void execute() override;
-    int getKind() const override { return kRemindMoveFinished; }
-};
-
-/** The scheduler of tasks and reminders (here: its reminder queues). */
-class TaskManager {
-public:
-    /** Appends a reminder to the urgent or the normal queue. */
-    void addReminder(Reminder* reminder, bool urgent);
-    /** Runs every queued reminder, urgent ones first, each taken out of its queue before it
-     *  runs; reminders queued meanwhile run too. */
-    void runAllReminders();
-    /** Empties both queues without running them. */
-    void clear();
-
-    SmartList& urgentReminders() { return fUrgent; }
-    SmartList& normalReminders() { return fNormal; }
-
-private:
-    SmartList fUrgent;
-    SmartList fNormal;
-};
-
-/** The one task manager. */
-extern TaskManager gTaskManager;
-
 /** The unit's current task as the computer player's own class (unit code keeps it as the
  *  world's UnitTask). */
 Task* CurrentTaskOf(const UNITINFO* unit);
+/** The adjacency test with the unit first (the world's order is square first). */
+inline bool IsSquareAdjacentToUnit(const UNITINFO* unit, int x, int y) { return IsSquareAdjacentToUnit(x, y, unit); }
+/** Whether the unit holds its position (UNITINFO::aiFlags bit 0). */
+bool IsUnitHoldingPosition(const UNITINFO* unit);
+/** With gVictoryType 0 the turn limit minus the turn number (cut to 16 bits, negative once
+ *  the limit has passed); with any other victory type 1000. */
+int16_t TurnsLeftInGame();
+/** The retreat check of a unit under threat or able to attack: it attacks from where it
+ *  stands when it can, else retreats when the threat on its square reaches the threshold of
+ *  the caution level. True when it acted. The asking task may be null. */
+bool ConsiderRetreat(UNITINFO* unit, Task* askingTask, int16_t caution);

@@ -1,7 +1,8 @@
 /** @file computerplayer.h What the game world asks of the computer player: the task a unit
- *  works for (the operations unit code calls on it), the move-finished reminder, and the
- *  notices about units, threats and research that the computer teams' planners take. The
- *  world declares them here; the computer player implements them. The notices act only for a
+ *  works for (the operations unit code calls on it), the move-finished reminder, the step
+ *  distance and the adjacency test that unit code shares with the tasks, and the notices
+ *  about units, threats and research that the computer teams' planners take. The world
+ *  declares them here; the computer player implements them. The notices act only for a
  *  computer team (team kind 2) and do nothing for any other. Main thread only. */
 #pragma once
 #include <cstdint>
@@ -34,6 +35,11 @@ constexpr uint32_t kAiMoveFinishedPending = 0x100;
 
 /** Queues a move-finished reminder for the unit's task unless one is pending. */
 void ScheduleMoveFinished(UNITINFO* unit, bool urgent);
+/** Path-length estimate of an offset in squares: 2 per straight and 3 per diagonal step. */
+int16_t StepDistance(int dx, int dy);
+/** Whether the square lies on the unit's footprint (2 x 2 for a large building) or on the
+ *  ring of squares around it. */
+bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit);
 
 /** A unit was created or captured: a computer team's planner learns of it. */
 void NotifyUnitAdded(UNITINFO* unit);

@@ -6,6 +6,7 @@ int32_t gGameState = 0;
 uint8_t gLocalTeam = 0;
 uint8_t gTurnTeam = 0;
 int32_t gTurnNumber = 0;
+int16_t gTurnLimit = 1000;
 uint8_t gPlayMode = kPlayTurnBased;
 int32_t gRemotePlay = 0;
 SmartPointer gSelectedUnit;

@@ -40,6 +40,9 @@ extern uint8_t gLocalTeam;
 extern uint8_t gTurnTeam;
 /** Raised by one after every team has taken its turn. */
 extern int32_t gTurnNumber;
+/** The game's turn limit (the game session fills it; a network host sends it with the game
+ *  options); with gVictoryType 0 the computer players count the turns left to it. */
+extern int16_t gTurnLimit;
 extern uint8_t gPlayMode;
 /** Non-zero while a network game runs. */
 extern int32_t gRemotePlay;

@@ -224,9 +224,6 @@ void RMT_SendUnitFrozen(UNITINFO* unit, int16_t turns);
 void RMT_SendUnitArmor(UNITINFO* unit, int16_t armor);
 void RMT_SendUnitDestroyed(UNITINFO* target, UNITINFO* attacker, int16_t hits, int16_t shields, int16_t direction);
 void RMT_SendExplosion(UNITINFO* unit);
-/** Path-length estimate of a vector: 2 per straight and 3 per diagonal step (computer
- *  player). */
-int16_t StepDistance(int dx, int dy);
 /** The map view's projection (user interface): view centre in map pixels, tilt and height
  *  factors in 16.16 fixed point, and the viewing distance. */
 struct MapViewProjection {
@@ -285,9 +282,6 @@ void RemoveCombatFootprint(UNITINFO* unit, int team);
 void DecrementUnitTypeCount(int team);
 void IncrementUnitTypeCount(int team);
 void MarkObjectivesChanged();
-/** Whether the square touches the unit (any of its four squares for a 2 x 2 unit)
- *  (computer player). */
-bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit);
 struct UnitType;
 /** Shows a message box over the game screen (user interface). */
 void ShowMessage(const char* text, int kind, int buttons, int a, int b);

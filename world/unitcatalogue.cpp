@@ -13,6 +13,7 @@
 #include "platform/fatalexit.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
+#include "world/worldrandom.h"
 
 UnitCatalogue gUnitCatalogues[kTeamSlotCount];
 const uint16_t kTeamFlagWords[kTeamSlotCount] = {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0001};
@@ -41,10 +42,8 @@ constexpr int kRandomClanCount = 8;
 /** A random clan 1-8 for a team: one draw of the world's generator formula from the game
  *  seed, so that every machine of a network game that shares the seed picks the same. */
 int randomClan(int team) {
-    uint32_t state = gGameSeed + uint32_t(team);
-    state = state * 214013u + 2531011u;
-    const uint32_t draw = (state >> 16) & 0x7FFF;
-    return 1 + int(draw * kRandomClanCount / 32768);
+    RandomStream stream(gGameSeed + uint32_t(team));
+    return 1 + stream.below(kRandomClanCount);
 }
 
 /** The size of each coverage grid of a present team. */

@@ -46,7 +46,6 @@ int gFakeSurveysStarted = 0;
 bool ShouldComputerAttack(int, const UNITINFO*) { return gFakeComputerAttacks; }
 void StartAutoSurvey(UNITINFO*) { ++gFakeSurveysStarted; }
 std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedNotices;
-int gFakeThreatUpdates = 0;
 int gFakeExploredSquares = 0;
 int gFakeSweepForgets = 0;
 int gFakeCombatMapResets = 0;
@@ -56,7 +55,6 @@ void NotifyUnitSpotted(UNITINFO* unit, int team) {
     gFakeSpottedNotices.push_back({unit, team});
     gFakeSpottedUnits.push_back({unit, team});
 }
-void QueueThreatUpdate(UNITINFO*) { ++gFakeThreatUpdates; }
 void ForgetSweptSquare(uint32_t, int) { ++gFakeSweepForgets; }
 void NoteSquareSeenByComputer(uint32_t, int) { ++gFakeExploredSquares; }
 void ResetCombatMaps(int) { ++gFakeCombatMapResets; }
@@ -67,13 +65,6 @@ void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
         unit->combat_footprints[team].applied = 1;
         unit->combat_footprints[team].square = square;
     }
-}
-
-
-int16_t StepDistance(int dx, int dy) {
-    const int h = dx < 0 ? -dx : dx;
-    const int v = dy < 0 ? -dy : dy;
-    return int16_t(2 * (h > v ? h : v) + (h > v ? v : h));
 }
 bool gFakeCanStand = true;
 std::vector<std::pair<int, int>> gFakeSweptSquares;
@@ -87,11 +78,6 @@ std::vector<std::pair<const UNITINFO*, int>> gFakeFootprintRemovals;
 
 void NotifyUnitRemoved(UNITINFO* unit) { gFakeRemovedUnits.push_back(unit); }
 void RemoveCombatFootprint(UNITINFO* unit, int team) { gFakeFootprintRemovals.push_back({unit, team}); }
-
-bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit) {
-    const int size = (unit->flags & kBuilding) ? 2 : 1;
-    return x >= unit->grid_x - 1 && x <= unit->grid_x + size && y >= unit->grid_y - 1 && y <= unit->grid_y + size;
-}
 
 std::vector<std::pair<int, int>> gFakeBlockedPlacements;
 

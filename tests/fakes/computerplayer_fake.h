@@ -15,10 +15,9 @@ extern std::vector<int> gFakeBalancedTeams;
 extern bool gFakeComputerAttacks;
 extern int gFakeSurveysStarted;
 class UNITINFO;
-/** The spotting notices (unit, team), threat updates, explored squares, forgotten sweeps,
- *  combat-map resets and footprint updates the world gave the computer player. */
+/** The spotting notices (unit, team), explored squares, forgotten sweeps, combat-map
+ *  resets and footprint updates the world gave the computer player. */
 extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedNotices;
-extern int gFakeThreatUpdates;
 extern int gFakeExploredSquares;
 extern int gFakeSweepForgets;
 extern int gFakeCombatMapResets;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/taskmanager.h"
 #include "core/resources.h"
+#include "core/ticks.h"
 #include "core/settings.h"
 #include "platform/systime.h"
 #include "world/gamestate.h"
@@ -322,13 +324,17 @@ protected:
         }
     }
 
-    /** The logic passes of a turn on the virtual clock, each followed by the path
-     *  generator. */
+    /** The logic passes of a turn on the virtual clock as the session's tick runs them: the
+     *  game step, the computer players' time slice before the path generator every other
+     *  pass, the path generator, and a time slice after it, all in one frame budget. */
     void runPasses() {
         for (int i = 0; i < kPassesPerTurn; ++i) {
             sysClockAdvance(kStepMs);
+            gFrameStartTick = GetTicks();
             ProcessAllUnits();
+            if (i % 2 == 0) ComputerPlayersTick();
             RunPathGenerator();
+            ComputerPlayersTick();
             observe();
         }
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/task.h"
+#include "ai/taskmanager.h"
 #include "world/unithelpers.h"
 #include "tests/world/world_fixture.h"
 
@@ -70,11 +71,11 @@ TEST_F(TaskLinks, RemovingTheCurrentTaskRemindsTheNextOne) {
     unit->pushTask(a.as<Task>());
     unit->pushTask(b.as<Task>());
     unit->removeTask(a.as<Task>(), true);  // not current: no reminder
-    EXPECT_EQ(gTaskManager.normalReminders().count(), 0);
+    EXPECT_EQ(gTaskManager.normalQueue.count(), 0);
     unit->pushTask(a.as<Task>());
     unit->removeTask(a.as<Task>(), true);
-    EXPECT_EQ(gTaskManager.normalReminders().count(), 1);
-    gTaskManager.runAllReminders();
+    EXPECT_EQ(gTaskManager.normalQueue.count(), 1);
+    DrainComputerPlayers();
     EXPECT_EQ(gEvents, std::vector<std::string>{"b orders"});
     EXPECT_EQ(unit->aiFlags & kAiMoveFinishedPending, 0u);
 }
@@ -91,12 +92,12 @@ TEST_F(TaskLinks, ReportsWakeDependentsOnceAndRemindTheCurrentTask) {
     unit->pushTask(b.as<Task>());
     unit->reportToTasks(true);
     unit->reportToTasks(true);  // both reminders are pending already
-    EXPECT_EQ(gTaskManager.urgentReminders().count(), 2);
-    gTaskManager.runAllReminders();
+    EXPECT_EQ(gTaskManager.urgentQueue.count(), 2);
+    DrainComputerPlayers();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"a end turn", "b orders"}));
     unit->removeDependentTask(a.as<Task>());
     unit->reportToTasks(false);
-    EXPECT_EQ(gTaskManager.normalReminders().count(), 1);
+    EXPECT_EQ(gTaskManager.normalQueue.count(), 1);
 }
 
 TEST_F(TaskLinks, AUnitWithNotificationsOffSendsNothing) {
@@ -104,8 +105,8 @@ TEST_F(TaskLinks, AUnitWithNotificationsOffSendsNothing) {
     unit->pushTask(b.as<Task>());
     unit->notify_tasks = 0;
     unit->reportToTasks(true);
-    EXPECT_EQ(gTaskManager.urgentReminders().count(), 0);
-    EXPECT_EQ(gTaskManager.normalReminders().count(), 0);
+    EXPECT_EQ(gTaskManager.urgentQueue.count(), 0);
+    EXPECT_EQ(gTaskManager.normalQueue.count(), 0);
 }
 
 TEST_F(TaskLinks, ReadinessForOrders) {

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ai/task.h"
+#include "core/ticks.h"
+
+#include "ai/taskmanager.h"
 #include "world/mapstate.h"
 
 std::string DefaultAttribsText() {
@@ -43,6 +45,14 @@ void WorldTest::buildPlainCatalogue(int team) {
     UnitCatalogue& catalogue = *gTeams[team].catalogue;
     ReadBaseUnitValues(catalogue);
     for (int type = 0; type < kUnitTypeCount; ++type) catalogue.setCurrentValues(type, catalogue.baseValues(type));
+}
+
+void DrainComputerPlayers() {
+    for (int slice = 0; slice < kDrainSliceLimit; ++slice) {
+        if (gTaskManager.urgentQueue.count() + gTaskManager.normalQueue.count() == 0) return;
+        gFrameStartTick = GetTicks();
+        ComputerPlayersTick();
+    }
 }
 
 int WorldTest::listedCount(const UNITINFO* unit) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ai/aifrontend.h"
 #include "core/objectstream.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
@@ -147,7 +148,8 @@ bool WriteWorldState(const std::string& path) {
 }
 
 void ClearWorldState() {
-    ClearPathRequests();  // queued requests hold their units
+    ResetComputerPlayers();  // as a new or loaded game does: queued reminders hold their units
+    ClearPathRequests();     // queued requests hold their units
     // A unit does not own its activation list or its pack: they go with the world.
     for (SmartList* list : kSavedLists) {
         for (ListNode* node = list->head(); node; node = node->nextNode()) {

@@ -11,7 +11,8 @@
 
 /** Writes the world to the file; false when the stream failed. */
 bool WriteWorldState(const std::string& path);
-/** Empties the world: path requests, the global lists, the fire queue, the indexes and the
+/** Empties the world: the computer players' tasks and reminders (as a new or loaded game
+ *  resets them), path requests, the global lists, the fire queue, the indexes and the
  *  deposits (the team records keep their catalogues until a load replaces them). */
 void ClearWorldState();
 /** Clears the world and reads the file back into it, then rebuilds the teams' coverage from

@@ -1,0 +1,4 @@
+#include "ai/repairtask.h"
+
+// The repair task is not part of this build yet: no task is made.
+bool StartRepairTask(UNITINFO*) { return false; }

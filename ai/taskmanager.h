@@ -1,0 +1,114 @@
+/** @file taskmanager.h The one scheduler of every computer team: the task manager holds all
+ *  live tasks, the unit requests among them and the urgent and normal reminder queues; it
+ *  places free units with tasks, starts and ends the tasks' turns, and runs the queued
+ *  reminders inside the frame budget that the computer players share with the path
+ *  generator. ComputerPlayersTick is the computer players' time slice: the game session's
+ *  per-frame tick calls it (after the path generator on every logic pass, and before it on
+ *  every other pass). Also the step distances that tasks and unit code measure with. Walks
+ *  over the manager's lists survive tasks that finish themselves or others, or make new
+ *  tasks, from what the walk calls. Main thread only. */
+#pragma once
+#include <cstdint>
+
+#include "core/smartobject.h"
+
+class Reminder;
+class Task;
+class UNITINFO;
+
+/** The scheduler of tasks and reminders. */
+class TaskManager {
+public:
+    /** Appends the task to tasks (and to requests for type 24), then runs its begin. */
+    void addTask(Task* task);
+    /** Takes the task out of requests (type 24) and tasks; nothing for a task no longer
+     *  listed. */
+    void removeTask(Task* task);
+    /** Appends a reminder to the urgent or the normal queue. */
+    void addReminder(Reminder* reminder, bool urgent);
+    /** Runs queued reminders, at most two urgent ones before each normal one while both
+     *  queues hold some, until the budget since gFrameStartTick is spent (checked at entry
+     *  and after each reminder; the rest waits). False when both queues were empty. */
+    bool runReminders();
+    /** A new turn for every task of the team: active again and a normal turn-start
+     *  reminder unless one is pending; transports (type 42) last and left as active as
+     *  they were. */
+    void beginTeamTurn(int team);
+    /** A normal turn-end reminder for every task of the team without one pending. */
+    void endTeamTurn(int team);
+    /** Sets active on every task of the team. */
+    void activateTeamTasks(int team);
+    /** Finishes every task, again until none is left (tasks made by a finish are finished
+     *  too), then empties the queues without running them. */
+    void clear();
+    /** The computer unit becomes free: its tasks let it go, its move-finished and retreat
+     *  marks are cleared, and a living unit of a computer team gets a RemindAvailable. */
+    void releaseUnit(UNITINFO* unit, bool urgent);
+    /** Places a free unit of a computer team with a task (the one way it gets work). */
+    void findTaskForUnit(UNITINFO* unit);
+    /** Tells every task that an enemy was spotted. */
+    void broadcastEnemySpotted(UNITINFO* unit);
+    /** Polls the tasks while the computer players idle (in turn-based play only those of
+     *  the team whose turn it is, when that is a computer team); the first poll that
+     *  answers true ends the pass. */
+    void pollTasks();
+    /** Queues an urgent retreat check for a unit under attack: a unit that can move, of a
+     *  computer team (or a local human's unit that retreats on its own), unless one is
+     *  pending or the opponent setting is 0. */
+    void checkRetreat(UNITINFO* unit);
+
+    /** Every live task of every team, in the order added. */
+    SmartList tasks;
+    /** The live unit requests (type 24), in the order added; each is also in tasks. */
+    SmartList requests;
+    SmartList normalQueue;
+    SmartList urgentQueue;
+    /** Urgent reminders run since the last normal one. */
+    int16_t urgentRun = 0;
+};
+
+/** The one task manager. */
+extern TaskManager gTaskManager;
+
+/** Values of gComputerPlayerState. */
+enum ComputerPlayerStateValue : int16_t {
+    kComputerPlayersIdle = 0,
+    kComputerPlayersSlicing = 1,
+    kComputerPlayersHeld = 2,
+};
+/** What the time slice did last: idle, slicing while units move, or held while shots fly
+ *  (outside real-time play). */
+extern int16_t gComputerPlayerState;
+
+/** The computer players' time slice: nothing in the end-of-round phase or while paused;
+ *  outside real-time play held while effects, queued fire or combat run, the tasks polled
+ *  when a hold ends and when units stop moving; otherwise each computer team's base manager
+ *  is asked, then the reminders run within the budget. */
+void ComputerPlayersTick();
+/** Whether a mobile or flying unit is on the move (orders 2, state 2 or 3). */
+bool AreUnitsMoving();
+
+/** StepDistance of the difference of two packed squares (x low, y high 16 bits). */
+int16_t StepDistanceBetween(int32_t squareA, int32_t squareB);
+/** StepDistance between the grid squares of two units. */
+int16_t UnitStepDistance(const UNITINFO* a, const UNITINFO* b);
+
+/** Calls visit(item) for each item of the list in order, surviving removals and additions
+ *  made by visit: the current node is held, nodes taken out are skipped (a node keeps its
+ *  links once out, so the walk goes on from it), and what is added behind a node that stays
+ *  listed is reached. The walk stops when visit returns true; the result is then true. */
+template <class Visit>
+bool WalkList(const SmartList& list, Visit&& visit) {
+    SmartPointer node(list.head());
+    while (node.isNotNull()) {
+        ListNode* current = node.as<ListNode>();
+        if (current->owner() == &list && visit(current->item.get())) return true;
+        SmartPointer next(current->next);
+        while (next.isNotNull() && next.as<ListNode>()->owner() != &list) {
+            SmartPointer after(next.as<ListNode>()->next);
+            next = after;
+        }
+        node = next;
+    }
+    return false;
+}

@@ -1,0 +1,4 @@
+#include "ai/unitattack.h"
+
+// Target finding is not part of this build yet: there is nothing to attack.
+bool ConsiderAttack(UNITINFO*, UNITINFO*) { return false; }
