@@ -34,26 +34,7 @@ std::vector<const char*> pointers(const std::vector<std::string>& names) {
     return out;
 }
 
-/** A palette of a 6 x 6 x 6 colour cube and 40 greys (8-bit components), so that the
- *  interface colours and their darkened forms have palette indexes of their own. */
-std::vector<uint8_t> cubePalette() {
-    std::vector<uint8_t> palette;
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b)
-                for (int c : {r, g, b}) palette.push_back(static_cast<uint8_t>(c * 51));
-    for (int i = 0; i < 40; ++i)
-        for (int c = 0; c < 3; ++c) palette.push_back(static_cast<uint8_t>(i * 255 / 39));
-    return palette;
-}
-
-class DialogTest : public SetupScreenTest {
-protected:
-    void SetUp() override {
-        SetupScreenTest::SetUp();
-        ASSERT_EQ(colorSetPaletteAndMap(cubePalette().data(), nullptr), 0);
-    }
-};
+using DialogTest = PaletteScreenTest;
 
 // ---------------------------------------------------------------------------------------------
 // List chooser.

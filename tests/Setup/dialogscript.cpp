@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "VRK/color.h"
 #include "VRK/input.h"
 #include "VRK/window.h"
 #include "platform/sysdisplay.h"
@@ -85,4 +86,16 @@ void dialogExpectGoldenTopWindow(const std::string& name) {
     for (size_t i = 0; i < picture.size(); ++i)
         if (picture[i] != golden[i] && differing++ == 0) first = i;
     EXPECT_EQ(differing, 0u) << name << ": first difference at byte " << first;
+}
+
+void PaletteScreenTest::SetUp() {
+    SetupScreenTest::SetUp();
+    std::vector<uint8_t> palette;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                for (int c : {r, g, b}) palette.push_back(static_cast<uint8_t>(c * 51));
+    for (int i = 0; i < 40; ++i)
+        for (int c = 0; c < 3; ++c) palette.push_back(static_cast<uint8_t>(i * 255 / 39));
+    ASSERT_EQ(colorSetPaletteAndMap(palette.data(), nullptr), 0);
 }

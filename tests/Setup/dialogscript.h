@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VRK/rectlist.h"
+#include "tests/Setup/screenfixture.h"
 
 struct DialogStep {
     int32_t code = -1;              // queued when not -1
@@ -29,3 +30,11 @@ int32_t dialogTopWindow(ScreenRect* rect = nullptr);
 std::vector<uint8_t> dialogFramePixels(const ScreenRect& rect);
 /** Compares the frame under the top-most window with the golden picture of that name. */
 void dialogExpectGoldenTopWindow(const std::string& name);
+
+/** The screen fixture with a palette of a 6 x 6 x 6 colour cube and 40 greys in the colour
+ *  tables, so that the interface colours and their darkened forms have palette indexes of
+ *  their own. */
+class PaletteScreenTest : public SetupScreenTest {
+protected:
+    void SetUp() override;
+};
