@@ -97,7 +97,7 @@ struct ListChooser {
     int32_t thumbFor(int32_t f) const {
         int32_t top = listTop + h + 7;
         if (count <= rows) return top;
-        return top + ((rows - 2) * h - 31) * f / (count - rows);
+        return top + static_cast<int32_t>(int64_t{(rows - 2) * h - 31} * f / (count - rows));
     }
 
     void drawThumb() {
@@ -418,8 +418,10 @@ int dialogTextEntry(char* buffer, int32_t maxLength, const char* prompt, int32_t
     if (!ready() || !buffer) return -1;
     if (!prompt) prompt = "";
     const int32_t h = gTextHeight();
-    const int32_t W = std::max(std::max(textWidth(prompt) + 12, gTextMaxWidth() * (maxLength + 1)) + 16,
-                               kMinDialogWidth);
+    // A field wider than any screen gives no window (and no overflow on the way).
+    const int64_t field = int64_t{gTextMaxWidth()} * (int64_t{maxLength} + 1);
+    const int32_t W = static_cast<int32_t>(
+        std::clamp<int64_t>(std::max<int64_t>(textWidth(prompt) + 12, field) + 16, kMinDialogWidth, kVideoMaxWidth + 1));
     const int32_t H = 5 * h + 16;
     int32_t window = windowCreate(x, y, W, H, kWindowColorDefault, kDialogWindowFlags);
     if (window < 0) return -1;
@@ -574,6 +576,7 @@ int dialogTextList(const char* title, const char* const* lines, int32_t count, i
     const int32_t h = gTextHeight();
     int32_t widest = 0;
     for (int32_t i = 0; i < count; ++i) widest = std::max(widest, textWidth(lines[i]));
+    if (count > videoScreenHeight()) return -1;  // more lines than any window holds
     const int32_t H = h * (count + 3) + 28;
     int32_t W = std::max(widest + 16, textWidth(title) + 16) + 16;
     if (x + W > videoScreenWidth()) W = videoScreenWidth() - x;
