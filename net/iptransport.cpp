@@ -103,7 +103,7 @@ int32_t tIPTransport::destination(const tNetAddress& to, SysNetEndpoint* endpoin
     }
 }
 
-tNetAddress tIPTransport::addressOf(SysNetEndpoint endpoint) const {
+tNetAddress tIPTransport::addressFor(SysNetEndpoint endpoint) {
     tNetAddress a;
     a.fKind = kAddressExplicit;
     a.fLength = kAddressLength;

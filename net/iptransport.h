@@ -26,6 +26,8 @@ public:
     /** Forgets the connected peer. 0. */
     int32_t mHangUp() override;
 
+    /** The address record (kind 4) of an endpoint in this transport's socket-address form. */
+    static tNetAddress addressFor(SysNetEndpoint endpoint);
     /** Sets the port to bind and broadcast on; an open transport is reopened on it. */
     int32_t mSetPort(uint16_t port);
     uint16_t port() const { return fPort; }
@@ -35,7 +37,7 @@ public:
 protected:
     int32_t openSocket() override;
     int32_t destination(const tNetAddress& to, SysNetEndpoint* endpoint) override;
-    tNetAddress addressOf(SysNetEndpoint endpoint) const override;
+    tNetAddress addressOf(SysNetEndpoint endpoint) const override { return addressFor(endpoint); }
     SysNetEndpoint endpointOf(const tNetAddress& address) const override;
 
 private:

@@ -63,7 +63,7 @@ int32_t tIPXTransport::destination(const tNetAddress& to, SysNetEndpoint* endpoi
     return kNetOk;
 }
 
-tNetAddress tIPXTransport::addressOf(SysNetEndpoint endpoint) const {
+tNetAddress tIPXTransport::addressFor(SysNetEndpoint endpoint) {
     tNetAddress a;
     a.fKind = kAddressExplicit;
     a.fLength = kAddressLength;

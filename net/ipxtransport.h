@@ -23,6 +23,8 @@ public:
     int32_t mConnect(const iString&, const iString&) override { return 0; }
     int32_t mHangUp() override { return 0; }
 
+    /** The address record (kind 4) of an endpoint in this transport's socket-address form. */
+    static tNetAddress addressFor(SysNetEndpoint endpoint);
     /** Sets the carrier's ports; an open transport is reopened on them. */
     int32_t mSetLanPorts(const SysLanPorts& ports);
     const SysLanPorts& lanPorts() const { return fPorts; }
@@ -30,7 +32,7 @@ public:
 protected:
     int32_t openSocket() override;
     int32_t destination(const tNetAddress& to, SysNetEndpoint* endpoint) override;
-    tNetAddress addressOf(SysNetEndpoint endpoint) const override;
+    tNetAddress addressOf(SysNetEndpoint endpoint) const override { return addressFor(endpoint); }
     SysNetEndpoint endpointOf(const tNetAddress& address) const override;
 
 private:

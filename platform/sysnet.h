@@ -130,9 +130,10 @@ protected:
 /** The POSIX network. broadcastIp is where broadcasts go: 255.255.255.255 reaches the local
  *  network (and falls back to 127.255.255.255 where there is no route), tests give
  *  127.255.255.255 to stay on this machine. */
-std::unique_ptr<SysNet> sysNetCreatePosix(uint32_t broadcastIp = kSysNetBroadcastIp);
-/** The broadcast address the environment names (QEL2_NET_BROADCAST, dotted), else
- *  255.255.255.255. */
+std::unique_ptr<SysNet> sysNetCreatePosix(uint32_t broadcastIp);
+/** The POSIX network broadcasting to the address the environment names (QEL2_NET_BROADCAST,
+ *  dotted), else to 255.255.255.255. */
+std::unique_ptr<SysNet> sysNetCreatePosix();
 uint32_t sysNetBroadcastFromEnvironment();
 /** Reads a dotted IPv4 address of four decimal parts 0 to 255; false for anything else. */
 bool sysNetParseIPv4(const char* text, uint32_t* ip);

@@ -229,3 +229,5 @@ uint32_t PosixNet::findLocalIPv4() {
 }  // namespace
 
 std::unique_ptr<SysNet> sysNetCreatePosix(uint32_t broadcastIp) { return std::make_unique<PosixNet>(broadcastIp); }
+
+std::unique_ptr<SysNet> sysNetCreatePosix() { return sysNetCreatePosix(sysNetBroadcastFromEnvironment()); }

@@ -335,3 +335,30 @@ TEST(LanSocket, PortsComeFromTheEnvironment) {
     unsetenv("QEL2_LAN_PORT");
     unsetenv("QEL2_LAN_BROADCAST_PORT");
 }
+
+TEST(PosixNet, TheEnvironmentNamesTheBroadcastAddress) {
+    struct Case {
+        const char* value;
+        uint32_t want;
+    };
+    const Case cases[] = {{nullptr, kSysNetBroadcastIp},
+                          {"127.255.255.255", kSysNetLoopbackBroadcastIp},
+                          {"192.168.1.255", 0xC0A801FF},
+                          {"1.2.3", kSysNetBroadcastIp},
+                          {"", kSysNetBroadcastIp}};
+    for (const auto& c : cases) {
+        if (c.value) setenv("QEL2_NET_BROADCAST", c.value, 1); else unsetenv("QEL2_NET_BROADCAST");
+        EXPECT_EQ(sysNetBroadcastFromEnvironment(), c.want) << (c.value ? c.value : "unset");
+    }
+    // A network made from the environment broadcasts there.
+    setenv("QEL2_NET_BROADCAST", "127.255.255.255", 1);
+    auto net = sysNetCreatePosix();
+    unsetenv("QEL2_NET_BROADCAST");
+    auto listener = openOn(*net, 0);
+    auto sender = openOn(*net, 0);
+    const uint8_t hi[2] = {'h', 'i'};
+    ASSERT_TRUE(sender->sendTo(hi, 2, {kSysNetBroadcastIp, listener->localEndpoint().port}));
+    uint8_t buffer[4];
+    SysNetEndpoint from;
+    EXPECT_EQ(receiveWithin(*listener, buffer, sizeof buffer, &from), 2);
+}
