@@ -74,6 +74,37 @@ TEST_F(GeneratedSounds, EverySoundResourceDecodesToItsFullLength) {
     EXPECT_GT(looping, 100);  // the idle, moving and working sounds of the units
 }
 
+int idOf(const char* name) {
+    for (int id = 0; id < kResourceIdCount; ++id)
+        if (std::strcmp(kResourceNameTable[id], name) == 0) return id;
+    return -1;
+}
+
+TEST_F(GeneratedSounds, SoundsOfIdlingMovingAndWorkingUnitsLoop) {
+    struct Case {
+        const char* name;
+        bool loops;
+    };
+    const Case cases[] = {
+        {"TANK1", true},     // idle
+        {"TANK5", true},     // moving on land
+        {"CORVT6", true},    // moving on water
+        {"LVP10", true},     // working
+        {"RADAR13", true},   // the radar turning
+        {"TANK7", false},    // stopping
+        {"TANK14", false},   // firing
+        {"TANK15", false},   // exploding
+        {"FIGHT19", false},  // taking off
+    };
+    for (const Case& c : cases) {
+        uint8_t header[kSoundStreamHeaderSize];
+        SoundResourceStream* stream = nullptr;
+        ASSERT_FALSE(OpenSoundResourceStream(idOf(c.name), header, &stream)) << c.name;
+        EXPECT_EQ((header[24] & 1) != 0, c.loops) << c.name;
+        CloseSoundResourceStream(stream);
+    }
+}
+
 TEST_F(GeneratedSounds, EveryMusicTrackAndCueDecodesFromItsFile) {
     std::vector<int16_t> buffer(26460);
     for (int id = 3193; id <= 3226; ++id) {

@@ -36,16 +36,19 @@ constexpr AcmEncoderOptions kMusicEncoding{16, 63};
 /** Peak level of every sound, as a share of full scale. */
 constexpr double kPeak = 0.7;
 
-/** Unit sound events whose sounds loop (idle on land and water, moving on land and water,
- *  working), and the other events the unit-type tables name. */
+/** The unit sound events the unit-type tables name. */
 enum SoundEvent {
     kIdleLand = 1, kIdleWater = 2, kMoveLand = 3, kMoveWater = 4, kStopLand = 5, kStopWater = 6,
     kWorking = 8, kFire = 12, kBlastLand = 13, kBlastWater = 14, kTakeIn = 15, kPutDown = 16,
     kTakeOff = 17, kLand = 18,
 };
-bool loopingEvent(int event) {
-    return event == kIdleLand || event == kIdleWater || event == kMoveLand || event == kMoveWater || event == kWorking;
-}
+
+/** What a unit sound sounds like: its event, told apart by where its unit moves. */
+enum class UnitSoundFamily {
+    Tick,  // named by no unit type
+    Hum, Lapping, Whine, Rumble, Swish, Jet, Machine,  // loops
+    WindDown, WaterStop, Shot, Blast, Splash, ChirpUp, ChirpDown, TakeOff, Landing,
+};
 
 using Wave = std::vector<double>;
 
@@ -251,50 +254,98 @@ Wave voice(const char* name, bool interfaceVoice) {
 
 // ---- Unit sounds ----
 
-/** A unit sound's event, from the unit-type tables; 0 when no type plays it. */
-int eventOfUnitSound(int id) {
-    static std::vector<int> events;
-    if (events.empty()) {
+enum class Medium { Ground, Water, Air };
+
+/** The family of each event's sound, for units on the ground, on water and in the air.
+ *  The idle, moving and working families loop; an event not here gets a tick. */
+struct EventFamilies {
+    int event;
+    UnitSoundFamily ground, water, air;
+};
+using F = UnitSoundFamily;
+constexpr EventFamilies kEventFamilies[] = {
+    {kIdleLand, F::Hum, F::Lapping, F::Whine},
+    {kIdleWater, F::Lapping, F::Lapping, F::Lapping},
+    {kMoveLand, F::Rumble, F::Swish, F::Jet},
+    {kMoveWater, F::Swish, F::Swish, F::Swish},
+    {kWorking, F::Machine, F::Machine, F::Machine},
+    {kStopLand, F::WindDown, F::WaterStop, F::WindDown},
+    {kStopWater, F::WaterStop, F::WaterStop, F::WaterStop},
+    {kFire, F::Shot, F::Shot, F::Shot},
+    {kBlastLand, F::Blast, F::Blast, F::Blast},
+    {kBlastWater, F::Splash, F::Splash, F::Splash},
+    {kTakeIn, F::ChirpUp, F::ChirpUp, F::ChirpUp},
+    {kPutDown, F::ChirpDown, F::ChirpDown, F::ChirpDown},
+    {kTakeOff, F::TakeOff, F::TakeOff, F::TakeOff},
+    {kLand, F::Landing, F::Landing, F::Landing},
+};
+
+/** A unit sound's family, from the event and the movement of the first unit type whose
+ *  sound table names it. */
+UnitSoundFamily familyOfUnitSound(int id) {
+    static std::vector<UnitSoundFamily> families;
+    if (families.empty()) {
         InitUnitTypeTable();
-        events.assign(kUnitSoundLast - kUnitSoundFirst + 1, 0);
+        families.assign(kUnitSoundLast - kUnitSoundFirst + 1, UnitSoundFamily::Tick);
+        std::vector<bool> named(families.size(), false);
         for (int type = 0; type < kUnitTypeCount; ++type) {
-            const UnitSound* s = gUnitTypeTemplates[type].soundTable;
-            for (; s && s->resourceId != FXS_END; ++s)
-                if (s->resourceId >= kUnitSoundFirst && s->resourceId <= kUnitSoundLast)
-                    events[size_t(s->resourceId - kUnitSoundFirst)] = s->event;
+            const uint32_t flags = gUnitTypeTemplates[type].flags;
+            const Medium medium = flags & kMobileAirUnit                                     ? Medium::Air
+                                  : (flags & kMobileSeaUnit) && !(flags & kMobileLandUnit) ? Medium::Water
+                                                                                           : Medium::Ground;
+            for (const UnitSound* s = gUnitTypeTemplates[type].soundTable; s && s->resourceId != FXS_END; ++s) {
+                if (s->resourceId < kUnitSoundFirst || s->resourceId > kUnitSoundLast) continue;
+                const size_t at = size_t(s->resourceId - kUnitSoundFirst);
+                if (named[at]) continue;
+                named[at] = true;
+                for (const EventFamilies& e : kEventFamilies)
+                    if (e.event == s->event)
+                        families[at] = medium == Medium::Water ? e.water : medium == Medium::Air ? e.air : e.ground;
+            }
         }
     }
-    return events[size_t(id - kUnitSoundFirst)];
+    return families[size_t(id - kUnitSoundFirst)];
 }
+
+bool loopingFamily(UnitSoundFamily f) { return f >= UnitSoundFamily::Hum && f <= UnitSoundFamily::Machine; }
 
 constexpr int kLoopIntro = 551;   // 50 ms
 constexpr int kLoopBody = 2205;   // 200 ms: partials repeat every 5 Hz
 
-LoopSound unitLoop(int event, Rng& rng, double pitch) {
+LoopSound unitLoop(UnitSoundFamily family, Rng& rng, double pitch) {
     Wave body(size_t(kLoopBody), 0.0);
-    switch (event) {
-        case kIdleLand:
+    switch (family) {
+        case UnitSoundFamily::Hum:
             addPeriodicTone(body, 70 * pitch, 1.0, {1.0, 0.5, 0.3, 0.15});
             addPeriodicNoise(body, 150, 500, 0.05, rng);
             throb(body, 5, 0.2);
             break;
-        case kIdleWater:
+        case UnitSoundFamily::Lapping:
             addPeriodicTone(body, 60 * pitch, 0.8, {1.0, 0.3});
             addPeriodicNoise(body, 250, 900, 0.12, rng);
             throb(body, 5, 0.6);
             break;
-        case kMoveLand:
+        case UnitSoundFamily::Whine:
+            addPeriodicTone(body, 620 * pitch, 0.5, {1.0, 0.3, 0.1});
+            addPeriodicNoise(body, 1200, 3000, 0.06, rng);
+            throb(body, 5, 0.15);
+            break;
+        case UnitSoundFamily::Rumble:
             addPeriodicNoise(body, 30, 320, 0.25, rng);
             addPeriodicTone(body, 95 * pitch, 0.7, {1.0, 0.6, 0.4, 0.25, 0.1});
             throb(body, 15, 0.4);
             break;
-        case kMoveWater:
+        case UnitSoundFamily::Swish:
             addPeriodicNoise(body, 300, 1600, 0.18, rng);
             addPeriodicTone(body, 80 * pitch, 0.5, {1.0, 0.4});
             throb(body, 10, 0.5);
             break;
-        case kWorking:
-        default: {
+        case UnitSoundFamily::Jet:
+            addPeriodicNoise(body, 400, 3500, 0.15, rng);
+            addPeriodicTone(body, 260 * pitch, 0.4, {1.0, 0.5, 0.25});
+            throb(body, 5, 0.2);
+            break;
+        default: {  // Machine
             // A machine: a hum with two clanks a cycle, each fading within its half.
             addPeriodicTone(body, 110 * pitch, 0.5, {1.0, 0.4, 0.2});
             Wave clank;
@@ -310,47 +361,47 @@ LoopSound unitLoop(int event, Rng& rng, double pitch) {
     return makeLoop(body, kLoopIntro);
 }
 
-Wave unitOneShot(int event, Rng& rng, double pitch) {
+Wave unitOneShot(UnitSoundFamily family, Rng& rng, double pitch) {
     Wave w;
-    switch (event) {
-        case kStopLand:
+    switch (family) {
+        case UnitSoundFamily::WindDown:
             addTone(w, 0, frames(0.3), 95 * pitch, 45 * pitch, 0.8, Shape::Saw, 0.005, 0.12);
             addNoise(w, 0, frames(0.25), 0.3, 0.1, rng, 0.002, 0.08);
             break;
-        case kStopWater:
+        case UnitSoundFamily::WaterStop:
             addTone(w, 0, frames(0.3), 80 * pitch, 40 * pitch, 0.6, Shape::Sine, 0.005, 0.12);
             addNoise(w, 0, frames(0.3), 0.5, 0.3, rng, 0.01, 0.1, true);
             break;
-        case kFire:
+        case UnitSoundFamily::Shot:
             addNoise(w, 0, frames(0.28), 1.0, 0.35 / pitch, rng, 0.001, 0.05);
             addTone(w, 0, frames(0.2), 150 * pitch, 55 * pitch, 0.9, Shape::Sine, 0.001, 0.06);
             break;
-        case kBlastLand:
+        case UnitSoundFamily::Blast:
             addNoise(w, 0, frames(0.45), 1.0, 0.08, rng, 0.002, 0.14);
             addTone(w, 0, frames(0.4), 85 * pitch, 32 * pitch, 1.0, Shape::Sine, 0.002, 0.12);
             break;
-        case kBlastWater:
+        case UnitSoundFamily::Splash:
             addNoise(w, 0, frames(0.45), 0.7, 0.3, rng, 0.004, 0.12, true);
             for (int k = 0; k < 6; ++k) {
                 const int at = frames(0.03 + 0.05 * k + rng.range(0, 0.02));
                 addTone(w, at, frames(0.04), rng.range(300, 900), rng.range(500, 1200), 0.35, Shape::Sine, 0.003, 0.015);
             }
             break;
-        case kTakeIn:
+        case UnitSoundFamily::ChirpUp:
             addTone(w, 0, frames(0.16), 420 * pitch, 950 * pitch, 0.7, Shape::Triangle, 0.005, 0.1);
             break;
-        case kPutDown:
+        case UnitSoundFamily::ChirpDown:
             addTone(w, 0, frames(0.16), 950 * pitch, 420 * pitch, 0.7, Shape::Triangle, 0.005, 0.1);
             break;
-        case kTakeOff:
+        case UnitSoundFamily::TakeOff:
             addTone(w, 0, frames(0.35), 120 * pitch, 300 * pitch, 0.7, Shape::Saw, 0.05, 0);
             addNoise(w, 0, frames(0.35), 0.4, 0.4, rng, 0.05, 0.3, true);
             break;
-        case kLand:
+        case UnitSoundFamily::Landing:
             addTone(w, 0, frames(0.35), 300 * pitch, 110 * pitch, 0.7, Shape::Saw, 0.01, 0.2);
             addNoise(w, 0, frames(0.35), 0.4, 0.4, rng, 0.01, 0.15, true);
             break;
-        default:  // a sound no unit type names: a short tick
+        default:  // Tick: a sound no unit type names
             addNoise(w, 0, frames(0.05), 0.6, 0.6, rng, 0.001, 0.01);
             addTone(w, 0, frames(0.05), 700 * pitch, 700 * pitch, 0.4, Shape::Sine, 0.001, 0.015);
             break;
@@ -499,13 +550,13 @@ void gamesoundsAddResources(ResourceFileWriter& writer) {
         } else if (id <= kUnitSoundLast) {
             Rng rng(hashText(name));
             const double pitch = rng.range(0.8, 1.25);
-            const int event = eventOfUnitSound(id);
-            if (loopingEvent(event)) {
-                LoopSound s = unitLoop(event, rng, pitch);
+            const UnitSoundFamily family = familyOfUnitSound(id);
+            if (loopingFamily(family)) {
+                LoopSound s = unitLoop(family, rng, pitch);
                 data = soundResource(toPcm(s.wave), 1, kRate, kSoundEncoding, true, uint32_t(s.loopStart),
                                      uint32_t(s.loopEnd));
             } else {
-                data = soundResource(toPcm(unitOneShot(event, rng, pitch)), 1, kRate, kSoundEncoding);
+                data = soundResource(toPcm(unitOneShot(family, rng, pitch)), 1, kRate, kSoundEncoding);
             }
         } else {
             data = soundResource(toPcm(effect(name)), 1, kRate, kSoundEncoding);
