@@ -16,6 +16,8 @@
 #include "Setup/widget.h"
 #include "Setup/window.h"
 #include "VRK/input.h"
+#include "VRK/video.h"
+#include "platform/sysdisplay.h"
 #include "platform/sysdrives.h"
 #include "tests/Setup/screenfixture.h"
 
@@ -27,8 +29,19 @@ struct Seen {
     int32_t typeListHeight = -1;
     bool typeArrows = false;
     std::string directory;
+    uint64_t frame = 0;  // FNV-1a of the shown frame's palette colours
 };
+
+uint64_t frameHash() {
+    const std::vector<uint16_t> frame = sysDisplayReadback();
+    const uint8_t* palette = videoGetPalette();
+    uint64_t hash = 1469598103934665603ull;
+    for (uint16_t index : frame)
+        for (int c = 0; c < 3; ++c) hash = (hash ^ palette[index * 3 + c]) * 1099511628211ull;
+    return hash;
+}
 std::vector<Seen> gSeen;
+constexpr uint64_t kGoldenPanel = 43720478465311619ull;
 
 int inspectBox(const char* text, const char*, int) {
     Seen s;
@@ -40,6 +53,7 @@ int inspectBox(const char* text, const char*, int) {
         }
     s.typeArrows = winFindButton("TypesUp") >= 0;
     if (const EditState* e = editGetState(); e->active) s.directory = e->buffer;
+    s.frame = frameHash();
     gSeen.push_back(s);
     return kMsgBoxAnswerOk;
 }
@@ -138,6 +152,16 @@ TEST_F(OptionsPanelTest, EscAltXAndAltF4EndTheInstallerAndTabReachesTheEditBox) 
     // Tab twice to the edit box, then End, Backspace and a letter change the folder.
     EXPECT_EQ(run("\\QEL2", {kCodeTab, kCodeTab, kCodeEnd, kCodeBackspace, 'X', kCodeEnter}), 3);
     EXPECT_STREQ(gDestDir, "C:\\QELX");
+}
+
+// The panel of two types as the user sees it (with the fixture's font): title, labels,
+// lists, their frames and arrows, the folder box and the buttons over the black background.
+TEST_F(OptionsPanelTest, GoldenFrame) {
+    types(2, 3);
+    script("[T0]\nDescription=Everything.\n");
+    EXPECT_EQ(run("", {kCodeEnter, kCodeEsc}), 1);
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].frame, kGoldenPanel) << std::hex << gSeen[0].frame;
 }
 
 TEST_F(OptionsPanelTest, NoDriveWithRoomIsReportedAtOnceAndOnNext) {
