@@ -274,7 +274,7 @@ TEST(MemoryReport, PrintsTheCurrentAndLargestCounts) {
     debugSetPrintFunction(captureLine);
     memoryReport();
     debugSetPrintFunction(nullptr);
-    char current[128], most[128];
+    char current[128];
     std::snprintf(current, sizeof current, "Current memory allocated: %6d blocks, %9u bytes total\n", blocks + 1,
                   bytes + 28);
     ASSERT_EQ(gLines.size(), 2u);

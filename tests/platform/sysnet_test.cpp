@@ -213,7 +213,9 @@ TEST(ParseIPv4, ReadsOnlyFourDecimalParts) {
     for (const auto& c : cases) {
         uint32_t ip = 0;
         EXPECT_EQ(sysNetParseIPv4(c.text, &ip), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(ip, c.ip) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ip, c.ip) << c.text;
+        }
     }
 }
 
