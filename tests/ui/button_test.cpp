@@ -34,7 +34,8 @@ protected:
         mouseShow();
         gFakeEffects.clear();
     }
-    /** The codes of a click on the window point (the move's codes left out). */
+    /** The codes of a click on the window point (the move's codes and mouse activity left
+     *  out). */
     std::vector<int32_t> click(int32_t x, int32_t y) {
         int32_t cx = 0, cy = 0;
         mouseGetPosition(&cx, &cy);
@@ -43,9 +44,13 @@ protected:
         inputPoll();
         std::vector<int32_t> codes;
         sysInjectMouseButton(0, true);
-        for (int32_t c = inputPoll(); c != kInputNone; c = inputPoll()) codes.push_back(c);
+        const auto read = [&codes] {
+            for (int32_t c = inputPoll(); c != kInputNone; c = inputPoll())
+                if (c != kInputMouseButton) codes.push_back(c);
+        };
+        read();
         sysInjectMouseButton(0, false);
-        for (int32_t c = inputPoll(); c != kInputNone; c = inputPoll()) codes.push_back(c);
+        read();
         return codes;
     }
     std::string shown() const { return windowPicture(fWindow, kButtonX, kButtonY, 4, 3); }
@@ -64,7 +69,7 @@ TEST_F(Buttons, CreatedDisabledItShowsItsDisabledPicturesAndIgnoresClicks) {
     b->setEnabled(false, false);
     ASSERT_GT(b->create(fWindow), 0);
     EXPECT_EQ(shown(), "3333\n3333\n3333");
-    EXPECT_TRUE(click(kButtonX + 1, kButtonY + 1).empty());
+    EXPECT_EQ(click(kButtonX + 1, kButtonY + 1), std::vector<int32_t>{});
     b->setEnabled(true, true);
     EXPECT_EQ(shown(), "1111\n1111\n1111");
     EXPECT_EQ(click(kButtonX + 1, kButtonY + 1), (std::vector<int32_t>{kOkPress, kOkRelease}));

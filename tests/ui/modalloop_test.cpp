@@ -86,6 +86,7 @@ TEST_F(ModalLoopTest, OneKeepAlivePerPassOnlyInANetworkGame) {
     run(kModalOverMenuScreen, 2);
     EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"poll", "poll"}));
     gFakeMultiplayerCalls.clear();
+    gFakeSessionCalls.clear();
     run(kModalSettings, 2);
     EXPECT_TRUE(gFakeMultiplayerCalls.empty());
     EXPECT_EQ(gFakeSessionCalls, (std::vector<std::string>{"pause", "resume"}));

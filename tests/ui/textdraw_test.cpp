@@ -57,8 +57,8 @@ TEST_F(Text, ACentredLineWiderThanTheBoxStartsAtX) {
     const Canvas narrow = drawn(16, 4, 0, [](Pixel* p, int pitch) {
         DrawTextInBox(p, pitch, "ab", 2, 0, 12, 4, 5, true, false);
     });
-    EXPECT_EQ(narrow.at(4, 0), 0);
-    EXPECT_EQ(narrow.at(4 + 2, 0), 5) << "a narrower line is centred: (12 - 8) / 2 = 2";
+    EXPECT_EQ(narrow.at(3, 0), 0);
+    EXPECT_EQ(narrow.at(2 + 2, 0), 5) << "a narrower line is centred: (12 - 8) / 2 = 2";
 }
 
 TEST_F(Text, BoxesCentreDownAndDrawNothingWithoutRoomForALine) {

@@ -30,11 +30,11 @@ protected:
         fResources.addShadowSet(kResourceNameTable[shadow], {frame});
         openResources();
         fFullSize = GetResourceDataSize(body);
-        gUnitTypes[kType].clearSprites();
+        gUnitTypes[kType].copyFrom(gUnitTypeTemplates[kType]);
     }
     void TearDown() override {
         gReducedGraphics = 0;
-        for (UnitType& row : gUnitTypes) row.clearSprites();
+        gUnitTypes[kType] = UnitType();
         UiTest::TearDown();
     }
     uint32_t fFullSize = 0;
