@@ -231,10 +231,13 @@ uint8_t* ScaleSpriteSet(const uint8_t* set, size_t size, size_t* sizeOut, bool s
         putU16(out, imageAt + 2, uint16_t(newHeight));
         putU16(out, imageAt + 4, uint16_t(hotX / factor));
         putU16(out, imageAt + 6, uint16_t(hotY / factor));
+        // Row offsets count from the image's rows, its byte 8 (where the blitters' data starts).
+        const size_t rowsAt = size_t(at) + 8;
+        const size_t newRowsAt = imageAt + 8;
         for (int r = 0; r < newHeight; ++r) {
-            const uint32_t rowAt = readU32(set + at + 8 + size_t(r) * factor * 4);
+            const size_t rowAt = rowsAt + readU32(set + rowsAt + size_t(r) * factor * 4);
             if (!decodeRow(set, size, rowAt, width, shadow, row)) return nullptr;
-            putU32(out, imageAt + 8 + size_t(r) * 4, uint32_t(out.size()));
+            putU32(out, newRowsAt + size_t(r) * 4, uint32_t(out.size() - newRowsAt));
             encodeRow(row, factor, newWidth, shadow, out);
         }
     }

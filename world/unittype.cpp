@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/clans.h"
+#include "core/resources.h"
 
 UnitType gUnitTypeTemplates[kUnitTypeCount];
 UnitType gUnitTypes[kUnitTypeCount];
@@ -89,6 +90,22 @@ void UnitType::set(uint32_t typeFlags, uint32_t typeFlags2, uint32_t voice, int3
     pluralName = plural ? plural : "";
     description = descriptionText ? descriptionText : "";
     hint = hintText ? hintText : "";
+}
+
+void UnitType::clearSprites() {
+    images = nullptr;
+    shadowImages = nullptr;
+    effectImages = nullptr;
+}
+
+void UnitType::copyFrom(const UnitType& source) {
+    *this = source;
+    // Animation data shorter than its four counts and eight offsets is not bound.
+    const void* animation = GetResourceData(animationDataId);
+    animationData = animation && GetResourceDataSize(animationDataId) >= uint32_t(kAnimDataSize)
+                        ? static_cast<const uint8_t*>(animation)
+                        : nullptr;
+    clearSprites();
 }
 
 int8_t UnitType::turretOffsetX(int facing) const {

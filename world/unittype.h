@@ -134,6 +134,12 @@ struct UnitType {
              const char* singular, const char* plural, const char* descriptionText,
              const char* hintText);
 
+    /** The three loaded image sets become empty. */
+    void clearSprites();
+    /** Copies every field of the template, binds the animation data (the cached resource of
+     *  its id) and empties the three image sets. */
+    void copyFrom(const UnitType& source);
+
     /** The animation count at a byte offset (kAnimBodyCount...); 0 while not loaded. */
     int animationByte(int offset) const { return animationData ? animationData[offset] : 0; }
     /** The turret offset of a facing 0-7 from the animation data; (0, 0) while not loaded. */

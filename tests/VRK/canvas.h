@@ -29,6 +29,7 @@ public:
     Pixel* pixels() { return fPixels.data(); }
     Pixel* row(int y) { return fPixels.data() + static_cast<size_t>(y) * fWidth; }
     Pixel& at(int x, int y) { return fPixels[static_cast<size_t>(y) * fWidth + x]; }
+    Pixel at(int x, int y) const { return fPixels[static_cast<size_t>(y) * fWidth + x]; }
     int width() const { return fWidth; }
     int height() const { return fHeight; }
     const std::vector<Pixel>& data() const { return fPixels; }

@@ -93,7 +93,6 @@ bool ConfirmSelfDestruct() {
     ++gFakeSelfDestructAsked;
     return gFakeSelfDestructConfirmed;
 }
-void LoadUnitSprites(UnitType&, int32_t unitType) { gFakeUiCalls.push_back("sprites " + std::to_string(unitType)); }
 
 MapViewState gMapView;
 uint8_t gShowTeamColors = 0;

@@ -30,8 +30,8 @@ extern std::vector<std::string> gFakeShownMessages;
 extern bool gFakeCargoMenuOpen;
 extern int gFakeCargoMenuRefreshes;
 extern int gFakeCargoMenuOpens;
-/** The message, status-screen, build-menu and sprite-loading calls, as short lines
- *  ("message <text>", "status <id>", "buildmenu <id>", "sprites <type>"). */
+/** The message, status-screen and build-menu calls, as short lines ("message <text>",
+ *  "status <id>", "buildmenu <id>"). */
 extern std::vector<std::string> gFakeUiCalls;
 /** What OpenBuildMenu answers. */
 extern bool gFakeBuildMenuChoice;

@@ -99,7 +99,7 @@ std::vector<uint8_t> smallSpriteSet() {
     std::vector<uint8_t> s = {1, 0, 9, 9};           // count 1, two header bytes
     s.insert(s.end(), {8, 0, 0, 0});                 // image at offset 8
     s.insert(s.end(), {4, 0, 2, 0, 3, 0, 1, 0});     // 4 x 2, hot spot (3, 1)
-    s.insert(s.end(), {24, 0, 0, 0, 32, 0, 0, 0});   // row offsets
+    s.insert(s.end(), {8, 0, 0, 0, 16, 0, 0, 0});    // row offsets from the rows' start (16)
     s.insert(s.end(), {0, 4, 1, 2, 3, 4, 255, 0});   // row 0 at 24
     s.insert(s.end(), {1, 2, 5, 6, 255, 0});         // row 1 at 32
     return s;
@@ -111,7 +111,7 @@ TEST(SpriteScaling, HalvesAnImageKeepingEveryOtherPixelAndRow) {
     uint8_t* scaled = ScaleSpriteSet(source.data(), source.size(), &size, false, 2);
     ASSERT_NE(scaled, nullptr);
     const std::vector<uint8_t> expected = {1, 0, 9, 9,  8, 0, 0, 0,  2, 0, 1, 0, 1, 0, 0, 0,
-                                           20, 0, 0, 0, 0, 2, 1, 3, 255, 0};
+                                           4, 0, 0, 0, 0, 2, 1, 3, 255, 0};
     EXPECT_EQ(std::vector<uint8_t>(scaled, scaled + size), expected);
     delete[] scaled;
 }

@@ -30,10 +30,11 @@ Bytes encodeFrame(const SpriteFrame& f, bool shadow) {
     putU16(out, uint32_t(f.height));
     putU16(out, uint32_t(f.hotX));
     putU16(out, uint32_t(f.hotY));
-    size_t table = out.size();
+    // The rows start at byte 8: the row table, whose offsets count from there, then the rows.
+    const size_t table = out.size();
     out.resize(out.size() + 4 * size_t(f.height));
     for (int y = 0; y < f.height; ++y) {
-        setU32(out, table + 4 * size_t(y), uint32_t(out.size()));
+        setU32(out, table + 4 * size_t(y), uint32_t(out.size() - table));
         const uint8_t* row = f.pixels.data() + size_t(y) * size_t(f.width);
         int x = 0;
         while (x < f.width) {

@@ -1,0 +1,16 @@
+#include "tests/fakes/session_fake.h"
+
+#include "ui/sessionlinks.h"
+
+std::vector<std::string> gFakeSessionCalls;
+bool gFakeTimerExpired = false;
+GameTimer gGameTimer;
+
+void GameTimer::pause() { gFakeSessionCalls.push_back("pause"); }
+void GameTimer::resume() { gFakeSessionCalls.push_back("resume"); }
+void GameTimer::update() { gFakeSessionCalls.push_back("update"); }
+bool GameTimer::isExpired() { return gFakeTimerExpired; }
+
+void RunBackgroundTick(int full, int timers) {
+    gFakeSessionCalls.push_back("tick " + std::to_string(full) + " " + std::to_string(timers));
+}

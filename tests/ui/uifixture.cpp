@@ -1,0 +1,87 @@
+#include "tests/ui/uifixture.h"
+
+#include "VRK/font.h"
+#include "core/colortables.h"
+#include "core/resources.h"
+#include "tools/fontwriter/fontwriter.h"
+
+namespace {
+
+std::vector<uint8_t> testFont() {
+    BitmapFont font;
+    font.height = kGlyphHeight;
+    font.spacing = kGlyphAdvance - kGlyphWidth;
+    font.glyphs.resize(kFontWriterCodes);
+    for (int code = 32; code < 127; ++code) {
+        BitmapGlyph& g = font.glyphs[code];
+        g.width = kGlyphWidth;
+        g.pixels.assign(size_t(kGlyphWidth) * kGlyphHeight, 1);
+        for (int row = 0; row < kGlyphHeight; ++row) {
+            for (int col = 0; col < kGlyphWidth; ++col) {
+                uint8_t& p = g.pixels[size_t(row) * kGlyphWidth + col];
+                if (code == ' ') p = 0;
+                if (code == 'I') p = col == 1;
+                if (code == 'L') p = col < 2;
+                if (code == '-') p = row == 2;
+            }
+        }
+    }
+    return fontWriterEncode(font);
+}
+
+}  // namespace
+
+void UiTest::SetUp() {
+    LibraryTest::SetUp();
+    const std::vector<uint8_t> font = testFont();
+    ASSERT_EQ(fontLoad(kFontId, font.data(), font.size()), 0);
+    fontSet(kFontId);
+    InitPixelFormat();
+    fPalette = fResources.addPalette(testPalette());
+}
+
+void UiTest::TearDown() {
+    CloseResources();
+    LibraryTest::TearDown();
+}
+
+Bytes UiTest::testPalette() {
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {0, 0, uint8_t(i < 32 ? i * 8 : 0)});
+    return palette;
+}
+
+Bytes UiTest::indicesOfText(const std::string& picture, int* width, int* height) {
+    const Canvas c = Canvas::fromPicture(picture);
+    Bytes out(c.data().begin(), c.data().end());
+    if (width) *width = c.width();
+    if (height) *height = c.height();
+    return out;
+}
+
+void UiTest::addImage(int id, const std::string& picture, int hotX, int hotY) {
+    int w = 0, h = 0;
+    const Bytes indices = indicesOfText(picture, &w, &h);
+    fResources.addImage(kResourceNameTable[id], w, h, hotX, hotY, fPalette, indices);
+}
+
+void UiTest::addPicture(int id, const std::string& picture, int x, int y) {
+    int w = 0, h = 0;
+    const Bytes indices = indicesOfText(picture, &w, &h);
+    fResources.addPicture(kResourceNameTable[id], x, y, w, h, testPalette(), indices);
+}
+
+void UiTest::openResources() {
+    const Bytes bytes = fResources.build();
+    scratch->write("qel2.res", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(InitResources(), kResourceOk);
+}
+
+std::string UiTest::windowPicture(int32_t window, int x, int y, int w, int h) {
+    Canvas c(w, h);
+    const Pixel* buffer = windowGetBuffer(window);
+    const int32_t pitch = windowGetWidth(window);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) c.at(col, row) = buffer[(y + row) * pitch + x + col];
+    return c.picture();
+}
