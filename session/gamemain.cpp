@@ -35,9 +35,11 @@ int GameMain(int, char**) {
     int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
     if (screen < 0) FatalExit(kExitScreenInit);
     if (int code = InitResources(); code != 0) FatalExit(code);
+    sysAtExit(CloseResources);
     // Sound: the mutex and the service pass of the screen start-up, start-up step 8, the
     // exit handler's share, and the menu music. Without an audio device the game is silent.
-    if (!CreateSoundMutex()) FatalExit(kExitScreenInit);
+    CreateSoundMutex();
+    sysAtExit(CloseSoundMutex);
     gSoundManager.init();
     inputAddBackgroundProcess(SoundService);
     inputResumeBackground();

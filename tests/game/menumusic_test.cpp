@@ -1,5 +1,6 @@
 // The game program started on SDL's disk audio driver, which records what the game plays:
-// once the menu music starts the recording is no longer silent.
+// once the menu music starts the recording is no longer silent, and the game still ends
+// cleanly through its exit handlers.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -51,11 +52,15 @@ TEST(GameProgram, PlaysTheMenuMusicThroughTheAudioDevice) {
             break;
         }
     }
-    if (child > 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
     EXPECT_TRUE(heard);
+    if (child > 0) {
+        // SDL turns the signal into the window's quit event: the game leaves through its exit
+        // handlers, the sound's among them, and ends normally.
+        kill(child, SIGTERM);
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 }  // namespace
