@@ -1,15 +1,19 @@
 // The game's main function. For now it reads the settings, opens the library's screen with
-// one full-screen window and runs the input loop until Esc or the window is closed; the game session's
-// menus and start-up sequence build on it.
+// one full-screen window, binds the resource files, starts the sound with the menu music and
+// runs the input loop until Esc or the window is closed; the game session's menus and
+// start-up sequence build on it.
 #include "session/gamemain.h"
 
 #include "VRK/font.h"
 #include "VRK/input.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "media/soundmanager.h"
 #include "VRK/mouse.h"
 #include "VRK/video.h"
 #include "VRK/window.h"
 #include "platform/fatalexit.h"
+#include "platform/sysexit.h"
 #include "platform/systime.h"
 
 namespace {
@@ -30,6 +34,17 @@ int GameMain(int, char**) {
     if (windowInit(videoInit, videoExit, 0) != kWindowInitOk) FatalExit(kExitScreenInit);
     int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
     if (screen < 0) FatalExit(kExitScreenInit);
+    if (int code = InitResources(); code != 0) FatalExit(code);
+    sysAtExit(CloseResources);
+    // Sound: the mutex and the service pass of the screen start-up, start-up step 8, the
+    // exit handler's share, and the menu music. Without an audio device the game is silent.
+    CreateSoundMutex();
+    sysAtExit(CloseSoundMutex);
+    gSoundManager.init();
+    inputAddBackgroundProcess(SoundService);
+    inputResumeBackground();
+    sysAtExit(SoundShutdown);
+    gSoundManager.playMusic(kMenuTrack, false);
     windowDrawFrame(screen);
     fontSet(kTitleFont);
     windowPrint(screen, kGameTitle, 0, kTextLeft, kTextTop, windowStandardColor(kRgb555White));

@@ -55,3 +55,6 @@ bool IsComputerTeamBusy(int team);
 void CheckRetreat(UNITINFO* unit);
 /** Other computer teams that see the minelayer suspect mines at its square. */
 void NoteMinelayerSeen(UNITINFO* unit);
+/** The threat on the team's combat maps for the unit standing on the square: 1 and above
+ *  is enemy fire, 0 or below is safe (the computer player's combat maps). */
+int16_t GetCombatThreat(int team, const UNITINFO* unit, int16_t x, int16_t y);

@@ -322,6 +322,11 @@ struct MapViewState {
     int32_t screenLeft = 0;
     int32_t screenTop = 0;
     int32_t verticalFactor = 65536;
+    /** The visible rectangle in map squares (positioned sounds are heard from its centre). */
+    int16_t visibleLeft = 0;
+    int16_t visibleTop = 0;
+    int16_t visibleRight = 0;
+    int16_t visibleBottom = 0;
 };
 extern MapViewState gMapView;
 /** 1 when reduced graphics are on, and the control panel's team-colour toggle (user

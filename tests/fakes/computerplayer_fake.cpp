@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/computerplayer.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
@@ -87,4 +88,12 @@ bool CanPlaceUnitAt(int, int32_t, int16_t x, int16_t y, int flags) {
         if (square.first == x && square.second == y) return false;
     }
     return true;
+}
+
+std::vector<FakeThreat> gFakeThreats;
+
+int16_t GetCombatThreat(int team, const UNITINFO*, int16_t x, int16_t y) {
+    for (const FakeThreat& t : gFakeThreats)
+        if (t.team == team && t.x == x && t.y == y) return t.threat;
+    return 0;
 }

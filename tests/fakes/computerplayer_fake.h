@@ -1,6 +1,7 @@
 /** @file computerplayer_fake.h Test fake of the computer player's threat services that the
  *  path search calls: the squares a test lists are threatened (masked to 0 and dangerous). */
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -34,3 +35,10 @@ extern std::vector<std::pair<const UNITINFO*, int>> gFakeSpottedUnits;
 extern std::vector<std::pair<const UNITINFO*, int>> gFakeFootprintRemovals;
 /** Squares where CanPlaceUnitAt answers false; everywhere else it answers true. */
 extern std::vector<std::pair<int, int>> gFakeBlockedPlacements;
+
+/** Threats that GetCombatThreat answers for a team's square; 0 everywhere else. */
+struct FakeThreat {
+    int team;
+    int16_t x, y, threat;
+};
+extern std::vector<FakeThreat> gFakeThreats;

@@ -8,12 +8,20 @@
 #include "VRK/mouse.h"
 #include "VRK/window.h"
 #include "platform/sysinput.h"
-#include "tests/fakes/sound_fake.h"
+#include "media/soundmanager.h"
 #include "tests/ui/uifixture.h"
 #include "ui/button.h"
 #include "ui/window.h"
 
 namespace {
+
+/** The effect sounds queued with the sound manager, in order. */
+std::vector<int32_t> queuedEffects() {
+    std::vector<int32_t> ids;
+    for (const SoundRequest& r : gSoundManager.queue())
+        if (r.type == kSoundEffect) ids.push_back(r.soundId);
+    return ids;
+}
 
 constexpr int16_t kButtonX = 10, kButtonY = 6;
 constexpr int32_t kOkPress = 0x700D, kOkRelease = 13;
@@ -32,7 +40,7 @@ protected:
         ASSERT_GT(fWindow, 0);
         std::fill_n(windowGetBuffer(fWindow), 40 * 20, Pixel(8));
         mouseShow();
-        gFakeEffects.clear();
+        gSoundManager.stopAll();
     }
     /** The codes of a click on the window point (the move's codes and mouse activity left
      *  out). */
@@ -158,9 +166,9 @@ TEST_F(Buttons, AHandlerGetsItsValueAndThePressSoundsOnce) {
     EXPECT_EQ(gReleases, 1);
     EXPECT_EQ(gReleasedId, id);
     EXPECT_EQ(gReleasedValue, 77);
-    EXPECT_EQ(gFakeEffects, (std::vector<int32_t>{3231}));
+    EXPECT_EQ(queuedEffects(), (std::vector<int32_t>{3231}));
     click(kButtonX + 1, kButtonY + 1);
-    EXPECT_EQ(gFakeEffects.size(), 2u) << "each new press sounds";
+    EXPECT_EQ(queuedEffects().size(), 2u) << "each new press sounds";
 }
 
 TEST_F(Buttons, AHandleWhoseButtonIsGoneFindsNothing) {

@@ -2,7 +2,7 @@
 
 #include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/sound_fake.h"
+#include "media/soundmanager.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/unit.h"
 
@@ -15,7 +15,7 @@ void CarrierKit::SetUp() {
     gFakeCargoMenuOpen = false;
     gFakeCargoMenuRefreshes = 0;
     gFakeCargoMenuOpens = 0;
-    gFakeUnitSounds.clear();
+    gSoundManager.stopAll();
     gFakeRemovedUnits.clear();
     gFakeSpottedUnits.clear();
     gFakeFootprintRemovals.clear();

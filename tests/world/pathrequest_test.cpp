@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ticks.h"
+#include "media/soundmanager.h"
 #include "world/gamestate.h"
 #include "tests/fakes/multiplayer_fake.h"
-#include "tests/fakes/sound_fake.h"
 #include "tests/world/pathkit.h"
 #include "world/pathrequest.h"
 #include "world/pathsearch.h"
@@ -14,11 +14,17 @@ namespace {
 
 class PathGeneratorTest : public PathKit {
 protected:
+    /** Voice requests waiting in the sound manager's queue. */
+    static int queuedVoices() {
+        int n = 0;
+        for (const SoundRequest& r : gSoundManager.queue()) n += r.type == kSoundVoice;
+        return n;
+    }
     void SetUp() override {
         PathKit::SetUp();
         ClearPathRequests();
         gFrameBudgetMs = 36;
-        gFakeVoices.clear();
+        gSoundManager.stopAll();
     }
     void TearDown() override {
         ClearPathRequests();
@@ -195,14 +201,14 @@ TEST_F(PathGeneratorTest, NoPathThreeTimesPlaysTheVoiceForTheLocalTeam) {
     }
     EXPECT_EQ(tank->path_failures, 3);
     EXPECT_FALSE(tank->path);
-    EXPECT_TRUE(gFakeVoices.empty()) << "only for the selected unit or an enter order";
+    EXPECT_EQ(queuedVoices(), 0) << "only for the selected unit or an enter order";
     gSelectedUnit = tank;
     tank->orders = ORDER_MOVE;
     tank->state = STATE_WAIT_PATH;
     RequestUnitPath(tank, 0, false);
     RunPathGenerator();
     gSelectedUnit = nullptr;
-    EXPECT_EQ(gFakeVoices.size(), 1u);
+    EXPECT_EQ(queuedVoices(), 1);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "world/gamestate.h"
 #include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/sound_fake.h"
+#include "media/soundmanager.h"
 #include "tests/world/coveragecheck.h"
 #include "world/coverage.h"
 #include "world/squarevisitors.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         SightKit::SetUp();
         gFakeAlertedUnits.clear();
-        gFakeEffects.clear();
+        gSoundManager.stopAll();
         gFakeSpottedNotices.clear();
     }
     static bool alerted(const UNITINFO* unit) {
