@@ -23,6 +23,12 @@ constexpr uint32_t kCrossingSpanMs = 20000;
 
 bool due(uint32_t now, uint32_t when) { return when == 0 || int32_t(now - when) > 0; }
 
+/** From the next number due to n, round the 256 numbers: -64 to -1 behind, else 0 to 191. */
+int32_t aheadOf(uint8_t expected, uint8_t n) {
+    int32_t ahead = uint8_t(n - expected);
+    return ahead >= 256 - 64 ? ahead - 256 : ahead;
+}
+
 }  // namespace
 
 tSequencedData::~tSequencedData() {
@@ -373,7 +379,10 @@ void tNetImp::onSequenced(tNetStream& s, const tNetAddress& sender) {
         return;
     }
     const uint8_t* inner = s.mData() + s.mPosition();
-    int32_t d = c->distance(c->fExpected, number);
+    // How far the number lies ahead of the next one due, counted round the 256 numbers, so
+    // that a repeat of a message delivered just before the numbers wrapped still counts as
+    // behind (and is acknowledged again) rather than as far ahead.
+    int32_t d = aheadOf(c->fExpected, number);
     if (d > kChannelWindow) return;  // too far ahead: not acknowledged either
     auto acknowledge = [&] {
         if (tNetStream* ack = popStream()) {
@@ -395,7 +404,7 @@ void tNetImp::onSequenced(tNetStream& s, const tNetAddress& sender) {
                 ++fDrops.duplicate;
                 return;
             }
-            if (c->distance(held, number) < 0) break;
+            if (aheadOf(c->fExpected, held) > d) break;
         }
         tNetStream* keep = popStream();
         if (!keep) return;

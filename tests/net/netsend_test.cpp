@@ -376,3 +376,30 @@ TEST(SendPath, CrossingOpensDeliverBothFirstMessages) {
     EXPECT_TRUE(c0->fSendQueue.empty());
     EXPECT_TRUE(c1->fSendQueue.empty());
 }
+
+TEST_F(WithRawPeer, NumbersKeepTheirOrderAcrossTheWrap) {
+    openFromRaw();
+    for (int n = 0; n < 245; ++n) {
+        sendRaw(uint8_t(n), uint8_t(n));
+        if (n % 16 == 15) pump();
+    }
+    pump();
+    ASSERT_EQ(delivered().size(), 245u);
+    // Early ones from both sides of the wrap, the later one first.
+    sendRaw(3, 3);
+    sendRaw(250, 250);
+    pump();
+    for (int n = 245; n < 259; ++n)
+        if (n != 250) sendRaw(uint8_t(n), uint8_t(n));
+    pump();
+    std::vector<uint8_t> expected;
+    for (int n = 245; n < 260; ++n) expected.push_back(uint8_t(n));
+    EXPECT_EQ(delivered(), expected);
+    // A repeat of a message from just before the wrap (its acknowledgement was lost) is
+    // behind, not far ahead: it is acknowledged again and not delivered again.
+    arrived.clear();
+    sendRaw(254, 99);
+    pump();
+    EXPECT_EQ(acknowledged(), std::vector<uint8_t>{254});
+    EXPECT_TRUE(delivered().empty());
+}
