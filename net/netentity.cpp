@@ -309,22 +309,34 @@ void tNetImp::removeSession(tNetSession* session) {
     }
 }
 
+/** Sends message 72 with the event on the sequenced channel to every member that is not
+ *  local, except `gone`. Members are named by unique id and found again for each send: a
+ *  send may run service passes. */
+void tNetImp::sendSessionNotice(tNetSession* session, int32_t event, tNetPlayer* gone) {
+    int32_t handle = session->fHandle;
+    std::vector<int64_t> ids;
+    for (tNetPlayer* m : session->fMembers)
+        if (!m->fIsLocal && m != gone) ids.push_back(m->fUniqueId);
+    for (int64_t id : ids) {
+        session = findSessionByHandle(handle);
+        tNetPlayer* m = session ? findPlayerByUniqueId(id) : nullptr;
+        if (!m || std::find(session->fMembers.begin(), session->fMembers.end(), m) == session->fMembers.end()) continue;
+        tNetStream* s = popStream();
+        if (!s) return;
+        s->mWriteInt8(72).mWriteInt16(event).mWriteInt64(session->fUniqueId);
+        s->mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
+        s->fTo = m->fId;
+        s->fFrom = fPlayer->fId;
+        s->fSession = handle;
+        sendMessage(2, s);
+    }
+}
+
 void tNetImp::handOverHost(tNetSession* session, tNetPlayer* leaving) {
     if (session->fFlags & kSessionEndsWithHost) {
-        if (fPlayer->fIsHost) {
-            for (tNetPlayer* m : std::vector<tNetPlayer*>(session->fMembers)) {
-                if (m->fIsLocal || m == leaving) continue;
-                tNetStream* s = popStream();
-                if (!s) break;
-                s->mWriteInt8(72).mWriteInt16(kNetSessionEnded).mWriteInt64(session->fUniqueId);
-                s->mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
-                s->fTo = m->fId;
-                s->fFrom = fPlayer->fId;
-                s->fSession = session->fHandle;
-                sendMessage(2, s);
-            }
-        }
-        reportSessionEvent(kNetSessionEnded, *session);
+        int32_t handle = session->fHandle;
+        if (fPlayer->fIsHost) sendSessionNotice(session, kNetSessionEnded, leaving);
+        if ((session = findSessionByHandle(handle))) reportSessionEvent(kNetSessionEnded, *session);
         return;
     }
     tNetPlayer* next = NextHost(session);
@@ -342,29 +354,19 @@ void tNetImp::handOverHost(tNetSession* session, tNetPlayer* leaving) {
 
 void tNetImp::takeOverHost(tNetSession* session, tNetPlayer* gone) {
     if (fPlayer->fIsHost) return;
+    int32_t handle = session->fHandle;
     if (fConnectionMode == 0) {
         session->fServedHere = 1;
         session->fAddress.fKind = kAddressLocal;
     }
-    auto notice = [&](tNetStream* s) {
-        s->mWriteInt8(72).mWriteInt16(kNetHostChanged).mWriteInt64(session->fUniqueId);
-        s->mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
-    };
-    for (tNetPlayer* m : std::vector<tNetPlayer*>(session->fMembers)) {
-        if (m->fIsLocal) continue;
-        m->fIsHost = 0;
-        if (m == gone) continue;  // it cannot hear the notice
-        tNetStream* s = popStream();
-        if (!s) break;
-        notice(s);
-        s->fTo = m->fId;
-        s->fFrom = fPlayer->fId;
-        s->fSession = session->fHandle;
-        sendMessage(2, s);
-    }
+    for (tNetPlayer* m : session->fMembers)
+        if (!m->fIsLocal) m->fIsHost = 0;
+    sendSessionNotice(session, kNetHostChanged, gone);  // the one that is gone cannot hear it
+    if (!(session = findSessionByHandle(handle))) return;
     if (fConnectionMode == 1 && fServerPlayer) {
         if (tNetStream* s = popStream()) {
-            notice(s);
+            s->mWriteInt8(72).mWriteInt16(kNetHostChanged).mWriteInt64(session->fUniqueId);
+            s->mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
             s->fAddress = fServerPlayer->fAddress;
             sendMessage(1, s);
         }

@@ -313,18 +313,28 @@ void tNetImp::sendServerGreeting(uint32_t) {
 }
 
 void tNetImp::peerTimedOut(tNetSession* session, tNetPlayer* silent) {
+    int32_t handle = session->fHandle;
+    int64_t silentId = silent->fUniqueId;
+    int32_t silentPlayerId = silent->fId;
     if (silent->fIsHost) handOverHost(session, silent);
-    if (session->fServedHere && !session->fMembers.empty()) {
-        for (tNetPlayer* m : std::vector<tNetPlayer*>(session->fMembers)) {
-            if (m == silent || m->fIsLocal) continue;
-            tNetStream* s = popStream();
-            if (!s) break;
-            s->mWriteInt8(69).mWriteInt32(session->fNetId).mWriteInt64(silent->fUniqueId).mWriteInt32(silent->fId);
+    // Sends may handle messages on the way: find the records again by their keys.
+    session = findSessionByHandle(handle);
+    if (!session) return;
+    if (session->fServedHere) {
+        std::vector<int64_t> others;
+        for (tNetPlayer* m : session->fMembers)
+            if (m->fUniqueId != silentId && !m->fIsLocal) others.push_back(m->fUniqueId);
+        for (int64_t id : others) {
+            tNetPlayer* m = findPlayerByUniqueId(id);
+            tNetStream* s = m ? popStream() : nullptr;
+            if (!s) continue;
+            s->mWriteInt8(69).mWriteInt32(session->fNetId).mWriteInt64(silentId).mWriteInt32(silentPlayerId);
             s->fAddress = m->fAddress;
             sendMessage(1, s);
         }
     }
-    removeMember(session, silent, kNetPlayerSilent);
+    silent = findPlayerByUniqueId(silentId);
+    if (silent && (session = findSessionByHandle(handle))) removeMember(session, silent, kNetPlayerSilent);
 }
 
 void tNetImp::losePlayer(int64_t uniqueId) {
@@ -436,17 +446,20 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
     if (length < 0 || length > kMaxUserData || (length > 0 && !data) || delivery < 0 || delivery > 2)
         return kNetBadArgument;
     if (kind == 4) {
-        // To players anywhere; the reserve holds here as for every other kind.
+        // To players anywhere; the reserve holds here as for every other kind. Players are
+        // named by unique id: a message handled on the way may change the list.
         if (freeStreams() < fPoolReserve) return kNetTooFewStreams;
-        std::vector<tNetPlayer*> targets;
+        std::vector<int64_t> targets;
         if (to != 0 && to != -1) {
             tNetPlayer* p = findPlayerById(to);
             if (!p) return kNetNoSuchPlayer;
-            targets.push_back(p);
+            targets.push_back(p->fUniqueId);
         } else {
-            for (auto& p : fPlayers) targets.push_back(p.get());
+            for (auto& p : fPlayers) targets.push_back(p->fUniqueId);
         }
-        for (tNetPlayer* p : targets) {
+        for (int64_t id : targets) {
+            tNetPlayer* p = findPlayerByUniqueId(id);
+            if (!p) continue;
             tNetStream* s = userMessage(28, 0, to, from, data, length);
             if (!s) return kNetTooFewStreams;
             s->fAddress = p->fAddress;
@@ -480,22 +493,23 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
         s->fSession = session->fHandle;
         return sendMessage(2, s);
     }
-    std::vector<tNetPlayer*> targets;
+    std::vector<int32_t> targets;
     if (to == 0 || to == -1) {
         for (tNetPlayer* m : session->fMembers)
-            if (!(to == -1 && m->fId == from)) targets.push_back(m);
+            if (!(to == -1 && m->fId == from)) targets.push_back(m->fId);
     } else {
-        tNetPlayer* m = findMember(session, to);
-        if (!m) return kNetNoSuchPlayer;
-        targets.push_back(m);
+        if (!findMember(session, to)) return kNetNoSuchPlayer;
+        targets.push_back(to);
     }
     int32_t result = kNetOk;
-    for (tNetPlayer* m : targets) {
-        // A handler run by an earlier send may have changed the member list.
-        if (!findMember(session, m->fId)) continue;
-        tNetStream* s = userMessage(type, session->fNetId, m->fId, from, data, length);
+    for (int32_t id : targets) {
+        // A message handled on the way (one to this machine) may have changed the lists.
+        session = findSessionByHandle(sessionHandle);
+        tNetPlayer* m = session ? findMember(session, id) : nullptr;
+        if (!m) continue;
+        tNetStream* s = userMessage(type, session->fNetId, id, from, data, length);
         if (!s) return kNetTooFewStreams;
-        s->fTo = m->fId;
+        s->fTo = id;
         s->fFrom = from;
         s->fSession = session->fHandle;
         s->fAddress = m->fAddress;

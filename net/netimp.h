@@ -138,6 +138,8 @@ public:
     void takeOverHost(tNetSession* session, tNetPlayer* gone);
     /** The host `leaving` goes: the session ends with it, or the next host takes over. */
     void handOverHost(tNetSession* session, tNetPlayer* leaving);
+    /** Message 72 with the event, in order, to every other member but `gone`. */
+    void sendSessionNotice(tNetSession* session, int32_t event, tNetPlayer* gone);
     /** True while some session lists the player among its members. */
     bool isMember(const tNetPlayer* player) const;
 
