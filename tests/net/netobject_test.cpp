@@ -420,3 +420,33 @@ TEST(NetObject, ShutdownGivesEveryStreamBack) {
     EXPECT_EQ(h[0].activeTransport(), nullptr);
     EXPECT_EQ(h[0].mInitialize(), kNetOk);  // and it starts again
 }
+
+TEST(NetObject, APassThatReceivedSomethingAnswers28) {
+    NetHarness h(2);
+    h.makeSession(0, {0, 1});
+    h.run(300);
+    EXPECT_EQ(h[0].mService(0), kNetOk);  // nothing waits
+    const uint8_t data[1] = {1};
+    ASSERT_EQ(h[1].mSend(0, 0, h.handles[1], 1, 2, data, 1), kNetOk);
+    EXPECT_EQ(h[0].mService(0), kNetReceived);
+}
+
+TEST(NetObject, TheSettersKeepWhatTheyAreGiven) {
+    NetHarness h(1);
+    tNetImp& a = h[0];
+    a.mSetPlayerInfo(iString("Ann"), iString("secret"));
+    EXPECT_TRUE(sameString(a.fPlayer->fName, iString("Ann")));
+    EXPECT_TRUE(sameString(a.fPassword, iString("secret")));
+    a.mRegisterName(iString("Qel2"), 174);
+    a.mRegisterName(iString("Qel2"), 175);  // a name is registered once
+    a.mRegisterName(iString("qel2"), 3);
+    ASSERT_EQ(a.fRegisteredNames.size(), 2u);
+    EXPECT_EQ(a.fRegisteredNames[0].second, 174);
+    a.mSetAppInfo(iString("Other"), 9);
+    EXPECT_TRUE(sameString(a.fAppName, iString("Other")));
+    EXPECT_EQ(a.fAppVersion, 9);
+    EventLog other;
+    a.mSetCallback(&other);
+    EXPECT_EQ(a.fCallback, &other);
+    a.mSetCallback(nullptr);
+}
