@@ -69,8 +69,34 @@ int32_t tDatagramTransport::mSend(const tNetAddress& to, const uint8_t* data, in
     if (result != kNetOk) return result;
     tNetAddress packetAddress = addressOf(endpoint);
     std::lock_guard<std::mutex> lock(fLock);
+    if (fInline) {
+        if (fSocket) fSocket->sendTo(data, length, endpointOf(packetAddress));
+        return kNetOk;
+    }
     queuePacket(fOutgoing, packetAddress, data, length);  // an empty pool drops it quietly
     return kNetOk;
+}
+
+int32_t tDatagramTransport::mReceive(uint8_t* buffer, int32_t bufferSize, int32_t* length, tNetAddress* from) {
+    if (fInline) {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fIncoming.empty() && fSocket) receiveOne();
+    }
+    return tNetTransport::mReceive(buffer, bufferSize, length, from);
+}
+
+bool tDatagramTransport::receiveOne() {
+    uint8_t room[kReceiveRoom];
+    SysNetEndpoint from;
+    for (;;) {
+        int n = fSocket->receiveFrom(room, kReceiveRoom, &from);
+        if (n < 0) return false;
+        // Nothing longer than a packet is queued, and an empty datagram carries nothing.
+        if (n > 0 && n <= tTransportPacket::kPayloadSize) {
+            queuePacket(fIncoming, addressOf(from), room, n);
+            return true;
+        }
+    }
 }
 
 void tDatagramTransport::workerPass() {
@@ -82,15 +108,8 @@ void tDatagramTransport::workerPass() {
     bool readable = false, writable = false;
     fSocket->wait(kWorkerWaitMs, waiting, &readable, &writable);
     if (readable) {
-        uint8_t room[kReceiveRoom];
-        SysNetEndpoint from;
-        int n = fSocket->receiveFrom(room, kReceiveRoom, &from);
-        // Nothing longer than a packet is queued, and an empty datagram carries nothing.
-        if (n > 0 && n <= tTransportPacket::kPayloadSize) {
-            tNetAddress sender = addressOf(from);
-            std::lock_guard<std::mutex> lock(fLock);
-            queuePacket(fIncoming, sender, room, n);
-        }
+        std::lock_guard<std::mutex> lock(fLock);
+        receiveOne();
     }
     if (waiting && writable) {
         std::lock_guard<std::mutex> lock(fLock);

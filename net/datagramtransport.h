@@ -24,6 +24,8 @@ public:
     /** Kind 4 sends to the address given, kind 1 broadcasts, other kinds as the transport
      *  says; a length outside 0..500 answers 22 and sends nothing. */
     int32_t mSend(const tNetAddress& to, const uint8_t* data, int32_t length) override;
+    /** Inline, the socket is read first when no packet waits. */
+    int32_t mReceive(uint8_t* buffer, int32_t bufferSize, int32_t* length, tNetAddress* from) override;
 
 protected:
     /** Opens fSocket and fills fLocalAddress: 0 or a status code. */
@@ -35,6 +37,9 @@ protected:
     /** The endpoint of an address record written by addressOf. */
     virtual SysNetEndpoint endpointOf(const tNetAddress& address) const = 0;
     void workerPass() override;
+    /** Reads one datagram from the socket into the incoming queue (lock held); false when
+     *  none waited. Datagrams that carry nothing or more than a packet are skipped. */
+    bool receiveOne();
 
     SysNet& fNet;
     std::unique_ptr<SysDatagramSocket> fSocket;

@@ -52,6 +52,7 @@ void tNetTransport::destroyPool() {
 
 bool tNetTransport::startWorker() {
     fOpen.store(true);
+    if (fInline) return true;  // the calling thread does the worker's part
     try {
         fWorker = std::thread(&tNetTransport::workerLoop, this);
     } catch (const std::system_error&) {

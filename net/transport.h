@@ -79,6 +79,12 @@ public:
     /** Queues a packet for sending; 0 also when the pool is empty and the packet dropped. */
     virtual int32_t mSend(const tNetAddress& to, const uint8_t* data, int32_t length) = 0;
 
+    /** Without a worker thread: set before opening, the transport then sends each packet
+     *  at once and looks at its device when asked for a packet, on the calling thread, so
+     *  a test on the virtual clock sees the same run every time. */
+    void setInline(bool on) { fInline = on; }
+    bool isInline() const { return fInline; }
+
     bool isOpen() const { return fOpen.load(); }
     /** Packets dropped because the pool was empty (sending and receiving). */
     int32_t droppedPackets() const { return fDropped.load(); }
@@ -108,6 +114,7 @@ protected:
     std::atomic<bool> fOpen{false};
     std::atomic<bool> fRunning{false};
     std::atomic<int32_t> fDropped{0};
+    bool fInline = false;
 
 private:
     void workerLoop();

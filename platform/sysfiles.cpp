@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -71,6 +73,42 @@ uint64_t sysPhysicalMemory() {
     long size = ::sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || size <= 0) return 0;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+}
+
+namespace {
+
+/** The 32 hex digits of a machine-id file folded into 32 bits (FNV-1a over the text), or 0
+ *  when the file does not hold one. */
+uint32_t serialFromMachineIdFile(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    char text[64] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    uint32_t hash = 2166136261u;
+    int digits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) break;
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+        ++digits;
+    }
+    if (digits != 32) return 0;
+    return hash == 0 ? 1 : hash;  // 0 means "could not be read"
+}
+
+}  // namespace
+
+uint32_t sysVolumeSerial() {
+    if (uint32_t serial = serialFromMachineIdFile("/etc/machine-id")) return serial;
+    return serialFromMachineIdFile("/var/lib/dbus/machine-id");
+}
+
+uint32_t sysBootTicks() {
+    timespec ts{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &ts) != 0 && ::clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
 std::string sysModuleFileName() {

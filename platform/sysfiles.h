@@ -14,6 +14,14 @@ std::string sysHostPath(const char* gameName);
 uint64_t sysFreeDiskSpace(const char* hostPath);
 /** Physical memory of the machine in bytes (0 when unknown). */
 uint64_t sysPhysicalMemory();
+/** The volume serial number of the system drive, as the game asks for it: 32 bits derived
+ *  from the system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id); 0 when
+ *  neither can be read. The same machine always gives the same number. */
+uint32_t sysVolumeSerial();
+/** Milliseconds since the system started (wraps after 49 days); unlike sysTicks it differs
+ *  from one start of the program to the next, so it can seed a generator. Real time always,
+ *  whatever the virtual clock does. */
+uint32_t sysBootTicks();
 /** The program's own file name (argv[0] of the game): an absolute host path. */
 std::string sysModuleFileName();
 /** The current working directory as a host path, without a trailing slash. */

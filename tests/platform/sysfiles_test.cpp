@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "platform/sysfiles.h"
+#include "platform/systime.h"
 #include "tests/support/scratch.h"
 
 TEST(HostPath, MatchesEachComponentWithoutRegardToCase) {
@@ -30,4 +35,25 @@ TEST(SystemFacts, MemoryAndDiskAreReported) {
     EXPECT_GT(sysPhysicalMemory(), 6000000u);
     EXPECT_GT(sysFreeDiskSpace("."), 0u);
     EXPECT_FALSE(sysModuleFileName().empty());
+}
+
+TEST(SystemFacts, TheVolumeSerialIsStableAndComesFromTheMachineId) {
+    uint32_t serial = sysVolumeSerial();
+    EXPECT_EQ(sysVolumeSerial(), serial);
+    FILE* f = std::fopen("/etc/machine-id", "rb");
+    if (f) {
+        std::fclose(f);
+        EXPECT_NE(serial, 0u);
+    }
+}
+
+TEST(SystemFacts, BootTicksRunInRealTimeUnderTheVirtualClock) {
+    sysClockSetVirtual(true, 5);
+    uint32_t before = sysBootTicks();
+    sysSleep(20);  // advances the virtual clock only
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    uint32_t after = sysBootTicks();
+    sysClockSetVirtual(false);
+    EXPECT_GE(after - before, 2u);
+    EXPECT_LT(after - before, 20000u);
 }

@@ -1,0 +1,97 @@
+/** @file netentity.h The network library's records of the multiplayer world: servers of the
+ *  directory, players and sessions (lobbies and game sessions, told apart by their flags),
+ *  and tPlayer, the description of a player handed to the game. The records belong to one
+ *  network object and are used by the thread inside it; the operations on them (ids,
+ *  membership, forgetting players, choosing and taking over the host) are members of
+ *  tNetImp (netimp.h). */
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/strings.h"
+#include "net/netstream.h"
+
+constexpr uint32_t kSessionLobby = 0x40000000u;
+constexpr uint32_t kSessionGame = 0x20000000u;
+constexpr uint32_t kSessionClosed = 0x1000u;         ///< accepts no joiners
+constexpr uint32_t kSessionHidden = 0x4000u;         ///< not listed by queries
+constexpr uint32_t kSessionEndsWithHost = 0x8000u;
+constexpr uint32_t kSessionOutlivesMembers = 0x800000u;  ///< served: stays when the last member leaves
+
+constexpr uint16_t kNoChannel = 0xFFFF;
+constexpr int32_t kNoSession = -1;
+/** Player ids and session handles run from 1 to this. */
+constexpr int32_t kMaxEntityId = 0x3FFF;
+constexpr int32_t kSessionDataSize = 340;
+
+/** Base of the records: where the entity is reached, when it was last heard, its name. */
+class tNetEntity {
+public:
+    virtual ~tNetEntity();
+    tNetAddress fAddress;
+    uint32_t fLastHeard = 0;
+    iString fName;
+};
+
+/** One server of the lobby server's directory. */
+class tNetServer : public tNetEntity {
+public:
+    uint16_t fReserved1 = 0;
+    uint16_t fReserved2 = 0;
+    int64_t fUniqueId = 0;
+};
+
+/** A player known to this machine. */
+class tNetPlayer : public tNetEntity {
+public:
+    int32_t fId = 0;                   ///< 0 until one is given
+    int64_t fUniqueId = 0;             ///< its machine's id
+    uint16_t fChannel = kNoChannel;    ///< its sequenced channel
+    int32_t fIsHost = 0;
+    int32_t fIsLocal = 0;
+    int32_t fIsKicked = 0;
+    int32_t fSessionHandle = kNoSession;
+    int32_t fRoundTrip = -1;           ///< ms, -1 until measured
+    uint32_t fNextPing = 0;            ///< when the next keep-alive goes
+    iString fInfo;                     ///< account text
+    int32_t fInfoA = 0;                ///< games begun
+    int32_t fInfoB = 0;                ///< games ended
+};
+
+/** A lobby or game session. */
+class tNetSession : public tNetEntity {
+public:
+    int32_t fServedHere = 0;
+    std::vector<tNetPlayer*> fMembers;  ///< ascending player id; the players belong to fPlayers
+    uint16_t fMaxPlayers = 0;
+    uint16_t fPlayerCount = 0;
+    iString fAppName;
+    int32_t fAppVersion = 0;
+    uint8_t fData[kSessionDataSize] = {};
+    uint16_t fDataLength = 0;
+    uint32_t fFlags = 0;
+    int32_t fMembersComplete = 0;
+    iString fSessionPassword;
+    int32_t fNetId = 0;                ///< its handle at the machine that serves it
+    int32_t fHandle = 0;               ///< its handle here, the game's key
+    int64_t fUniqueId = 0;             ///< the owner's unique id
+    int32_t fClockOffset = 0;          ///< local time at which the session's clock read 0
+};
+
+/** A player as the game sees it. */
+class tPlayer {
+public:
+    tPlayer() = default;
+    /** The description of a known player; the IPv4 address and port only for an explicit
+     *  IPv4 address (network byte order as the address record holds them). */
+    explicit tPlayer(const tNetPlayer& p);
+    uint32_t fIpAddress = 0;
+    uint16_t fPort = 0;
+    iString fName;
+    int32_t fId = 0;
+    int32_t fIsHost = 0;
+    int32_t fSessionHandle = kNoSession;
+    iString fInfo;
+    int32_t fInfoA = 0;
+    int32_t fInfoB = 0;
+};

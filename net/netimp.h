@@ -1,0 +1,285 @@
+/** @file netimp.h The network object: tNetImp implements tNet over the transports of its own
+ *  registry. It keeps the players and sessions it knows, receives and dispatches library
+ *  messages in service passes, sends them unreliably, reliably (resent until acknowledged)
+ *  or in order on per-player sequenced channels, keeps peers alive and times them out, and
+ *  queues the game's user messages for tNet::mReceive. Every instance is independent (its
+ *  network, transports, clock ticks, random state and machine id are its own), so a test
+ *  can run several in one process; the game's own is theNet (net.h). One recursive lock
+ *  per instance covers every operation and service pass. The members below the tNet
+ *  operations are the library's internal ones, used by its own modules (netimp.cpp: life
+ *  and service loop; netsend.cpp: send path and channels; netentity.cpp: records;
+ *  netdispatch.cpp: the dispatcher) and read by tests. */
+#pragma once
+#include <array>
+#include <atomic>
+#include <map>
+#include <tuple>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "net/net.h"
+#include "net/netentity.h"
+#include "net/netsend.h"
+#include "net/netstream.h"
+#include "net/transport.h"
+#include "platform/sysnet.h"
+
+/** How an instance is made. The defaults are the game's: the machine's own network, its
+ *  volume serial and a seed from the system clock, transports with worker threads. */
+struct tNetOptions {
+    SysNet* net = nullptr;                    ///< null: the machine's network (owned)
+    std::optional<uint32_t> volumeSerial;     ///< the low half of the machine id
+    std::optional<int32_t> randomSeed;
+    bool inlineTransports = false;            ///< no worker threads (tests)
+    std::optional<SysLanPorts> lanPorts;      ///< of the "IPX" transport
+    std::optional<uint16_t> ipPort;           ///< of the "IP" transport
+};
+
+/** Messages refused, by reason; tests read them. */
+struct tNetDropCounts {
+    int32_t truncated = 0;    ///< fields ran past the message's end
+    int32_t wrongSender = 0;  ///< came from an address that may not send it
+    int32_t duplicate = 0;    ///< already handled
+    int32_t poolLow = 0;      ///< too few free streams, or too many known players
+    int32_t outOfTries = 0;   ///< sent as often as allowed without an acknowledgement
+};
+
+class tNetImp : public tNet {
+public:
+    static constexpr int32_t kPoolReserve = 300;
+    /** Below this many free streams, nothing more is acknowledged: the peer sends it again
+     *  later, so a message is never acknowledged and then lost for want of a stream. */
+    static constexpr int32_t kInboundMargin = 8;
+    static constexpr uint32_t kWalkMs = 250;
+    static constexpr uint32_t kSweepMs = 60000;
+    static constexpr uint32_t kSilenceMs = 45000;
+    static constexpr uint32_t kOpenWaitMs = 5000;
+    /** A channel whose opening has not been answered for this long loses its peer. */
+    static constexpr uint32_t kOpenLimitMs = 20000;
+    /** Reliable messages are remembered this long per sender (their resends end after
+     *  18 s), so a repeat is acknowledged but not handled twice. */
+    static constexpr uint32_t kRepeatMemoryMs = 20000;
+    static constexpr size_t kRepeatMemoryMax = 8192;
+    static constexpr size_t kMaxKnownPlayers = 4096;
+    static constexpr int32_t kMaxUserData = tNetStream::kCapacity - 13 - 5;  // header, 21 wrapper
+    static constexpr uint32_t kServiceThreadSleepMs = 50;
+
+    explicit tNetImp(const tNetOptions& options = {});
+    ~tNetImp() override;
+
+    // tNet
+    int32_t mService(uint32_t ms) override;
+    int32_t mSetServiceThread(int32_t on) override;
+    int32_t mReceive(int32_t* kind, int32_t* session, int32_t* to, int32_t* from, uint8_t* buffer,
+                     int32_t bufferSize, int32_t* length) override;
+    int32_t mSend(int32_t kind, int32_t delivery, int32_t session, int32_t to, int32_t from,
+                  const uint8_t* data, int32_t length) override;
+    int32_t mSetCallback(tNetCallback* callback) override;
+    int32_t mSetAppInfo(const iString& name, int32_t version) override;
+    int32_t mSetPlayerInfo(const iString& name, const iString& password) override;
+    int32_t mRegisterName(const iString& name, int32_t value) override;
+    int32_t mSetMode(int32_t mode) override;
+    int32_t mShutdown() override;
+    int32_t mInitialize() override;
+    int32_t mEnumerateTransports(std::vector<iString>& names) override;
+    int32_t mEnableTransport(const iString& name) override;
+    int32_t mDisableTransport() override;
+
+    // Seams for tests: the waiting loops call the hook between passes (a test services the
+    // other instances there); the observer sees every message the dispatcher handles.
+    void setWaitHook(std::function<void()> hook) { fWaitHook = std::move(hook); }
+    void setDispatchObserver(std::function<void(const tNetAddress&, const uint8_t*, int32_t)> observer) {
+        fDispatchObserver = std::move(observer);
+    }
+    const tNetDropCounts& dropCounts() const { return fDrops; }
+    /** Streams still lent out when the last mShutdown destroyed the pool (0 when every
+     *  stream came back). */
+    int32_t streamsLostAtShutdown() const { return fStreamsLostAtShutdown; }
+    std::recursive_mutex& mutex() { return fMutex; }
+    tNetTransport* activeTransport() const { return fRegistry.activeTransport(); }
+    int32_t connectionMode() const { return fConnectionMode; }
+    /** One step of the library's pseudo-random generator. */
+    int32_t randomStep();
+    int32_t freeStreams() const { return fStreamPool ? fStreamPool->freeCount() : 0; }
+
+    // Records (netentity.cpp).
+    tNetPlayer* newPlayer(int32_t id, int64_t uniqueId, const iString& name, const iString& info, int32_t infoA,
+                          int32_t infoB, const tNetAddress& address);
+    /** Merges the record into the known player of its unique id, or keeps it under a new
+     *  id; takes the record; null when it is refused (too many players, or no id free). */
+    tNetPlayer* registerPlayer(tNetPlayer* player);
+    /** Adds the record to the session's members (the known member of its unique id when
+     *  there is one, without an event); takes the record; null when it is refused. */
+    tNetPlayer* addMember(tNetSession* session, tNetPlayer* player);
+    int32_t removeMember(tNetSession* session, tNetPlayer* player, int32_t event);
+    int32_t forgetPlayer(int64_t uniqueId);
+    tNetPlayer* findPlayerById(int32_t id) const;
+    tNetPlayer* findPlayerByUniqueId(int64_t uniqueId) const;
+    /** The known player that this address reaches (the lobby server for kind 2). */
+    tNetPlayer* findPlayerByAddress(const tNetAddress& address) const;
+    tNetPlayer* findMember(tNetSession* session, int32_t id) const;
+    tNetSession* findSession(const iString& appName, int32_t version, const iString& name, int32_t netId,
+                             int32_t handle, const tNetAddress* address) const;
+    tNetSession* findSessionByHandle(int32_t handle) const;
+    tNetSession* findSessionByNetId(int32_t netId) const;
+    /** Merges the record into the session it describes, or keeps it as a known session
+     *  under a new handle; takes the record; null when no handle is free. */
+    tNetSession* registerSession(tNetSession* record);
+    int32_t enterSession(int32_t handle);
+    void removeSession(tNetSession* session);
+    /** The local player becomes the session's host; `gone` (a member being removed, or
+     *  null) is not told. */
+    void takeOverHost(tNetSession* session, tNetPlayer* gone);
+    /** The host `leaving` goes: the session ends with it, or the next host takes over. */
+    void handOverHost(tNetSession* session, tNetPlayer* leaving);
+    /** Message 72 with the event, in order, to every other member but `gone`. */
+    void sendSessionNotice(tNetSession* session, int32_t event, tNetPlayer* gone);
+    /** True while some session lists the player among its members. */
+    bool isMember(const tNetPlayer* player) const;
+
+    // Service loop (netimp.cpp).
+    /** Member `silent` of the session is given up: hand-over, notices, removal (5003). */
+    void peerTimedOut(tNetSession* session, tNetPlayer* silent);
+    /** A player that no longer answers is given up in every session it belongs to, or
+     *  forgotten when it belongs to none. */
+    void losePlayer(int64_t uniqueId);
+
+    // Send path (netsend.cpp).
+    /** Sends or queues the stream, which the caller gives up in every case. */
+    int32_t sendMessage(int32_t delivery, tNetStream* stream);
+    uint16_t openSequencedChannel();
+    int32_t sendSequenced(tNetStream* stream);
+    /** Sends the stream on the channel (it is given up in every case). */
+    int32_t send(tSequencedData* channel, tNetStream* stream);
+    tSequencedData* channelAt(uint16_t index) const;
+    /** Marks the channel free and gives back everything it holds. */
+    void freeChannel(uint16_t index);
+
+    // Dispatcher (netdispatch.cpp).
+    void DispatchNetMessage(const tNetAddress& address, const uint8_t* data, int32_t length);
+    /** A cleared stream from the pool, not addressed; null (and counted) when none is free. */
+    tNetStream* popStream();
+    void pushStream(tNetStream* stream);
+    /** True when the message came from this player: its own address, or the lobby server's
+     *  connection for a player reached through it. Local deliveries (kinds 2 and 3) come
+     *  from this machine. */
+    bool isFrom(const tNetPlayer* player, const tNetAddress& sender) const;
+
+    // State. Lists keep their order; nothing here is iterated in an unordered way.
+    tNetCallback* fCallback = nullptr;
+    int64_t fMachineId = 0;
+    tNetPlayer* fPlayer = nullptr;
+    tNetAddress fServerAddress;
+    int32_t fAccountState = 0;
+    iString fPassword;
+    tNetSession* fCurrentSession = nullptr;
+    tNetSession* fCurrentLobby = nullptr;
+    tNetPlayer* fServerPlayer = nullptr;
+    int32_t fConnected = 0;
+    std::deque<tNetStream*> fReceiveQueue;
+    std::deque<tNetStream*> sendQueue;
+    int32_t fJoinReplied = 0;
+    int32_t fJoinResult = 0;
+    int32_t fJoinedHandle = 0;
+    int32_t fLeaveReplied = 0;
+    int32_t fLeaveResult = 0;
+    int32_t fGoodbyeAcked = 0;
+    int32_t fReliableSequence = 1;
+    int32_t fNextPlayerId = 0;
+    int32_t fNextSessionHandle = 0;
+    std::unique_ptr<tStreamPool> fStreamPool;
+    int32_t fPoolReserve = kPoolReserve;
+    std::vector<std::unique_ptr<tSequencedData>> fChannels;
+    int32_t fLobbyCount = 0;
+    int32_t fGameCount = 0;
+    std::vector<std::pair<iString, int32_t>> fRegisteredNames;
+    std::vector<std::unique_ptr<tNetServer>> fServers;
+    std::vector<std::unique_ptr<tNetSession>> fSessions;
+    std::vector<std::unique_ptr<tNetPlayer>> fPlayers;
+    std::vector<std::unique_ptr<tNetSession>> fKnownSessions;
+    std::unique_ptr<tNetPlayer> fNullPlayer;
+    std::atomic<int32_t> fServiceRunning{0};
+    std::atomic<int32_t> fServiceRun{0};
+
+    // What the library keeps beside the object elsewhere is this instance's own here.
+    int32_t fConnectionMode = 0;
+    iString fAppName;
+    int32_t fAppVersion = 0;
+
+private:
+    void servicePass(uint32_t now, int32_t* result);
+    void keepAliveWalk(uint32_t now);
+    void sweepStalePlayers(uint32_t now);
+    /** Flushes one queue; a message that ran out of tries is given back and its address
+     *  (or the channel's peer) reported through *lost. */
+    int32_t flushSendQueue(std::deque<tNetStream*>& queue, tNetAddress* lost, bool* ranOut);
+    void flushAll();
+    void reportOutOfTries(const tNetAddress& address, tSequencedData* channel);
+    void sendKeepAlive(tNetPlayer* to, tNetSession* session, uint32_t now);
+    void sendServerGreeting(uint32_t now);
+    void runWaitHook();
+    void serviceThread();
+    void stopServiceThread();
+    void destroyTransports();
+    int32_t newPlayerId();
+    int32_t newSessionHandle();
+    /** The wire form of a user message, for one addressee. */
+    tNetStream* userMessage(int32_t type, int32_t netId, int32_t to, int32_t from, const uint8_t* data,
+                            int32_t length);
+    bool seenRecently(const tNetAddress& sender, int32_t sequence, const uint8_t* inner, int32_t length,
+                      uint32_t now);
+    void reportPlayerEvent(int32_t event, const tNetPlayer& player);
+    void reportSessionEvent(int32_t event, const tNetSession& session);
+
+    // Handlers (netsend.cpp and netimp.cpp), the stream after the type byte.
+    void onChannelOpen(tNetStream& s, const tNetAddress& sender);
+    void onChannelAccept(tNetStream& s, const tNetAddress& sender);
+    void onUserMessage(int32_t type, tNetStream& s, const tNetAddress& sender);
+    void onReliable(tNetStream& s, const tNetAddress& sender);
+    void onReliableAck(tNetStream& s, const tNetAddress& sender);
+    void onSequenced(tNetStream& s, const tNetAddress& sender);
+    void onSequencedAck(tNetStream& s, const tNetAddress& sender);
+    void onKeepAlive(tNetStream& s, const tNetAddress& sender);
+    void onKeepAliveAnswer(tNetStream& s, const tNetAddress& sender);
+    void onServerGreeting(tNetStream& s, const tNetAddress& sender);
+    void onServerGreetingAnswer(tNetStream& s, const tNetAddress& sender);
+    /** Sends a small unreliable message built by the caller to the address. */
+    void sendPlain(tNetStream* s, const tNetAddress& to);
+
+    std::recursive_mutex fMutex;
+    std::unique_ptr<SysNet> fOwnNet;
+    SysNet* fNet = nullptr;
+    tNetOptions fOptions;
+    tTransportRegistry fRegistry;
+    std::vector<std::unique_ptr<tNetTransport>> fTransports;
+    int32_t fRandom = 0;
+    bool fInService = false;
+    uint32_t fNextWalk = 0;
+    uint32_t fNextSweep = 0;
+    int32_t fInnerSequence = -1;  ///< reliable number of the message being dispatched, or -1
+    std::thread fServiceThread;
+    std::thread::id fServiceThreadId;
+    tNetDropCounts fDrops;
+    int32_t fStreamsLostAtShutdown = 0;
+    std::function<void()> fWaitHook;
+    std::function<void(const tNetAddress&, const uint8_t*, int32_t)> fDispatchObserver;
+
+    /** A reliable message handled lately: its sender, number and a digest of its bytes
+     *  (a peer that starts over reuses numbers for other messages). */
+    using RepeatKey = std::tuple<std::array<uint8_t, tNetAddress::kRecordSize>, int32_t, uint64_t>;
+    std::map<RepeatKey, uint32_t> fRepeats;
+    std::deque<std::pair<uint32_t, RepeatKey>> fRepeatOrder;  ///< oldest first
+};
+
+/** The member that follows the host (the first after the last), the only member, or null. */
+tNetPlayer* NextHost(const tNetSession* session);
+
+/** Zero-terminates received text: a zero byte is appended, or replaces the last byte when
+ *  the text already fills the 500-byte area. */
+void terminateText(uint8_t* area, int32_t* length);
