@@ -230,6 +230,8 @@ void presentTexture() {
         std::lock_guard<std::mutex> lock(gFrameMutex);
         SysRect r;
         if (!takeDirty(&r)) return;
+        // Locking a streaming texture hands out its pixels in memory; unlocking (after the
+        // frame lock is released) uploads the rectangle.
         SDL_Rect area{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
         void* pixels = nullptr;
         int pitch = 0;
@@ -237,8 +239,8 @@ void presentTexture() {
         refreshPalette(gDisplay.textureFormat);
         sysBlitRect(frameView(), r, gDisplay.width, gDisplay.height,
                     SysTargetView{static_cast<uint8_t*>(pixels), pitch, gDisplay.textureFormat});
-        SDL_UnlockTexture(gDisplay.texture);
     }
+    SDL_UnlockTexture(gDisplay.texture);
     SDL_SetRenderDrawColor(gDisplay.renderer, 0, 0, 0, 255);
     SDL_RenderClear(gDisplay.renderer);
     SDL_RenderCopy(gDisplay.renderer, gDisplay.texture, nullptr, nullptr);
