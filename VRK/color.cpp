@@ -77,6 +77,15 @@ void channels(int c, int* r, int* g, int* b) {
     *b = channel5(gCurrentPalette[c * 3 + 2]);
 }
 
+struct Channels {
+    int r, g, b;
+};
+
+/** The 5-bit components of every palette entry, for the table builders' inner loops. */
+void allChannels(Channels* out) {
+    for (int c = 0; c < kColorCount; ++c) channels(c, &out[c].r, &out[c].g, &out[c].b);
+}
+
 void buildGammaTable() {
     for (int i = 0; i < kGammaSize; ++i) {
         double v = std::pow(double(i), gGamma);
@@ -115,9 +124,10 @@ void buildIntensityRows() {
 }
 
 void buildMixTables() {
+    Channels all[kColorCount];
+    allChannels(all);
     for (int a = 0; a < kColorCount; ++a) {
-        int ra, ga, ba;
-        channels(a, &ra, &ga, &ba);
+        const int ra = all[a].r, ga = all[a].g, ba = all[a].b;
         for (int i = 0; i < kColorCount; ++i) {
             int at = a * kLevels + i;
             if (!gColorMapped[a] || !gColorMapped[i]) {
@@ -125,8 +135,7 @@ void buildMixTables() {
                 gColorMixAddTable[at] = gColorMixMultiplyTable[at] = keep;
                 continue;
             }
-            int ri, gi, bi;
-            channels(i, &ri, &gi, &bi);
+            const int ri = all[i].r, gi = all[i].g, bi = all[i].b;
             int sr = ra + ri, sg = ga + gi, sb = ba + bi;
             int u = sr > sg ? (sr > sb ? sr : sb) : (sg > sb ? sg : sb);
             if (u <= kChannelMax) {
@@ -146,13 +155,13 @@ void buildMixTables() {
 }
 
 void buildBlendTable(int a, uint8_t* rows) {
-    int ra, ga, ba;
-    channels(a, &ra, &ga, &ba);
+    Channels all[kColorCount];
+    allChannels(all);
+    const int ra = all[a].r, ga = all[a].g, ba = all[a].b;
     for (int i = 0; i < kColorCount; ++i) rows[i] = static_cast<uint8_t>(i);
     for (int k = 1; k < kBlendMixRows; ++k) {
         for (int i = 0; i < kColorCount; ++i) {
-            int ri, gi, bi;
-            channels(i, &ri, &gi, &bi);
+            const int ri = all[i].r, gi = all[i].g, bi = all[i].b;
             rows[k * kLevels + i] = gColorIndexTable[rgb555((k * ra + (kBlendSteps - k) * ri) / kBlendSteps,
                                                             (k * ga + (kBlendSteps - k) * gi) / kBlendSteps,
                                                             (k * ba + (kBlendSteps - k) * bi) / kBlendSteps)];

@@ -1,5 +1,8 @@
-// Presenting a full frame and redrawing the whole screen from the windows, each beside a
-// plain copy of the same bytes.
+// Presenting a full frame, presenting one 64 x 64 rectangle and redrawing the whole screen
+// from the windows, beside a plain copy of the frame's bytes. Run it headless (SDL's dummy
+// driver, where nothing is shown and so nothing is converted) and in a real window, for
+// example under a virtual X server with SDL_RENDER_DRIVER=software for the window-surface
+// path or without it for the renderer's texture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -63,6 +66,18 @@ void BM_PresentFullFrame(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 BENCHMARK(BM_PresentFullFrame);
+
+void BM_PresentRect64(benchmark::State& state) {
+    if (!library().ok) {
+        state.SkipWithError("no display");
+        return;
+    }
+    constexpr int kSide = 64;
+    SysRect rect{288, 208, 288 + kSide - 1, 208 + kSide - 1};
+    for (auto _ : state) sysDisplayPresentRects(&rect, 1);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSide * kSide * sizeof(Pixel)));
+}
+BENCHMARK(BM_PresentRect64);
 
 void BM_RefreshScreenRect(benchmark::State& state) {
     if (!library().ok) {

@@ -1,10 +1,13 @@
-// Fuzz target: a resource file. The bytes become "qel2.res"-like file on disk; when it opens,
+// Fuzz target: a resource file. The bytes become a "qel2.res"-like file in memory (a memory
+// file the loader opens by its /proc path, so nothing touches the disk); when it opens,
 // every bound id is loaded in each form (raw data, text, image, picture head, sound stream,
 // unit colour table). Damage must end in a refused file or the fatal exit, never a read past
 // the data; the fatal exit is caught through the exit hook.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "VRK/memory.h"
@@ -49,18 +52,37 @@ void loadEveryForm(int id) {
     }
 }
 
+int gMemoryFile = -1;
+std::string gPath;
+
+/** The memory file holds exactly the input. */
+bool storeInput(const uint8_t* data, size_t size) {
+    if (ftruncate(gMemoryFile, 0) != 0) return false;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(gMemoryFile, data + done, size - done, off_t(done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = (std::filesystem::temp_directory_path() / "qel2-fuzz-resource.res").string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gMemoryFile = memfd_create("qel2-fuzz-resource", 0);
+    if (gMemoryFile < 0) return 0;
+    gPath = "/proc/self/fd/" + std::to_string(gMemoryFile);
     sysSetExitHook(throwOnExit);
     InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);
     gResourceHooks.unitTypeFlags = [](int type) -> uint32_t { return type % 2 ? 0x01000000u : 0u; };
-    if (OpenResourceFile(path.c_str()) == kResourceOk && OpenResourceFile(path.c_str()) == kResourceOk) {
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (gMemoryFile < 0 || !storeInput(data, size)) return 0;
+    const char* path = gPath.c_str();
+    if (OpenResourceFile(path) == kResourceOk && OpenResourceFile(path) == kResourceOk) {
         for (int id = 0; id < kResourceIdCount; ++id)
             if (ResourcePresent(id)) loadEveryForm(id);
         FreeCachedResources();

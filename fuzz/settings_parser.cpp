@@ -1,6 +1,8 @@
 // Fuzz target: the settings store and the INI editor over an arbitrary settings text:
-// loading (which rewrites every integer it finds), text reads of every row, edits, and
-// line, list and number reading of every section.
+// loading (which rewrites every integer it finds), text reads and edits of rows, and line,
+// list and number reading of every section. Each row look-up scans the whole text, and
+// every row runs the same code, so an input reads and edits one row in kRowStride (which
+// ones follows from its length) rather than all of them: the fuzzer tries many more texts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int kReadBufferSize = 40;
 constexpr int kMaxLinesPerSection = 256;
+constexpr int kRowStride = 16;
 
 }  // namespace
 
@@ -19,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsStore store;
     if (!store.loadText(reinterpret_cast<const char*>(data), size)) return 0;
     char buffer[kReadBufferSize];
-    for (int row = 0; row < kSettingsRowCount; ++row) {
+    for (int row = int(size % kRowStride); row < kSettingsRowCount; row += kRowStride) {
         store.getText(row, buffer, sizeof buffer);
         store.getText(row, buffer, 1);
         if (gSettingsTable[row].kind == SettingKind::Integer) store.setInt(row, int32_t(uint32_t(store.getInt(row)) * 3u - 7u));

@@ -1,7 +1,11 @@
 /** @file sysdisplay.h The one 640x480 display: a frame buffer of 16-bit pixels (RGB565) for
  *  the game or 8-bit palette indices for the installer, shown in a window scaled to fit with
- *  its aspect kept, or kept headless on SDL's dummy driver. Drawing (lock/unlock) may come
- *  from any thread; open, close, pump and present run on the main thread. */
+ *  its aspect kept, or kept headless on SDL's dummy driver. A real window opens at the
+ *  largest whole multiple of the frame that its display's usable area holds, centred there.
+ *  Presenting copies only what changed, holding the frame lock for that copy alone. Drawing
+ *  (lock/unlock) may come from any thread; open, close, pump and present run on the main
+ *  thread. When the connection to the display breaks, the program ends through sysExit
+ *  with kSysExitDisplayLost. */
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -39,5 +43,7 @@ void sysDisplayPresentRects(const SysRect* rects, int count);
 std::vector<uint16_t> sysDisplayReadback();
 /** True when a real window on a real display is shown (not SDL's dummy driver). */
 bool sysDisplayIsReal();
+/** True once the connection to the display broke (nothing is drawn or closed on it then). */
+bool sysDisplayLost();
 /** Shows or hides the system's arrow cursor over the window. */
 void sysDisplayShowSystemCursor(bool show);

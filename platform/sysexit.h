@@ -4,6 +4,9 @@
  *  to catch the end in-process. */
 #pragma once
 
+/** The status of a program whose display went away (the usual "service unavailable"). */
+constexpr int kSysExitDisplayLost = 69;
+
 using SysExitHandler = void (*)();
 /** Registers a handler run at program end (each function once, however often registered). */
 void sysAtExit(SysExitHandler handler);

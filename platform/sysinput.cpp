@@ -107,14 +107,16 @@ void sysVideoWindowClosed() {
 
 void sysPumpEvents() {
     if (!gPumpSeen.exchange(true)) gPumpThread = std::this_thread::get_id();
-    if (SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) {
-        SDL_Event e;
-        std::lock_guard<std::mutex> lock(gInputMutex);
-        while (SDL_PollEvent(&e)) {
+    // No lock is held while SDL talks to the display: a lost display ends the program from
+    // inside SDL_PollEvent, and the exit handlers take these locks.
+    SDL_Event e;
+    while ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && !sysDisplayLost() && SDL_PollEvent(&e)) {
+        {
+            std::lock_guard<std::mutex> lock(gInputMutex);
             handleSdlEvent(e);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setRelativeMouse(true);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setRelativeMouse(false);
         }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setRelativeMouse(true);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setRelativeMouse(false);
     }
     sysDisplayPresent();
 }

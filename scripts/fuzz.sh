@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a short, bounded time with libFuzzer when clang is there.
+# Runs every fuzz target for a short, bounded time with libFuzzer when clang is there, as
+# many side by side as there are cores.
 # The seed corpora are also replayed as ordinary tests by the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,15 +12,30 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQEL2_FUZZ=ON \
       -DQEL2_TESTS=OFF -DQEL2_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers
+jobs=$(nproc)
+# One target's bounded run; its log is shown when it fails.
+run_target() {
+  local name=$1 work
+  work=$(mktemp -d)
+  cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+  echo "fuzz: $name for ${seconds}s"
+  if ! build-fuzz/fuzz/fuzz_$name -artifact_prefix="$work.crash-" -max_total_time="$seconds" -rss_limit_mb=2048 \
+       -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+    tail -50 "$work.log"
+    echo "fuzz: $name FAILED (inputs that failed: $work.crash-*)"
+    return 1
+  fi
+  rm -rf "$work" "$work.log"
+}
+# The targets run side by side, one per core.
+failed=0
 for src in $targets; do
   name=$(basename "$src" .cpp)
   # A target that needs the tests' fakes is not built here; its corpus runs with the tests.
   [ -x "build-fuzz/fuzz/fuzz_$name" ] || { echo "fuzz: $name not built here, skipped"; continue; }
-  work=$(mktemp -d)
-  cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
-  echo "fuzz: $name for ${seconds}s"
-  build-fuzz/fuzz/fuzz_$name -artifact_prefix="$work.crash-" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" \
-    >"$work.log" 2>&1 || { tail -50 "$work.log"; echo "fuzz: $name FAILED"; exit 1; }
-  rm -rf "$work" "$work.log"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || failed=1; done
+  run_target "$name" &
 done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
+[ "$failed" -eq 0 ] || { echo "fuzz: a target FAILED"; exit 1; }
 echo "fuzz: all targets passed"

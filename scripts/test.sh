@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with the address and undefined-behaviour sanitizers,
-# and runs every test headless.
+# Installs what is missing, builds with the address and undefined-behaviour sanitizers
+# (through ccache when it is there, which CMake finds), runs every test headless on every
+# core (and the real-window smoke test under a virtual X server when one can start), then
+# each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -1,0 +1,131 @@
+#include "platform/sysblit.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kRgb565Red = 0xF800, kRgb565Green = 0x07E0, kRgb565Blue = 0x001F;
+
+/** The shift of an 8-bit channel mask, or -1 when the mask is not 8 contiguous bits. */
+int channelShift(uint32_t mask) {
+    for (int shift = 0; shift <= 24; shift += 8)
+        if (mask == (0xFFu << shift)) return shift;
+    return -1;
+}
+
+/** An RGB565 pixel in a 32-bit target: each channel widened by repeating its top bits. */
+inline uint32_t widen565(uint32_t p, int redShift, int greenShift, int blueShift, uint32_t fill) {
+    uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    r = (r << 3) | (r >> 2);
+    g = (g << 2) | (g >> 4);
+    b = (b << 3) | (b >> 2);
+    return (r << redShift) | (g << greenShift) | (b << blueShift) | fill;
+}
+
+/** One target row at 1x: count frame pixels from src. Built for the processor's widest
+ *  vectors too, chosen when the program loads. */
+__attribute__((target_clones("avx2", "default"))) void convertRow(const SysFrameView& frame, const uint8_t* src, uint8_t* dst, int count, const SysTargetFormat& f) {
+    if (frame.bits == 16 && f.bytesPerPixel == 2) {
+        std::memcpy(dst, src, size_t(count) * 2);
+        return;
+    }
+    if (frame.bits == 16) {
+        const auto* s = reinterpret_cast<const uint16_t*>(src);
+        auto* d = reinterpret_cast<uint32_t*>(dst);
+        const int rs = f.redShift, gs = f.greenShift, bs = f.blueShift;
+        const uint32_t fill = f.fill;
+        for (int i = 0; i < count; ++i) d[i] = widen565(s[i], rs, gs, bs, fill);
+        return;
+    }
+    if (f.bytesPerPixel == 2) {
+        auto* d = reinterpret_cast<uint16_t*>(dst);
+        for (int i = 0; i < count; ++i) d[i] = static_cast<uint16_t>(frame.palette[src[i]]);
+        return;
+    }
+    auto* d = reinterpret_cast<uint32_t*>(dst);
+    for (int i = 0; i < count; ++i) d[i] = frame.palette[src[i]];
+}
+
+/** The target pixel for frame pixel x of a row. */
+inline uint32_t targetPixel(const SysFrameView& frame, const uint8_t* row, int x, const SysTargetFormat& f) {
+    if (frame.bits == 8) return frame.palette[row[x]];
+    uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
+    return f.bytesPerPixel == 2 ? p : widen565(p, f.redShift, f.greenShift, f.blueShift, f.fill);
+}
+
+/** One scaled target row: target pixels left..right of a view viewWidth wide. */
+void scaleRow(const SysFrameView& frame, const uint8_t* src, uint8_t* dst, int left, int right, int viewWidth,
+              const SysTargetFormat& f) {
+    // x walks the frame exactly: x = dx * width / viewWidth, kept as quotient and remainder.
+    long long start = static_cast<long long>(left) * frame.width;
+    int x = static_cast<int>(start / viewWidth);
+    int remainder = static_cast<int>(start % viewWidth);
+    for (int dx = left; dx <= right; ++dx) {
+        uint32_t p = targetPixel(frame, src, x < frame.width ? x : frame.width - 1, f);
+        if (f.bytesPerPixel == 2)
+            reinterpret_cast<uint16_t*>(dst)[dx - left] = static_cast<uint16_t>(p);
+        else
+            reinterpret_cast<uint32_t*>(dst)[dx - left] = p;
+        remainder += frame.width;
+        while (remainder >= viewWidth) {
+            remainder -= viewWidth;
+            ++x;
+        }
+    }
+}
+
+}  // namespace
+
+bool sysTargetFormat(int bytesPerPixel, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
+                     uint32_t alphaMask, SysTargetFormat* format) {
+    if (bytesPerPixel == 2 && redMask == kRgb565Red && greenMask == kRgb565Green && blueMask == kRgb565Blue) {
+        *format = {2, 0, 0, 0, 0};
+        return true;
+    }
+    if (bytesPerPixel != 4) return false;
+    int r = channelShift(redMask), g = channelShift(greenMask), b = channelShift(blueMask);
+    if (r < 0 || g < 0 || b < 0 || r == g || g == b || r == b) return false;
+    *format = {4, r, g, b, alphaMask};
+    return true;
+}
+
+uint32_t sysTargetPixel(const SysTargetFormat& format, uint8_t red, uint8_t green, uint8_t blue) {
+    if (format.bytesPerPixel == 2) return uint32_t((red >> 3) << 11) | uint32_t((green >> 2) << 5) | (blue >> 3);
+    return (uint32_t(red) << format.redShift) | (uint32_t(green) << format.greenShift) |
+           (uint32_t(blue) << format.blueShift) | format.fill;
+}
+
+SysRect sysScaleRect(const SysRect& r, int frameWidth, int frameHeight, int viewWidth, int viewHeight) {
+    // The first target pixel at or after the rectangle's start, and the last before its end.
+    auto first = [](int at, int frame, int view) {
+        return static_cast<int>((static_cast<long long>(at) * view + frame - 1) / frame);
+    };
+    return {first(r.left, frameWidth, viewWidth), first(r.top, frameHeight, viewHeight),
+            first(r.right + 1, frameWidth, viewWidth) - 1, first(r.bottom + 1, frameHeight, viewHeight) - 1};
+}
+
+void sysBlitRect(const SysFrameView& frame, const SysRect& to, int viewWidth, int viewHeight,
+                 const SysTargetView& target) {
+    if (to.right < to.left || to.bottom < to.top || viewWidth <= 0 || viewHeight <= 0) return;
+    const int frameBytes = frame.bits / 8;
+    const int count = to.right - to.left + 1;
+    const auto* pixels = static_cast<const uint8_t*>(frame.pixels);
+    if (viewWidth == frame.width && viewHeight == frame.height) {
+        for (int y = to.top; y <= to.bottom; ++y)
+            convertRow(frame, pixels + size_t(y) * frame.pitchBytes + size_t(to.left) * frameBytes,
+                       target.pixels + size_t(y - to.top) * target.pitchBytes, count, target.format);
+        return;
+    }
+    int previous = -1;
+    for (int dy = to.top; dy <= to.bottom; ++dy) {
+        int y = static_cast<int>(static_cast<long long>(dy) * frame.height / viewHeight);
+        if (y >= frame.height) y = frame.height - 1;
+        uint8_t* dst = target.pixels + size_t(dy - to.top) * target.pitchBytes;
+        if (y == previous) {
+            std::memcpy(dst, dst - target.pitchBytes, size_t(count) * target.format.bytesPerPixel);
+            continue;
+        }
+        scaleRow(frame, pixels + size_t(y) * frame.pitchBytes, dst, to.left, to.right, viewWidth, target.format);
+        previous = y;
+    }
+}
