@@ -18,8 +18,12 @@ int32_t textLength(const IniFile& file) { return int32_t(file.text.size()); }
 /** The first line break at or after pos, or the end of the text. */
 int32_t lineEnd(const IniFile& file, int32_t pos) {
     int32_t length = textLength(file);
-    while (pos < length && !isBreak(file.text[size_t(pos)])) ++pos;
-    return pos;
+    if (pos >= length) return pos;
+    const char* text = file.text.data();
+    const char* lf = static_cast<const char*>(std::memchr(text + pos, '\n', size_t(length - pos)));
+    int32_t limit = lf ? int32_t(lf - text) : length;
+    const char* cr = static_cast<const char*>(std::memchr(text + pos, '\r', size_t(limit - pos)));
+    return cr ? int32_t(cr - text) : limit;
 }
 
 /** The start of the line after the one holding pos (CR LF, LF or CR end a line). */

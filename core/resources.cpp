@@ -62,9 +62,10 @@ bool ensureIndex() {
     if (!gResourceIndex) return false;
     for (int id = 0; id < kResourceIdCount; ++id) gResourceIndex[id] = ResourceEntry{kUnbound, 0, 0, nullptr, 0, nullptr};
     InitResourceNames();
-    delete gIdsByName;
-    gIdsByName = new std::map<std::string, std::vector<int16_t>>;
-    for (int id = 0; id < kResourceIdCount; ++id) (*gIdsByName)[upperCase(gResourceNames[id])].push_back(int16_t(id));
+    if (!gIdsByName) {
+        gIdsByName = new std::map<std::string, std::vector<int16_t>>;
+        for (int id = 0; id < kResourceIdCount; ++id) (*gIdsByName)[upperCase(gResourceNames[id])].push_back(int16_t(id));
+    }
     FreeColorTables();
     return true;
 }
@@ -256,8 +257,6 @@ void CloseResources() {
         f.size = 0;
     }
     gFileCount = 0;
-    delete gIdsByName;
-    gIdsByName = nullptr;
     for (uint16_t** buffer : {&gMinimapColors, &gMinimapImage, &gMinimapSave}) {
         memFree(*buffer);
         *buffer = nullptr;
