@@ -81,6 +81,13 @@ int logClose() {
     return 1;
 }
 
+void logDiscard() {
+    if (!gLog) return;
+    std::fclose(gLog);
+    gLog = nullptr;
+    std::remove(sysDrivePath(gTempPath.c_str()).c_str());
+}
+
 int logMoveFile(const char* source, const char* destination) {
     std::string from = sysDrivePath(source), to = sysDrivePath(destination);
     if (from.empty() || to.empty()) return 0;

@@ -22,6 +22,8 @@ int logWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /** Writes the closing line, closes the log and moves it to its final path (a box when the
  *  move fails); 1. */
 int logClose();
+/** Closes the log without moving it and deletes it (nothing was installed). */
+void logDiscard();
 /** Copies source to destination in 4 KB blocks and deletes the source; 0 (nothing deleted)
  *  when either cannot be opened or a write fails. Installer paths. */
 int logMoveFile(const char* source, const char* destination);

@@ -12,6 +12,7 @@
 #include "Setup/memdbg.h"
 #include "Setup/msgbox.h"
 #include "Setup/setupmain.h"
+#include "Setup/uninstall.h"
 #include "VRK/archive.h"
 #include "VRK/archstream.h"
 #include "VRK/memory.h"
@@ -34,8 +35,8 @@ constexpr int kLogLineBytes = 512;
 constexpr int kMessageBytes = 2096;
 constexpr int kSystemMessageBytes = 512;
 constexpr double kBytesPerMegabyte = 1000000.0;
+constexpr fs::perms kProgramPermissions = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 constexpr int kFirstScannedDrive = 3;  // C:; the floppy drives A: and B: are never asked
-constexpr const char* kUninstaller = "qvuninst.exe";
 
 struct DriveRow {
     char letter;
@@ -329,55 +330,47 @@ int instIsSafeRelativePath(const char* name) {
 }
 
 int instRollback() {
+    setupShowInfoText("Strings", "DeinstallWait", "Installing", "Translucency");
     std::string logName = logPathIn(gDestDir);
     const char* logPath = logName.c_str();
     std::string host = sysDrivePath(logPath);
-    std::FILE* f = host.empty() ? nullptr : std::fopen(host.c_str(), "r");
-    if (!f) {
+    std::vector<LogEntry> entries;
+    if (host.empty() || !uninstallReadLog(host, &entries)) {
         instMessageBoxf(instGetString("MsgError"), instGetString("ErrFindUninstLog"), {logPath});
         return 0;
     }
     int errors = 0;
     std::vector<std::string> folders;  // newest last
-    char line[kLogLineBytes];
-    while (std::fgets(line, sizeof line, f)) {
-        char* p = line;
-        while (*p == ' ' || *p == '\t') ++p;
-        size_t n = std::strlen(p);
-        while (n && (p[n - 1] == '\n' || p[n - 1] == '\r')) p[--n] = '\0';
-        if (!*p) continue;
-        char* space = std::strpbrk(p, " \t");
-        if (!space) continue;
-        std::string keyword(p, space);
-        const char* argument = space + 1;
-        if (strcasecmp(keyword.c_str(), "Copied") == 0) {
+    for (const LogEntry& e : entries) {
+        const char* argument = e.argument.c_str();
+        if (strcasecmp(e.keyword.c_str(), kLogCopied) == 0) {
             // Only files this run wrote, and none that was there before it.
-            if (!logWroteThisRun("Copied", argument) || logIsExistingFile(argument)) continue;
+            if (!logWroteThisRun(kLogCopied, argument) || logIsExistingFile(argument)) continue;
             std::string file = sysDrivePath(argument);
             std::error_code ec;
             if (file.empty() || !fs::remove(file, ec)) ++errors;
-        } else if (strcasecmp(keyword.c_str(), "MadeDir") == 0) {
-            if (logWroteThisRun("MadeDir", argument)) folders.emplace_back(argument);
+        } else if (strcasecmp(e.keyword.c_str(), kLogMadeDir) == 0) {
+            if (logWroteThisRun(kLogMadeDir, argument)) folders.emplace_back(argument);
         }
     }
-    std::fclose(f);
     if (logPlacedThisRun(logPath)) std::remove(host.c_str());
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         std::string folder = sysDrivePath(it->c_str());
         std::error_code ec;
         if (folder.empty() || !fs::remove(folder, ec)) ++errors;
     }
+    setupCloseInfoWindow();
     if (errors) instMessageBoxf(instGetString("MsgError"), instGetString("ErrDeinstall"));
     return errors;
 }
 
 int instCopyUninstaller() {
-    std::string name = std::string(gLanguage) + "\\" + kUninstaller;
+    std::string name = std::string(gLanguage) + "\\" + kUninstallerName;
     debugPrint("Copying uninstall %s...\n", name.c_str());
     ArchiveStream* stream = archiveOpenFile(name.c_str(), "rb");
     if (!stream) {
         debugPrint("Error: Could not find %s.  Trying in root of database.\n", name.c_str());
-        name = kUninstaller;
+        name = kUninstallerName;
         stream = archiveOpenFile(name.c_str(), "rb");
     }
     if (!stream) {
@@ -390,12 +383,16 @@ int instCopyUninstaller() {
     void* buffer = length > 0 ? INST_MALLOC(static_cast<size_t>(length)) : nullptr;
     if (buffer && archiveLoadFile(name.c_str(), buffer) == 0) {
         std::string windows = sysWindowsFolder();
-        std::string target = windows + (windows.back() == '\\' ? "" : "\\") + kUninstaller;
-        std::FILE* out = std::fopen(sysDrivePath(target.c_str()).c_str(), "wb");
+        std::string target = windows + (windows.back() == '\\' ? "" : "\\") + kUninstallerName;
+        const std::string host = sysDrivePath(target.c_str());
+        std::FILE* out = host.empty() ? nullptr : std::fopen(host.c_str(), "wb");
         if (out) {
             ok = std::fwrite(buffer, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
             ok = std::fclose(out) == 0 && ok;
         }
+        // It is a program on this system: whoever may read it may run it.
+        std::error_code ec;
+        if (ok) fs::permissions(host, kProgramPermissions, fs::perm_options::add, ec);
     }
     if (buffer) INST_FREE(buffer);
     if (!ok) instMessageBoxf(instGetString("MsgError"), instGetString("ErrUninstWrite"));

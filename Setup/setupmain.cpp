@@ -9,10 +9,14 @@
 #include <strings.h>
 #include <vector>
 
+#include "Setup/focus.h"
 #include "Setup/fontmgr.h"
+#include "Setup/instpanel.h"
 #include "Setup/memdbg.h"
 #include "Setup/mousemgr.h"
 #include "Setup/msgbox.h"
+#include "Setup/optpanel.h"
+#include "Setup/widget.h"
 #include "Setup/window.h"
 #include "VRK/color.h"
 #include "VRK/font.h"
@@ -41,7 +45,7 @@ char gSrcDir[kInstPathBytes] = "";
 char gDestDir[kInstPathBytes] = "";
 Config* gSetupConfig = nullptr;
 int32_t gInstallDone = 0;
-SetupPanelFn gSetupPanels[kSetupPanelCount] = {};
+SetupPanelFn gSetupPanels[kSetupPanelCount] = {optionsPanel, installingPanel, finishPanel};
 
 namespace {
 
@@ -466,6 +470,7 @@ void setupCleanup() {
     debugPrint("Cleaning up... ");
     instFreeDriveLists();
     fontmgrExit();
+    widgetsExit();
     mousemgrExit();
     winStop();
     debugPrint("done.\n");
@@ -559,9 +564,33 @@ void setupShowStartScreen() {
     configGetString(gSetupConfig, "Startup", "Mouse", &value);
     mousemgrLoad(value);
     mouseShow();
-    if (!gFontsRegistered && fontmgrInit() == 0) gFontsRegistered = fontAddManager(&gInstallerFontManager) == 0;
+    setupLoadFonts();
     int font = 0;
     if (configGetInt(gSetupConfig, "Startup", "Font", &font)) winSetFont(font);
+}
+
+int setupLoadFonts() {
+    if (!gFontsRegistered && fontmgrInit() == 0) gFontsRegistered = fontAddManager(&gInstallerFontManager) == 0;
+    return gFontsRegistered ? 1 : 0;
+}
+
+void setupSetTextColors(Config* config, const char* section) {
+    struct Slot {
+        const char* key;
+        void (*set)(int, int, int);
+        int red, green, blue;
+    };
+    static void (*const setFocus)(int, int, int) = [](int r, int g, int b) { focusSetColor(r, g, b); };
+    const Slot slots[] = {{"TextColor", setTextColor, 26, 26, 26},
+                          {"TextHighlightColor", setHighlightColor, 31, 31, 11},
+                          {"ControlHighlightColor", setFocus, 31, 31, 11}};
+    for (const Slot& slot : slots) {
+        slot.set(slot.red, slot.green, slot.blue);
+        const char* name = nullptr;
+        int r = 0, g = 0, b = 0;
+        if (configGetString(config, section, slot.key, &name) && setupFindColor(name, &r, &g, &b)) slot.set(r, g, b);
+    }
+    winSetTextFlags(kWinLabelFlags);
 }
 
 int setupShowInfoWindow(const char* text, float brightness) {

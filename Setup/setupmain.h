@@ -58,6 +58,13 @@ void setupRunPanels();
 /** The first screen on the current window ("Main"): the [Startup] Mouse cursor, the
  *  installer's fonts registered with the library, and the [Install] Background picture. */
 void setupShowStartScreen();
+/** Loads the installer's fonts and registers them with the library, once; 1 when they are
+ *  registered. */
+int setupLoadFonts();
+/** The panel text, highlight and focus-frame colours from the section's TextColor,
+ *  TextHighlightColor and ControlHighlightColor names (defaults where a name is unknown);
+ *  button labels then get transparent text with a drop shadow. */
+void setupSetTextColors(Config* config, const char* section);
 /** The name of the picture now on the background window ("" when none). */
 const char* setupGetBackgroundName();
 /** Loads a background picture onto the current window unless it is already there (names

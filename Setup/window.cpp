@@ -11,6 +11,7 @@
 #include "Setup/instutil.h"
 #include "Setup/memdbg.h"
 #include "Setup/region.h"
+#include "Setup/widget.h"
 #include "VRK/archive.h"
 #include "VRK/button.h"
 #include "VRK/color.h"
@@ -246,6 +247,7 @@ int winDelete(const char* name) {
     int slot = findSlot(name);
     if (slot < 0) return 0;
     WinRecord& r = gSlots[slot];
+    widgetsReleaseWindow(r.libWindow);
     windowDelete(r.libWindow);  // with its library buttons
     for (int32_t i = 0; i < r.buttonCount; ++i) freeButtonPictures(r.buttons[i]);
     if (r.buttons) INST_FREE(r.buttons);
@@ -455,6 +457,12 @@ void winCopyFrom(const uint8_t* source, int32_t sourcePitch, int32_t, int32_t x,
 void winCopyTransparentFrom(const uint8_t* source, int32_t sourcePitch, int32_t, int32_t x, int32_t y,
                             int32_t width, int32_t height) {
     copyBlock(winGetBuffer(), winGetWidth(), winGetHeight(), source, sourcePitch, x, y, width, height, true);
+}
+
+void winCopyIntoWindow(int32_t libraryWindow, const uint8_t* source, int32_t sourcePitch, int32_t x, int32_t y,
+                       int32_t width, int32_t height) {
+    copyBlock(windowGetBuffer(libraryWindow), windowGetWidth(libraryWindow), windowGetHeight(libraryWindow), source,
+              sourcePitch, x, y, width, height, false);
 }
 
 int winFillRect(int32_t x, int32_t y, int32_t width, int32_t height, float red, float green, float blue) {

@@ -145,6 +145,9 @@ void winCopyFrom(const uint8_t* source, int32_t sourcePitch, int32_t ignored, in
                  int32_t height);
 void winCopyTransparentFrom(const uint8_t* source, int32_t sourcePitch, int32_t ignored, int32_t x, int32_t y,
                             int32_t width, int32_t height);
+/** The same copy into any library window's buffer. */
+void winCopyIntoWindow(int32_t libraryWindow, const uint8_t* source, int32_t sourcePitch, int32_t x, int32_t y,
+                       int32_t width, int32_t height);
 /** Fills a rectangle of the current window (scaled by its scales) with the colour of three
  *  fractions 0-1; 1, or 0 without a current window. */
 int winFillRect(int32_t x, int32_t y, int32_t width, int32_t height, float red, float green, float blue);

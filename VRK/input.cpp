@@ -168,16 +168,17 @@ uint8_t nearestIndex(uint16_t pixel, const uint8_t* palette) {
 
 // The screen dump: the blits are pointed at a copy buffer while the screen is redrawn.
 Pixel* gDumpBuffer = nullptr;
+int32_t gDumpWidth = 0, gDumpHeight = 0;
 
 void dumpBlit(const Pixel* source, int32_t sourcePitch, int32_t, int32_t sourceX, int32_t sourceY, int32_t width,
               int32_t height, int32_t screenX, int32_t screenY) {
     for (int32_t y = 0; y < height; ++y) {
         int32_t ty = screenY + y;
-        if (ty < 0 || ty >= kScreenHeight) continue;
+        if (ty < 0 || ty >= gDumpHeight) continue;
         for (int32_t x = 0; x < width; ++x) {
             int32_t tx = screenX + x;
-            if (tx >= 0 && tx < kScreenWidth)
-                gDumpBuffer[ty * kScreenWidth + tx] = source[(sourceY + y) * sourcePitch + sourceX + x];
+            if (tx >= 0 && tx < gDumpWidth)
+                gDumpBuffer[ty * gDumpWidth + tx] = source[(sourceY + y) * sourcePitch + sourceX + x];
         }
     }
 }
@@ -332,18 +333,22 @@ uint32_t inputElapsedMs(uint32_t stamp) {
 }
 
 void inputScreenDump() {
-    auto* buffer = static_cast<Pixel*>(memAlloc(sizeof(Pixel) * kScreenWidth * kScreenHeight));
+    const int32_t width = videoScreenWidth(), height = videoScreenHeight();
+    const size_t pixels = static_cast<size_t>(width) * height;
+    auto* buffer = static_cast<Pixel*>(memAlloc(sizeof(Pixel) * pixels));
     if (!buffer) return;
-    std::memset(buffer, 0, sizeof(Pixel) * kScreenWidth * kScreenHeight);
+    std::memset(buffer, 0, sizeof(Pixel) * pixels);
     {
         DisplayLock lock;
         VideoBlitFn savedWindow = gWindowBlit, savedCursor = gCursorBlit;
         VideoBlitKeyedFn savedKeyed = gCursorBlitKeyed;
         gDumpBuffer = buffer;
+        gDumpWidth = width;
+        gDumpHeight = height;
         gWindowBlit = dumpBlit;
         gCursorBlit = dumpBlit;
         gCursorBlitKeyed = nullptr;
-        windowRefreshScreenRect(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+        windowRefreshScreenRect(ScreenRect{0, 0, width - 1, height - 1});
         gWindowBlit = savedWindow;
         gCursorBlit = savedCursor;
         gCursorBlitKeyed = savedKeyed;
@@ -353,11 +358,11 @@ void inputScreenDump() {
     if constexpr (sizeof(Pixel) == 2) {
         screen16 = reinterpret_cast<uint16_t*>(buffer);
     } else {
-        screen16 = static_cast<uint16_t*>(memAlloc(sizeof(uint16_t) * kScreenWidth * kScreenHeight));
+        screen16 = static_cast<uint16_t*>(memAlloc(sizeof(uint16_t) * pixels));
         if (screen16)
-            for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) screen16[i] = buffer[i];
+            for (size_t i = 0; i < pixels; ++i) screen16[i] = buffer[i];
     }
-    if (screen16 && gInput.dumpWriter) gInput.dumpWriter(kScreenWidth, kScreenHeight, screen16, libCurrentPalette());
+    if (screen16 && gInput.dumpWriter) gInput.dumpWriter(width, height, screen16, libCurrentPalette());
     if (reinterpret_cast<void*>(screen16) != reinterpret_cast<void*>(buffer)) memFree(screen16);
     memFree(buffer);
 }
@@ -423,7 +428,7 @@ int32_t inputLibraryPauseBox() {
     int32_t textWidth = gTextWidth ? gTextWidth(kPausedText) : 0;
     int32_t fontHeight = gTextHeight ? gTextHeight() : 0;
     int32_t width = textWidth + 2 * kMargin, height = 3 * fontHeight + kMargin;
-    int32_t id = windowCreate((kScreenWidth - width) / 2, (kScreenHeight - height) / 2, width, height,
+    int32_t id = windowCreate((videoScreenWidth() - width) / 2, (videoScreenHeight() - height) / 2, width, height,
                               kWindowColorDefault, kWindowStayOnTop | kWindowModal);
     if (id < 0) return -1;
     windowDrawFrame(id);

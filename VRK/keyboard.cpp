@@ -230,6 +230,8 @@ void keyboardClearKeypadFlag() { gKb.keypadFlag = false; }
 
 int keyboardPendingCount() { return queued(); }
 
+bool keyboardKeyIsDown(uint8_t scanCode) { return gKb.keyState[scanCode] != 0; }
+
 void keyboardProcessScanCode(uint8_t byte) {
     if (recordIsRecording()) recordAppendKey(byte);
     gKb.lastKeyTime = sysTicks();

@@ -43,6 +43,8 @@ void keyboardBuildDirectInputMap();
 void keyboardHandleEvent(uint8_t directInputKey, bool pressed);
 /** The number of key presses waiting in the queue (tests). */
 int keyboardPendingCount();
+/** True while the key of a scan code is held down (the key-state table). */
+bool keyboardKeyIsDown(uint8_t scanCode);
 
 /** The layout tables (keytables.cpp): 256 rows each. */
 void keyboardBuildTable(int layout, KeyRow* table);

@@ -28,3 +28,28 @@ using DebugPrintFn = int (*)(const char* text);
 void debugSetPrintFunction(DebugPrintFn fn);
 /** Registers the at-exit hook that closes the debug log file when one is open. */
 void debugRegisterExit();
+
+#if VRK_SETUP_BUILD
+/** The installer's build only. */
+using MemAllocFn = void* (*)(size_t size);
+using MemReallocFn = void* (*)(void* data, size_t size);
+using MemFreeFn = void (*)(void* data);
+/** Hands memAlloc, memRealloc and memFree to the program's own functions: 0, or -1 for a
+ *  null function, once the window manager has started, when they were replaced already or
+ *  while blocks of the guarded allocator are still in use (they would reach the wrong
+ *  free). */
+int memorySetFunctions(MemAllocFn alloc, MemReallocFn realloc, MemFreeFn free);
+/** While the guarded allocator is in use, prints its current and largest counts of blocks
+ *  and bytes through debugPrint, two lines. */
+void memoryReport();
+/** The guarded allocator's blocks and bytes in use now (tests). */
+void memoryGetCounts(int32_t* blocks, uint32_t* bytes);
+
+/** Where debugSelectOutput sent the debug output. */
+enum DebugOutput { kDebugOff = 0, kDebugToMono, kDebugToLog, kDebugToScreen, kDebugToWindow };
+/** Routes the debug output by the environment variable DEBUGACTIVE, lower-cased: "log" to
+ *  the file "debug.log" (emptied), "screen" to standard output, "vrk" to the library's debug
+ *  window, "mono" (a monochrome text screen, which this system does not have) to standard
+ *  error; anything else leaves it as it was. */
+DebugOutput debugSelectOutput();
+#endif

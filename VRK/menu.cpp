@@ -9,6 +9,7 @@
 #include "VRK/input.h"
 #include "VRK/memory.h"
 #include "VRK/mouse.h"
+#include "VRK/video.h"
 #include "VRK/window.h"
 #include "VRK/winmain.h"
 #include "platform/systime.h"
@@ -58,7 +59,12 @@ constexpr int32_t kMessageMargin = 16;
 constexpr int32_t kMessageSmallMargin = 10;
 constexpr int32_t kMessageFullHeight = 480;  // below this many lines the margins shrink
 
-Pixel inkOf(uint32_t colorAndFlags) { return static_cast<Pixel>(colorAndFlags & kTextInkMask); }
+Pixel inkOf(uint32_t colorAndFlags) {
+#if VRK_SETUP_BUILD
+    colorAndFlags = windowTextColor(colorAndFlags);
+#endif
+    return static_cast<Pixel>(colorAndFlags & kTextInkMask);
+}
 
 bool fontsReady() { return gTextWidth && gTextHeight; }
 
@@ -91,6 +97,7 @@ void paintList(int32_t id, const char* const* items, int32_t count, uint32_t tex
 
 /** Exchanges the bar's two colours inside a menu's title and shows it. */
 void swapTitle(MenuBar* bar, int32_t menu) {
+    if (!bar) return;
     WindowRecord* w = windowGet(bar->window);
     if (!w || !w->buffer) return;
     const ScreenRect& t = bar->menus[menu].title;
@@ -101,6 +108,7 @@ void swapTitle(MenuBar* bar, int32_t menu) {
 
 /** The menu whose title holds the screen point, or -1. */
 int32_t titleAt(const MenuBar* bar, int32_t x, int32_t y) {
+    if (!bar) return -1;
     WindowRecord* w = windowGet(bar->window);
     if (!w) return -1;
     int32_t lx = x - w->rect.left, ly = y - w->rect.top;
@@ -175,7 +183,7 @@ void menuExit() {
 
 void menuBarFree(MenuBar* bar) {
     if (!bar) return;
-    for (int32_t m = 0; m < bar->menuCount; ++m) {
+    for (int32_t m = 0; m < bar->menuCount && !bar->borrowedItems; ++m) {
         Menu& menu = bar->menus[m];
         for (int32_t i = 0; i < menu.itemCount; ++i) memFree(menu.items ? menu.items[i] : nullptr);
         memFree(menu.items);
@@ -194,7 +202,7 @@ int menuBarCreate(int32_t window, const ScreenRect& barRect, const MenuDef* defs
     }
     auto* bar = static_cast<MenuBar*>(memAlloc(sizeof(MenuBar)));
     if (!bar) return -1;
-    *bar = MenuBar{window, barRect, 0, nullptr, highlightA, highlightB};
+    *bar = MenuBar{window, barRect, 0, nullptr, highlightA, highlightB, false, 0, 0};
     bar->menus = static_cast<Menu*>(memAlloc(sizeof(Menu) * count));
     bool ok = bar->menus != nullptr;
     for (int32_t m = 0; ok && m < count; ++m) {
@@ -290,7 +298,7 @@ int32_t menuOpenList(const char* const* items, int32_t count, int32_t x, int32_t
 int32_t menuRun(int32_t listWindow, const ScreenRect& listRect, const char* const* items, int32_t count,
                 uint32_t textColorAndFlags, uint32_t, MenuBar* bar, int32_t menu, int32_t* switchTo) {
     if (switchTo) *switchTo = -1;
-    if (!bar || menu < 0 || menu >= bar->menuCount || !items || count <= 0) {
+    if ((bar && (menu < 0 || menu >= bar->menuCount)) || !items || count <= 0) {
         windowDelete(listWindow);
         return kMenuCancelled;
     }
@@ -339,10 +347,10 @@ int32_t menuRun(int32_t listWindow, const ScreenRect& listRect, const char* cons
             next = nextItem(items, count, selected);
             break;
         case kMenuKeyLeft:
-            if (menu > 0) switchMenu(menu - 1);
+            if (bar && menu > 0) switchMenu(menu - 1);
             break;
         case kMenuKeyRight:
-            if (menu < bar->menuCount - 1) switchMenu(menu + 1);
+            if (bar && menu < bar->menuCount - 1) switchMenu(menu + 1);
             break;
         default:
             break;
@@ -365,10 +373,10 @@ int32_t menuRun(int32_t listWindow, const ScreenRect& listRect, const char* cons
 
 void messageInit() {
     gMessages = MessageState{};
-    constexpr int32_t kLastLine = kScreenHeight - 1;
-    for (int i = 0; i < kMessageSlots; ++i) gMessages.slotY[i] = kLastLine / 4 + i * (kLastLine / 8);
-    gMessages.centreX = kScreenWidth / 2;
-    gMessages.margin = kScreenHeight < kMessageFullHeight ? kMessageSmallMargin : kMessageMargin;
+    const int32_t lastLine = videoScreenHeight() - 1;
+    for (int i = 0; i < kMessageSlots; ++i) gMessages.slotY[i] = lastLine / 4 + i * (lastLine / 8);
+    gMessages.centreX = videoScreenWidth() / 2;
+    gMessages.margin = videoScreenHeight() < kMessageFullHeight ? kMessageSmallMargin : kMessageMargin;
 }
 
 void messageCloseAll() {

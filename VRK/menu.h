@@ -60,6 +60,9 @@ struct MenuBar {
     int32_t menuCount;
     Menu* menus;
     Pixel highlightA, highlightB;  // exchanged inside an open menu's title
+    bool borrowedItems;            // the item texts are the caller's (the installer's bars)
+    uint32_t titleColor;           // the installer's bars: title text colour word
+    uint32_t barColor;             // the installer's bars: colour value of the bar
 };
 
 /** menuRun's answer besides an item index: cancelled, or go to another menu. */
@@ -88,7 +91,8 @@ int32_t menuOpen(MenuBar* bar, int32_t menu);
 int32_t menuOpenList(const char* const* items, int32_t count, int32_t x, int32_t y, uint32_t textColorAndFlags,
                      uint32_t listColor, ScreenRect* listRect);
 /** Runs an open list until an item is chosen (its index), the menu is cancelled (-1) or
- *  another menu is asked for (kMenuSwitch and its index in *switchTo). */
+ *  another menu is asked for (kMenuSwitch and its index in *switchTo); deletes the list
+ *  window. bar may be null (a list of its own, no neighbouring menus). */
 int32_t menuRun(int32_t listWindow, const ScreenRect& listRect, const char* const* items, int32_t count,
                 uint32_t textColorAndFlags, uint32_t listColor, MenuBar* bar, int32_t menu, int32_t* switchTo);
 

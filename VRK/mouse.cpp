@@ -65,9 +65,9 @@ ScreenRect cursorRect() {
 void keepHotSpotOnScreen() {
     int32_t hx = gCursor.x + gCursor.hotX, hy = gCursor.y + gCursor.hotY;
     if (hx < 0) gCursor.x = -gCursor.hotX;
-    if (hx > kScreenWidth - 1) gCursor.x = kScreenWidth - 1 - gCursor.hotX;
+    if (hx > videoScreenWidth() - 1) gCursor.x = videoScreenWidth() - 1 - gCursor.hotX;
     if (hy < 0) gCursor.y = -gCursor.hotY;
-    if (hy > kScreenHeight - 1) gCursor.y = kScreenHeight - 1 - gCursor.hotY;
+    if (hy > videoScreenHeight() - 1) gCursor.y = videoScreenHeight() - 1 - gCursor.hotY;
 }
 
 void recolourDefault() {
@@ -142,8 +142,8 @@ int mouseInit() {
     if (mouseSetShape(nullptr, 0, 0, 0, 0, 0, 0) != 0) return -1;
     if (!diAcquireMouse()) return -1;
     gCursor.started = true;
-    gCursor.x = (kScreenWidth - 1) / 2;
-    gCursor.y = (kScreenHeight - 1) / 2;
+    gCursor.x = (videoScreenWidth() - 1) / 2;
+    gCursor.y = (videoScreenHeight() - 1) / 2;
     return 0;
 }
 
@@ -215,7 +215,7 @@ void mouseShow() {
     if (!gCursor.started || !gCursor.image) return;
     DisplayLock lock;
     ScreenRect r = cursorRect();
-    ScreenRect screen{0, 0, kScreenWidth - 1, kScreenHeight - 1}, on;
+    ScreenRect screen{0, 0, videoScreenWidth() - 1, videoScreenHeight() - 1}, on;
     if (rectIntersect(r, screen, &on) != 0) {
         gCursor.hidden = 0;
         return;
@@ -296,9 +296,9 @@ void mouseGetPosition(int32_t* x, int32_t* y) {
 
 void mouseSetPosition(int32_t x, int32_t y) {
     if (x < 0) x = 0;
-    if (x > kScreenWidth - 1) x = kScreenWidth - 1;
+    if (x > videoScreenWidth() - 1) x = videoScreenWidth() - 1;
     if (y < 0) y = 0;
-    if (y > kScreenHeight - 1) y = kScreenHeight - 1;
+    if (y > videoScreenHeight() - 1) y = videoScreenHeight() - 1;
     gCursor.x = x - gCursor.hotX;
     gCursor.y = y - gCursor.hotY;
 }

@@ -7,12 +7,6 @@
 #include "platform/sysdisplay.h"
 #include "platform/sysmsgbox.h"
 
-namespace {
-
-constexpr int32_t kOnlyWidth = kScreenWidth, kOnlyHeight = kScreenHeight;
-
-}  // namespace
-
 int fontAddManager(const FontManager* manager) {
     if (!manager || manager->highId <= manager->lowId) return -1;
     return fontRegisterManager(*manager);
@@ -29,8 +23,8 @@ int windowErrorBox(const char* text) {
 }
 
 int videoModeInitSize(int32_t width, int32_t height) {
-    if (width != kOnlyWidth || height != kOnlyHeight) return -1;
-    return videoInit();
+    // The 8-bit start-ups copy the cursor composed over the windows: no keyed cursor blit.
+    return videoStartDisplay(width, height, false);
 }
 
 int videoModeInit320x200() { return videoModeInitSize(320, 200); }

@@ -22,6 +22,7 @@ constexpr int kComponentScale = 4;  // 6-bit palette components to 8-bit display
 struct VideoState {
     bool setUp = false;
     int bits = VRK_PIXEL_BITS;
+    int32_t width = kScreenWidth, height = kScreenHeight;
     uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
     int shifts[3] = {8, 3, -3};
     uint8_t palette6[kPaletteBytes] = {};  // as last set, 6-bit components
@@ -65,7 +66,7 @@ void storeEntries(const uint8_t* entries, int first, int count) {
         gVideo.paletteTable[first + i] = videoPixelFromRgb((e[0] & 63) * kComponentScale, (e[1] & 63) * kComponentScale,
                                                            (e[2] & 63) * kComponentScale);
     }
-    windowRefreshScreenRect(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+    windowRefreshScreenRect(ScreenRect{0, 0, gVideo.width - 1, gVideo.height - 1});
 }
 
 /** Copies the clipped rectangle to the frame buffer; keyed leaves pixels equal to key. */
@@ -87,8 +88,8 @@ void blitRows(const Pixel* source, int32_t sourcePitch, int32_t sourceX, int32_t
         height += screenY;
         screenY = 0;
     }
-    if (screenX + width > kScreenWidth) width = kScreenWidth - screenX;
-    if (screenY + height > kScreenHeight) height = kScreenHeight - screenY;
+    if (screenX + width > gVideo.width) width = gVideo.width - screenX;
+    if (screenY + height > gVideo.height) height = gVideo.height - screenY;
     if (width <= 0 || height <= 0) return;
     int pitchBytes = 0;
     auto* frame = static_cast<Pixel*>(sysDisplayLock(&pitchBytes));
@@ -111,16 +112,17 @@ void blitRows(const Pixel* source, int32_t sourcePitch, int32_t sourceX, int32_t
 
 }  // namespace
 
-int videoInit() {
-    if (!gMainWindow) {
-        if (sysDisplayOpen(windowGetTitle(), kScreenWidth, kScreenHeight, VRK_PIXEL_BITS) != 0) return -1;
-        gMainWindow = 1;
-        sysDisplayShowSystemCursor(gSystemCursorVisible != 0);
-    }
-    if (videoSetMode(kScreenWidth, kScreenHeight, VRK_PIXEL_BITS) != 0) return -1;
+int videoInit() { return videoStartDisplay(kScreenWidth, kScreenHeight, true); }
+
+int videoStartDisplay(int32_t width, int32_t height, bool keyedCursor) {
+    // The first start-up makes the one window (videoSetMode opens the display); later ones
+    // keep it and only change its size.
+    bool first = !gMainWindow;
+    if (videoSetMode(width, height, VRK_PIXEL_BITS) != 0) return -1;
+    if (first) sysDisplayShowSystemCursor(gSystemCursorVisible != 0);
     gWindowBlit = videoBlit;
     gCursorBlit = videoBlit;
-    gCursorBlitKeyed = videoBlitKeyed;
+    gCursorBlitKeyed = keyedCursor ? videoBlitKeyed : nullptr;
     return 0;
 }
 
@@ -135,10 +137,20 @@ void videoExit() {
 }
 
 int videoSetMode(int32_t width, int32_t height, int32_t bits) {
-    if (width != kScreenWidth || height != kScreenHeight || bits != VRK_PIXEL_BITS) return -1;
-    if (!sysDisplayIsOpen() && sysDisplayOpen(windowGetTitle(), width, height, bits) != 0) return -1;
+    if (bits != VRK_PIXEL_BITS) return -1;
+#if VRK_SETUP_BUILD
+    if (width <= 0 || height <= 0 || width > kVideoMaxWidth || height > kVideoMaxHeight) return -1;
+#else
+    if (width != kScreenWidth || height != kScreenHeight) return -1;
+#endif
+    // The display is reopened when the mode's size differs from the one it has.
+    if ((!sysDisplayIsOpen() || width != gVideo.width || height != gVideo.height) &&
+        sysDisplayOpen(windowGetTitle(), width, height, bits) != 0)
+        return -1;
     gMainWindow = 1;
     gVideo.bits = bits;
+    gVideo.width = width;
+    gVideo.height = height;
     SysPixelFormat format = sysDisplayFormat();
     if (bits != 8) {
         videoComputeShifts(format.redMask, format.greenMask, format.blueMask, &gVideo.shifts[0], &gVideo.shifts[1],
@@ -183,6 +195,10 @@ void videoBlitKeyed(const Pixel* source, int32_t sourcePitch, int32_t, int32_t s
                     int32_t width, int32_t height, int32_t screenX, int32_t screenY, uint32_t key) {
     blitRows<true>(source, sourcePitch, sourceX, sourceY, width, height, screenX, screenY, key);
 }
+
+int32_t videoScreenWidth() { return gVideo.width; }
+
+int32_t videoScreenHeight() { return gVideo.height; }
 
 void videoGetRgbMasks(uint32_t* red, uint32_t* green, uint32_t* blue) {
     if (red) *red = gVideo.masks[0];

@@ -24,8 +24,21 @@ extern VideoBlitKeyedFn gCursorBlitKeyed;
 
 /** The video start-up passed to windowInit: the window, the mode, the blits. 0 or -1. */
 int videoInit();
+/** The display at a size: the one window made when there is none yet, the mode set, the
+ *  screen blit installed for windows and cursor; with keyedCursor the cursor also gets the
+ *  colour-keyed blit, else the library composes it under the cursor and copies it. 0 or -1. */
+int videoStartDisplay(int32_t width, int32_t height, bool keyedCursor);
+/** The largest display the installer's build starts. */
+constexpr int32_t kVideoMaxWidth = 2048;
+constexpr int32_t kVideoMaxHeight = 2048;
+/** The size of the running display: 640 x 480 in the game; in the installer the size its
+ *  video start-up chose (640 x 480 until one ran). */
+int32_t videoScreenWidth();
+int32_t videoScreenHeight();
 /** Releases the display (the window goes with it on this platform). */
 void videoExit();
+/** Sets the mode: the game's build takes only 640 x 480 at its own depth, the installer's
+ *  any size up to kVideoMaxWidth x kVideoMaxHeight at 8 bits. 0 or -1. */
 int videoSetMode(int32_t width, int32_t height, int32_t bits);
 
 /** Palette entries are three bytes, red, green, blue, each 0 to 63. */

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "VRK/button.h"
+#include "VRK/dialog.h"
 #include "VRK/font.h"
 #include "VRK/input.h"
 #include "VRK/libstart.h"
@@ -41,7 +42,8 @@ struct WindowTable {
 WindowTable gTable;
 WindowRecord gRoot;
 
-const ScreenRect kScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+/** The running display's rectangle (its size is the video start-up's). */
+ScreenRect screenRect() { return ScreenRect{0, 0, videoScreenWidth() - 1, videoScreenHeight() - 1}; }
 
 int slotOf(int32_t id) {
     if (!gTable.started || id < 0 || id >= kMaxWindows) return -1;
@@ -153,15 +155,48 @@ void placeWindow(WindowRecord* w, int32_t x, int32_t y) {
     if (x < 0) x = 0;
     if (y < 0) y = 0;
     if (w->flags & kWindowAlign4) x += 2;
-    if (x + w->width > kScreenWidth) x = kScreenWidth - w->width;
-    if (y + w->height > kScreenHeight) y = kScreenHeight - w->height;
+    if (x + w->width > videoScreenWidth()) x = videoScreenWidth() - w->width;
+    if (y + w->height > videoScreenHeight()) y = videoScreenHeight() - w->height;
     if (w->flags & kWindowAlign4) x &= ~3;
     w->rect = ScreenRect{x, y, x + w->width - 1, y + w->height - 1};
 }
 
-Pixel colorToPixel(uint32_t color) {
-    return color == kWindowColorDefault ? windowStandardColor(kRgb555WindowColor) : static_cast<Pixel>(color);
+#if VRK_SETUP_BUILD
+/** The six interface colours (RGB555) that the colour values 257 to 262 name. */
+constexpr uint16_t rgb555(int red, int green, int blue) { return static_cast<uint16_t>(red << 10 | green << 5 | blue); }
+const uint16_t kDefaultInterfaceColors[kInterfaceColorCount] = {rgb555(10, 10, 10), rgb555(15, 15, 15),
+                                                                rgb555(8, 8, 8),    rgb555(20, 20, 20),
+                                                                rgb555(31, 31, 11), rgb555(31, 0, 0)};
+uint16_t gInterfaceColors[kInterfaceColorCount] = {};
+
+/** The window pattern: new windows of the window colour are tiled with it (null: none). */
+struct WindowPattern {
+    Pixel* pixels = nullptr;
+    int32_t width = 0, height = 0;
+};
+WindowPattern gPattern;
+
+void tilePattern(WindowRecord* w) {
+    for (int32_t y = 0; y < w->height; ++y)
+        for (int32_t x = 0; x < w->width; ++x)
+            w->buffer[y * w->width + x] = gPattern.pixels[(y % gPattern.height) * gPattern.width + x % gPattern.width];
 }
+#endif
+
+Pixel colorToPixel(uint32_t color) {
+    if (color == kWindowColorDefault) return windowStandardColor(kRgb555WindowColor);
+#if VRK_SETUP_BUILD
+    if (color >= kColorGrey && color <= kColorRed) return windowStandardColor(gInterfaceColors[color - kColorGrey]);
+#endif
+    return static_cast<Pixel>(color);
+}
+
+/** The largest colour value windowFill takes. */
+#if VRK_SETUP_BUILD
+constexpr uint32_t kLastColorValue = kColorRed;
+#else
+constexpr uint32_t kLastColorValue = kWindowColorDefault;
+#endif
 
 void fillRect(WindowRecord* w, int32_t x, int32_t y, int32_t width, int32_t height, Pixel pixel) {
     int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
@@ -263,14 +298,17 @@ int windowInit(VideoStartFn videoStart, VideoStopFn, uint32_t libraryFlags) {
 
     gRoot = WindowRecord{};
     gRoot.id = 0;
-    gRoot.rect = kScreen;
-    gRoot.width = kScreenWidth;
-    gRoot.height = kScreenHeight;
+    gRoot.rect = screenRect();
+    gRoot.width = videoScreenWidth();
+    gRoot.height = videoScreenHeight();
     gRoot.color = kBackgroundColor;
     gTable.slots[0] = &gRoot;
     gTable.count = 1;
     reindex();
     gTable.libraryFlags = libraryFlags;
+#if VRK_SETUP_BUILD
+    std::memcpy(gInterfaceColors, kDefaultInterfaceColors, sizeof gInterfaceColors);
+#endif
     gTable.started = true;
     gTable.shuttingDown = false;
     sysAtExit(windowExitAtExit);
@@ -294,6 +332,10 @@ void windowExit() {
         rectListFreeAll();
         libStopFonts();
         libStopColors();
+#if VRK_SETUP_BUILD
+        windowSetPattern(nullptr, 0, 0);
+        debugWindowForget();
+#endif
         gTable.started = false;
     }
     sysNamedMutexClose(gTable.titleMutex);
@@ -305,7 +347,7 @@ void windowExit() {
 
 int32_t windowCreate(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color, uint32_t flags) {
     if (!gTable.started || gTable.count >= kMaxWindows) return -1;
-    if (width <= 0 || height <= 0 || width > kScreenWidth || height > kScreenHeight) return -1;
+    if (width <= 0 || height <= 0 || width > videoScreenWidth() || height > videoScreenHeight()) return -1;
     auto* w = static_cast<WindowRecord*>(memAlloc(sizeof(WindowRecord)));
     if (!w) return -1;
     *w = WindowRecord{};
@@ -321,7 +363,7 @@ int32_t windowCreate(int32_t x, int32_t y, int32_t width, int32_t height, uint32
     w->height = height;
     if (flags & kWindowAddLibraryFlags) flags |= gTable.libraryFlags;
     w->flags = flags;
-    w->color = color == kWindowColorDefault ? windowStandardColor(kRgb555WindowColor) : color;
+    w->color = colorToPixel(color);
 
     int slot = gTable.count++;
     gTable.slots[slot] = w;
@@ -334,6 +376,9 @@ int32_t windowCreate(int32_t x, int32_t y, int32_t width, int32_t height, uint32
     }
     reindex();
     windowFill(id, 0, 0, width, height, w->color);
+#if VRK_SETUP_BUILD
+    if (color == kWindowColorDefault && gPattern.pixels) tilePattern(w);
+#endif
     w->flags = flags | kWindowHidden;
     windowMove(id, x, y);
     w->flags = flags;
@@ -400,8 +445,8 @@ void windowDrag(int32_t id) {
             int32_t nx = w->rect.left + (x - lastX), ny = w->rect.top + (y - lastY);
             if (nx < 0) nx = 0;
             if (ny < 0) ny = 0;
-            if (nx + w->width > kScreenWidth) nx = kScreenWidth - w->width;
-            if (ny + w->height > kScreenHeight) ny = kScreenHeight - w->height;
+            if (nx + w->width > videoScreenWidth()) nx = videoScreenWidth() - w->width;
+            if (ny + w->height > videoScreenHeight()) ny = videoScreenHeight() - w->height;
             w->rect = ScreenRect{nx, ny, nx + w->width - 1, ny + w->height - 1};
             windowDraw(id);
             RectNode* rest = rectListDifference(old, w->rect);
@@ -489,7 +534,7 @@ int32_t windowAtSlot(int slot) {
 
 void windowFill(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
     WindowRecord* w = recordOf(id);
-    if (!w || !w->buffer || color > kWindowColorDefault) return;
+    if (!w || !w->buffer || color > kLastColorValue) return;
     fillRect(w, x, y, width, height, colorToPixel(color));
 }
 
@@ -517,6 +562,9 @@ Pixel windowStandardColor(uint16_t rgb555) { return videoPixelFromRgb555(rgb555)
 void windowPrint(int32_t id, const char* text, int32_t width, int32_t x, int32_t y, uint32_t colorAndFlags) {
     WindowRecord* w = windowGet(id);
     if (!w || !w->buffer || !text || !fontsReady()) return;
+#if VRK_SETUP_BUILD
+    colorAndFlags = windowTextColor(colorAndFlags);
+#endif
     if (width == 0) width = (colorAndFlags & kPrintAltWidth) ? gTextFixedWidth(text) : gTextWidth(text);
     if (x < 0 || y < 0) return;
     if (x + width > w->width) {
@@ -549,3 +597,42 @@ int windowPrintLines(int32_t id, const char* const* lines, int32_t count, int32_
     }
     return 0;
 }
+
+#if VRK_SETUP_BUILD
+
+Pixel windowColorPixel(uint32_t color) { return colorToPixel(color); }
+
+uint32_t windowTextColor(uint32_t colorWord) {
+    const uint32_t low = colorWord & kTextInkMask;
+    if ((low & kColorWordValueBits) == 0) return colorWord;  // a palette index already
+    Pixel pixel = low <= kColorRed ? colorToPixel(low) : windowStandardColor(static_cast<uint16_t>(low & 0x7FFF));
+    return (colorWord & ~kTextInkMask) | pixel;
+}
+
+int windowSetInterfaceColor(uint32_t colorValue, uint16_t rgb555) {
+    if (colorValue < kColorGrey || colorValue > kColorRed) return -1;
+    gInterfaceColors[colorValue - kColorGrey] = rgb555 & 0x7FFF;
+    return 0;
+}
+
+uint16_t windowGetInterfaceColor(uint32_t colorValue) {
+    if (colorValue < kColorGrey || colorValue > kColorRed) return 0;
+    return gInterfaceColors[colorValue - kColorGrey];
+}
+
+void windowSetPattern(Pixel* pixels, int32_t width, int32_t height) {
+    memFree(gPattern.pixels);
+    gPattern = WindowPattern{};
+    if (!pixels) return;
+    if (width <= 0 || height <= 0) {
+        memFree(pixels);
+        return;
+    }
+    gPattern = WindowPattern{pixels, width, height};
+}
+
+void windowOutlineRect(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color) {
+    windowDrawOutline(id, x1, y1, x2, y2, color);
+}
+
+#endif

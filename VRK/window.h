@@ -119,6 +119,39 @@ constexpr uint32_t kPrintClipWidth = 0x4000000;
 /** The pixel value of a standard RGB555 colour on this build's display. */
 Pixel windowStandardColor(uint16_t rgb555);
 
+#if VRK_SETUP_BUILD
+/** The installer's build: six interface colours, named by the colour values 257 to 262
+ *  (set to their defaults whenever the window manager starts). windowCreate, windowFill and
+ *  windowDrawOutline take them beside 256 (the window colour) and palette indexes. */
+constexpr uint32_t kColorGrey = 257;       // (10, 10, 10)
+constexpr uint32_t kColorLight = 258;      // (15, 15, 15)
+constexpr uint32_t kColorDark = 259;       // (8, 8, 8)
+constexpr uint32_t kColorText = 260;       // (20, 20, 20)
+constexpr uint32_t kColorHighlight = 261;  // (31, 31, 11)
+constexpr uint32_t kColorRed = 262;        // (31, 0, 0)
+constexpr int kInterfaceColorCount = 6;
+/** A text colour word whose bits 8 to 15 are not all zero names a colour value in its low
+ *  16 bits; otherwise its low byte is a palette index. */
+constexpr uint32_t kColorWordValueBits = 0xFF00;
+
+/** The palette index of a colour value (256 to 262) or palette index. */
+Pixel windowColorPixel(uint32_t color);
+/** A text colour word with its colour value turned into a palette index (256 to 262 as
+ *  windowColorPixel, any other value an RGB555 colour through the colour table); the text
+ *  flags in the upper 16 bits stay. windowPrint applies it. */
+uint32_t windowTextColor(uint32_t colorWord);
+/** Replaces an interface colour (257 to 262) by an RGB555 colour: 0, or -1 for another
+ *  value. */
+int windowSetInterfaceColor(uint32_t colorValue, uint16_t rgb555);
+/** The RGB555 value of an interface colour, 0 for another value. */
+uint16_t windowGetInterfaceColor(uint32_t colorValue);
+/** Takes a picture (memAlloc'd pixels, freed by the window manager) as the window
+ *  pattern: new windows of the window colour (256) are tiled with it. Null drops it. */
+void windowSetPattern(Pixel* pixels, int32_t width, int32_t height);
+/** The outline of the rectangle between two corners, in a colour value or palette index. */
+void windowOutlineRect(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
+#endif
+
 /** The file callbacks the window manager gives the colour module. */
 intptr_t windowFileOpen(const char* name, uint32_t modeFlags);
 void windowFileClose(intptr_t stream);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VRK/input.h"
+#include "VRK/video.h"
 #include "VRK/window.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
@@ -159,7 +160,7 @@ void windowProc(const SysWindowEvent& event) {
     switch (event.kind) {
     case SysWindowEventKind::Activate:
         inputSetActive(1);
-        windowRefreshScreenRect(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+        windowRefreshScreenRect(ScreenRect{0, 0, videoScreenWidth() - 1, videoScreenHeight() - 1});
         gAppActive = 1;
         break;
     case SysWindowEventKind::Deactivate:
@@ -167,7 +168,7 @@ void windowProc(const SysWindowEvent& event) {
         inputSetActive(0);
         break;
     case SysWindowEventKind::Paint:
-        windowRefreshScreenRect(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+        windowRefreshScreenRect(ScreenRect{0, 0, videoScreenWidth() - 1, videoScreenHeight() - 1});
         break;
     case SysWindowEventKind::Close:
         sysExit(0);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -183,5 +184,22 @@ bool sysRegSetString(const SysRegKey& key, const std::string& name, const std::s
             break;
         }
     if (!replaced) found->values.emplace_back(name, value);
+    return saveTree(tree);
+}
+
+bool sysRegDeleteKey(SysRegRoot root, const std::string& path) {
+    std::vector<Key> tree;
+    if (!loadTree(&tree)) return false;
+    const std::string full = fullPath(root, path);
+    if (isRoot(full)) return false;
+    const std::string below = full + "\\";
+    size_t at = tree.size();
+    for (size_t i = 0; i < tree.size(); ++i) {
+        if (sameText(tree[i].path, full)) at = i;
+        else if (tree[i].path.size() > below.size() && sameText(tree[i].path.substr(0, below.size()), below))
+            return false;  // a subkey is left
+    }
+    if (at == tree.size()) return false;
+    tree.erase(tree.begin() + static_cast<std::ptrdiff_t>(at));
     return saveTree(tree);
 }

@@ -32,5 +32,8 @@ bool sysRegQueryString(const SysRegKey& key, const std::string& name, std::strin
 /** Writes a string value (replacing an old one); false when the key is gone or the tree
  *  cannot be written. */
 bool sysRegSetString(const SysRegKey& key, const std::string& name, const std::string& value);
+/** Deletes a key with its values; false when it is missing, still has subkeys or the tree
+ *  cannot be written. */
+bool sysRegDeleteKey(SysRegRoot root, const std::string& path);
 /** The host path of the registry file. */
 std::string sysRegFilePath();

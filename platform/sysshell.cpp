@@ -101,15 +101,39 @@ std::string sysShellExecLine(const std::string& program, const std::vector<std::
     return line;
 }
 
-std::string sysShellCreateShortcut(const std::string& id, const SysShortcut& shortcut) {
+namespace {
+
+// The host path of the desktop entry of an id, or "" without an applications folder.
+std::string entryPath(const std::string& id) {
     std::string folder = sysShellApplicationsFolder();
     if (folder.empty() || id.empty()) return {};
-    std::error_code ec;
-    fs::create_directories(folder, ec);
     std::string file = id;
     for (char& c : file)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-    std::string path = folder + "/" + file + ".desktop";
+    return folder + "/" + file + ".desktop";
+}
+
+}  // namespace
+
+bool sysShellRemoveShortcut(const std::string& id) {
+    std::string path = entryPath(id);
+    std::error_code ec;
+    return !path.empty() && fs::remove(path, ec);
+}
+
+bool sysShellShortcutsWritable() {
+    std::string folder = sysShellApplicationsFolder();
+    if (folder.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec) && access(folder.c_str(), W_OK) == 0;
+}
+
+std::string sysShellCreateShortcut(const std::string& id, const SysShortcut& shortcut) {
+    std::string path = entryPath(id);
+    if (path.empty()) return {};
+    std::error_code ec;
+    fs::create_directories(sysShellApplicationsFolder(), ec);
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + entryValue(shortcut.name) + "\n";
     text += "Exec=" + entryValue(sysShellExecLine(shortcut.target, shortcut.arguments)) + "\n";

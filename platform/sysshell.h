@@ -24,6 +24,12 @@ std::string sysShellApplicationsFolder();
  *  other than letters, digits, '-' and '_' become '_'). The entry's host path, or "" when
  *  it cannot be written. */
 std::string sysShellCreateShortcut(const std::string& id, const SysShortcut& shortcut);
+/** Removes the desktop entry written under id; false when there is none or it cannot be
+ *  removed. */
+bool sysShellRemoveShortcut(const std::string& id);
+/** True when desktop entries can be written: the applications folder exists (it is made
+ *  when missing) and may be written. */
+bool sysShellShortcutsWritable();
 /** The Exec line of a desktop entry for a program and its arguments, quoted and escaped as
  *  the desktop-entry format asks. */
 std::string sysShellExecLine(const std::string& program, const std::vector<std::string>& arguments);

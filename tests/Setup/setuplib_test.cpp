@@ -24,14 +24,6 @@ TEST_F(SetupScreenTest, MouseSpeedScalesTheDeviceMotion) {
     EXPECT_EQ(y, 93);  // -7.5 truncated toward zero
 }
 
-TEST(VideoModes, OnlyTheLibrarysDisplaySizeStarts) {
-    EXPECT_EQ(videoModeStartFunction(1), videoModeInit640x480);
-    for (int refused : {2, 4, 6, 8, 10}) EXPECT_EQ(videoModeStartFunction(refused)(), -1) << refused;
-    EXPECT_EQ(videoModeStartFunction(-1), nullptr);
-    EXPECT_EQ(videoModeStartFunction(kVideoModeCount), nullptr);
-    EXPECT_EQ(videoModeInit800x600(), -1);
-}
-
 TEST(ArgvBuild, WordsSplitAtBlanksAfterTheProgramName) {
     struct Case {
         const char* line;

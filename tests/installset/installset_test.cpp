@@ -39,7 +39,7 @@ TEST(InstallSet, WritesADatabaseTheLibraryReads) {
     char line[64];
     ASSERT_NE(archiveGetLine(line, sizeof line, s), nullptr);
     ASSERT_NE(archiveGetLine(line, sizeof line, s), nullptr);
-    EXPECT_STREQ(line, "s=10\n");
+    EXPECT_EQ(line, "s=" + std::to_string(10 + installSetReadme().size()) + "\n");  // with the read-me
     archiveCloseFile(s);
     EXPECT_NE(archiveOpenFile("LANGUAGE.INI", "rt"), nullptr);
     archiveCloseAll();

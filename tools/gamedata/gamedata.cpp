@@ -8,6 +8,7 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamesounds/gamesounds.h"
 
 namespace {
 
@@ -336,5 +337,6 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
     w.addText(kResourceNameTable[SOUNDVOL], volumes);
     w.addText(kResourceNameTable[ATTRIBS], attribs);
+    gamesoundsAddResources(w);
     return true;
 }

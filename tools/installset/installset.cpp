@@ -134,6 +134,15 @@ constexpr const char* kLanguageLines[] = {
     "[Registry]",  "Company=Glimmerax", "Title=Q.E.L. 2", "Version=1.0",
 };
 
+constexpr const char* kReadmeName = "README.txt";
+constexpr const char* kReadmeLines[] = {
+    "Q.E.L. 2",
+    "",
+    "Start the game from the Q.E.L. 2 entry of the desktop's application menu, or run qel2 in",
+    "the folder it was installed into. The Uninstall Q.E.L. 2 entry of the same menu removes the",
+    "game again.",
+};
+
 std::string joinLines(const char* const* lines, size_t count) {
     std::string text;
     for (size_t i = 0; i < count; ++i) text += std::string(lines[i]) + "\r\n";
@@ -177,6 +186,8 @@ std::vector<InstallSetFile> installSetScan(const std::string& gameFolder) {
 
 std::string installSetScript() { return joinLines(kScriptLines, std::size(kScriptLines)); }
 
+std::string installSetReadme() { return joinLines(kReadmeLines, std::size(kReadmeLines)); }
+
 std::string installSetLanguageList() { return joinLines(kLanguageLines, std::size(kLanguageLines)); }
 
 std::string installSetFileList(const std::vector<InstallSetFile>& files, bool rootOnly) {
@@ -206,7 +217,7 @@ bool installSetWrite(const std::string& mediaFolder, const std::string& gameFold
     fs::copy(gameFolder, loose, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     if (!ec && !program.empty())
         fs::copy_file(program, loose / fs::path(program).filename(), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    if (ec || !writeHostFile((loose / kReadmeName).string(), installSetReadme())) {
         std::fprintf(stderr, "installset: cannot copy the game's files: %s\n", ec.message().c_str());
         return false;
     }

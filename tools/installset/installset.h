@@ -22,11 +22,13 @@ std::vector<InstallSetFile> installSetScan(const std::string& gameFolder);
 std::string installSetScript();
 /** The language list text (CR LF line ends). */
 std::string installSetLanguageList();
+/** The read-me the media add to the game's files as "README.txt" (CR LF line ends). */
+std::string installSetReadme();
 /** A file list: "s=" total size, "d=" folders (parents first), "f=" source and destination
  *  names. rootOnly keeps the files at the game folder's top level. */
 std::string installSetFileList(const std::vector<InstallSetFile>& files, bool rootOnly);
 /** Writes the media folder: loose copies of the game folder's files and of the game program
- *  (under "GAME"), "setup.ini", "LANGUAGE.INI" and "setup.dat" with the extra members (host
+ *  (under "GAME", with the read-me), "setup.ini", "LANGUAGE.INI" and "setup.dat" with the extra members (host
  *  files, stored under their upper-case base name). False on any failure, with a note on
  *  standard error. */
 bool installSetWrite(const std::string& mediaFolder, const std::string& gameFolder, const std::string& program,

@@ -1,0 +1,102 @@
+#include "net/datagramtransport.h"
+
+#include "net/netstatus.h"
+
+void putNetWord(uint8_t* area, int offset, uint16_t value) {
+    area[offset] = uint8_t(value >> 8);
+    area[offset + 1] = uint8_t(value);
+}
+
+uint16_t getNetWord(const uint8_t* area, int offset) { return uint16_t((area[offset] << 8) | area[offset + 1]); }
+
+void putNetLong(uint8_t* area, int offset, uint32_t value) {
+    putNetWord(area, offset, uint16_t(value >> 16));
+    putNetWord(area, offset + 2, uint16_t(value));
+}
+
+uint32_t getNetLong(const uint8_t* area, int offset) {
+    return (uint32_t(getNetWord(area, offset)) << 16) | getNetWord(area, offset + 2);
+}
+
+void putFamily(uint8_t* area, uint16_t family) {
+    area[0] = uint8_t(family);
+    area[1] = uint8_t(family >> 8);
+}
+
+uint16_t getFamily(const uint8_t* area) { return uint16_t(area[0] | (area[1] << 8)); }
+
+int32_t openFailureStatus(SysNetStatus status) {
+    switch (status) {
+        case kSysNetNoSocket: return kNetSocketFailed;
+        case kSysNetNoBroadcast: return kNetOptionFailed;
+        default: return kNetBindFailed;
+    }
+}
+
+tDatagramTransport::tDatagramTransport(tTransportRegistry& registry, SysNet& net, const char* name)
+    : tNetTransport(registry, name), fNet(net) {}
+
+tDatagramTransport::~tDatagramTransport() { mClose(); }
+
+int32_t tDatagramTransport::mOpen() {
+    if (fOpen.load()) return kNetAlreadyOpen;
+    createPool();
+    int32_t result = openSocket();
+    if (result != kNetOk) {
+        fSocket.reset();
+        destroyPool();
+        return result;
+    }
+    if (!startWorker()) {
+        mClose();
+        return kNetNoWorker;
+    }
+    return kNetOk;
+}
+
+int32_t tDatagramTransport::mClose() {
+    // The worker stops before the socket goes, so it never waits on a closed socket.
+    stopWorker();
+    fSocket.reset();
+    destroyPool();
+    return kNetOk;
+}
+
+int32_t tDatagramTransport::mSend(const tNetAddress& to, const uint8_t* data, int32_t length) {
+    if (length < 0 || length > tTransportPacket::kPayloadSize || (length > 0 && !data)) return kNetBadArgument;
+    SysNetEndpoint endpoint;
+    int32_t result = destination(to, &endpoint);
+    if (result != kNetOk) return result;
+    tNetAddress packetAddress = addressOf(endpoint);
+    std::lock_guard<std::mutex> lock(fLock);
+    queuePacket(fOutgoing, packetAddress, data, length);  // an empty pool drops it quietly
+    return kNetOk;
+}
+
+void tDatagramTransport::workerPass() {
+    bool waiting;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        waiting = !fOutgoing.empty();
+    }
+    bool readable = false, writable = false;
+    fSocket->wait(kWorkerWaitMs, waiting, &readable, &writable);
+    if (readable) {
+        uint8_t room[kReceiveRoom];
+        SysNetEndpoint from;
+        int n = fSocket->receiveFrom(room, kReceiveRoom, &from);
+        // Nothing longer than a packet is queued, and an empty datagram carries nothing.
+        if (n > 0 && n <= tTransportPacket::kPayloadSize) {
+            tNetAddress sender = addressOf(from);
+            std::lock_guard<std::mutex> lock(fLock);
+            queuePacket(fIncoming, sender, room, n);
+        }
+    }
+    if (waiting && writable) {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (tTransportPacket* p = fOutgoing.takeOldest()) {
+            fSocket->sendTo(p->fPayload, p->fLength, endpointOf(p->fAddress));
+            fPool->push(p);
+        }
+    }
+}
