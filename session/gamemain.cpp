@@ -1,35 +1,40 @@
-// The game's main function. For now it reads the settings, opens the library's screen with
-// one full-screen window and runs the input loop until Esc or the window is closed; the game session's
+// The game's main function. For now it reads the settings, starts the game screen (its
+// window, layouts and service thread), opens the resource files, shows the game's own
+// pointer and runs the input loop until Esc or the window is closed; the game session's
 // menus and start-up sequence build on it.
 #include "session/gamemain.h"
 
 #include "VRK/font.h"
 #include "VRK/input.h"
-#include "core/settings.h"
 #include "VRK/mouse.h"
-#include "VRK/video.h"
 #include "VRK/window.h"
+#include "core/resources.h"
+#include "core/settings.h"
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
+#include "ui/cursors.h"
+#include "ui/gamescreen.h"
 
 namespace {
 
 constexpr const char* kGameTitle = "Q.E.L. 2";
 constexpr int kExitNormal = 1;
 constexpr int kExitScreenInit = 5;
-constexpr uint32_t kIdlePassMs = 5;
+constexpr uint32_t kIdlePassMs = 5;  // keeps an idle input loop from spinning the processor
 constexpr int kTitleFont = 1;
 constexpr int kTextFont = 5;
-constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;  // keeps an idle input loop from spinning the processor
+constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;
 
 }  // namespace
 
 int GameMain(int, char**) {
     gSettings.load();  // "qel2.ini" in the working directory, written from the defaults when missing
-    windowSetTitle(kGameTitle);
-    if (windowInit(videoInit, videoExit, 0) != kWindowInitOk) FatalExit(kExitScreenInit);
-    int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
-    if (screen < 0) FatalExit(kExitScreenInit);
+    if (StartScreen() != kStartScreenOk) FatalExit(kExitScreenInit);
+    const int resources = InitResources();
+    if (resources != kResourceOk) FatalExit(resources);
+    LoadCursors();
+    SetCursorShape(kCursorPointer);
+    const int32_t screen = GetScreenWindow();
     windowDrawFrame(screen);
     fontSet(kTitleFont);
     windowPrint(screen, kGameTitle, 0, kTextLeft, kTextTop, windowStandardColor(kRgb555White));
