@@ -1,10 +1,11 @@
 /** @file controlpanel.h The control panel, the frame of the game screen around the map view.
  *  In this least form it holds what the screen start-up and the map drawing read of it: the
- *  current screen layout, which the layout lookup uses, and the regions of its panel
- *  windows. The control-panel work completes it (buttons, windows, sliders, the view
+ *  current screen layout, which the layout lookup uses, the view backdrop, and the regions
+ *  of its panel windows. The control-panel work completes it (buttons, windows, sliders, the view
  *  backdrop). Main thread. */
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ui/drawtarget.h"
 
@@ -12,6 +13,13 @@
 struct ControlPanel {
     /** The current screen layout, 0 to 6 (the region lookup reads it). Its first field. */
     int16_t layout = 0;
+    /** The view backdrop: the main view's size of 16-bit pixels that the terrain is drawn
+     *  into, restored under every dirty rectangle; empty until the panel fills it. */
+    std::vector<Pixel> backdrop;
+    int32_t backdropWidth = 0;
+    int32_t backdropHeight = 0;
+    /** Set when the backdrop was refilled since the last scroll: the whole view is restored. */
+    bool backdropReloaded = false;
 };
 extern ControlPanel gControlPanel;
 
