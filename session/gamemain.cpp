@@ -11,6 +11,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "platform/fatalexit.h"
+#include "platform/sysexit.h"
 #include "platform/systime.h"
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
@@ -32,6 +33,7 @@ int GameMain(int, char**) {
     if (StartScreen() != kStartScreenOk) FatalExit(kExitScreenInit);
     const int resources = InitResources();
     if (resources != kResourceOk) FatalExit(resources);
+    sysAtExit(CloseResources);  // released before the screen and the library
     LoadCursors();
     SetCursorShape(kCursorPointer);
     const int32_t screen = GetScreenWindow();
