@@ -51,6 +51,9 @@ struct CursorState {
     // that any thread's poll saw reaches it once and in order.
     MouseButtonEvent events[kMouseButtonEventQueue] = {};
     int eventHead = 0, eventCount = 0;
+    // Button changes for the screen service thread's reader, kept the same way.
+    MouseButtonEvent changes[kMouseButtonEventQueue] = {};
+    int changeHead = 0, changeCount = 0;
     int readState = 0;   // state bits of the event the button layer read last, until taken
     int takenState = 0;  // the bits mouseTakeButtonEdges gave last
     Pixel defaultImage[kDefaultSize * kDefaultSize] = {};
@@ -88,19 +91,25 @@ void animationStep() {
     if (!gCursor.hidden) mouseShow();
 }
 
-/** Queues a button event at the hot spot; a full queue merges it into the newest event, so
- *  the latest buttons are never lost. Under the display mutex. */
-void queueButtonEvent(int raw, int state) {
-    MouseButtonEvent e{gCursor.x + gCursor.hotX, gCursor.y + gCursor.hotY, raw, state};
-    if (gCursor.eventCount == kMouseButtonEventQueue) {
-        MouseButtonEvent& newest =
-            gCursor.events[(gCursor.eventHead + gCursor.eventCount - 1) % kMouseButtonEventQueue];
+/** Appends an event to a ring of kMouseButtonEventQueue; a full ring merges it into the
+ *  newest event, so the latest buttons are never lost. Under the display mutex. */
+void ringAppend(MouseButtonEvent* ring, int head, int& count, MouseButtonEvent e) {
+    if (count == kMouseButtonEventQueue) {
+        MouseButtonEvent& newest = ring[(head + count - 1) % kMouseButtonEventQueue];
         e.state |= newest.state & kEdgeBits;
         newest = e;
         return;
     }
-    gCursor.events[(gCursor.eventHead + gCursor.eventCount) % kMouseButtonEventQueue] = e;
-    ++gCursor.eventCount;
+    ring[(head + count) % kMouseButtonEventQueue] = e;
+    ++count;
+}
+
+/** Queues a button event at the hot spot for the button layer and, when the buttons
+ *  changed, for the screen reader. Under the display mutex. */
+void queueButtonEvent(int raw, int state, bool changed) {
+    const MouseButtonEvent e{gCursor.x + gCursor.hotX, gCursor.y + gCursor.hotY, raw, state};
+    ringAppend(gCursor.events, gCursor.eventHead, gCursor.eventCount, e);
+    if (changed) ringAppend(gCursor.changes, gCursor.changeHead, gCursor.changeCount, e);
 }
 
 void stopAnimation() {
@@ -139,6 +148,10 @@ int mouseInit() {
     gCursor.state = gCursor.prevRaw = 0;
     gCursor.readState = gCursor.takenState = 0;
     mouseFlushButtonEvents();
+    {
+        DisplayLock lock;
+        gCursor.changeHead = gCursor.changeCount = 0;
+    }
     if (mouseSetShape(nullptr, 0, 0, 0, 0, 0, 0) != 0) return -1;
     if (!diAcquireMouse()) return -1;
     gCursor.started = true;
@@ -286,7 +299,7 @@ void mouseApply(int32_t dx, int32_t dy, int32_t raw) {
         windowRefreshScreenRect(old);
         mouseShow();
     }
-    if (changed || (state & kEdgeBits)) queueButtonEvent(raw, state);
+    if (changed || (state & kEdgeBits)) queueButtonEvent(raw, state, changed);
 }
 
 void mouseGetPosition(int32_t* x, int32_t* y) {
@@ -321,6 +334,15 @@ void mouseReadButtons(int32_t* x, int32_t* y, int32_t* state) {
     if (x) *x = e.x;
     if (y) *y = e.y;
     if (state) *state = e.raw;
+}
+
+int mouseTakeButtonChange(MouseButtonEvent* out) {
+    DisplayLock lock;
+    if (gCursor.changeCount == 0) return 0;
+    if (out) *out = gCursor.changes[gCursor.changeHead];
+    gCursor.changeHead = (gCursor.changeHead + 1) % kMouseButtonEventQueue;
+    --gCursor.changeCount;
+    return 1;
 }
 
 void mouseFlushButtonEvents() {

@@ -51,6 +51,11 @@ int mouseIsInitialized();
  *  now and the buttons as last polled. The device itself is read only by mousePoll, so the
  *  cursor never loses motion to the button layer. */
 void mouseReadButtons(int32_t* x, int32_t* y, int32_t* state);
+/** For the game's screen service thread, a reader of its own: the oldest change of the
+ *  buttons that polls (of any thread) have seen and this reader has not taken yet, into
+ *  out, and 1; 0 when none is pending. Kept apart from the button layer's events, so each
+ *  reader sees every press and release once. Under the display mutex. */
+int mouseTakeButtonChange(MouseButtonEvent* out);
 /** Drops the pending button events (a window drag has consumed them); the event read last
  *  is still there for mouseTakeButtonEdges. */
 void mouseFlushButtonEvents();

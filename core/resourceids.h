@@ -23,6 +23,7 @@ enum ResourceId : int16_t {
     S_BOBBLE = 248,
     AM_SMOKF = 268,
     AM_BOBBL = 271,
+    BLDMRK1 = 1623,         ///< first of the five exit-square marker frames 1623-1627
     HIDDNPTR = 1628,        ///< first of the 26 cursors 1628-1653
     ARROW_N = 1630,
     CANCEL_BUILD = 1653,
@@ -53,11 +54,18 @@ enum ResourceId : int16_t {
 
 /** Unit types, and so the unit sprite ids 0 to kUnitTypeCount - 1. */
 constexpr int kUnitTypeCount = 142;
-/** The 28 mouse cursors: 26 from HIDDNPTR, then UNIT_GO and UNIT_NGO. */
+/** The 28 mouse cursors: pictures 1628 to 1653 (HIDDNPTR to CANCEL_BUILD) and UNIT_GO and
+ *  UNIT_NGO, by cursor number. */
 constexpr int kCursorCount = 28;
-/** The resource id of cursor i (0-27). */
+constexpr int16_t kCursorPictures[kCursorCount] = {
+    1628, 1629, 1630, 1631, 1632, 1633, 1634, 1635, 1636, 1637,  // 0 credits, 1 pointer, 2-9 edge scrolling
+    1638, 1639, 1640, 1641, 1642,                                // 10 repair to 14 attack with the hit bar
+    UNIT_GO, UNIT_NGO,                                           // 15 move, 16 nothing to order
+    1643, 1644, 1651, 1645, 1646, 1647, 1648, 1649, 1650,        // 17 planned move to 25 clear rubble
+    1652, CANCEL_BUILD};                                         // 26 attack impossible, 27
+/** The resource id of cursor i (0-27), or -1. */
 constexpr int16_t CursorResourceId(int cursor) {
-    return int16_t(cursor < 26 ? HIDDNPTR + cursor : UNIT_GO + (cursor - 26));
+    return cursor >= 0 && cursor < kCursorCount ? kCursorPictures[cursor] : int16_t(-1);
 }
 
 /** The generated name table: entry i names id i. */

@@ -22,7 +22,6 @@ CueEntry gCueTable[kCueCount] = {
 };
 uint32_t gLastMusicTick = 0;
 const uint8_t gSoundEventFlags[kUnitSoundEventCount] = {0, 6, 6, 6, 6, 2, 2, 2, 6, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
-SysNamedMutex* gSoundMutex = nullptr;
 
 namespace {
 

@@ -13,6 +13,7 @@
  *  The stream refill timers do not take it. Random draws come from the local cosmetic
  *  generator (core/localrandom.h). */
 #pragma once
+#include "platform/soundlock.h"
 #include <cstdint>
 #include <span>
 
@@ -229,9 +230,6 @@ constexpr uint8_t kSoundEventContinuous = 0x02;
 constexpr uint8_t kSoundEventLooping = 0x04;
 constexpr uint8_t kSoundEventKeepsSound = 0x01;
 
-/** The mutex "Qel2_Sound_mutex" (null before the screen start-up made it). */
-extern SysNamedMutex* gSoundMutex;
-constexpr const char* kSoundMutexName = "Qel2_Sound_mutex";
 /** Holds gSoundMutex (once it exists) for a scope. */
 class SoundLock {
 public:

@@ -10,6 +10,7 @@
 #include "core/settingstable.h"
 #include "media/soundmanager.h"
 #include "world/gamestate.h"
+#include "world/mapview.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
 #include "world/unittype.h"
@@ -39,8 +40,8 @@ int32_t randomIn(int32_t lo, int32_t hi) { return lo + LocalRandom() * (hi - lo 
 }  // namespace
 
 void SoundManager::positionOf(int16_t x, int16_t y, int32_t baseVolume, int16_t* pan, int32_t* volume) const {
-    const int32_t cx = (int32_t(gMapView.visibleLeft) + gMapView.visibleRight) >> 1;
-    const int32_t cy = (int32_t(gMapView.visibleTop) + gMapView.visibleBottom) >> 1;
+    const int32_t cx = (int32_t(gMapView->squareLeft) + gMapView->squareRight) >> 1;
+    const int32_t cy = (int32_t(gMapView->squareTop) + gMapView->squareBottom) >> 1;
     const int32_t dx = x - cx, dy = y - cy;
     const int32_t d = std::max(std::abs(dx), std::abs(dy));
     // Beyond the silent distance the volume stays at 0 instead of turning negative.

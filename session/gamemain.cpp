@@ -1,45 +1,46 @@
-// The game's main function. For now it reads the settings, opens the library's screen with
-// one full-screen window, binds the resource files, starts the sound with the menu music and
-// runs the input loop until Esc or the window is closed; the game session's menus and
-// start-up sequence build on it.
+// The game's main function. For now it reads the settings, starts the game screen (its
+// window, layouts and service thread), opens the resource files, shows the game's own
+// pointer, starts the sound with the menu music and runs the input loop until Esc or the
+// window is closed; the game session's menus and start-up sequence build on it.
 #include "session/gamemain.h"
 
 #include "VRK/font.h"
 #include "VRK/input.h"
-#include "core/resources.h"
-#include "core/settings.h"
 #include "media/soundmanager.h"
 #include "VRK/mouse.h"
-#include "VRK/video.h"
 #include "VRK/window.h"
+#include "core/resources.h"
+#include "core/settings.h"
 #include "platform/fatalexit.h"
 #include "platform/sysexit.h"
 #include "platform/systime.h"
+#include "ui/cursors.h"
+#include "ui/gamescreen.h"
 
 namespace {
 
 constexpr const char* kGameTitle = "Q.E.L. 2";
 constexpr int kExitNormal = 1;
 constexpr int kExitScreenInit = 5;
-constexpr uint32_t kIdlePassMs = 5;
+constexpr uint32_t kIdlePassMs = 5;  // keeps an idle input loop from spinning the processor
 constexpr int kTitleFont = 1;
 constexpr int kTextFont = 5;
-constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;  // keeps an idle input loop from spinning the processor
+constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;
 
 }  // namespace
 
 int GameMain(int, char**) {
     gSettings.load();  // "qel2.ini" in the working directory, written from the defaults when missing
-    windowSetTitle(kGameTitle);
-    if (windowInit(videoInit, videoExit, 0) != kWindowInitOk) FatalExit(kExitScreenInit);
-    int32_t screen = windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground);
-    if (screen < 0) FatalExit(kExitScreenInit);
-    if (int code = InitResources(); code != 0) FatalExit(code);
-    sysAtExit(CloseResources);
-    // Sound: the mutex and the service pass of the screen start-up, start-up step 8, the
-    // exit handler's share, and the menu music. Without an audio device the game is silent.
-    CreateSoundMutex();
-    sysAtExit(CloseSoundMutex);
+    if (StartScreen() != kStartScreenOk) FatalExit(kExitScreenInit);
+    const int resources = InitResources();
+    if (resources != kResourceOk) FatalExit(resources);
+    sysAtExit(CloseResources);  // released before the screen and the library
+    LoadCursors();
+    SetCursorShape(kCursorPointer);
+    const int32_t screen = GetScreenWindow();
+    // Sound: the screen start-up made its mutex; start-up step 8, the service pass (from the
+    // input loop until the screen's service thread takes it), the exit handler's share and
+    // the menu music. Without an audio device the game is silent.
     gSoundManager.init();
     inputAddBackgroundProcess(SoundService);
     inputResumeBackground();

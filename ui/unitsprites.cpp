@@ -111,10 +111,11 @@ void DrawSpriteFrameToBuffer(const SpriteFrameRequest& request) {
     const uint16_t* colours = GetImageColorTable(request.type, request.team, true);
     if (!colours) return;
     // The icon view: map pixels are target pixels.
-    const MapViewState savedView = gMapView;
+    MapViewState* const savedView = gMapView;
+    MapViewState iconView;
     const BlitTarget savedTarget = gBlitTarget;
-    gMapView = MapViewState{};
-    gMapView.scale = kIconScale;
+    iconView.scale = kIconScale;
+    gMapView = &iconView;
     gBlitTarget.pixels = request.pixels;
     gBlitTarget.pitch = uint16_t(request.pitch);
     const UnitRect unitClip{clip.left, clip.top, clip.right, clip.bottom};

@@ -1,8 +1,10 @@
 #include "world/deposits.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "core/colortables.h"
 #include "core/objectstream.h"
 #include "core/resources.h"
 #include "world/mapstate.h"
@@ -13,6 +15,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "world/unitmovement.h"
 
 namespace {
 
@@ -208,4 +211,33 @@ void DrawImageColumns(uint16_t* buffer, int bufferWidth, int bufferHeight, int c
 
 void DrawImageCentered(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, int imageId) {
     DrawImageColumns(buffer, bufferWidth, bufferHeight, columns, GetImageResource(imageId));
+}
+
+void DrawMineralAmount(int16_t x, int16_t y) {
+    const MineralInfo* deposit = FindDepositAt(x, y);
+    if (!deposit || deposit->amount == 0) return;
+    constexpr int16_t kSquarePixels = 64;
+    constexpr int16_t kTextInset = 0;
+    char text[8];
+    std::snprintf(text, sizeof text, "%i", int(deposit->amount));
+    const uint32_t colour = deposit->kind == kDepositGold ? gColorYellow2 : gColorText;
+    DrawUnitFloatingText(int16_t(x * kSquarePixels + kSquarePixels / 2), int16_t(y * kSquarePixels + kSquarePixels / 2),
+                         GetGroundHeight(int16_t(x * kSquarePixels + kSquarePixels / 2),
+                                         int16_t(y * kSquarePixels + kSquarePixels / 2)),
+                         kSquarePixels, text, kTextInset, colour);
+}
+
+void DrawMineralAmounts(int team, int16_t firstColumn, int16_t row, int16_t endColumn) {
+    constexpr int32_t kSquarePixels = 64;
+    const MapViewState& view = *gMapView;
+    const int32_t offsetX = view.squareLeft - view.left / kSquarePixels;
+    const int32_t offsetY = view.squareTop - view.top / kSquarePixels;
+    const int32_t y = row + offsetY;
+    if (y < view.squareTop || y > view.squareBottom) return;
+    for (int32_t x = firstColumn + offsetX; x < endColumn + offsetX; ++x) {
+        if (x < view.squareLeft || x > view.squareRight || !IsOnMap(x, y)) continue;
+        if (GetEffectiveTerrain(x, y) == kTerrainKind8) continue;
+        if (!gShowAllDeposits && !(team >= 0 && team < 8 && (gSquareTeamBits[x][y] & (1u << team)))) continue;
+        DrawMineralAmount(int16_t(x), int16_t(y));
+    }
 }

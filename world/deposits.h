@@ -86,3 +86,11 @@ struct ImageResource;
 void DrawImageColumns(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, const ImageResource* image);
 /** DrawImageColumns with the image resource of the id (nothing when it is absent). */
 void DrawImageCentered(uint16_t* buffer, int bufferWidth, int bufferHeight, int columns, int imageId);
+
+/** Draws the deposit amounts of one row of squares, first column up to the end column, that
+ *  lie in the visible part of the current map view, skip terrain kind 8 and that the team
+ *  has seen (every one in the show-all-deposits mode). Called by the map-view drawing. */
+void DrawMineralAmounts(int team, int16_t firstColumn, int16_t row, int16_t endColumn);
+/** Draws the square's deposit amount ("%i") as floating text at its centre, gold in
+ *  yellow and raw material in the text colour; nothing for an amount of 0. */
+void DrawMineralAmount(int16_t x, int16_t y);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/mapview.h"
 #include "world/terrain.h"
 #include "world/unitpath.h"
 #include "core/arrays.h"
@@ -235,9 +236,16 @@ struct MapViewProjection {
 };
 /** The current map view projection (user interface). */
 const MapViewProjection& GetMapViewProjection();
-/** Nesting depth of the map drawing context; above 0 while the map is being drawn (user
- *  interface). */
+/** Nesting depth of the second-view context; above 0 while the spy cam's view is being
+ *  drawn (user interface). */
 int GetMapDrawDepth();
+/** The game session's show-all-deposits mode: deposit amounts of every square in view are
+ *  drawn, seen or not (game session). */
+extern uint8_t gShowAllDeposits;
+/** Draws a text over a world point at a height, word-wrapped and centred in a box of size
+ *  world pixels narrowed by inset view pixels, in the font that fits it (user interface). */
+void DrawUnitFloatingText(int16_t x, int16_t y, int16_t z, int16_t size, const char* text, int16_t inset,
+                          uint32_t colour);
 /** Set when the game draws its images at half resolution (game session). */
 extern uint8_t gReducedGraphics;
 /** Non-zero when the unit could stand on the square as the type, the unit itself not in
@@ -311,24 +319,7 @@ void BeginSelectionPause();
 /** Runs one game tick; true when it ran (game session). */
 bool GameTick(int mode);
 
-/** The active map view of the game screen (user interface): zoom value, the map pixel at
- *  the view's top left, 16.16 map pixels per screen pixel, the screen pixel of that corner
- *  and the 16.16 vertical factor of ground-cover sprites. */
-struct MapViewState {
-    int32_t zoom = 64;
-    int32_t mapLeft = 0;
-    int32_t mapTop = 0;
-    int32_t scale = 65536;
-    int32_t screenLeft = 0;
-    int32_t screenTop = 0;
-    int32_t verticalFactor = 65536;
-    /** The visible rectangle in map squares (positioned sounds are heard from its centre). */
-    int16_t visibleLeft = 0;
-    int16_t visibleTop = 0;
-    int16_t visibleRight = 0;
-    int16_t visibleBottom = 0;
-};
-extern MapViewState gMapView;
+// The map views (user interface) are declared in world/mapview.h.
 /** 1 when reduced graphics are on, and the control panel's team-colour toggle (user
  *  interface). */
 extern uint8_t gReducedGraphics;

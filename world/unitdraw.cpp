@@ -193,7 +193,7 @@ size_t setSize(const uint8_t* set, int32_t resourceId) {
 // The scale step's divisor; 0 when the view is too small for the frame.
 int32_t divisorFor(const UNITINFO& u, bool ownScale, int32_t smallestZoom) {
     const int32_t step = int32_t(1) << (u.scaler_adjust + 1 > 20 ? 20 : u.scaler_adjust + 1);
-    if (gMapView.zoom * 2 / step < smallestZoom) return 0;
+    if (gMapView->zoom * 2 / step < smallestZoom) return 0;
     int32_t d = step;
     if (!ownScale) d >>= 1;
     if (gReducedGraphics) d >>= 1;
@@ -235,16 +235,12 @@ bool GetSpriteScreenRect(int16_t x, int16_t y, int16_t height, const SpriteFrame
     ProjectRectToScreen(r, height);
     if (unitFlags & kGroundCover) {
         const int32_t m = (r.top + r.bottom) / 2;
-        r.top = m + int32_t((int64_t(r.top - m) * gMapView.verticalFactor) / 65536);
-        r.bottom = m + int32_t((int64_t(r.bottom - m) * gMapView.verticalFactor) / 65536);
+        r.top = m + int32_t((int64_t(r.top - m) * gMapView->verticalFactor) / 65536);
+        r.bottom = m + int32_t((int64_t(r.bottom - m) * gMapView->verticalFactor) / 65536);
     }
-    if (gMapView.scale <= 0) return false;
-    const auto toScreenX = [](int32_t v) {
-        return int32_t((int64_t(v - gMapView.mapLeft) * 65536) / gMapView.scale) + gMapView.screenLeft;
-    };
-    const auto toScreenY = [](int32_t v) {
-        return int32_t((int64_t(v - gMapView.mapTop) * 65536) / gMapView.scale) + gMapView.screenTop;
-    };
+    if (gMapView->scale <= 0) return false;
+    const auto toScreenX = [](int32_t v) { return WorldToViewX(*gMapView, v); };
+    const auto toScreenY = [](int32_t v) { return WorldToViewY(*gMapView, v); };
     const int32_t left = toScreenX(r.left);
     const int32_t top = toScreenY(r.top);
     const int32_t right = toScreenX(r.right) + 1;

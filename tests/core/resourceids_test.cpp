@@ -52,9 +52,20 @@ TEST(ResourceIdTable, SharedNamesNameEveryIdThatShares) {
 
 TEST(ResourceIdTable, CursorIdsAreTheTwentyEightCursors) {
     EXPECT_EQ(CursorResourceId(0), HIDDNPTR);
-    EXPECT_EQ(CursorResourceId(25), CANCEL_BUILD);
-    EXPECT_EQ(CursorResourceId(26), UNIT_GO);
-    EXPECT_EQ(CursorResourceId(27), UNIT_NGO);
+    EXPECT_EQ(CursorResourceId(14), 1642);
+    EXPECT_EQ(CursorResourceId(15), UNIT_GO);
+    EXPECT_EQ(CursorResourceId(16), UNIT_NGO);
+    EXPECT_EQ(CursorResourceId(17), 1643);
+    EXPECT_EQ(CursorResourceId(19), 1651);
+    EXPECT_EQ(CursorResourceId(20), 1645);
+    EXPECT_EQ(CursorResourceId(25), 1650);
+    EXPECT_EQ(CursorResourceId(27), CANCEL_BUILD);
+    EXPECT_EQ(CursorResourceId(28), -1);
+    std::set<int> ids;
+    for (int n = 0; n < kCursorCount; ++n) ids.insert(CursorResourceId(n));
+    EXPECT_EQ(ids.size(), size_t(kCursorCount));
+    EXPECT_EQ(*ids.begin(), HIDDNPTR);
+    EXPECT_EQ(ids.count(UNIT_GO) + ids.count(UNIT_NGO), 2u);
 }
 
 TEST(ResourceIdTable, InitResourceNamesFillsTheWorkingTable) {

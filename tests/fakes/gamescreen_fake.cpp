@@ -95,6 +95,7 @@ void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
 uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
 uint8_t gRevealAll = 0;
+uint8_t gShowAllDeposits = 0;
 SmartPointer gPlacementUnit;
 SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;

@@ -57,11 +57,9 @@ void ClearTeamBlock(int team) {
 }
 void CloseBuildMenus() {}
 MapViewProjection gFakeMapProjection;
-int gFakeMapDrawDepth = 0;
 uint8_t gReducedGraphics = 0;
 
 const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
-int GetMapDrawDepth() { return gFakeMapDrawDepth; }
 
 
 std::vector<std::string> gFakeShownMessages;
@@ -94,5 +92,4 @@ bool ConfirmSelfDestruct() {
     return gFakeSelfDestructConfirmed;
 }
 
-MapViewState gMapView;
 uint8_t gShowTeamColors = 0;

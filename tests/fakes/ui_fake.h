@@ -21,9 +21,8 @@ extern int gFakeMessageLogClears;
 extern std::vector<std::string> gFakeLoggedMessages;
 
 struct MapViewProjection;
-/** The projection the fake map view answers, and its drawing depth. */
+/** The projection the fake map view answers. */
 extern MapViewProjection gFakeMapProjection;
-extern int gFakeMapDrawDepth;
 /** The texts ShowMessage was given, in order. */
 extern std::vector<std::string> gFakeShownMessages;
 /** Whether the cargo menu is open, and how often it was refreshed and opened. */

@@ -14,6 +14,7 @@
 #include "platform/syssync.h"
 #include "platform/systime.h"
 #include "tests/media/soundkit.h"
+#include "world/mapview.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
 #include "world/unittype.h"
@@ -66,8 +67,8 @@ protected:
         ASSERT_TRUE(kit.open());
         gSoundManager.init();
         ASSERT_TRUE(gSoundManager.available());
-        gMapView.visibleLeft = gMapView.visibleTop = 0;
-        gMapView.visibleRight = gMapView.visibleBottom = 100;
+        gMapView->squareLeft = gMapView->squareTop = 0;
+        gMapView->squareRight = gMapView->squareBottom = 100;
     }
     void TearDown() override {
         SoundShutdown();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "VRK/input.h"
+#include "VRK/mouse.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/uifixture.h"
@@ -101,7 +102,7 @@ TEST_F(ModalLoopTest, TheMouseQueueIsEmptyAfterTheLoop) {
     RunModalLoop(kModalMessageBox, [](int32_t, ModalLoop&) {
         QueueMouseEvent(MouseEvent{kMouseLeftDown, 3, 4});
         QueueMouseEvent(MouseEvent{kMouseLeftUp, 3, 4});
-        SetLastMouseButtons(1);
+        ApplyMouseButtonFlags(kMouseLeftPressed, 3, 4);
         return false;
     });
     MouseEvent e;

@@ -5,6 +5,7 @@
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/worldkit.h"
+#include "ui/dirtyrects.h"
 #include "world/neighbours.h"
 #include "world/placement.h"
 #include "world/unit.h"
@@ -24,7 +25,6 @@ protected:
             gUnitTypes[type].shadowImages = shadows;
         }
         gFakeMapProjection = MapViewProjection{};
-        gFakeMapDrawDepth = 0;
         gAllSquaresVisible = 0;
         WorldKit::TearDown();
     }
@@ -220,10 +220,11 @@ TEST_F(PlacementTest, ProjectionMovesRectanglesAndScalesRaisedPoints) {
     ProjectRectToScreen(r, 0);
     EXPECT_EQ(r.top, 200);
     EXPECT_EQ(r.bottom, 280);
-    gFakeMapDrawDepth = 1;  // inside the map drawing nothing changes
+    BeginMapDraw();  // inside the second view's drawing nothing changes
     x = 1;
     y = 2;
     ProjectPointToScreen(x, y, 500);
+    EndMapDraw();
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(int16_t(1), int16_t(2)));
 }
 

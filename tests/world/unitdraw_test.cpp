@@ -32,7 +32,7 @@ protected:
         gBlitTarget.pixels = fBuffer.data();
         gBlitTarget.pitch = kSide;
         gSpriteBlitInput.shadowMask = kShadowMask;
-        gMapView = MapViewState();
+        *gMapView = MapViewState();
     }
     void TearDown() override {
         for (UnitType& row : gUnitTypes) row.shadowImages = nullptr;
@@ -94,7 +94,7 @@ TEST_F(UnitDrawTest, AFrozenUnitOrATinyViewDrawsNoShadow) {
     tank->drawOwnShadow(clip);
     EXPECT_EQ(darkened(), 0);
     tank->status &= uint16_t(~kStatusFrozen);
-    gMapView.zoom = 3;
+    gMapView->zoom = 3;
     tank->drawOwnShadow(clip);
     EXPECT_EQ(darkened(), 0);
 }
@@ -121,7 +121,7 @@ TEST_F(UnitDrawTest, TheBodyIsDrawnInItsColoursAndAFrozenUnitInItsBubble) {
 }
 
 TEST(UnitDrawPlacement, AFrameOutsideTheClipIsNotDrawn) {
-    gMapView = MapViewState();
+    *gMapView = MapViewState();
     SpriteFrame frame;
     frame.width = 8;
     frame.height = 8;

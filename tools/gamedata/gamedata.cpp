@@ -194,6 +194,26 @@ void addCursors(ResourceFileWriter& w) {
     }
 }
 
+/** The five frames of the exit-square marker (64 x 64, hot spot at the centre): four
+ *  corner brackets that close in on the square and a ring that pulses with them. */
+void addExitMarkers(ResourceFileWriter& w) {
+    constexpr int kMarkerSize = 64, kMarkerFrames = 5, kArm = 12;
+    for (int f = 0; f < kMarkerFrames; ++f) {
+        Canvas c(kMarkerSize, kMarkerSize);
+        const int inset = 2 + 3 * f;
+        const int far = kMarkerSize - 1 - inset;
+        for (int k = 0; k < 3; ++k) {
+            c.fillRect(inset, inset + k, kArm, 1, kGreen), c.fillRect(inset + k, inset, 1, kArm, kGreen);
+            c.fillRect(far - kArm + 1, inset + k, kArm, 1, kGreen), c.fillRect(far - k, inset, 1, kArm, kGreen);
+            c.fillRect(inset, far - k, kArm, 1, kGreen), c.fillRect(inset + k, far - kArm + 1, 1, kArm, kGreen);
+            c.fillRect(far - kArm + 1, far - k, kArm, 1, kGreen), c.fillRect(far - k, far - kArm + 1, 1, kArm, kGreen);
+        }
+        c.ring(kMarkerSize / 2.0, kMarkerSize / 2.0, 8 + 2 * f, 2, kYellow);
+        c.outline(kInk);
+        w.addImage(kResourceNameTable[BLDMRK1 + f], kMarkerSize, kMarkerSize, kMarkerSize / 2, kMarkerSize / 2, 0, c.px);
+    }
+}
+
 bool alienType(const char* name) {
     return std::strncmp(name, "ALN", 3) == 0 || std::strncmp(name, "KRYLLAX", 7) == 0 ||
            std::strncmp(name, "CND", 3) == 0;
@@ -332,6 +352,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     w.addPalette(palette);
     addUnitSprites(w);
     addCursors(w);
+    addExitMarkers(w);
     addAnimationData(w);
     addLogo(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);

@@ -1,0 +1,3 @@
+#include "platform/soundlock.h"
+
+SysNamedMutex* gSoundMutex = nullptr;
