@@ -5,6 +5,7 @@
 
 #include "ai/planner.h"
 #include "core/objectstream.h"
+#include "fuzz/release_units.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/mapstate.h"
@@ -22,19 +23,6 @@ bool prepare() {
     return true;
 }
 
-// Breaks the references of a unit read by the run.
-void releaseUnit(UNITINFO* unit) {
-    delete unit->activation_list;
-    unit->activation_list = nullptr;
-    unit->path.release();
-    unit->waypoints.clear();
-    unit->base_values.release();
-    unit->parent_unit.release();
-    unit->pursuit_target.release();
-    unit->fire_target.release();
-    unit->controlled_unit.release();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.openMemory(data, size);
     LoadComputerPlayers(reader);
     ResetComputerPlannerRecords();
-    for (int i = 0; i < reader.objectCount(); ++i) {
-        if (auto* unit = dynamic_cast<UNITINFO*>(reader.objectAt(i))) releaseUnit(unit);
-    }
+    ReleaseFuzzUnitsRead(reader);
     reader.close();
     gFakeUiCalls.clear();
     gFakeMultiplayerCalls.clear();
