@@ -1,6 +1,7 @@
 #include "ai/aifrontend.h"
 
 #include "ai/airandom.h"
+#include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/task.h"
 #include "ai/taskmanager.h"
@@ -36,6 +37,7 @@ bool ConsiderRepair(UNITINFO*, int16_t) { return false; }
 
 void ResetComputerPlayers() {
     gTaskManager.clear();
+    ResetComputerPlannerRecords();
     SeedComputerRandom(gGameSeed);
 }
 

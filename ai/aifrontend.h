@@ -10,7 +10,7 @@
 class UNITINFO;
 
 /** New game, loaded game, end of a game: the task manager is cleared (every task finished,
- *  the queues emptied) and the computer players' random streams are seeded from the game
+ *  the queues emptied), the six planner records are reset and the computer players' random streams are seeded from the game
  *  seed. */
 void ResetComputerPlayers();
 /** Sends a damaged computer unit for repair (percent: the share of its hits below which it

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/objectstream.h"
+#include "fuzz/release_units.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/unit.h"
@@ -17,19 +18,6 @@ bool prepareTypes() {
     return true;
 }
 
-// Breaks the references and frees the activation list of a unit read by the run.
-void releaseUnit(UNITINFO* unit) {
-    delete unit->activation_list;
-    unit->activation_list = nullptr;
-    unit->path.release();
-    unit->waypoints.clear();
-    unit->base_values.release();
-    unit->parent_unit.release();
-    unit->pursuit_target.release();
-    unit->fire_target.release();
-    unit->controlled_unit.release();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,10 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.openMemory(data, size);
     SmartPointer held = new UNITINFO();
     ReadUnitBinary(*held.as<UNITINFO>(), reader);
-    for (int i = 0; i < reader.objectCount(); ++i) {
-        if (auto* unit = dynamic_cast<UNITINFO*>(reader.objectAt(i))) releaseUnit(unit);
-    }
-    releaseUnit(held.as<UNITINFO>());
+    ReleaseFuzzUnitsRead(reader);
+    ReleaseFuzzUnit(held.as<UNITINFO>());
     reader.close();
     gFakeUiCalls.clear();
     gFakeMultiplayerCalls.clear();
