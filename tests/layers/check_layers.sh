@@ -21,15 +21,17 @@ declare -A allowed=(
 status=0
 for layer in "${!allowed[@]}"; do
   [ -d "$root/$layer" ] || continue
-  while IFS= read -r line; do
-    file=${line%%:*}
-    target=$(sed -n 's/.*#include "\([^/"]*\)\/.*/\1/p' <<<"$line")
-    [ -n "$target" ] || continue
-    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
-      echo "layering: ${file#$root/} includes a header of $target"
-      status=1
-    fi
-  done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' "$root/$layer" || true)
+  # One pass over the layer's includes: file, then the folder of the included header.
+  bad=$(grep -rn --include='*.h' --include='*.cpp' '^#include "[^/"]*/' "$root/$layer" |
+        awk -v ok=" ${allowed[$layer]} " -v root="$root/" '{
+          file = $0; sub(/:.*/, "", file); sub(root, "", file)
+          target = $0; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+          if (index(ok, " " target " ") == 0) print "layering: " file " includes a header of " target
+        }' || true)
+  if [ -n "$bad" ]; then
+    echo "$bad"
+    status=1
+  fi
 done
 [ $status -eq 0 ] && echo "layering: every include points down"
 exit $status
