@@ -46,17 +46,6 @@ constexpr int kWhite555 = 0x7FFF;
 constexpr fs::perms kExecBits = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 constexpr int kFileListLineBytes = kInstPathBytes + 2;  // 260 characters, a line feed, the end
 
-const char* setting(const char* section, const char* key, const char* fallback = nullptr) {
-    const char* value = nullptr;
-    return configGetString(gSetupConfig, section, key, &value) ? value : fallback;
-}
-
-int settingInt(const char* section, const char* key, int fallback) {
-    int value = fallback;
-    configGetInt(gSetupConfig, section, key, &value);
-    return value;
-}
-
 void errorBox(const char* key) { msgBox(instGetString(key), instGetString("MsgError"), kMsgStyle); }
 void errorBoxf(const char* key, std::initializer_list<TextArg> args) {
     instMessageBoxf(instGetString("MsgError"), instGetString(key), args);
@@ -68,7 +57,7 @@ std::string inDestination(const char* name) {
 }
 
 void loadBackground(const char* section, const char* note) {
-    const char* name = setting(section, "Background");
+    const char* name = setupSetting(section, "Background");
     if (!name || !*name || strcasecmp(name, setupGetBackgroundName()) == 0) return;
     debugPrint(note, name);
     setupLoadBackground(name);
@@ -171,10 +160,10 @@ bool copyOne(const char* sourceName, const std::string& target, uint32_t* total,
 }
 
 void registryStep() {
-    const char* title = setting("Registry", "Title");
-    const char* company = setting("Registry", "Company");
-    const char* executable = setting("Registry", "Executable");
-    const char* version = setting("Registry", "Version");
+    const char* title = setupSetting("Registry", "Title");
+    const char* company = setupSetting("Registry", "Company");
+    const char* executable = setupSetting("Registry", "Executable");
+    const char* version = setupSetting("Registry", "Version");
     if (!title || !company || !executable || !version) {
         msgBox("Some registry entries are missing in the settings file!", "Script Error!", kMsgStyle);
         return;
@@ -192,12 +181,12 @@ void shortcutStep() {
     setupShowInfoText("Strings", "CreateShortcuts", "Installing", "Translucency");
     const bool started = instShortcutsStart() != 0;
     if (!started) msgBox(instGetString("ErrNoShortcuts"), instGetString("MsgWarning"), kWarningStyle);
-    const char* folder = setting("Shortcuts", "Folder", "");
+    const char* folder = setupSetting("Shortcuts", "Folder", "");
     instCreateShortcutFromKeys(folder, gDestDir, "ProductTitle", "ProductExe");
     instCreateShortcutFromKeys(folder, gDestDir, "Readme", "ReadmeFile");
-    if (const char* format = setting("Shortcuts", "Uninstall")) {
+    if (const char* format = setupSetting("Shortcuts", "Uninstall")) {
         char name[kInstPathBytes];
-        textFormat(name, sizeof name, format, {setting("Registry", "Title", "")});
+        textFormat(name, sizeof name, format, {setupSetting("Registry", "Title", "")});
         std::string windows = sysWindowsFolder();
         while (!windows.empty() && windows.back() == '\\') windows.pop_back();
         // The log's path is one argument, quoted when it holds a space.
@@ -234,11 +223,11 @@ int parseFileEntry(const char* text, char* source, char* destination) {
 }
 
 void copyFiles() {
-    if (!instProgressCreate(setting("Installing", "ProgressEmpty", ""), setting("Installing", "ProgressFull", ""),
-                            settingInt("Installing", "Progressx", -1), settingInt("Installing", "Progressy", -1)))
+    if (!instProgressCreate(setupSetting("Installing", "ProgressEmpty", ""), setupSetting("Installing", "ProgressFull", ""),
+                            setupSettingInt("Installing", "Progressx", -1), setupSettingInt("Installing", "Progressy", -1)))
         errorBox("ErrProgress");
     const InstallType& type = gInstallTypes[gInstallTypeIndex];
-    const char* listKey = setting(type.section, "List");
+    const char* listKey = setupSetting(type.section, "List");
     char listName[kInstPathBytes];
     ArchiveStream* list = nullptr;
     if (listKey && *listKey && instExpandMacros(listName, listKey, sizeof listName)) {
@@ -302,7 +291,7 @@ int finishPanel() {
     const int32_t x = (screen.right - kFinishWidth) / 2, y = (screen.bottom - kFinishHeight) / 2;
     loadBackground("AllDone", "Displaying finish screen, %s ...\n");
     mouseShow();
-    const float brightness = static_cast<float>(settingInt("AllDone", "Translucency", 60)) / 100.0f;
+    const float brightness = static_cast<float>(setupSettingInt("AllDone", "Translucency", 60)) / 100.0f;
     if (!instOpenShadedWindow("Finished", x, y, kFinishWidth, kFinishHeight, brightness, kPanelWindowFlags)) return 0;
     winPush("Finished");
     focusInit();
@@ -314,7 +303,7 @@ int finishPanel() {
     winSetButtonLabel("OK", ok, 1, 1, 0, 0);
     focusAdd("OK", bx - 1, by - 1, bw + 1, bh + 1, buttonKeyHandler);
     char message[kInstPathBytes] = "";
-    std::snprintf(message, sizeof message, "%s", setting("AllDone", "Message", ""));
+    std::snprintf(message, sizeof message, "%s", setupSetting("AllDone", "Message", ""));
     instUnescapeNewlines(message, sizeof message);
     winPrintBox(winGetLibWindow(), message, kFinishWidth - 2 * kFinishMargin, kFinishHeight - 2 * kFinishMargin,
                 kFinishMargin, kFinishMargin, gColorIndexTable[kWhite555] | kWinLabelFlags, kWinAlignLeft);

@@ -75,17 +75,6 @@ struct Panel {
 
 char gProductTitle[kInstPathBytes] = "";
 
-const char* setting(const char* section, const char* key, const char* fallback = nullptr) {
-    const char* value = nullptr;
-    return configGetString(gSetupConfig, section, key, &value) ? value : fallback;
-}
-
-int settingInt(const char* section, const char* key, int fallback) {
-    int value = fallback;
-    configGetInt(gSetupConfig, section, key, &value);
-    return value;
-}
-
 void box(const char* key) { msgBox(instGetString(key), instGetString("MsgError"), kMsgStyle); }
 
 uint32_t rowColour() { return indexOf(gText) | kWinTextTransparent; }
@@ -165,7 +154,7 @@ void acceptNext() {
 bool buildPanel() {
     Panel& p = gPanel;
     const int32_t h = p.lineHeight;
-    const int titleFont = settingInt("Install", "TitleFont", 0);
+    const int titleFont = setupSettingInt("Install", "TitleFont", 0);
     fontSet(titleFont);
     const int32_t titleHeight = gTextHeight();
     fontSet(p.font);
@@ -182,12 +171,12 @@ bool buildPanel() {
     const char* exit = instGetString("ButtonExit");
     const char* longer = gTextWidth(next) > gTextWidth(exit) ? next : exit;
     const int32_t bw = gTextWidth(longer) + kButtonExtraWidth, bh = h + kButtonExtraHeight;
-    p.hasDescription = p.typeCount > 0 && setting(gInstallTypes[0].section, "Description") != nullptr;
+    p.hasDescription = p.typeCount > 0 && setupSetting(gInstallTypes[0].section, "Description") != nullptr;
     p.descriptionY = p.hasDescription ? editY + kDescriptionGap : editY;
     p.height = p.descriptionY + 2 * h + 48;
     const int32_t descriptionHeight = kDriveRows * (h + 1);
 
-    const float brightness = static_cast<float>(settingInt("Install", "Translucency", 60)) / 100.0f;
+    const float brightness = static_cast<float>(setupSettingInt("Install", "Translucency", 60)) / 100.0f;
     if (!instOpenShadedWindow("installpanel", kPanelX, (480 - p.height) / 2, kPanelWidth, p.height, brightness,
                               kPanelWindowFlags))
         return false;
@@ -220,7 +209,7 @@ bool buildPanel() {
     label(instGetString("SelectDirStr"), folderLabelY);
     const int32_t field = winCreateField(kEditX, editY, kEditWidth, p.font, kWinAlignLeft, indexOf(gText),
                                          gColorIndexTable[kBlack555]);
-    std::snprintf(p.directory, sizeof p.directory, "%s", setting("Install", "DefaultDirectory", ""));
+    std::snprintf(p.directory, sizeof p.directory, "%s", setupSetting("Install", "DefaultDirectory", ""));
     editStart(field, p.directory, kDirectoryChars, nullptr, 0);
     bevel(kEditX - 3, editY - 3, kEditWidth + 6, h + 6, 3);
     focusAdd("Editbox", kEditX - 4, editY - 4, kEditWidth + 7, h + 7, editboxKeyHandler);
@@ -263,7 +252,7 @@ const char* optionsProductTitle() { return gProductTitle; }
 int optionsPanel() {
     panelResult = 0;
     gPanel = Panel{};
-    gPanel.font = settingInt("Startup", "Font", 0);
+    gPanel.font = setupSettingInt("Startup", "Font", 0);
     debugPrint("Selecting main text font %d...\n", gPanel.font);
     winSetFont(gPanel.font);
     if (!setupIsAdministrator()) {
@@ -271,23 +260,23 @@ int optionsPanel() {
         return 1;
     }
     setupSetTextColors(gSetupConfig, "Startup");
-    mousemgrLoad(setting("Startup", "Mouse"));
+    mousemgrLoad(setupSetting("Startup", "Mouse"));
     if (instLoadInstallTypes()) {
         instBuildDriveLists();
         setupLoadFonts();
         widgetsInit();
     }
     winSetFont(gPanel.font);
-    const char* background = setting("Install", "Background");
+    const char* background = setupSetting("Install", "Background");
     if (background && *background) setupLoadBackground(background);
-    gPanel.typeRows = settingInt("Install", "InstallTypesDisplay", kDefaultTypeRows);
+    gPanel.typeRows = setupSettingInt("Install", "InstallTypesDisplay", kDefaultTypeRows);
     if (gPanel.typeRows < kMinTypeRows || gPanel.typeRows > kMaxTypeRows) {
         debugPrint("Illegal number in setting InstallTypesDisplay: %d (range is 2 - 7)\n", gPanel.typeRows);
         gPanel.typeRows = kDefaultTypeRows;
     }
     gPanel.typeCount = gInstallTypeCount;
     gPanel.lineHeight = gTextHeight();
-    gPanel.title = setting("Install", "Title", "");
+    gPanel.title = setupSetting("Install", "Title", "");
     std::snprintf(gProductTitle, sizeof gProductTitle, "%s", gPanel.title);
 
     if (!buildPanel()) return 1;
@@ -390,7 +379,7 @@ void typeSelected(int32_t index) {
     listSetContents(p.driveList, rows, count, p.font, 1, rowColour(), selectedColour());
     listSetTop(p.driveList, 0);
     listSelect(p.driveList, 0);
-    const char* noSpace = setting("Strings", "ErrNoSpace");
+    const char* noSpace = setupSetting("Strings", "ErrNoSpace");
     if (count > 0 || !noSpace) return;
     const int32_t height = kDriveRows * p.lineHeight;
     winFillRect(kListX, p.driveListY, kListWidth, height, 0, 0, 0);
@@ -404,7 +393,7 @@ void showDescription(int32_t index) {
     if (!p.savedDescription || index == p.shownDescription || index < 0 || index >= p.typeCount) return;
     const int32_t height = kDriveRows * (p.lineHeight + 1);
     winCopyFrom(p.savedDescription, kDescriptionWidth, 0, kDescriptionX, p.descriptionY, kDescriptionWidth, height);
-    if (const char* text = setting(gInstallTypes[index].section, "Description"))
+    if (const char* text = setupSetting(gInstallTypes[index].section, "Description"))
         winPrintWrapped(winGetLibWindow(), text, kDescriptionWidth, height, kDescriptionX, p.descriptionY,
                         white() | kWinLabelFlags, kWinAlignCentre, 1);
     winDrawRect(kDescriptionX, p.descriptionY, kDescriptionX + kDescriptionWidth, p.descriptionY + height);

@@ -629,3 +629,14 @@ int setupCloseInfoWindow() {
     gInfoWindowOpen = false;
     return deleted ? 1 : 0;
 }
+
+const char* setupSetting(const char* section, const char* key, const char* fallback) {
+    const char* value = nullptr;
+    return configGetString(gSetupConfig, section, key, &value) ? value : fallback;
+}
+
+int setupSettingInt(const char* section, const char* key, int fallback) {
+    int value = fallback;
+    configGetInt(gSetupConfig, section, key, &value);
+    return value;
+}

@@ -17,6 +17,10 @@ extern char gSrcDir[kInstPathBytes];
 extern char gDestDir[kInstPathBytes];
 /** The script settings (null until setupSetDefaults succeeded). */
 extern Config* gSetupConfig;
+/** A string of the script's settings, or the fallback when the key is missing. */
+const char* setupSetting(const char* section, const char* key, const char* fallback = nullptr);
+/** An integer of the script's settings, or the fallback when the key is missing. */
+int setupSettingInt(const char* section, const char* key, int fallback);
 /** 1 once the panel sequence ended with a completed installation. */
 extern int32_t gInstallDone;
 
