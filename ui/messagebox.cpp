@@ -205,6 +205,15 @@ void ShadeDialogFrame(const DrawTarget& target) {
               Pixel(gColorBlack));
 }
 
+void OpenDialogFrame(Window& window, DrawTarget* target) {
+    SetCursorShape(kCursorPointer);
+    mouseShow();
+    window.setFlags(kDialogWindowFlags);
+    window.open(false);
+    window.getDrawTarget(target);
+    ShadeDialogFrame(*target);
+}
+
 // ---------------------------------------------------------------------------------------
 // Paged text
 
@@ -268,12 +277,7 @@ DialogMenu::DialogMenu(const char* text, bool overMenuScreen)
     : Window(kDialogPicture, gGameState == kGameStateLeaving ? kRegionWholeScreen : kRegionMapView),
       fInGame(gGameState != kGameStateLeaving),
       fOverMenuScreen(overMenuScreen) {
-    SetCursorShape(kCursorPointer);
-    mouseShow();
-    setFlags(kDialogWindowFlags);
-    open(false);
-    getDrawTarget(&fTarget);
-    ShadeDialogFrame(fTarget);
+    OpenDialogFrame(*this, &fTarget);
     fontSet(kMessageFont);
     fText.setup(fTarget, text);
     placeButtons(fText.needsPaging());
@@ -344,13 +348,8 @@ OKCancelMenu::OKCancelMenu(const char* text, bool overMenuScreen, const char* ca
         const Window placed(kDialogPicture, kRegionMapView);
         moveTo(placed.x(), placed.y());
     }
-    SetCursorShape(kCursorPointer);
-    mouseShow();
     fontSet(kMessageFont);
-    setFlags(kDialogWindowFlags);
-    open(false);
-    getDrawTarget(&fTarget);
-    ShadeDialogFrame(fTarget);
+    OpenDialogFrame(*this, &fTarget);
     fontSet(kCaptionFont);
     placeButtons();
     DrawTextInBox(fTarget.pixels, fTarget.pitch, text, kDialogTextX, kDialogTextY, kDialogTextWidth,
@@ -415,13 +414,8 @@ bool AskYesNo(const char* text, bool overMenuScreen) {
 // The status window
 
 StatusWindow::StatusWindow(const char* text) : Window(kDialogPicture), fText(text ? text : "") {
-    SetCursorShape(kCursorPointer);
-    mouseShow();
     fontSet(kMessageFont);
-    setFlags(kDialogWindowFlags);
-    open(false);
-    getDrawTarget(&fTarget);
-    ShadeDialogFrame(fTarget);
+    OpenDialogFrame(*this, &fTarget);
     fontSet(kCaptionFont);
     DrawTextInBox(fTarget.pixels, fTarget.pitch, fText.c_str(), kDialogTextX, kDialogTextY, kDialogTextWidth,
                   kDialogTextHeight, DialogTextColor(), true, true);
@@ -432,12 +426,7 @@ StatusWindow::StatusWindow(const char* text) : Window(kDialogPicture), fText(tex
 // The terms window
 
 DialogLicense::DialogLicense(const char* text) : Window(kDialogPicture) {
-    SetCursorShape(kCursorPointer);
-    mouseShow();
-    setFlags(kDialogWindowFlags);
-    open(false);
-    getDrawTarget(&fTarget);
-    ShadeDialogFrame(fTarget);
+    OpenDialogFrame(*this, &fTarget);
     fontSet(kLicenseFont);
     fText.setup(fTarget, text);
     placeButtons();

@@ -44,6 +44,9 @@ constexpr int32_t kDialogTextX = 20, kDialogTextY = 14, kDialogTextWidth = 271, 
 Pixel DialogTextColor();
 /** Darkens the frame's area of a dialog's own target and outlines it in black. */
 void ShadeDialogFrame(const DrawTarget& target);
+/** Opens a dialog: the arrow cursor shown, the dialog flags, the library window made with
+ *  its picture, its own target taken and its frame shaded. */
+void OpenDialogFrame(Window& window, DrawTarget* target);
 
 /** A text in lines that pages through the dialog's text area. */
 class PagedText {
