@@ -1,7 +1,8 @@
 // The game's main function. For now it reads the settings, starts the game screen (its
 // window, layouts and service thread), opens the resource files, shows the game's own
-// pointer, starts the sound with the menu music and runs the input loop until Esc or the
-// window is closed; the game session's menus and start-up sequence build on it.
+// pointer and the control panel of layout 0, starts the sound with the menu music and runs
+// the input loop until Esc or the window is closed; the game session's menus and start-up
+// sequence build on it.
 #include "session/gamemain.h"
 
 #include "VRK/font.h"
@@ -14,18 +15,20 @@
 #include "platform/fatalexit.h"
 #include "platform/sysexit.h"
 #include "platform/systime.h"
+#include "ui/controlpanel.h"
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
 
 namespace {
 
-constexpr const char* kGameTitle = "Q.E.L. 2";
 constexpr int kExitNormal = 1;
 constexpr int kExitScreenInit = 5;
 constexpr uint32_t kIdlePassMs = 5;  // keeps an idle input loop from spinning the processor
-constexpr int kTitleFont = 1;
 constexpr int kTextFont = 5;
-constexpr int32_t kTextLeft = 24, kTextTop = 24, kLineGap = 24;
+constexpr int32_t kTextLeft = 240, kTextTop = 24, kLineGap = 24;
+constexpr int kStartZoom = 4, kStartTilt = 0;
+
+void ReleaseControlPanel() { gControlPanel.release(); }
 
 }  // namespace
 
@@ -42,13 +45,15 @@ int GameMain(int, char**) {
     // input loop until the screen's service thread takes it), the exit handler's share and
     // the menu music. Without an audio device the game is silent.
     gSoundManager.init();
-    inputAddBackgroundProcess(SoundService);
-    inputResumeBackground();
+    inputResumeBackground();  // StartScreen registered the sound's background process
     sysAtExit(SoundShutdown);
     gSoundManager.playMusic(kMenuTrack, false);
-    windowDrawFrame(screen);
-    fontSet(kTitleFont);
-    windowPrint(screen, kGameTitle, 0, kTextLeft, kTextTop, windowStandardColor(kRgb555White));
+    // The game screen's panel in layout 0 with its buttons, windows and sliders (zoom 4, no
+    // tilt); its buttons and windows are released at exit, before the library.
+    sysAtExit(ReleaseControlPanel);
+    gControlPanel.switchLayout(0);
+    gControlPanel.drawSecondSliderKnob(kStartZoom);
+    gControlPanel.drawThirdSliderKnob(kStartTilt);
     fontSet(kTextFont);
     windowPrint(screen, "The game is not there yet. Esc leaves.", 0, kTextLeft, kTextTop + kLineGap,
                 windowStandardColor(kRgb555ButtonText));

@@ -399,7 +399,7 @@ void ControlPanel::createAll() {
     const PanelWindow& over = windows[kPanelWindowSpyCam];
     const int16_t width = int16_t(strip.right - strip.left + 1);
     if (over.libraryWindow) {
-        nameStrip = std::make_unique<Button>(0, 0, width, kNameStripHeight);
+        nameStrip = std::make_unique<Button>(int16_t(0), int16_t(0), width, kNameStripHeight);
         nameStrip->create(over.libraryWindow);
     } else {
         nameStrip = std::make_unique<Button>(int16_t(strip.left), int16_t(strip.top), width, kNameStripHeight);

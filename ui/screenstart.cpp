@@ -59,7 +59,7 @@ ServiceThread& service() {
 void servicePass() {
     mousePoll();
     PollMouseButtons();
-    gSoundManager.update();
+    SoundService();
     service().passes.fetch_add(1);
 }
 
@@ -99,8 +99,6 @@ void closeSoundMutex() {
     gSoundMutex = nullptr;
 }
 
-void serviceSoundInBackground() { gSoundManager.update(); }
-
 /** Starts the thread; false when it could not be started. */
 bool startServiceThread() {
     ServiceThread& s = service();
@@ -137,7 +135,7 @@ int StartScreen() {
     bool existed = false;
     gSoundMutex = sysNamedMutexCreate(kSoundMutexName, false, &existed);
     if (gSoundMutex) sysAtExit(closeSoundMutex);
-    inputAddBackgroundProcess(serviceSoundInBackground);
+    inputAddBackgroundProcess(SoundService);  // the sound is serviced from the input loop too
     return kStartScreenOk;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamedata/panelart.h"
 #include "tools/gamesounds/gamesounds.h"
 
 namespace {
@@ -355,6 +356,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addExitMarkers(w);
     addAnimationData(w);
     addLogo(w, palette);
+    gamedataAddPanelArt(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
     w.addText(kResourceNameTable[SOUNDVOL], volumes);
     w.addText(kResourceNameTable[ATTRIBS], attribs);
