@@ -131,10 +131,13 @@ int StartScreen() {
     const int bound = BindScreenRegions(screen);
     if (bound != kStartScreenOk) return bound;
     InitPixelFormat();
-    if (startServiceThread()) sysAtExit(stopServiceThread);
+    // The sound mutex exists before the thread that takes it starts, and the thread's exit
+    // handler, registered after the mutex's, runs before it: the thread never sees the
+    // mutex appear or go away under it.
     bool existed = false;
     gSoundMutex = sysNamedMutexCreate(kSoundMutexName, false, &existed);
     if (gSoundMutex) sysAtExit(closeSoundMutex);
+    if (startServiceThread()) sysAtExit(stopServiceThread);
     inputAddBackgroundProcess(SoundService);  // the sound is serviced from the input loop too
     return kStartScreenOk;
 }
