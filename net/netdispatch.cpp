@@ -603,8 +603,12 @@ void tNetImp::onLeaveNotice(tNetStream& s, const tNetAddress& sender) {
     tNetPlayer* host = nullptr;
     for (tNetPlayer* m : t->fMembers)
         if (m->fIsHost) host = m;
-    // Only the member itself, or where the session is served, or its host, says so.
-    bool allowed = (leaving && isFrom(leaving, sender)) || isFromSession(t, sender) || (host && isFrom(host, sender));
+    // Only the member itself, or where the session is served, or its host, says so. The
+    // host's own leave is also told by the member that takes the role over: its notice
+    // of that can arrive after this one.
+    tNetPlayer* next = leaving && leaving->fIsHost ? NextHost(t) : nullptr;
+    bool allowed = (leaving && isFrom(leaving, sender)) || isFromSession(t, sender) ||
+                   (host && isFrom(host, sender)) || (next && !next->fIsLocal && isFrom(next, sender));
     if (!allowed) {
         ++fDrops.wrongSender;
         return;
@@ -787,7 +791,11 @@ void tNetImp::onPlayerRecord(tNetStream& s, const tNetAddress& sender) {
         ++fDrops.refused;  // a session never holds more than its maximum
         return;
     }
-    tNetPlayer* m = addMember(t, newPlayer(playerId, uniqueId, name, info, infoA, infoB, address), true);
+    // The serving side's word moves a known player's address, except for the machine
+    // that speaks here: it is reached where it is heard from, whatever it calls itself.
+    tNetPlayer* before = findPlayerByUniqueId(uniqueId);
+    bool mayMove = !(before && isFrom(before, sender));
+    tNetPlayer* m = addMember(t, newPlayer(playerId, uniqueId, name, info, infoA, infoB, address), mayMove);
     if (!m) return;
     m->fIsHost = host ? 1 : 0;
     m->fId = playerId;
