@@ -738,6 +738,7 @@ void tNetImp::onPlayerListRequest(tNetStream& s, const tNetAddress& sender) {
     bool member = false;
     if (t && t->fServedHere)
         for (tNetPlayer* m : t->fMembers) member = member || (!m->fIsLocal && isFrom(m, sender));
+    if (t && t->fServedHere && !member) ++fDrops.wrongSender;
     if (!member) {
         // Not served here, or asked by someone outside it: the list is the members' only.
         sendPlayerRecord(kResultNoSuchSession, 0, 0, nullptr, sender);
