@@ -122,7 +122,7 @@ int32_t tNetImp::create(const iString& name, uint32_t flags, const iString& pass
         record->fMaxPlayers = uint16_t(maxPlayers);
         record->fAppName = fAppName;
         record->fAppVersion = fAppVersion;
-        std::memcpy(record->fData, data, size_t(length));
+        if (length > 0) std::memcpy(record->fData, data, size_t(length));
         record->fDataLength = uint16_t(length);
         record->fFlags = flags;
         record->fSessionPassword = password;
