@@ -50,7 +50,8 @@ class NetHarness {
 public:
     /** With loopback, the instances share this machine's own network (UDP on 127.0.0.1,
      *  broadcasts to 127.255.255.255 on a free shared port) instead of the in-memory one. */
-    explicit NetHarness(int count, uint64_t seed = 1, uint32_t start = 1000, bool loopback = false) {
+    explicit NetHarness(int count, uint64_t seed = 1, uint32_t start = 1000, bool loopback = false,
+                        const char* transport = "IPX") {
         sysClockSetVirtual(true, start);
         if (loopback) posix = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
         SysLanPorts ports;
@@ -75,7 +76,7 @@ public:
             n.mInitialize();
             n.mSetAppInfo(iString("Qel2"), 1);
             n.mSetCallback(logs.back().get());
-            n.mEnableTransport(iString("IPX"));
+            n.mEnableTransport(iString(transport));
             int self = i;
             n.setDispatchObserver([this, self](const tNetAddress& from, const uint8_t* d, int32_t len) {
                 if (record) seen[size_t(self)].push_back({sysTicks(), from, std::vector<uint8_t>(d, d + len)});

@@ -49,8 +49,8 @@ void hostAndJoin(NetHarness& h, const std::vector<int>& joiners, uint32_t flags 
     h.run(1000, 5);
 }
 
-void threeMeetOnTheLan(bool loopback) {
-    NetHarness h(3, 1, 1000, loopback);
+void threeMeetOnTheLan(bool loopback, const char* transport = "IPX") {
+    NetHarness h(3, 1, 1000, loopback, transport);
     hostAndJoin(h, {1, 2});
     // Everyone holds the same members in ascending id order, with one host.
     for (int i = 0; i < 3; ++i) {
@@ -98,6 +98,8 @@ void threeMeetOnTheLan(bool loopback) {
 TEST(NetLan, ThreeInstancesMeetInASessionInMemory) { threeMeetOnTheLan(false); }
 
 TEST(NetLan, ThreeInstancesMeetInASessionOverLoopback) { threeMeetOnTheLan(true); }
+
+TEST(NetLan, ThreeInstancesMeetInASessionOverUdpInMemory) { threeMeetOnTheLan(false, "IP"); }
 
 TEST(NetSession, AnEnumerationWithoutWaitingPurgesOnlyTheAskedKind) {
     NetHarness h(1);
