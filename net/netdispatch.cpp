@@ -57,7 +57,7 @@ void tNetImp::DispatchNetMessage(const tNetAddress& address, const uint8_t* data
     switch (type) {
         case 1: onServerRecord(*s, address); break;
         case 2: onGoodbye(*s, address); break;
-        case 3: onGoodbyeAck(*s); break;
+        case 3: onGoodbyeAck(*s, address); break;
         case 16: onChannelOpen(*s, address); break;
         case 17: onChannelAccept(*s, address); break;
         case 20:
@@ -318,11 +318,17 @@ void tNetImp::onGoodbye(tNetStream& s, const tNetAddress& sender) {
 }
 
 // Message 3: the server acknowledged this machine's goodbye.
-void tNetImp::onGoodbyeAck(tNetStream& s) {
+void tNetImp::onGoodbyeAck(tNetStream& s, const tNetAddress& sender) {
     int64_t uniqueId = 0;
     s.mReadInt64(uniqueId);
     if (s.mFailed()) {
         ++fDrops.truncated;
+        return;
+    }
+    // Only the server that the goodbye went to acknowledges it.
+    bool fromServer = isFromHere(sender) || sender == fServerAddress || (fServerPlayer && isFrom(fServerPlayer, sender));
+    if (!fromServer) {
+        ++fDrops.wrongSender;
         return;
     }
     if (fPlayer && uniqueId == fPlayer->fUniqueId) fGoodbyeAcked = 1;

@@ -355,7 +355,7 @@ private:
     void onServerGreetingAnswer(tNetStream& s, const tNetAddress& sender);
     void onServerRecord(tNetStream& s, const tNetAddress& sender);
     void onGoodbye(tNetStream& s, const tNetAddress& sender);
-    void onGoodbyeAck(tNetStream& s);
+    void onGoodbyeAck(tNetStream& s, const tNetAddress& sender);
     void onSessionQuery(tNetStream& s, const tNetAddress& sender);
     void onSessionDescription(tNetStream& s, const tNetAddress& sender);
     void onCreateRequest(tNetStream& s, const tNetAddress& sender);

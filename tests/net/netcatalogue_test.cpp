@@ -207,6 +207,7 @@ TEST(NetCatalogue, MessagesFromTheWrongSenderAreRefusedAndCounted) {
     const Message cases[] = {
         {"1 not from the server player", w.W, Bytes().u8(1).u16(0).str("srv").u64(0x99).u32(1).u16(2).v},
         {"2 in a member's name", w.W, Bytes().u8(2).u64(kMemberQ).v},
+        {"3 not from the server", w.W, Bytes().u8(3).u64(uint64_t(me)).v},
         {"65 for a known session", w.W,
          Bytes().u8(65).u64(uint64_t(me)).str("Qel2").u32(1).str("joined").u64(kHostP).u32(kJoinedNetId)
              .u32(kSessionGame | 0x1000).u16(2).u16(2).u16(0).v},
