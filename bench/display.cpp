@@ -13,6 +13,7 @@
 #include "VRK/video.h"
 #include "VRK/window.h"
 #include "VRK/winmain.h"
+#include "platform/sysblit.h"
 #include "platform/sysdisplay.h"
 #include "platform/syssync.h"
 
@@ -55,6 +56,28 @@ void BM_CopyFrame(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 BENCHMARK(BM_CopyFrame);
+
+// The copy out of the frame into a 32-bit target of its own size, as a window surface of a
+// 24-bit visual takes it, with nothing shown: the conversion's own share of a present.
+// The argument is 1 for the vector loop (where the processor runs it), 0 for the plain loop.
+void BM_WidenFrame(benchmark::State& state) {
+    sysBlitAllowVectors(state.range(0) != 0);
+    std::vector<uint16_t> from(size_t(kScreenWidth) * kScreenHeight);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    std::vector<uint32_t> to(from.size());
+    const SysFrameView frame{from.data(), kScreenWidth * 2, 16, kScreenWidth, kScreenHeight, nullptr};
+    const SysTargetFormat xrgb{4, 16, 8, 0, 0};
+    const SysRect all{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    for (auto _ : state) {
+        sysBlitRect(frame, all, kScreenWidth, kScreenHeight,
+                    SysTargetView{reinterpret_cast<uint8_t*>(to.data()), kScreenWidth * 4, xrgb});
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    sysBlitAllowVectors(true);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_WidenFrame)->Arg(1)->Arg(0);
 
 void BM_PresentFullFrame(benchmark::State& state) {
     if (!library().ok) {

@@ -159,3 +159,30 @@ TEST(DisplayBlit, EightBitPixelsGoThroughThePaletteInTheTargetsFormat) {
         }
     }
 }
+
+TEST(DisplayBlit, WideRowsWidenEveryPixelValueInEachChannelOrder) {
+    // Rows long enough for the vector loops, starting at an odd pixel and ending with a
+    // tail that they leave to the plain loop; every 16-bit value appears. The vector loop (where
+    // the processor runs it) gives the plain loop's pixels.
+    constexpr int kWide = 1024 + 5, kRows = 65536 / 1024 + 1;
+    std::vector<uint16_t> f(size_t(kWide) * kRows);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint16_t>(i * 40503u);
+    SysFrameView frame{f.data(), kWide * 2, 16, kWide, kRows, nullptr};
+    const SysTargetFormat formats[] = {kXrgb, kArgb, {4, 0, 8, 16, 0}, {4, 0, 8, 16, 0xFF000000u}, {4, 24, 16, 8, 0xFFu}};
+    const SysRect r{1, 0, kWide - 1, kRows - 1};
+    for (bool vectors : {false, true}) {
+        sysBlitAllowVectors(vectors);
+        for (const SysTargetFormat& format : formats) {
+            std::vector<uint32_t> target(f.size(), 0x5A5A5A5Au);
+            sysBlitRect(frame, r, kWide, kRows, SysTargetView{reinterpret_cast<uint8_t*>(&target[1]), kWide * 4, format});
+            for (int y = 0; y < kRows; ++y) {
+                EXPECT_EQ(target[size_t(y) * kWide], 0x5A5A5A5Au) << y;
+                for (int x = 1; x < kWide; ++x) {
+                    size_t at = size_t(y) * kWide + x;
+                    ASSERT_EQ(target[at], widened(f[at], format)) << vectors << ":" << format.redShift << ":" << x << "," << y;
+                }
+            }
+        }
+    }
+    sysBlitAllowVectors(true);
+}
