@@ -133,6 +133,17 @@ void scaleRow(const SysFrameView& frame, const uint8_t* src, uint8_t* dst, int l
     }
 }
 
+/** Widens a row's first count pixels in place to count * times pixels, each repeated times
+ *  over. Runs from the right end, so no pixel is overwritten before it is read. */
+template <typename Pixel>
+void repeatPixels(uint8_t* row, int count, int times) {
+    auto* p = reinterpret_cast<Pixel*>(row);
+    for (int x = count - 1; x >= 0; --x) {
+        const Pixel v = p[x];
+        for (int i = times - 1; i >= 0; --i) p[x * times + i] = v;
+    }
+}
+
 }  // namespace
 
 void sysBlitAllowVectors(bool allow) { gVectorsAllowed.store(allow, std::memory_order_relaxed); }
@@ -177,6 +188,10 @@ void sysBlitRect(const SysFrameView& frame, const SysRect& to, int viewWidth, in
                        target.pixels + size_t(y - to.top) * target.pitchBytes, count, target.format);
         return;
     }
+    // A whole-number widening (the window at 2x, 3x ...) of whole frame pixels: each row is
+    // converted at 1x by the fast loop, then its pixels repeated in place.
+    const int times = viewWidth / frame.width;
+    const bool whole = times >= 2 && times * frame.width == viewWidth && to.left % times == 0 && count % times == 0;
     int previous = -1;
     for (int dy = to.top; dy <= to.bottom; ++dy) {
         int y = static_cast<int>(static_cast<long long>(dy) * frame.height / viewHeight);
@@ -186,7 +201,16 @@ void sysBlitRect(const SysFrameView& frame, const SysRect& to, int viewWidth, in
             std::memcpy(dst, dst - target.pitchBytes, size_t(count) * target.format.bytesPerPixel);
             continue;
         }
-        scaleRow(frame, pixels + size_t(y) * frame.pitchBytes, dst, to.left, to.right, viewWidth, target.format);
+        const uint8_t* src = pixels + size_t(y) * frame.pitchBytes;
+        if (whole) {
+            convertRow(frame, src + size_t(to.left / times) * frameBytes, dst, count / times, target.format);
+            if (target.format.bytesPerPixel == 2)
+                repeatPixels<uint16_t>(dst, count / times, times);
+            else
+                repeatPixels<uint32_t>(dst, count / times, times);
+        } else {
+            scaleRow(frame, src, dst, to.left, to.right, viewWidth, target.format);
+        }
         previous = y;
     }
 }

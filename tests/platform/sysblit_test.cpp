@@ -123,16 +123,25 @@ TEST(DisplayBlit, Copies16BitPixelsOfTheRectangleOnlyAtEachScale) {
 TEST(DisplayBlit, FractionalScaleShowsTheNearestFramePixel) {
     std::vector<uint16_t> f = frame16();
     SysFrameView frame{f.data(), kW * 2, 16, kW, kH, nullptr};
-    const int vw = 13, vh = 8;  // neither a whole multiple nor the frame's aspect
-    auto whole = blit<uint16_t>(frame, SysRect{0, 0, kW - 1, kH - 1}, vw, vh, kRgb565);
-    for (int y = 0; y < vh; ++y)
-        for (int x = 0; x < vw; ++x) EXPECT_EQ(whole[y * vw + x], f[(y * kH / vh) * kW + x * kW / vw]) << x << "," << y;
-    // A part written on its own gives the same pixels as the whole frame there.
-    const SysRect r{3, 2, 6, 4};
-    auto part = blit<uint16_t>(frame, r, vw, vh, kRgb565);
-    SysRect to = sysScaleRect(r, kW, kH, vw, vh);
-    for (int y = to.top; y <= to.bottom; ++y)
-        for (int x = to.left; x <= to.right; ++x) EXPECT_EQ(part[y * vw + x], whole[y * vw + x]) << x << "," << y;
+    struct View {
+        int width, height;
+    };
+    // Neither a whole multiple nor the frame's aspect; a whole multiple across only; the
+    // frame's aspect at a fractional scale.
+    for (View view : {View{13, 8}, View{kW * 2, 9}, View{12, 9}}) {
+        const int vw = view.width, vh = view.height;
+        auto whole = blit<uint16_t>(frame, SysRect{0, 0, kW - 1, kH - 1}, vw, vh, kRgb565);
+        for (int y = 0; y < vh; ++y)
+            for (int x = 0; x < vw; ++x)
+                EXPECT_EQ(whole[y * vw + x], f[(y * kH / vh) * kW + x * kW / vw]) << vw << ":" << x << "," << y;
+        // A part written on its own gives the same pixels as the whole frame there.
+        const SysRect r{3, 2, 6, 4};
+        auto part = blit<uint16_t>(frame, r, vw, vh, kRgb565);
+        SysRect to = sysScaleRect(r, kW, kH, vw, vh);
+        for (int y = to.top; y <= to.bottom; ++y)
+            for (int x = to.left; x <= to.right; ++x)
+                EXPECT_EQ(part[y * vw + x], whole[y * vw + x]) << vw << ":" << x << "," << y;
+    }
 }
 
 TEST(DisplayBlit, EightBitPixelsGoThroughThePaletteInTheTargetsFormat) {
