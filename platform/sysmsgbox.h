@@ -3,3 +3,7 @@
 #pragma once
 
 void sysMessageBox(const char* title, const char* text, bool isError);
+
+/** Tests: called with every box's title and text in place of showing it; null shows again. */
+using SysMessageBoxHook = void (*)(const char* title, const char* text);
+void sysSetMessageBoxHook(SysMessageBoxHook hook);

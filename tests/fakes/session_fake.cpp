@@ -1,11 +1,14 @@
 #include "tests/fakes/session_fake.h"
 
+#include "tests/fakes/gamescreen_fake.h"
 #include "ui/sessionlinks.h"
+#include "world/neighbours.h"
 
 std::vector<std::string> gFakeSessionCalls;
 bool gFakeTimerExpired = false;
 GameTimer gGameTimer;
 
+void GameTimer::onExpired() {}
 void GameTimer::pause() { gFakeSessionCalls.push_back("pause"); }
 void GameTimer::resume() { gFakeSessionCalls.push_back("resume"); }
 void GameTimer::update() { gFakeSessionCalls.push_back("update"); }
@@ -13,4 +16,10 @@ bool GameTimer::isExpired() { return gFakeTimerExpired; }
 
 void RunBackgroundTick(int full, int timers) {
     gFakeSessionCalls.push_back("tick " + std::to_string(full) + " " + std::to_string(timers));
+}
+
+bool IsTurnTimerExpired() { return gFakeTurnTimerExpired; }
+bool GameTick(int) {
+    gFakeScreenCalls.push_back("tick");
+    return true;
 }
