@@ -41,8 +41,6 @@ enum ResourceId : int16_t {
     QLOGO = 3380,
     GLOGO_BLEND = 3384,
     GLOGO_ALPHA = 3385,
-    OEMONE = 3514,          ///< the first closing picture of a normal end
-    OEMTWO = 3515,          ///< the second
     ATTRIBS = 3625,
     CLANATRB_ENGLISH = 3626,
     CLANATRB_FRENCH = 3627,

@@ -334,10 +334,11 @@ void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, int ch
 
 void addLogo(ResourceFileWriter& w, const Bytes& palette) { addTitlePicture(w, palette, QLOGO, 2, kYellow); }
 
-/** The two closing pictures of a normal end. */
+/** The two closing pictures of a normal end (resources OEMONE and OEMTWO). */
+constexpr int kClosingPictureIds[2] = {3514, 3515};
 void addClosingPictures(ResourceFileWriter& w, const Bytes& palette) {
-    addTitlePicture(w, palette, OEMONE, 0, kWhite);
-    addTitlePicture(w, palette, OEMTWO, 1, kOrange);
+    addTitlePicture(w, palette, kClosingPictureIds[0], 0, kWhite);
+    addTitlePicture(w, palette, kClosingPictureIds[1], 1, kOrange);
 }
 
 bool readSource(const std::string& dataDir, const char* file, std::string& text) {
