@@ -96,7 +96,6 @@ uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
 uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
-SmartPointer gPlacementUnit;
 SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
 MapByteGrid gAttackGrid;
@@ -156,3 +155,8 @@ bool GameTick(int) {
     gFakeScreenCalls.push_back("tick");
     return true;
 }
+
+int gFakeScreenGridAllocations = 0;
+int gFakeScreenGridFrees = 0;
+void AllocateGameScreenGrids() { ++gFakeScreenGridAllocations; }
+void FreeGameScreenGrids() { ++gFakeScreenGridFrees; }

@@ -24,7 +24,6 @@ void ClearMessageLog() { ++gFakeMessageLogClears; }
 #include "core/smartobject.h"
 #include "world/unitvalues.h"
 
-SmartList gBuildMarkers;
 std::vector<std::string> gFakeLoggedMessages;
 
 void LogAndShowMessage(const char* text, int, UNITINFO*, int32_t) { gFakeLoggedMessages.emplace_back(text); }

@@ -8,6 +8,7 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
 
 namespace {
@@ -355,6 +356,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addExitMarkers(w);
     addAnimationData(w);
     addLogo(w, palette);
+    gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
     w.addText(kResourceNameTable[SOUNDVOL], volumes);
     w.addText(kResourceNameTable[ATTRIBS], attribs);
