@@ -17,7 +17,7 @@
 #include "platform/syscalendar.h"
 #include "session/placeholders.h"
 #include "session/worldload.h"
-#include "ui/placeholders.h"
+#include "ui/messagelog.h"
 #include "world/carriers.h"
 #include "world/coverage.h"
 #include "world/deposits.h"

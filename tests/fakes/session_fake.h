@@ -2,6 +2,7 @@
  *  calls: the turn timer's calls and the keep-alive ticks are recorded as short lines
  *  ("pause", "resume", "update", "tick 1 1"), and the timer runs out when a test says so. */
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,3 +10,6 @@
 extern std::vector<std::string> gFakeSessionCalls;
 /** What GameTimer::isExpired answers. */
 extern bool gFakeTimerExpired;
+/** Run by every keep-alive tick after it is recorded (null: nothing); a test opens a box
+ *  inside a box through it. */
+extern std::function<void()> gFakeBackgroundTick;

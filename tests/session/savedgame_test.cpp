@@ -16,7 +16,7 @@
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/worldload.h"
-#include "tests/fakes/ui_fake.h"
+#include "platform/sysmsgbox.h"
 #include "tests/session/sessionkit.h"
 #include "tests/world/worldhash.h"
 #include "world/coverage.h"
@@ -43,7 +43,7 @@ protected:
         SessionKit::SetUp();
         gSettings.load();  // the defaults, written into the scratch folder
         sysCalendarSetFixed(true, kFixedTime);
-        gFakeShownMessages.clear();
+        fBoxes = sysMessageBoxCount();
         loadFlatWorld(kSide, kSide);
         AllocateTeamMaps();  // the present teams' coverage, as a game start makes it
         gTeams[kKitRed].clan = 3;
@@ -57,6 +57,9 @@ protected:
         SessionKit::TearDown();
     }
     std::string file(const std::string& name) const { return fScratch->read(name); }
+    /** Modal messages shown since the test began (without a screen, on standard error). */
+    int boxesShown() const { return sysMessageBoxCount() - fBoxes; }
+    int fBoxes = 0;
     /** A small game: a group of three, a pack of two, a number key, a deposit, a building. */
     static void buildSmallGame(UNITINFO** leader) {
         UNITINFO* a = place(kKitTank, kKitRed, 2, 2);
@@ -322,9 +325,11 @@ TEST_F(SavedGame, AnotherVersionIsRefusedWithAMessage) {
     b[0] = char(136);
     fScratch->write("save1.dta", b);
     gSettings.setInt(kSettingGameFileType, kFileDemo);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(LoadGame(1, kFileCustom, true, false), 0);
-    ASSERT_EQ(gFakeShownMessages.size(), size_t(1));
-    EXPECT_EQ(gFakeShownMessages[0], kWrongSaveVersionText);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxesShown(), 1);
+    EXPECT_NE(shown.find(kWrongSaveVersionText), std::string::npos) << shown;
     EXPECT_EQ(gSettings.getInt(kSettingGameFileType), kFileDemo);  // nothing was changed
     uint8_t header[kSaveHeaderSize];
     EXPECT_FALSE(ReadSaveHeader(1, kFileCustom, header, false));
@@ -335,7 +340,7 @@ TEST_F(SavedGame, AMissingFileGivesNothing) {
     EXPECT_EQ(LoadGame(4, kFileCustom, true, false), 0);
     uint8_t header[kSaveHeaderSize];
     EXPECT_FALSE(ReadSaveHeader(4, kFileCustom, header, false));
-    EXPECT_TRUE(gFakeShownMessages.empty());
+    EXPECT_EQ(boxesShown(), 0);
 }
 
 TEST_F(SavedGame, ANetworkLoadDropsATeamWithoutPlayerAndItsUnits) {
@@ -462,7 +467,7 @@ TEST_F(SavedGame, AFailedSaveLeavesTheSlotAsItWas) {
     EXPECT_FALSE(SaveGame("save1.dta", "new", true));
     EXPECT_TRUE(file("save1.dta") == old);
     EXPECT_EQ(gQuickSaveSlot, 6);
-    ASSERT_EQ(gFakeShownMessages.size(), size_t(1));
+    EXPECT_EQ(boxesShown(), 1);
     // Without a folder in the way, the same save succeeds and leaves no temporary file.
     std::filesystem::remove(fScratch->path() + "/save1.dta.tmp");
     EXPECT_TRUE(SaveGame("save1.dta", "new", false));
