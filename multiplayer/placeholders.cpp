@@ -7,6 +7,8 @@
 
 int gNetworkStarted = 0;
 int gIsHost = 0;
+// Will be set by the game-number message of the host.
+int32_t gGameNumber = 0;
 
 // Sends the message to the other players once there is a network game.
 void RMT_SendSimpleMessage(int, int, int) {}

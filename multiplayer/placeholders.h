@@ -24,3 +24,5 @@ void RMT_ServiceNetwork();
 extern int gNetworkStarted;
 /** This machine hosts the network game. */
 extern int gIsHost;
+/** The network game's number, written into every saved game's header. */
+extern int32_t gGameNumber;

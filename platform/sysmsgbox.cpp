@@ -2,17 +2,23 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/sysdisplay.h"
 
 namespace {
+std::atomic<int> gScriptedAnswer{-1};
+std::atomic<int> gBoxesShown{0};
+constexpr int kButtonOk = 1;
+constexpr int kButtonCancel = 0;
 SysMessageBoxHook gMessageBoxHook = nullptr;
-}
+}  // namespace
 
 void sysSetMessageBoxHook(SysMessageBoxHook hook) { gMessageBoxHook = hook; }
 
 void sysMessageBox(const char* title, const char* text, bool isError) {
+    ++gBoxesShown;
     if (gMessageBoxHook) {
         gMessageBoxHook(title ? title : "", text ? text : "");
         return;
@@ -23,3 +29,23 @@ void sysMessageBox(const char* title, const char* text, bool isError) {
         return;
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
 }
+
+bool sysMessageBoxOkCancel(const char* title, const char* text) {
+    ++gBoxesShown;
+    if (sysDisplayIsReal()) {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kButtonCancel, "Cancel"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kButtonOk, "OK"},
+        };
+        const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, title ? title : "", text ? text : "", 2,
+                                     buttons, nullptr};
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed != kButtonCancel;
+    }
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    return gScriptedAnswer.load() == kButtonOk;
+}
+
+void sysScriptMessageBoxAnswer(int answer) { gScriptedAnswer = answer; }
+
+int sysMessageBoxCount() { return gBoxesShown.load(); }

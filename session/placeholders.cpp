@@ -1,6 +1,8 @@
-// Least forms of game-session operations that other issues build: the game start, the game
-// screen's input, views and panels, victory, pause, the main menu, world files and saved
-// games. Each does what one custom single-player game needs; its owner replaces it.
+// Least forms of game-session operations and state that other issues build: the game start,
+// the game screen's input, views and panels, victory, pause, the main menu. Each does what one
+// custom single-player game needs and says what it will do once built; delete a least form
+// here when its real one lands. This file is linked into the game program only (tests take
+// fakes).
 #include "session/placeholders.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
 #include "session/gametick.h"
+#include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
 #include "session/startup.h"
@@ -29,21 +32,31 @@
 #include "world/unitlists.h"
 #include "world/worldgen.h"
 
+// Set by the game start's count of human teams once it is built (here by the least one).
 uint8_t gHotSeatPlayers = 0;
-int32_t gSavedGameState = kGameStateTurnInPlay;
+// Restored by the first team turn of a loaded game; set by the saved-game reader.
+int32_t gSavedGameState = 0;
+// The open second view and the map's rubber-band drag once the game screen has them.
 uint8_t gSecondViewOpen = 0;
 int32_t gMapDragState = 0;
+// Set by the campaign and scenario menus once they are built.
+int16_t gMissionNumber = 0;
+// Filled by the game set-up once it is built: no type restricted.
+int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
+// Kept by the number-key groups of the game screen once they are built.
+SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
+// The factory-exit placeholder of the game screen once it is built.
+uint8_t gFactoryExitPending = 0;
+SmartPointer gFactoryExitUnit;
 
 namespace {
 
-constexpr int16_t kLeastWorldSide = 64;
 constexpr int kKeyEnter = 13;
 constexpr uint32_t kIdleInputWaitMs = 5;
 /** The landing cargo of every team in the least game start: a constructor, two tanks and a
  *  scout. */
 constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
 constexpr int kTurnLimitOnMenuEntry = 1000;
-bool gWorldLoaded = false;
 
 /** Start squares spread round the map's centre, one per team slot. */
 void chooseStartLocations() {
@@ -88,7 +101,7 @@ void StartGame(int mode) {
         if (gTeams[team].kind == kTeamLocalHuman) gLocalTeam = uint8_t(team);
     for (int team = 0; team < kTeamSlotCount; ++team)
         if (team == kAlienTeam || gTeams[team].kind != kTeamNone) InitTeamCatalogue(team);
-    if (LoadWorld(gSettings.getInt(kSettingWorld)) != 0) FatalExit(16);
+    LoadWorld(gSettings.getInt(kSettingWorld));  // ends the program when the world cannot be read
     AllocateTeamMaps();
     ResetUnitQueues();
     chooseStartLocations();
@@ -175,8 +188,11 @@ void RefreshSecondView() {}
 void RefreshMainView() {}
 // Writes the square's coordinates once the panel has info fields.
 void ShowSquareInfo(int, int) {}
-// Frees the screen's drawing grids once the map view allocates them.
-void FreeGameScreenGrids() { gWorldLoaded = false; }
+// Will allocate and free the map view's per-square drawing records and column bytes.
+void AllocateGameScreenGrids() {}
+void FreeGameScreenGrids() {}
+// Will clear the objectives, statistics and victory countdown.
+void ResetObjectives() {}
 // Clears the water ripples once the game screen has them.
 void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
@@ -185,30 +201,13 @@ void ShowUnitTrainingText(UNITINFO*) {}
 void ShowFactoryExitHint(UNITINFO*) {}
 // Switches the display toggle once the game screen has its toggles.
 void SetDisplayToggle(int, bool) {}
-bool IsWorldLoaded() { return gWorldLoaded; }
-
-// The world loader (world-files issue): a plain land map of 64 x 64 squares.
-int LoadWorld(int) {
-    gUnitsBySquare.init(UnitSquareIndex::kDefaultBucketCount);
-    gUnitsById.init(UnitSquareIndex::kDefaultBucketCount);
-    SetMapSize(kLeastWorldSide, kLeastWorldSide);
-    gCornerHeights.clear();
-    for (TeamCoverageLayers& layers : gTeamLayers) layers.reset();
-    gWorldLoaded = true;
-    return 0;
-}
-// Writes the saved game once the saved-game file exists (the saved-game issue).
-int SaveGame(const char*, const char*, int) { return 0; }
-// The extension of a game file type.
-const char* SaveFileType(int type) {
-    static const char* const kTypes[] = {"dta", "tra", "cam", "hot", "mlt", "dmo", "dbg", "txt", "sce", "mps"};
-    return type >= 0 && type < int(sizeof kTypes / sizeof kTypes[0]) ? kTypes[type] : "dta";
-}
+// Whether a world is loaded: until the map view has its drawing buffer, whether the map has
+// terrain.
+bool IsWorldLoaded() { return !gTerrainMap.empty(); }
 
 // What the game world asks of the game screen, the objectives and the statistics before
 // their issues build them: the screen requests draw what exists (nothing yet), selection is
 // the selected-unit reference alone, no unit is placed, and no event is counted.
-SmartPointer gPlacementUnit;
 SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
 MapByteGrid gAttackGrid;

@@ -5,13 +5,29 @@
 #pragma once
 #include <cstdint>
 
+#include "core/resourceids.h"
+#include "core/smartobject.h"
+
 class UNITINFO;
 struct UnitRect;
 
 /** Number of teams of kind 1 when more than one, else 0: hot seat (set at game start). */
 extern uint8_t gHotSeatPlayers;
-/** The game state stored in a loaded game (9 or 10). */
+/** The game state stored in a loaded game (9 or 10), restored by its first team turn. */
 extern int32_t gSavedGameState;
+/** The campaign or scenario mission number, 0 in custom games (campaign menus). */
+extern int16_t gMissionNumber;
+/** Per unit type, the build restriction flags of the game (game set-up). */
+extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
+/** The ten number-key groups: movement groups, or null (number-key groups). */
+constexpr int kNumberKeyGroupCount = 10;
+extern SmartList* gNumberKeyGroups[kNumberKeyGroupCount];
+/** The placeholder of a unit waiting to leave its factory, while gFactoryExitPending is set
+ *  (game screen). */
+extern SmartPointer gFactoryExitUnit;
+extern uint8_t gFactoryExitPending;
+/** Clears the objectives, statistics and victory state of a game (objectives). */
+void ResetObjectives();
 /** The second (overview) map window is open. */
 extern uint8_t gSecondViewOpen;
 /** The rubber-band drag state of the map (0 none). */
@@ -51,7 +67,8 @@ void RefreshSecondView();
 void RefreshMainView();
 /** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
 void ShowSquareInfo(int x, int y);
-/** The game screen's per-square drawing grids of a world. */
+/** The game screen's per-square drawing records of a world (map view). */
+void AllocateGameScreenGrids();
 void FreeGameScreenGrids();
 /** Clears the water-ripple effect of the game screen. */
 void ClearWaterEffect();
@@ -63,10 +80,3 @@ void ShowFactoryExitHint(UNITINFO* unit);
 void SetDisplayToggle(int button, bool on);
 /** Whether a world is loaded (its drawing buffers exist). */
 bool IsWorldLoaded();
-
-/** Loads world n ("the world" setting) into the map; non-zero on failure. */
-int LoadWorld(int world);
-/** Writes the saved game under the name with the description. */
-int SaveGame(const char* name, const char* description, int kind);
-/** The extension of a game file type ("dta", "tra", ...). */
-const char* SaveFileType(int type);

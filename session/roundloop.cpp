@@ -17,6 +17,8 @@
 #include "session/gametimer.h"
 #include "session/placeholders.h"
 #include "session/teamturn.h"
+#include "session/worldload.h"
+#include "ui/messagebox.h"
 #include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
@@ -301,13 +303,9 @@ void EndGameSession() {
     gSelectedUnit.release();
     DisableUnitNameButton();
     HideAllPanelWindows();
-    for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gEffectUnits, &gBuildingUnits, &gAirEffectUnits,
-                            &gDrawOrderUnits})
-        ClearUnitList(*list);
-    gUnitsById.clear();
-    gUnitsBySquare.clear();
-    ClearUnitList(gBuildMarkers);
-    // Every team's grids go, slot 6's too: nothing of the game survives it.
+    // The unit lists and indexes, the queued work that holds units, the deposits and the
+    // world's grids; then every team's grids, slot 6's too: nothing of the game survives it.
+    ClearGameWorld();
     for (TeamRecord& team : gTeams) {
         team.sight_counts.clear();
         team.radar_counts.clear();
@@ -319,12 +317,7 @@ void EndGameSession() {
         gTeamLayers[team].release();
         gCombatMaps[team].team = -1;
     }
-    gTerrainMap.clear();
-    gSquareDeposit = MapByteGrid();
-    gSquareTeamBits = MapByteGrid();
-    ResetMineralDeposits();
     gCornerHeights.clear();
-    FreeGameScreenGrids();
     ReleaseControlPanel();
     FlushResources();
 }

@@ -5,7 +5,7 @@
 
 #include "VRK/window.h"
 #include "core/datafile.h"
-#include "session/startup.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ void EncodePcxRow(const uint8_t* bytes, int32_t count, std::vector<uint8_t>& out
 int WriteScreenshot(int32_t width, int32_t height, const uint16_t* screen, const uint8_t* palette) {
     if (width <= 0 || height <= 0 || !screen) return 0;
     int n = 0;
-    std::string name = ScreenshotName(gProgramDir, n);
-    while (exists(name)) name = ScreenshotName(gProgramDir, ++n);
+    std::string name = ScreenshotName(gProgramDirectory.c_str(), n);
+    while (exists(name)) name = ScreenshotName(gProgramDirectory.c_str(), ++n);
     DataFile* file = OpenDataFile(name.c_str(), "wb");
     if (!file) return 0;
     uint8_t header[kHeaderSize] = {};

@@ -28,10 +28,9 @@
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/placeholders.h"
+#include "world/worldmap.h"
 
-char gProgramDir[kDirPrefixSize] = {};
-char gDirPrefixes[kOtherDirPrefixes][kDirPrefixSize] = {};
-uint8_t gLowMemory = 0;
+std::string gDirPrefixes[kOtherDirPrefixes];
 
 namespace {
 
@@ -82,7 +81,7 @@ int loadClansAndCursors() {
 }
 
 int chooseGraphics() {
-    gLowMemory = GetPhysicalMemorySize() < kFullGraphicsMemory ? 1 : 0;
+    gLowMemory = GetPhysicalMemorySize() < kLowMemoryBytes ? 1 : 0;
     gSettings.setInt(kSettingEnhancedGraphics, gLowMemory ? 0 : 1);
     return 0;
 }
@@ -131,20 +130,13 @@ InitStep gInitSteps[kInitStepCount] = {
 uint64_t GetPhysicalMemorySize() { return sysPhysicalMemory(); }
 
 void CheckDiskSpace() {
-    if (!gProgramDir[0]) {
-        // The working directory ends in a backslash, as the program directory always does; a
-        // folder too long for the buffer is named relatively rather than cut short.
-        const std::string cwd = sysCurrentDirectory();
-        if (cwd.size() + 2 <= sizeof gProgramDir)
-            std::snprintf(gProgramDir, sizeof gProgramDir, "%s\\", cwd.c_str());
-        else
-            std::snprintf(gProgramDir, sizeof gProgramDir, ".\\");
-    }
-    const char drive = (gProgramDir[0] >= 'A' && gProgramDir[0] <= 'Z') || (gProgramDir[0] >= 'a' && gProgramDir[0] <= 'z')
-                           ? gProgramDir[0]
-                           : 'C';
+    // The working directory, ending in a backslash as the program directory always does (the
+    // whole path: a long one is not cut short).
+    if (gProgramDirectory.empty()) gProgramDirectory = sysCurrentDirectory() + "\\";
+    const char first = gProgramDirectory[0];
+    const char drive = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ? first : 'C';
     uint64_t freeBytes = 0;
-    if (!sysQueryFreeDiskSpace(sysHostPath(gProgramDir).c_str(), &freeBytes)) {
+    if (!sysQueryFreeDiskSpace(sysHostPath(gProgramDirectory.c_str()).c_str(), &freeBytes)) {
         char text[80];
         std::snprintf(text, sizeof text, "\nError Checking Drive %c!  Run SCANDISK.\n", drive);
         sysMessageBox("", text, true);
@@ -186,8 +178,8 @@ void ShowPicture(int32_t resourceId, uint32_t timeoutMs) {
 }
 
 void ShowLoadingScreen(int16_t resourceId) {
-    if (resourceId != kLoadingPicture) return;
-    ShowPicture(kLoadingPicture, 1);
+    if (resourceId != kLoadingScreenPicture) return;
+    ShowPicture(kLoadingScreenPicture, 1);
     const DrawTarget* screen = GetLayoutRegion(0);
     DrawVersionBanner(screen);
     const int32_t window = GetScreenWindow();
@@ -205,8 +197,8 @@ void ShowLoadingScreen(int16_t resourceId) {
 
 int GameMain(int, char**) {
     gSettings.load();  // "qel2.ini" in the working directory, written from the defaults when missing
-    gProgramDir[0] = 0;
-    for (char* prefix : gDirPrefixes) prefix[0] = 0;
+    gProgramDirectory.clear();
+    for (std::string& prefix : gDirPrefixes) prefix.clear();
     gResourceHooks.onBound = ShowLoadingScreen;
     InitGame();
     RunMainMenu();

@@ -4,27 +4,24 @@
  *  ShowPicture. Main thread; single-threaded until the screen's service thread starts. */
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "session/gamemain.h"
 
-/** Size of a directory prefix buffer (the program directory ends in a backslash). */
-constexpr int kDirPrefixSize = 260;
-/** The program directory: the working directory, filled by CheckDiskSpace. */
-extern char gProgramDir[kDirPrefixSize];
-/** The nine other directory prefixes, cleared at start: their files are relative to the
- *  working directory. */
+/** The program directory is gProgramDirectory (core/settings.h): the working directory
+ *  ending in a backslash, filled by CheckDiskSpace. The nine other directory prefixes are
+ *  cleared at start: their files are relative to the working directory. */
 constexpr int kOtherDirPrefixes = 9;
-extern char gDirPrefixes[kOtherDirPrefixes][kDirPrefixSize];
-/** Set when the machine has less than 16,384,000 bytes of physical memory. */
-extern uint8_t gLowMemory;
+extern std::string gDirPrefixes[kOtherDirPrefixes];
+// gLowMemory (world/worldmap.h) is set when the machine has less than kLowMemoryBytes of
+// physical memory.
 
 /** Physical memory needed to start, and below which the game draws its images reduced. */
 constexpr uint64_t kMinPhysicalMemory = 6000000;
-constexpr uint64_t kFullGraphicsMemory = 16384000;
 /** Free disk space below which saving games may fail (a warning). */
 constexpr uint64_t kLowDiskSpace = 250000;
-/** The loading screen's picture and the two closing pictures. */
-constexpr int32_t kLoadingPicture = 3380;
+/** The loading screen's picture (the logo) and the two closing pictures. */
+constexpr int32_t kLoadingScreenPicture = 3380;
 constexpr int32_t kClosingPictures[2] = {3514, 3515};
 constexpr uint32_t kClosingPictureMs = 60000;
 /** The screen-dump key (Alt+C). */

@@ -13,6 +13,7 @@
 #include "session/gametimer.h"
 #include "session/placeholders.h"
 #include "session/roundloop.h"
+#include "session/savedgame.h"
 #include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
@@ -207,15 +208,14 @@ void ShortenTurnTimers() {
 }
 
 void AutoSaveGame() {
-    const int type = gSettings.getInt(kSettingGameFileType);
-    if (type == kGameFileDemo || gSettings.getInt(kSettingAutoSave) == 0) return;
+    if (gSettings.getInt(kSettingGameFileType) == kGameFileDemo || gSettings.getInt(kSettingAutoSave) == 0) return;
     char name[32];
-    std::snprintf(name, sizeof name, "save%i.%s", kAutosaveSlot, SaveFileType(type));
+    std::snprintf(name, sizeof name, "save%i.%s", kAutoSaveSlot, SaveFileExtension(SaveFileType()));
     char description[40];
     if (gPlayMode == kPlayRealTime)
         std::snprintf(description, sizeof description, "Last Save");
     else
         std::snprintf(description, sizeof description, "Auto-Saved turn %i", int(gTurnNumber));
-    SaveGame(name, description, 0);
+    SaveGame(name, description, false);
     gLastAutosaveTick = GetTicks();
 }

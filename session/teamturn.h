@@ -10,8 +10,6 @@ constexpr int16_t kMinTurnSeconds = 15;
 constexpr int16_t kComputerTurnSeconds = 45;
 /** The begin-turn voice of the local team. */
 constexpr int32_t kBeginTurnVoice = 2102;
-/** The autosave slot. */
-constexpr int kAutosaveSlot = 10;
 
 /** The turn limit T from the setting timer: 0 no limit (10000), below 15 is 15. */
 int16_t TurnLimitFromSetting(int32_t timer);

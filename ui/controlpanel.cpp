@@ -13,3 +13,11 @@ DrawTarget* GetPanelWindowRegion(int n) {
     if (n < 0 || n >= kPanelWindowCount) return nullptr;
     return GetLayoutRegion(kPanelWindowRegions[n]);
 }
+
+// No panel button exists in this form: only the flag changes.
+bool ControlPanel::enableButtons() { return false; }
+bool ControlPanel::disableButtons() {
+    if (!buttonsEnabled) return false;
+    buttonsEnabled = 0;
+    return true;
+}

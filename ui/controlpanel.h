@@ -20,6 +20,12 @@ struct ControlPanel {
     int32_t backdropHeight = 0;
     /** Set when the backdrop was refilled since the last scroll: the whole view is restored. */
     bool backdropReloaded = false;
+    /** Whether the panel's buttons take clicks. */
+    uint8_t buttonsEnabled = 0;
+    /** Turns the buttons on; false when they were on already or the panel is hidden. */
+    bool enableButtons();
+    /** Turns them off; false when they were off. */
+    bool disableButtons();
 };
 extern ControlPanel gControlPanel;
 

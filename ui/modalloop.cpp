@@ -1,6 +1,7 @@
 #include "ui/modalloop.h"
 
 #include "VRK/input.h"
+#include "ui/controlpanel.h"
 #include "ui/gamescreen.h"
 #include "ui/sessionlinks.h"
 #include "world/gamestate.h"
@@ -21,12 +22,30 @@ bool PressSoundGuard::shouldSound(int32_t code) {
     return false;
 }
 
-ModalLoop::ModalLoop(const ModalStyle& style) : fStyle(style) { gGameTimer.pause(); }
+namespace {
+/** Modal loops open now: a network game's keep-alive can open one inside another. */
+int gModalDepth = 0;
+}  // namespace
+
+ModalLoop::ModalLoop(const ModalStyle& style) : fStyle(style) {
+    // Only the outermost loop pauses the timer and, on leaving, resumes it and empties the
+    // mouse queue: an inner loop's end neither restarts the timer nor loses the outer
+    // loop's clicks.
+    if (gModalDepth++ == 0) gGameTimer.pause();
+    // Panel codes (1000 + region) would read as menu codes: the panel's buttons are off
+    // while any modal loop runs.
+    fPanelDisabled = gControlPanel.disableButtons();
+}
 
 ModalLoop::~ModalLoop() {
-    gGameTimer.resume();
-    ClearMouseEvents();
+    if (fPanelDisabled) gControlPanel.enableButtons();
+    if (--gModalDepth == 0) {
+        gGameTimer.resume();
+        ClearMouseEvents();
+    }
 }
+
+int ModalLoopDepth() { return gModalDepth; }
 
 int32_t ModalLoop::poll() {
     if (fStyle.updatesTimer) gGameTimer.update();

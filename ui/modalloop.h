@@ -43,8 +43,9 @@ private:
     bool fPlayed = false;
 };
 
-/** A modal loop in progress: constructing it pauses the turn timer, destroying it resumes
- *  the timer and empties the mouse-button queue. */
+/** A modal loop in progress: constructing the outermost one pauses the turn timer,
+ *  destroying it resumes the timer and empties the mouse-button queue; every one disables
+ *  the control panel's buttons for its lifetime (when they were enabled). */
 class ModalLoop {
 public:
     explicit ModalLoop(const ModalStyle& style);
@@ -64,7 +65,10 @@ public:
 private:
     ModalStyle fStyle;
     PressSoundGuard fSoundGuard;
+    bool fPanelDisabled = false;
 };
+/** Modal loops open now (0 outside any). */
+int ModalLoopDepth();
 
 /** Runs a whole modal loop: each pass hands pass() its code (see ModalLoop::poll) and then
  *  keeps the game alive; the loop ends when pass returns false. */

@@ -21,8 +21,6 @@ void ShowControlPanel(bool) {}
 void HideAllPanelWindows() {}
 // Releases the panel's pictures and buttons once it has any.
 void ReleaseControlPanel() {}
-// Removes the popup once the message box shows popups.
-void HideMessagePopup() {}
 // Disables the unit-name button once the panel has it.
 void DisableUnitNameButton() {}
 // Shows the minimap in its panel window once the panel has its windows.
@@ -37,18 +35,11 @@ void DrawVersionBanner(const DrawTarget*) {}
 #include "world/unitcatalogue.h"
 #include "world/unitvalues.h"
 
-SmartList gBuildMarkers;
 uint8_t gReducedGraphics = 0;
 uint8_t gShowTeamColors = 0;
 
 // The upgrade's gold cost once the upgrade menu prices it; until then no upgrade is offered.
 int16_t ComputeUpgradeCost(const TeamRecord&, int, int) { return INT16_MAX; }
-// Empties the six message logs once they exist.
-void ClearMessageLog() {}
-// Logs the text and shows it as a popup once the message log exists.
-void LogAndShowMessage(const char*, int, UNITINFO*, int32_t) {}
-// Shows the text as a box or popup once the message box exists.
-void ShowMessage(const char*, int, int, int, int) {}
 // Build turns of a type: 1 with quick building, else the team's turns, scaled for computer
 // teams by the opponent setting.
 int16_t GetBuildTurns(int32_t unitType, int team) {

@@ -18,8 +18,6 @@ void ShowControlPanel(bool shown);
 void HideAllPanelWindows();
 /** Releases the control panel's pictures and buttons at the end of a game. */
 void ReleaseControlPanel();
-/** Removes the message popup and restores the map view under it. */
-void HideMessagePopup();
 /** Copies the 112 x 112 minimap image into panel window 12 and shows it. */
 void ShowMinimapInPanel();
 /** Draws the version banner into the target (the loading screen). */

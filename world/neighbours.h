@@ -265,9 +265,11 @@ int GetMapOverlayMode();
 bool ShowsInMapOverlay(const UNITINFO* unit);
 bool IsInSelection(const UNITINFO* unit);
 
-/** Shows a text to the player: modal as a message box, otherwise as a popup, with log also
- *  in the local team's message log (user interface). */
-void ShowMessage(const char* text, int kind, int modal, int redrawMode, int log);
+/** Shows a text to the player (user interface): modal as a message box that the player
+ *  closes (kind 2 stays open when the turn time runs out), otherwise as a popup over the
+ *  map's uncovered corner, with log also kept in the local team's message log; over a menu
+ *  screen the box keeps only the network polled. Empty text shows nothing. */
+void ShowMessage(const char* text, int kind, int modal, int overMenuScreen, int log);
 /** Whether the modeless menu of a carrier's cargo is open; its list rebuilt; the menu
  *  opened for a carrier (user interface). */
 bool IsTransportActivateMenuOpen();
@@ -294,8 +296,6 @@ void DecrementUnitTypeCount(int team);
 void IncrementUnitTypeCount(int team);
 void MarkObjectivesChanged();
 struct UnitType;
-/** Shows a message box over the game screen (user interface). */
-void ShowMessage(const char* text, int kind, int buttons, int a, int b);
 /** Opens the unit status screen of the unit (user interface). */
 void ShowUnitStatusScreen(UNITINFO* unit);
 /** Opens the build menu of a factory or constructor; true when a build was chosen (user

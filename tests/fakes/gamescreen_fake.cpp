@@ -95,7 +95,6 @@ uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
 uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
-SmartPointer gPlacementUnit;
 SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
 MapByteGrid gAttackGrid;
@@ -153,3 +152,7 @@ void RefreshTurnPanel(UNITINFO* unit) {
 void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
+int gFakeScreenGridAllocations = 0;
+int gFakeScreenGridFrees = 0;
+void AllocateGameScreenGrids() { ++gFakeScreenGridAllocations; }
+void FreeGameScreenGrids() { ++gFakeScreenGridFrees; }

@@ -14,8 +14,11 @@ void GameTimer::resume() { gFakeSessionCalls.push_back("resume"); }
 void GameTimer::update() { gFakeSessionCalls.push_back("update"); }
 bool GameTimer::isExpired() { return gFakeTimerExpired; }
 
+std::function<void()> gFakeBackgroundTick;
+
 void RunBackgroundTick(int full, int timers) {
     gFakeSessionCalls.push_back("tick " + std::to_string(full) + " " + std::to_string(timers));
+    if (gFakeBackgroundTick) gFakeBackgroundTick();
 }
 
 bool IsTurnTimerExpired() { return gFakeTurnTimerExpired; }

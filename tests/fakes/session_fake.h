@@ -3,6 +3,7 @@
  *  ("pause", "resume", "update", "tick 1 1"), the timer runs out when a test says so, and
  *  the game tick is recorded in the game screen fake's calls ("tick"). */
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,3 +11,6 @@
 extern std::vector<std::string> gFakeSessionCalls;
 /** What GameTimer::isExpired answers. */
 extern bool gFakeTimerExpired;
+/** Run by every keep-alive tick after it is recorded (null: nothing); a test opens a box
+ *  inside a box through it. */
+extern std::function<void()> gFakeBackgroundTick;

@@ -13,11 +13,17 @@ std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
 uint8_t gHotSeatPlayers = 0;
-int32_t gSavedGameState = kGameStateTurnInPlay;
+int32_t gSavedGameState = 0;
 uint8_t gSecondViewOpen = 0;
 int32_t gMapDragState = 0;
 int gNetworkStarted = 0;
 int gIsHost = 0;
+int32_t gGameNumber = 0;
+int16_t gMissionNumber = 0;
+int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
+SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
+uint8_t gFactoryExitPending = 0;
+SmartPointer gFactoryExitUnit;
 
 namespace {
 void record(const std::string& line) { gFakePartsCalls.push_back(line); }
@@ -31,7 +37,7 @@ void ResetFakeSessionParts() {
     gFakeComputerTurnEnd = nullptr;
     gFakeWorldLoaded = false;
     gHotSeatPlayers = 0;
-    gSavedGameState = kGameStateTurnInPlay;
+    gSavedGameState = 0;
     gSecondViewOpen = 0;
     gMapDragState = 0;
     gNetworkStarted = 0;
@@ -71,24 +77,12 @@ void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 void ShowSquareInfo(int x, int y) { record("squareinfo " + num(x) + " " + num(y)); }
-void FreeGameScreenGrids() { record("freegrids"); }
 void ClearWaterEffect() { record("water"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void ShowFactoryExitHint(UNITINFO*) { record("factoryhint"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
-int LoadWorld(int world) {
-    record("loadworld " + num(world));
-    return 0;
-}
-int SaveGame(const char* name, const char* description, int) {
-    record(std::string("save ") + name + " " + description);
-    return 0;
-}
-const char* SaveFileType(int type) {
-    static const char* const kTypes[] = {"dta", "tra", "cam", "hot", "mlt", "dmo", "dbg", "txt", "sce", "mps"};
-    return type >= 0 && type < 10 ? kTypes[type] : "dta";
-}
+void ResetObjectives() { record("resetobjectives"); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
@@ -99,7 +93,6 @@ void StepPanelRipples() { record("ripples"); }
 void ShowControlPanel(bool shown) { record("panel " + num(shown)); }
 void HideAllPanelWindows() { record("hidepanels"); }
 void ReleaseControlPanel() { record("releasepanel"); }
-void HideMessagePopup() { record("hidepopup"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }

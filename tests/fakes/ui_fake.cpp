@@ -6,7 +6,6 @@
 #include "world/teams.h"
 
 std::function<int16_t(const TeamRecord&, int, int)> gFakeUpgradeCost;
-int gFakeMessageLogClears = 0;
 
 namespace {
 constexpr int16_t kDefaultFakeCost = 10;
@@ -18,16 +17,12 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
     return base && base->attribute(attribute) != 0 ? kDefaultFakeCost : 0;
 }
 
-void ClearMessageLog() { ++gFakeMessageLogClears; }
 
 #include "core/settings.h"
 #include "core/smartobject.h"
 #include "world/unitvalues.h"
 
-SmartList gBuildMarkers;
-std::vector<std::string> gFakeLoggedMessages;
 
-void LogAndShowMessage(const char* text, int, UNITINFO*, int32_t) { gFakeLoggedMessages.emplace_back(text); }
 
 int16_t GetBuildTurns(int32_t unitType, int team) {
     if (gSettings.getInt(kSettingQuickBuild) != 0) return 1;
@@ -62,7 +57,6 @@ uint8_t gReducedGraphics = 0;
 const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
 
 
-std::vector<std::string> gFakeShownMessages;
 bool gFakeCargoMenuOpen = false;
 int gFakeCargoMenuRefreshes = 0;
 int gFakeCargoMenuOpens = 0;
@@ -76,10 +70,6 @@ void OpenTransportActivateMenu(UNITINFO*) {
 std::vector<std::string> gFakeUiCalls;
 bool gFakeBuildMenuChoice = false;
 
-void ShowMessage(const char* text, int, int, int, int) {
-    gFakeShownMessages.push_back(text);
-    gFakeUiCalls.push_back(std::string("message ") + text);
-}
 void ShowUnitStatusScreen(UNITINFO* unit) { gFakeUiCalls.push_back("status " + std::to_string(unit->id)); }
 bool OpenBuildMenu(UNITINFO* unit) {
     gFakeUiCalls.push_back("buildmenu " + std::to_string(unit->id));

@@ -1,7 +1,7 @@
 /** @file ui_fake.h Test fake of the user-interface operations that the team and catalogue
  *  code calls: the upgrade cost comes from a function the test installs (default: 10 gold
- *  per step, 0 for a zero base value as the real one), and the message-log clears are
- *  counted. */
+ *  per step, 0 for a zero base value as the real one); the build menus, the cargo menu
+ *  and the status screen are recorded. */
 #pragma once
 #include <functional>
 #include <string>
@@ -11,26 +11,20 @@ struct TeamRecord;
 
 /** The upgrade cost the fake answers (null: the default). */
 extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gFakeUpgradeCost;
-/** How often the message logs were cleared. */
-extern int gFakeMessageLogClears;
 
 #include <string>
 #include <vector>
 
-/** The texts LogAndShowMessage was given, in order. */
-extern std::vector<std::string> gFakeLoggedMessages;
 
 struct MapViewProjection;
 /** The projection the fake map view answers. */
 extern MapViewProjection gFakeMapProjection;
-/** The texts ShowMessage was given, in order. */
-extern std::vector<std::string> gFakeShownMessages;
 /** Whether the cargo menu is open, and how often it was refreshed and opened. */
 extern bool gFakeCargoMenuOpen;
 extern int gFakeCargoMenuRefreshes;
 extern int gFakeCargoMenuOpens;
-/** The message, status-screen and build-menu calls, as short lines ("message <text>",
- *  "status <id>", "buildmenu <id>"). */
+/** The status-screen and build-menu calls, as short lines ("status <id>",
+ *  "buildmenu <id>"). */
 extern std::vector<std::string> gFakeUiCalls;
 /** What OpenBuildMenu answers. */
 extern bool gFakeBuildMenuChoice;

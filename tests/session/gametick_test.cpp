@@ -8,14 +8,14 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "tests/fakes/sessionparts_fake.h"
-#include "tests/session/sessionkit.h"
+#include "tests/session/turnkit.h"
 #include "world/gamestate.h"
 #include "world/orders.h"
 #include "world/orderstate.h"
 
 namespace {
 
-using GameTickTest = SessionKit;
+using GameTickTest = TurnKit;
 
 TEST_F(GameTickTest, FortyMillisecondsAfterTheLastStepOnlyRefreshesAndPolls) {
     gFakeWorldLoaded = true;
@@ -98,7 +98,7 @@ TEST_F(GameTickTest, TheRealTimeHostAsksForASaveOncePerThirtySecondsWhateverItsO
     advance(41);
     GameTick(0);
     EXPECT_EQ(CountFakePartsCalls("send 54 0 0"), 1);
-    EXPECT_EQ(CountFakePartsCalls("save "), 0);  // its own autosave is off
+    EXPECT_EQ(autosaveDescription(), "");  // its own autosave is off
     advance(30000);
     GameTick(0);
     EXPECT_EQ(CountFakePartsCalls("send 54 0 0"), 2);
@@ -114,10 +114,10 @@ TEST_F(GameTickTest, TheRealTimeAutosaveWithoutNetworkSavesAsLastSave) {
     GameTick(0);  // 29,959 ms since the last save
     advance(41);
     GameTick(0);  // 30,000: not yet
-    EXPECT_EQ(CountFakePartsCalls("save "), 0);
+    EXPECT_EQ(autosaveDescription(), "");
     advance(41);
     GameTick(0);
-    EXPECT_EQ(CountFakePartsCalls("save save10.dta Last Save"), 1);
+    EXPECT_EQ(autosaveDescription(), "Last Save");
     EXPECT_EQ(CountFakePartsCalls("send "), 0);
 }
 

@@ -4,13 +4,13 @@
 #include "core/settings.h"
 #include "session/gametimer.h"
 #include "tests/fakes/sessionparts_fake.h"
-#include "tests/session/sessionkit.h"
+#include "tests/session/turnkit.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 
 namespace {
 
-using GameTimerTest = SessionKit;
+using GameTimerTest = TurnKit;
 
 TEST_F(GameTimerTest, NoLimitShowsInfiniteAndNeverCountsDown) {
     gGameTimer.setSeconds(GameTimer::kNoLimit);
@@ -103,7 +103,7 @@ struct PauseIncomeCase {
     int16_t seconds;
 };
 
-class PauseIncomeInterval : public SessionKit, public testing::WithParamInterface<PauseIncomeCase> {};
+class PauseIncomeInterval : public TurnKit, public testing::WithParamInterface<PauseIncomeCase> {};
 
 TEST_P(PauseIncomeInterval, IsSevenHundredTwentyOverTheBudgetAtLeastOne) {
     gSettings.setInt(kSettingPauseMaxTime, GetParam().pauseMaxTime);

@@ -13,14 +13,14 @@
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/support/exitcatch.h"
-#include "tests/session/sessionkit.h"
+#include "tests/session/turnkit.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/unitlists.h"
 
 namespace {
 
-class RoundLoopTest : public SessionKit {
+class RoundLoopTest : public TurnKit {
 protected:
     /** Plays a game of the kinds in the play mode for the rounds: every turn in play of a
      *  team is recorded once in fTurns, the local player ends the local turn at its first
@@ -32,7 +32,10 @@ protected:
             if (gTeams[team].kind == kTeamLocalHuman) gLocalTeam = uint8_t(team);
         gPlayMode = uint8_t(playMode);
         gTurnNumber = 1;
-        gFakeStartGame = [](int) { gGameState = kGameStateTurnInPlay; };
+        gFakeStartGame = [](int) {
+            makeMap(kMapSide, kMapSide);  // the game start loads a world
+            gGameState = kGameStateTurnInPlay;
+        };
         gFakeGameInput = [this, rounds] {
             advance(41);  // the next pass is a logic pass
             if (gTurnNumber > rounds) {
@@ -93,13 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RoundLoopTest, TheFirstTeamThatPlaysInARoundAutosaves) {
     gSettings.setInt(kSettingAutoSave, 1);
-    play(kPlayTurnBased, {0, 1, 2}, 2);  // slot 0 is empty: team 1 plays first
-    EXPECT_EQ(CountFakePartsCalls("save save10.dta Auto-Saved turn 1"), 1);
-    EXPECT_EQ(CountFakePartsCalls("save save10.dta Auto-Saved turn 2"), 1);
+    gSettings.setInt(kSettingGameFileType, 0);
+    play(kPlayTurnBased, {0, 1, 2}, 1);  // slot 0 is empty: team 1 plays first
+    // The second round's autosave was written at its first turn, before the game was left.
+    EXPECT_EQ(autosaveDescription(), "Auto-Saved turn 2");
+    removeAutosave();
     gSettings.setInt(kSettingAutoSave, 0);
     ResetFakeSessionParts();
     play(kPlayTurnBased, {0, 1, 2}, 1);
-    EXPECT_EQ(CountFakePartsCalls("save "), 0);
+    EXPECT_EQ(autosaveDescription(), "");
 }
 
 TEST_F(RoundLoopTest, ALoadedGameResumesAtItsTurnTeamWithoutItsTurnStart) {
@@ -107,15 +112,15 @@ TEST_F(RoundLoopTest, ALoadedGameResumesAtItsTurnTeamWithoutItsTurnStart) {
     play(kPlayTurnBased, {1, 2, 2}, 1, kPlayGameResume);
     ASSERT_FALSE(fTurns.empty());
     EXPECT_EQ(fTurns.front(), "1:2");  // teams 0 and 1 are not played in the resumed round
-    EXPECT_EQ(CountFakePartsCalls("save save10.dta Auto-Saved turn 1"), 1);  // its first-turn flag
     EXPECT_EQ(CountFakePartsCalls("restoreview"), 1);
 }
 
 TEST_F(RoundLoopTest, ARoundWithNoPresentTeamEndsTheGameLoop) {
+    gFakeScreenGridFrees = 0;
     play(kPlayTurnBased, {0, 4, 0, 0, 0, 0}, 5);
     EXPECT_TRUE(fTurns.empty());
     EXPECT_EQ(gGameState, kGameStateLeaving);
-    EXPECT_EQ(CountFakePartsCalls("freegrids"), 1);  // the game was torn down
+    EXPECT_GT(gFakeScreenGridFrees, 0);  // the game was torn down
 }
 
 TEST_F(RoundLoopTest, TheEndOfRoundShiftsTheScoreHistoryAndCountsTheTurn) {

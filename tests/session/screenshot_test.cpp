@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "session/screenshot.h"
-#include "session/startup.h"
+#include "core/settings.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -29,9 +29,9 @@ TEST(PcxRow, ALoneHighByteTakesARunMarkOfOne) {
 
 class ScreenshotFile : public testing::Test {
 protected:
-    void SetUp() override { std::snprintf(gProgramDir, sizeof gProgramDir, "%s/", fScratch.path().c_str()); }
-    void TearDown() override { gProgramDir[0] = 0; }
-    std::string path(int n) const { return ScreenshotName(gProgramDir, n); }
+    void SetUp() override { gProgramDirectory = fScratch.path() + "/"; }
+    void TearDown() override { gProgramDirectory.clear(); }
+    std::string path(int n) const { return ScreenshotName(gProgramDirectory.c_str(), n); }
     void touch(int n) const { std::ofstream(path(n)) << "x"; }
     ScratchDir fScratch;
 };

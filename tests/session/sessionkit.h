@@ -1,19 +1,32 @@
-/** @file sessionkit.h Test fixture of the game session's share: the world kit (virtual clock,
- *  a small land map, red and green present), the settings at their defaults, both timers
- *  stopped and the recording fakes emptied; helpers that set the team kinds and drive the
- *  clock. */
+/** @file sessionkit.h Test kit of the game session's world and saved-game tests: the world
+ *  kit's small game on the virtual clock, in a scratch folder that holds a resource file of
+ *  its own (the game's palette, world 0's name text, the loader's pictures) and the world
+ *  files the tests write; every fatal exit is caught as ProgramExit. */
 #pragma once
-#include <vector>
+#include <memory>
+#include <string>
 
+#include "tests/support/exitcatch.h"
+#include "tests/support/scratch.h"
 #include "tests/world/worldkit.h"
+#include "tools/worldwriter/worldwriter.h"
+
+/** The file world 0's name resource names in the kit's resource file. */
+constexpr const char* kKitWorldFile = "kitworld.wrl";
 
 class SessionKit : public WorldKit {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    /** Team slots 0 to 5 get the kinds (missing ones 0); every team gets a catalogue. */
-    static void setKinds(const std::vector<int>& kinds);
-    /** Moves the virtual clock on by ms. */
-    static void advance(uint32_t ms);
+    /** Writes the world file of world 0. */
+    void writeWorld(const WorldBytes& bytes) const;
+    void writeWorld(const WorldDescription& world) const { writeWorld(worldwriterEncode(world)); }
+    /** Writes a flat world of the size and loads it as world 0. */
+    void loadFlatWorld(int16_t width, int16_t height);
+    /** The exit code of LoadWorld(world), or -1 when it returned. */
+    static int loadWorldExitCode(int world);
+
+    std::unique_ptr<ScratchDir> fScratch;
+    std::unique_ptr<ExitCatcher> fExits;
 };

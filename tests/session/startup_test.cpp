@@ -16,6 +16,7 @@
 #include "session/startup.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/support/exitcatch.h"
+#include "world/worldmap.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
         sysSetFreeDiskSpace(kSysNoOverride);
         for (int i = 0; i < kInitStepCount; ++i) gInitSteps[i] = kInitStepsDefault[i];
         FatalExitSetRegistered(false);
-        gProgramDir[0] = 0;
+        gProgramDirectory.clear();
     }
     /** Replaces every start-up step by a recorder. */
     static void recordSteps() {
@@ -138,7 +139,7 @@ TEST_F(StartupTest, LowDiskSpaceWarnsAndGoesOn) {
     CheckDiskSpace();
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find("has only 249999 bytes available.  You may have trouble saving games.."), std::string::npos);
-    EXPECT_EQ(gProgramDir[std::strlen(gProgramDir) - 1], '\\');
+    EXPECT_EQ(gProgramDirectory.back(), '\\');
     gBoxes.clear();
     sysSetFreeDiskSpace(250000);
     CheckDiskSpace();

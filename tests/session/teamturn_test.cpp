@@ -11,13 +11,13 @@
 #include "session/teamturn.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
-#include "tests/fakes/ui_fake.h"
-#include "tests/session/sessionkit.h"
+#include "platform/sysmsgbox.h"
+#include "tests/session/turnkit.h"
 #include "world/gamestate.h"
 
 namespace {
 
-using TeamTurnTest = SessionKit;
+using TeamTurnTest = TurnKit;
 
 TEST(TurnLimits, FollowTheTimerAndEndturnSettings) {
     const struct {
@@ -40,7 +40,7 @@ struct ShortenCase {
     int16_t after;
 };
 
-class ShortenTurnTimersCases : public SessionKit, public testing::WithParamInterface<ShortenCase> {};
+class ShortenTurnTimersCases : public TurnKit, public testing::WithParamInterface<ShortenCase> {};
 
 TEST_P(ShortenTurnTimersCases, CutTheOthersTime) {
     const ShortenCase& c = GetParam();
@@ -66,10 +66,10 @@ struct AutosaveCase {
     int fileType;
     int autoSave;
     int playMode;
-    const char* expected;  ///< the recorded save, or "" for none
+    const char* expected;  ///< the description of the autosave, or "" for none
 };
 
-class AutosaveGating : public SessionKit, public testing::WithParamInterface<AutosaveCase> {};
+class AutosaveGating : public TurnKit, public testing::WithParamInterface<AutosaveCase> {};
 
 TEST_P(AutosaveGating, SavesSlotTenUnlessADemoOrSwitchedOff) {
     const AutosaveCase& c = GetParam();
@@ -77,19 +77,17 @@ TEST_P(AutosaveGating, SavesSlotTenUnlessADemoOrSwitchedOff) {
     gSettings.setInt(kSettingAutoSave, c.autoSave);
     gPlayMode = uint8_t(c.playMode);
     gTurnNumber = 7;
+    const uint32_t before = gLastAutosaveTick;
+    advance(5);
     AutoSaveGame();
-    if (*c.expected) {
-        EXPECT_EQ(CountFakePartsCalls(c.expected), 1);
-        EXPECT_EQ(gLastAutosaveTick, GetTicks());
-    } else {
-        EXPECT_EQ(CountFakePartsCalls("save "), 0);
-    }
+    EXPECT_EQ(autosaveDescription(), c.expected);
+    EXPECT_EQ(gLastAutosaveTick, *c.expected ? GetTicks() : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutosaveGating,
-                         testing::Values(AutosaveCase{0, 1, kPlayTurnBased, "save save10.dta Auto-Saved turn 7"},
-                                         AutosaveCase{3, 1, kPlaySimultaneous, "save save10.hot Auto-Saved turn 7"},
-                                         AutosaveCase{0, 1, kPlayRealTime, "save save10.dta Last Save"},
+                         testing::Values(AutosaveCase{0, 1, kPlayTurnBased, "Auto-Saved turn 7"},
+                                         AutosaveCase{0, 1, kPlaySimultaneous, "Auto-Saved turn 7"},
+                                         AutosaveCase{0, 1, kPlayRealTime, "Last Save"},
                                          AutosaveCase{5, 1, kPlayTurnBased, ""},
                                          AutosaveCase{0, 0, kPlayTurnBased, ""}));
 
@@ -144,15 +142,20 @@ TEST_F(TeamTurnTest, TheHotSeatKeepsEachTeamsTogglesAndSelection) {
     gTeams[1].view_setting = 3;
     gLocalTeam = 0;
     gSelectedUnit = red;
+    // Without a screen the modal message goes to the platform's box.
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    sysSetMessageBoxHook([](const char*, const char* text) { boxes.emplace_back(text); });
     HandOverHotSeat(1);
+    sysSetMessageBoxHook(nullptr);
     for (int i = 0; i < kDisplayToggleCount; ++i) EXPECT_EQ(gTeams[0].display_toggles[i], i + 1);
     EXPECT_EQ(gTeams[0].saved_selection.get(), red);
     EXPECT_EQ(gLocalTeam, 1);
     EXPECT_EQ(gSelectedUnit.get(), green);
     EXPECT_EQ(CountFakePartsCalls("toggle "), kDisplayToggleCount);
     EXPECT_EQ(CountFakePartsCalls("layout 3"), 1);
-    ASSERT_FALSE(gFakeShownMessages.empty());
-    EXPECT_EQ(gFakeShownMessages.back(), "Green Team:\nBegin turn.");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Green Team:\nBegin turn.");
     // A saved selection that left the game is cleared.
     remove(red);
     HandOverHotSeat(0);

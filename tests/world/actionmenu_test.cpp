@@ -13,6 +13,7 @@
 #include "world/actionmenu.h"
 #include "world/unit.h"
 #include "world/unitpath.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -239,17 +240,18 @@ TEST_F(ActionMenuTest, AFactoryWithABuiltUnitStartsThePlacementInsteadOfAMenu) {
             for (const auto& [x, y] : ring) walls.push_back(place(kKitScout, kKitRed, x, y));
         }
         gFakeUiCalls.clear();
+        ClearShownMessages();
         gFakeScreenCalls.clear();
         const UnitActionMenu m = fill(factory);
         EXPECT_EQ(m.button_count, 0) << walledIn;
-        ASSERT_FALSE(gFakeUiCalls.empty());
+        ASSERT_FALSE(ShownPopupText().empty());
         ASSERT_FALSE(gFakeScreenCalls.empty());
         if (walledIn) {
             // Without an open square around it the placement cannot start.
-            EXPECT_EQ(gFakeUiCalls.back(), "message Unable to activate unit at this site.");
+            EXPECT_EQ(ShownPopupText(), "Unable to activate unit at this site.");
             EXPECT_EQ(gFakeScreenCalls.back(), "turnpanel " + std::to_string(factory->id));
         } else {
-            EXPECT_EQ(gFakeUiCalls.back(), "message Select an open square to place unit.");
+            EXPECT_EQ(ShownPopupText(), "Select an open square to place unit.");
             EXPECT_EQ(gFakeScreenCalls.back(), "turnpanel " + std::to_string(built->id));
         }
         factory->parent_unit.release();

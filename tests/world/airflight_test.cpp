@@ -5,6 +5,7 @@
 #include "world/moveorders.h"
 #include "world/unit.h"
 #include "world/unitpath.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -103,13 +104,13 @@ TEST_F(AirFlightTest, FullHangarTurnsTheAircraftAwayWithAMessage) {
     hangar->storage = 100;
     UNITINFO* f = fighter(2, 2);
     gSelectedUnit = f;
-    gFakeLoggedMessages.clear();
+    ClearShownMessages();
     f->MoveTo_grid_x = 5;
     f->MoveTo_grid_y = 2;
     f->issueOrders(ORDER_MOVE_TO_ENTER, STATE_START);
     runUntilStill({f}, 3000);
     EXPECT_EQ(squareOf(f), std::make_pair(5, 2));
-    EXPECT_EQ(gFakeLoggedMessages, std::vector<std::string>{"Unable to move unit into holding area."});
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Unable to move unit into holding area."});
     EXPECT_NE(f->orders, ORDER_LAND);
     gSelectedUnit.release();
 }

@@ -7,6 +7,7 @@
 #include "world/power.h"
 #include "world/unitfinders.h"
 #include "world/unitmovement.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -129,15 +130,15 @@ TEST_F(BuildOrdersTest, ShortOfMaterialTheBuilderWaitsAndTellsWhenItStarts) {
     EXPECT_EQ(builder->orders, ORDER_BUILD);
     EXPECT_EQ(builder->state, STATE_WAIT_RESOURCES);
     EXPECT_EQ(complexOf(kKitRed).flag2, 1);
-    EXPECT_TRUE(gFakeLoggedMessages.empty());
+    EXPECT_TRUE(LoggedTexts().empty());
     pass();  // still short: it keeps waiting
     EXPECT_EQ(builder->state, STATE_WAIT_RESOURCES);
 
     setStores(kKitRed, 40, 100);
     pass();
     EXPECT_EQ(builder->state, STATE_WORKING);
-    ASSERT_EQ(gFakeLoggedMessages.size(), 1u);
-    EXPECT_EQ(gFakeLoggedMessages[0], "Power Plant 1 will be available in 4 turns.");
+    ASSERT_EQ(LoggedTexts().size(), 1u);
+    EXPECT_EQ(LoggedTexts()[0], "Power Plant 1 will be available in 4 turns.");
     EXPECT_EQ(complexOf(kKitRed).flag2, 0);
 }
 

@@ -5,13 +5,14 @@
 #include "media/soundmanager.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/unit.h"
+#include "tests/world/messagekit.h"
 
 void CarrierKit::SetUp() {
     WorldKit::SetUp();
     gPlayMode = kPlayTurnBased;
     gGameSpeed = 40;
     gSelectedUnit.release();
-    gFakeShownMessages.clear();
+    ClearShownMessages();
     gFakeCargoMenuOpen = false;
     gFakeCargoMenuRefreshes = 0;
     gFakeCargoMenuOpens = 0;

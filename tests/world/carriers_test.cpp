@@ -11,6 +11,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitpath.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -183,8 +184,8 @@ TEST_F(Carriers, CapturingADisabledUnitReEnablesIt) {
 TEST_F(Carriers, ACapturedFlagIsAnnouncedWithTheNewTeamsName) {
     UNITINFO* flag = place(kStationaryFlag, kKitRed, 4, 4);
     flag->changeTeam(kKitGreen);
-    ASSERT_EQ(gFakeShownMessages.size(), 1u);
-    EXPECT_EQ(gFakeShownMessages[0], "Green Team has captured a flag.");
+    ASSERT_EQ(LoggedTexts().size(), 1u);
+    EXPECT_EQ(LoggedTexts()[0], "Green Team has captured a flag.");
 }
 
 TEST_F(Carriers, CapturingAUnitOutsideTheListsKeepsItOutside) {

@@ -9,6 +9,7 @@
 #include "world/worldrandom.h"
 
 #include "tests/world/worldkit.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class UnitDamage : public WorldKit {
 protected:
     void SetUp() override {
         WorldKit::SetUp();
-        gFakeLoggedMessages.clear();
+        ClearShownMessages();
         gFakeUnitAlerts.clear();
     }
 
@@ -189,8 +190,8 @@ TEST_F(UnitDamage, EqualUnitsGainOneHundredAndLevelUp) {
     EXPECT_EQ(killer->attack, 11);   // a tenth of the base attack 10
     EXPECT_EQ(killer->max_hits, 33);
     EXPECT_EQ(killer->hits, 23);     // hits rise with max_hits
-    ASSERT_EQ(gFakeLoggedMessages.size(), 1u);
-    EXPECT_EQ(gFakeLoggedMessages[0], "Tank at [2,2] has increased in experience.");
+    ASSERT_EQ(LoggedTexts().size(), 1u);
+    EXPECT_EQ(LoggedTexts()[0], "Tank at [2,2] has increased in experience.");
 }
 
 TEST_F(UnitDamage, ExperienceGuardsAndSaturation) {
@@ -234,8 +235,8 @@ TEST_F(UnitDamage, DestructionCountsNotifiesAndExplodes) {
     EXPECT_EQ(victim->explosion_id, 31);  // a destroyed land unit
     EXPECT_EQ(attacker->experience, 100);
     EXPECT_EQ(gFakeUnitEvents.front(), (std::pair<int, int>{kKitGreen, 1}));
-    ASSERT_FALSE(gFakeLoggedMessages.empty());
-    EXPECT_EQ(gFakeLoggedMessages.back(), "Enemy Tank at [3,2] destroyed.");
+    ASSERT_FALSE(LoggedTexts().empty());
+    EXPECT_EQ(LoggedTexts().back(), "Enemy Tank at [3,2] destroyed.");
 }
 
 TEST_F(UnitDamage, StaleOutcomeRaisingBothIsIgnored) {

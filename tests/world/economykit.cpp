@@ -8,6 +8,7 @@
 #include "world/neighbours.h"
 #include "world/unitcatalogue.h"
 #include "world/unitmovement.h"
+#include "tests/world/messagekit.h"
 
 void EconomyKit::SetUp() {
     WorldKit::SetUp();
@@ -16,7 +17,7 @@ void EconomyKit::SetUp() {
     gSettings.setInt(kSettingEffects, 0);
     ResetMineralDeposits();
     gBuildMarkers.clear();
-    gFakeLoggedMessages.clear();
+    ClearShownMessages();
     gFakeUnitEventKinds.clear();
     gFakeNewUnitReports.clear();
     gDeferredUiUpdate.flags = 0;

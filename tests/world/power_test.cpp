@@ -5,6 +5,7 @@
 #include "world/power.h"
 #include "world/unitcatalogue.h"
 #include "world/unitmovement.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(PowerTest, CheckAtTheEdgeOfUsablePower) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        gFakeLoggedMessages.clear();
+        ClearShownMessages();
         gDeferredUiUpdate.flags = 0;
         Complex& complex = complexOf(kKitRed);
         complex = Complex();
@@ -55,15 +56,15 @@ TEST_F(PowerTest, CheckAtTheEdgeOfUsablePower) {
         EXPECT_EQ(complex.flag1, c.powerShort);
         EXPECT_EQ(complex.flag2, c.materialShort);
         if (c.text) {
-            ASSERT_EQ(gFakeLoggedMessages.size(), 1u);
-            EXPECT_EQ(gFakeLoggedMessages[0], c.text);
+            ASSERT_EQ(LoggedTexts().size(), 1u);
+            EXPECT_EQ(LoggedTexts()[0], c.text);
             EXPECT_TRUE(gDeferredUiUpdate.flags & kDeferPlayVoice);
             EXPECT_EQ(gDeferredUiUpdate.firstVoice, kPowerShortVoice);
             // Switched off now, the unit is not warned a second time.
             EXPECT_FALSE(unit->checkPower(kConsumer));
-            EXPECT_EQ(gFakeLoggedMessages.size(), 1u);
+            EXPECT_EQ(LoggedTexts().size(), 1u);
         } else {
-            EXPECT_TRUE(gFakeLoggedMessages.empty());
+            EXPECT_TRUE(LoggedTexts().empty());
         }
         remove(unit);
     }

@@ -8,6 +8,7 @@
 #include "world/reactions.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
+#include "tests/world/messagekit.h"
 
 void ReactionKit::SetUp() {
     WorldKit::SetUp();
@@ -15,7 +16,7 @@ void ReactionKit::SetUp() {
     gReactionTeam = 0;
     gReactionTokenCount = 0;
     for (SmartPointer& engager : gPendingEngagers) engager.release();
-    gFakeLoggedMessages.clear();
+    ClearShownMessages();
     gFakeComputerAttacks = true;
     gFakeSurveysStarted = 0;
     gIdleAnimationAllowance = kIdleAnimationsPerStep;

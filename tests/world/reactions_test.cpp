@@ -8,6 +8,7 @@
 #include "world/orderhandlers.h"
 #include "world/teams.h"
 #include "world/unitlists.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ TEST_F(ReactionFire, ALocalReactorIsReported) {
     NoteReactionMover(mover);
     RunReactionCheck();
     EXPECT_EQ(gun->orders, ORDER_FIRE);
-    ASSERT_EQ(gFakeLoggedMessages.size(), 1u);
-    EXPECT_EQ(gFakeLoggedMessages[0], "Tank at [5,5] reacting to enemy Tank at [7,6].");
+    ASSERT_EQ(LoggedTexts().size(), 1u);
+    EXPECT_EQ(LoggedTexts()[0], "Tank at [5,5] reacting to enemy Tank at [7,6].");
 }
 
 TEST_F(ReactionFire, NothingIsNotedWhileFireIsDisabled) {
@@ -135,7 +136,7 @@ TEST_F(ReactionFire, AnAdvancingHumanUnitPursuesBeyondRange) {
     RunReactionCheck();
     EXPECT_EQ(hunter->orders, ORDER_PURSUE);
     EXPECT_EQ(hunter->pursuit_target.get(), mover);
-    EXPECT_TRUE(gFakeLoggedMessages.empty());  // a pursuit is no shot
+    EXPECT_TRUE(LoggedTexts().empty());  // a pursuit is no shot
 }
 
 TEST_F(ReactionFire, AnInfiltratorStealingReactsOnlyBeside) {

@@ -15,6 +15,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
     pass();
     EXPECT_EQ(flag->team, kKitGreen);
     EXPECT_EQ(flag->flags & 0xFC01u, kTeamFlagWords[kKitGreen]);
-    ASSERT_FALSE(gFakeShownMessages.empty());
-    EXPECT_EQ(gFakeShownMessages.back(), "Green Team has captured a flag.");
+    ASSERT_FALSE(LoggedTexts().empty());
+    EXPECT_EQ(LoggedTexts().back(), "Green Team has captured a flag.");
     EXPECT_TRUE(IndexesConsistent());
     EXPECT_TRUE(CoverageMatchesRebuild());
 }

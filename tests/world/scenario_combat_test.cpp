@@ -9,6 +9,7 @@
 #include "world/worldrandom.h"
 
 #include "tests/world/worldkit.h"
+#include "tests/world/messagekit.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(CombatScenario, TanksExchangeFireUntilOneIsDestroyed) {
     red->visible_to[kKitGreen] = 1;
     green->visible_to[kKitRed] = 1;
     SmartPointer holdRed(red), holdGreen(green);
-    gFakeLoggedMessages.clear();
+    ClearShownMessages();
 
     UNITINFO* victim = nullptr;
     int turns = 0;
@@ -80,7 +81,7 @@ TEST_F(CombatScenario, TanksExchangeFireUntilOneIsDestroyed) {
     EXPECT_EQ(gMobileUnits.headItem(), survivor);
     EXPECT_TRUE(IndexesConsistent());
     if (victim == green) {
-        ASSERT_FALSE(gFakeLoggedMessages.empty());
-        EXPECT_EQ(gFakeLoggedMessages.back(), "Enemy Tank at [8,6] destroyed.");
+        ASSERT_FALSE(LoggedTexts().empty());
+        EXPECT_EQ(LoggedTexts().back(), "Enemy Tank at [8,6] destroyed.");
     }
 }

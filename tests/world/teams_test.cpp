@@ -8,6 +8,7 @@
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/world_fixture.h"
 #include "world/orderhandlers.h"
+#include "tests/world/messagekit.h"
 
 TEST_F(WorldTest, UnitIdsCountFromTheTeamsBlock) {
     SmartPointer first = CreateUnit(38, 2, 1, 1, 0, 0, false);
@@ -121,7 +122,7 @@ TEST_F(WorldTest, ResetTeamsSetsTheRecordsFromTheSettings) {
     gSettings.setInt(kSettingRedTeamPlayer, kTeamComputer);
     gSettings.setInt(kSettingGreenTeamClan, 4);
     gTeams[0].score = 12;
-    gFakeMessageLogClears = 0;
+    LogMessage("an entry of the last game", kLogSoundPopup);
     ResetTeams();
     const TeamRecord& red = gTeams[0];
     EXPECT_EQ(red.kind, gSettings.getInt(kSettingRedTeamPlayer));
@@ -135,7 +136,7 @@ TEST_F(WorldTest, ResetTeamsSetsTheRecordsFromTheSettings) {
     EXPECT_EQ(gTeams[kAlienTeam].kind, kTeamNone);
     EXPECT_EQ(gTeams[5].catalogue, &gUnitCatalogues[5]);
     EXPECT_NE(gUnitCatalogues[5].complex(), nullptr);
-    EXPECT_EQ(gFakeMessageLogClears, 1);
+    EXPECT_TRUE(LoggedTexts().empty()) << "the logs are cleared";
 }
 
 TEST_F(WorldTest, PresentTeamsGetCoverageGrids) {

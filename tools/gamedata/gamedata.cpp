@@ -8,6 +8,7 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
 
 namespace {
@@ -370,6 +371,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addAnimationData(w);
     addLogo(w, palette);
     addClosingPictures(w, palette);
+    gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
     w.addText(kResourceNameTable[SOUNDVOL], volumes);
     w.addText(kResourceNameTable[ATTRIBS], attribs);
