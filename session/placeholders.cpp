@@ -134,7 +134,7 @@ void HandleGameInput() {
         return;
     }
     // An idle loop waits on the platform clock for the next step rather than spinning.
-    if (code == kInputNone && TicksSince(gFrameStartTick) < 41) sysSleep(kIdleInputWaitMs);
+    if (code < 0 && TicksSince(gFrameStartTick) < 41) sysSleep(kIdleInputWaitMs);
 }
 
 // The main menu (main-menu issue): the least form plays one custom game from the settings

@@ -173,7 +173,7 @@ void ShowPicture(int32_t resourceId, uint32_t timeoutMs) {
         if (code >= 0) return;
         if (mouseGetButtons() & kPictureButtons) return;
         if (timeoutMs && TicksSince(start) >= timeoutMs) return;
-        if (code == kInputNone) sysSleep(kIdlePollMs);
+        sysSleep(kIdlePollMs);  // no key yet: wait on the clock rather than spin
     }
 }
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "VRK/winmain.h"
+#include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
 #include "session/gamemain.h"
@@ -28,6 +30,7 @@ constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
 
 bool gHashWritten = false;
+int gKeyTimer = -1;
 
 /** Runs on the main thread as the virtual clock moves: Enter ends red's turn; once the
  *  rounds are played the world's hash is written and Esc leaves the game; Enter then passes
@@ -56,11 +59,12 @@ int playInChild(const std::string& folder) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // its own single-instance locks
         sysClockSetVirtual(true, 1000);
-        sysTimerStart(kKeyPeriodMs, scriptedKeys, nullptr);
+        gKeyTimer = sysTimerStart(kKeyPeriodMs, scriptedKeys, nullptr);
+        sysAtExit([] { sysTimerStop(gKeyTimer); });  // the oldest handler: it runs last
         char name[] = "qel2";
         char* argv[] = {name, nullptr};
-        GameMain(1, argv);
-        _exit(125);  // GameMain never returns
+        vrkMain(1, argv, GameMain);  // as the program's main does
+        _exit(125);  // the game never returns
     }
     int status = -1;
     waitpid(child, &status, 0);
