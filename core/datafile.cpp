@@ -27,3 +27,10 @@ int CloseDataFile(DataFile* stream) {
     bool closed = std::fclose(stream) == 0;
     return flushed && closed ? 0 : EOF;
 }
+
+bool ReplaceDataFile(const char* from, const char* to) {
+    if (!from || !to) return false;
+    return std::rename(sysHostPath(from).c_str(), sysHostPath(to).c_str()) == 0;
+}
+
+bool RemoveDataFile(const char* path) { return path && std::remove(sysHostPath(path).c_str()) == 0; }

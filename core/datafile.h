@@ -20,3 +20,8 @@ int SeekDataFile(DataFile* stream, long offset, int origin);
 long TellDataFile(DataFile* stream);
 /** Flushes and closes the stream; 0 when everything written reached the file. */
 int CloseDataFile(DataFile* stream);
+/** Renames the game file from over the game file to (replacing it in one step); true when
+ *  it was renamed. */
+bool ReplaceDataFile(const char* from, const char* to);
+/** Removes the game file; true when it was removed. */
+bool RemoveDataFile(const char* path);

@@ -1,7 +1,66 @@
-// Least forms of the multiplayer operations that the game reaches before the multiplayer
-// subsystem exists. No network game can be started yet, so none of them has work to do.
-// They are weak definitions: the real operation replaces them at link time.
+// Least forms of multiplayer operations the game reaches before the multiplayer subsystem
+// exists. No network game can be set up yet, so each sender sends nothing and the poll and
+// service routines have nothing to do; the multiplayer work replaces each.
+#include "multiplayer/placeholders.h"
+
 #include "world/neighbours.h"
 
-// One pass of the remote-play receiver; will run the state machine over the network.
-[[gnu::weak]] void RMT_Poll() {}
+int gNetworkStarted = 0;
+int gIsHost = 0;
+// Will be set by the game-number message of the host.
+int32_t gGameNumber = 0;
+
+// Sends the message to the other players once there is a network game.
+void RMT_SendSimpleMessage(int, int, int) {}
+// Announces the running game in the lobby once there is one.
+void RMT_AnnounceSession(int) {}
+// Reports a ranked game to the online service once there is one.
+void RMT_BeginRankedGame() {}
+// Exchanges the diagnostic saves of the round once there is a network game.
+void RMT_ExchangeDebugSave() {}
+// Waits for every player at the turn start once there is a network game.
+void RMT_SyncTurnStart() {}
+// Leaves the network game once there is one.
+void RMT_LeaveGame(int, int) {}
+// Closes the network session and port once they can be opened.
+void RMT_ClosePort(int) {}
+// Services the network library from the input loop once a session can be open.
+void RMT_ServiceNetwork() {}
+
+// What the game world sends and asks of the network; all of it acts once a network game can
+// be set up.
+// Hands a new unit the messages that waited for it.
+void RMT_ReplayDeferred(UNITINFO*) {}
+// Applies a received unit message; with no network game none is ever pending.
+int RMT_ApplyUnitMessage(UNITINFO*, const uint8_t*, size_t) { return 1; }
+// Runs the network state machine.
+void RMT_Poll() {}
+// The unit messages to the other players.
+void RMT_SendUnitTypeValues(int, int) {}
+void RMT_SendTeamInfo(int) {}
+void RMT_SendUnitOrder(UNITINFO*, int32_t, int32_t) {}
+void RMT_SendUnitPath(UNITINFO*, int) {}
+void RMT_SendWaypointReached(UNITINFO*) {}
+void RMT_SendUnitHalt(UNITINFO*, int) {}
+void RMT_SendUnitEvent(UNITINFO*, int) {}
+void RMT_SendUnitEntering(UNITINFO*, UNITINFO*) {}
+void RMT_SendBuildFinished(UNITINFO*, uint16_t) {}
+void RMT_SendBuildQueue(UNITINFO*, uint16_t) {}
+void RMT_SendClearingStarted(UNITINFO*, uint16_t) {}
+void RMT_SendMinePlaced(UNITINFO*, int32_t, int32_t, uint16_t) {}
+void RMT_SendMineRemoved(UNITINFO*, uint16_t) {}
+void RMT_SendTurnToken(int, int, int32_t) {}
+void RMT_SendUnitHit(UNITINFO*, UNITINFO*, int, int) {}
+void RMT_SendUnitCaptured(UNITINFO*) {}
+void RMT_SendSpawnHatched(int, int32_t) {}
+void RMT_SendUnitCreated(int, int32_t, int32_t, uint16_t) {}
+void RMT_SendEmergencyStop(UNITINFO*) {}
+void RMT_SyncUnitsIdle() {}
+void RMT_SendUnitInfected(UNITINFO*, UNITINFO*) {}
+void RMT_SendUnitFrozen(UNITINFO*, int16_t) {}
+void RMT_SendUnitArmor(UNITINFO*, int16_t) {}
+void RMT_SendUnitDestroyed(UNITINFO*, UNITINFO*, int16_t, int16_t, int16_t) {}
+void RMT_SendExplosion(UNITINFO*) {}
+void RMT_SendTransferDone(UNITINFO*, UNITINFO*, int) {}
+void RMT_SendUnitDamage(UNITINFO*) {}
+void RMT_SendUnitUpgraded(UNITINFO*) {}

@@ -32,14 +32,35 @@ constexpr int kExitMessageCount = sizeof kExitMessages / sizeof kExitMessages[0]
 const char* const kScreenInitText =
     "Unable to initialize screen.\nBe sure DirectX 5.0 or above has been properly installed.";
 
+bool gRegistered = false;
+int gStoredCode = 0;
+
 }  // namespace
 
-const char* FatalExitMessage(int code) {
-    if (code == kExitScreenInit) return kScreenInitText;
+const char* FatalExitTableMessage(int code) {
     return (code > 0 && code < kExitMessageCount) ? kExitMessages[code] : "";
 }
 
+const char* FatalExitMessage(int code) {
+    if (code == kExitScreenInit) return kScreenInitText;
+    return FatalExitTableMessage(code);
+}
+
+int FatalExitStatus(int code) { return (code == 0 || code == kExitNormal) ? 0 : code; }
+
+void FatalExitSetRegistered(bool registered) {
+    gRegistered = registered;
+    if (!registered) gStoredCode = 0;
+}
+bool FatalExitRegistered() { return gRegistered; }
+int FatalExitStoredCode() { return gStoredCode; }
+
 void FatalExit(int code) {
+    if (gRegistered) {
+        // The session's exit handler, the newest, shows what the code asks for.
+        gStoredCode = code;
+        sysExit(FatalExitStatus(code));
+    }
     if (code == 0 || code == kExitNormal) sysExit(0);
     // The exit handlers give the screen back before the message shows over the desktop.
     sysRunExitHandlers();

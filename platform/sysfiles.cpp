@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -62,13 +63,35 @@ std::string sysHostPath(const char* gameName) {
     return path;
 }
 
-uint64_t sysFreeDiskSpace(const char* hostPath) {
+namespace {
+std::atomic<uint64_t> gMemoryOverride{kSysNoOverride};
+std::atomic<uint64_t> gDiskOverride{kSysNoOverride};
+}  // namespace
+
+void sysSetPhysicalMemory(uint64_t bytes) { gMemoryOverride = bytes; }
+void sysSetFreeDiskSpace(uint64_t bytes) { gDiskOverride = bytes; }
+
+bool sysQueryFreeDiskSpace(const char* hostPath, uint64_t* freeBytes) {
+    const uint64_t forced = gDiskOverride.load();
+    if (forced == kSysQueryFails) return false;
+    if (forced != kSysNoOverride) {
+        *freeBytes = forced;
+        return true;
+    }
     struct statvfs st;
-    if (::statvfs(hostPath && *hostPath ? hostPath : ".", &st) != 0) return 0;
-    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    if (::statvfs(hostPath && *hostPath ? hostPath : ".", &st) != 0) return false;
+    *freeBytes = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    return true;
+}
+
+uint64_t sysFreeDiskSpace(const char* hostPath) {
+    uint64_t bytes = 0;
+    return sysQueryFreeDiskSpace(hostPath, &bytes) ? bytes : 0;
 }
 
 uint64_t sysPhysicalMemory() {
+    const uint64_t forced = gMemoryOverride.load();
+    if (forced != kSysNoOverride) return forced;
     long pages = ::sysconf(_SC_PHYS_PAGES);
     long size = ::sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || size <= 0) return 0;

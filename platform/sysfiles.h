@@ -12,8 +12,16 @@ std::string sysHostPath(const char* gameName);
 
 /** Free bytes on the file system that holds the path (0 when unknown). */
 uint64_t sysFreeDiskSpace(const char* hostPath);
+/** The same as a query: false when the file system cannot be asked. */
+bool sysQueryFreeDiskSpace(const char* hostPath, uint64_t* freeBytes);
 /** Physical memory of the machine in bytes (0 when unknown). */
 uint64_t sysPhysicalMemory();
+/** Tests: the physical memory and the free disk space (for every path) the layer reports;
+ *  kSysNoOverride goes back to the machine's, kSysQueryFails makes the disk query fail. */
+constexpr uint64_t kSysNoOverride = ~uint64_t(0);
+constexpr uint64_t kSysQueryFails = ~uint64_t(0) - 1;
+void sysSetPhysicalMemory(uint64_t bytes);
+void sysSetFreeDiskSpace(uint64_t bytes);
 /** The volume serial number of the system drive, as the game asks for it: 32 bits derived
  *  from the system's machine id (/etc/machine-id, else /var/lib/dbus/machine-id); 0 when
  *  neither can be read. The same machine always gives the same number. */

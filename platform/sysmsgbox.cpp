@@ -12,10 +12,17 @@ std::atomic<int> gScriptedAnswer{-1};
 std::atomic<int> gBoxesShown{0};
 constexpr int kButtonOk = 1;
 constexpr int kButtonCancel = 0;
+SysMessageBoxHook gMessageBoxHook = nullptr;
 }  // namespace
+
+void sysSetMessageBoxHook(SysMessageBoxHook hook) { gMessageBoxHook = hook; }
 
 void sysMessageBox(const char* title, const char* text, bool isError) {
     ++gBoxesShown;
+    if (gMessageBoxHook) {
+        gMessageBoxHook(title ? title : "", text ? text : "");
+        return;
+    }
     if (sysDisplayIsReal() &&
         SDL_ShowSimpleMessageBox(isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title ? title : "",
                                  text ? text : "", nullptr) == 0)

@@ -11,3 +11,7 @@ bool sysMessageBoxOkCancel(const char* title, const char* text);
 void sysScriptMessageBoxAnswer(int answer);
 /** Boxes of either form shown since the program started (headless checks). */
 int sysMessageBoxCount();
+
+/** Tests: called with every box's title and text in place of showing it; null shows again. */
+using SysMessageBoxHook = void (*)(const char* title, const char* text);
+void sysSetMessageBoxHook(SysMessageBoxHook hook);

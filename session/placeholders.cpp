@@ -1,32 +1,316 @@
-// Least forms of game-session operations that the game reaches before their owners build
-// them. Each says what it will do once built. They are weak definitions: the real operation
-// (or a test's fake of it) replaces them at link time without a clash.
-#include <algorithm>
+// Least forms of game-session operations and state that other issues build: the game start,
+// the game screen's input, views and panels, victory, pause, the main menu. Each does what one
+// custom single-player game needs and says what it will do once built; delete a least form
+// here when its real one lands. This file is linked into the game program only (tests take
+// fakes).
+#include "session/placeholders.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "VRK/input.h"
+#include "VRK/mouse.h"
+#include "ai/aifrontend.h"
+#include "core/settings.h"
+#include "core/ticks.h"
+#include "platform/fatalexit.h"
+#include "platform/systime.h"
+#include "session/gametick.h"
+#include "session/worldload.h"
+#include "session/gametimer.h"
+#include "session/roundloop.h"
+#include "session/startup.h"
+#include "session/teamturn.h"
+#include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
+#include "world/coverage.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
+#include "world/unit.h"
 #include "world/neighbours.h"
+#include "world/teamlayers.h"
+#include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitfinders.h"
+#include "world/unitlists.h"
+#include "world/worldgen.h"
 
-// Will mark the whole visible main view (and an open second view) for redraw; no map is
-// shown yet, so nothing needs redrawing.
-[[gnu::weak]] void InvalidateMapView() {}
+// Set by the game start's count of human teams once it is built (here by the least one).
+uint8_t gHotSeatPlayers = 0;
+// Restored by the first team turn of a loaded game; set by the saved-game reader.
+int32_t gSavedGameState = 0;
+// The open second view and the map's rubber-band drag once the game screen has them.
+uint8_t gSecondViewOpen = 0;
+int32_t gMapDragState = 0;
+// Set by the campaign and scenario menus once they are built.
+int16_t gMissionNumber = 0;
+// Filled by the game set-up once it is built: no type restricted.
+int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
+// Kept by the number-key groups of the game screen once they are built.
+SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
+// The factory-exit placeholder of the game screen once it is built.
+uint8_t gFactoryExitPending = 0;
+SmartPointer gFactoryExitUnit;
 
-// Will redraw the terrain of the current view's world rectangle and mark the view for
-// presenting; no map is drawn yet.
-[[gnu::weak]] void RedrawMapView() {}
+namespace {
+
+constexpr int kKeyEnter = 13;
+constexpr uint32_t kIdleInputWaitMs = 5;
+/** The landing cargo of every team in the least game start: a constructor, two tanks and a
+ *  scout. */
+constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
+constexpr int kTurnLimitOnMenuEntry = 1000;
+
+/** Start squares spread round the map's centre, one per team slot. */
+void chooseStartLocations() {
+    const int16_t w = gMapWidth, h = gMapHeight;
+    const int16_t spots[kPlayerTeamCount][2] = {
+        {int16_t(w / 5), int16_t(h / 5)},         {int16_t(w * 4 / 5), int16_t(h * 4 / 5)},
+        {int16_t(w * 4 / 5), int16_t(h / 5)},     {int16_t(w / 5), int16_t(h * 4 / 5)},
+        {int16_t(w / 2), int16_t(h / 5)},         {int16_t(w / 2), int16_t(h * 4 / 5)},
+    };
+    for (int team = 0; team < kPlayerTeamCount; ++team) {
+        StartLocation& start = gStartLocations[team];
+        start = StartLocation();
+        if (!IsTeamPresent(team)) continue;
+        start.x = spots[team][0];
+        start.y = spots[team][1];
+        for (int32_t type : kLandingCargo) start.cargo.append(&type);
+    }
+}
+
+}  // namespace
+
+StartLocation gStartLocations[kPlayerTeamCount];
+
+// The game start (game-start issue): builds a new game from the settings; loading a saved
+// game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
+void StartGame(int mode) {
+    gGameState = kGameStateStarting;
+    if (mode != kPlayGameNew) {
+        gGameState = kGameStateLeaving;
+        return;
+    }
+    ResetComputerPlayers();
+    ResetTeams();
+    int humans = 0;
+    for (int team = 0; team < kPlayerTeamCount; ++team) humans += gTeams[team].kind == kTeamLocalHuman ? 1 : 0;
+    gHotSeatPlayers = uint8_t(humans > 1 ? humans : 0);
+    const int32_t mode_ = gSettings.getInt(kSettingPlayMode);
+    gPlayMode = uint8_t(gHotSeatPlayers || mode_ < kPlayTurnBased || mode_ > kPlayRealTime ? kPlayTurnBased : mode_);
+    gGameSpeed = int16_t(gSettings.getInt(kSettingGameSpeed));
+    gLocalTeam = 0;
+    for (int team = kPlayerTeamCount - 1; team >= 0; --team)
+        if (gTeams[team].kind == kTeamLocalHuman) gLocalTeam = uint8_t(team);
+    for (int team = 0; team < kTeamSlotCount; ++team)
+        if (team == kAlienTeam || gTeams[team].kind != kTeamNone) InitTeamCatalogue(team);
+    LoadWorld(gSettings.getInt(kSettingWorld));  // ends the program when the world cannot be read
+    // The game screen's panel in layout 0 with its sliders at zoom 4 and no tilt.
+    gControlPanel.switchLayout(0);
+    gControlPanel.drawSecondSliderKnob(4);
+    gControlPanel.drawThirdSliderKnob(0);
+    AllocateTeamMaps();
+    ResetUnitQueues();
+    chooseStartLocations();
+    gGameSeed = GetTicks();
+    PlaceResourceDeposits();
+    PlaceFlags();
+    for (int team = kPlayerTeamCount - 1; team >= 0; --team)
+        if (IsTeamPresent(team)) CreateStartingUnits(team);
+    RebuildTeamMaps(gAllSquaresVisible, true);
+    gTurnNumber = 1;
+    gTurnTeam = 0;
+    gGameTimer.setGameTime(0);
+    gFrameStartTick = GetTicks();
+    gLastAutosaveTick = GetTicks();
+    gGameState = kGameStateTurnInPlay;
+}
+
+// The game screen's input (game-input issue): here Enter, or a turn timer that ran out, ends
+// the local team's turn, and Esc leaves the game.
+void HandleGameInput() {
+    const int32_t code = inputPoll();
+    const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
+                           (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
+    if (code == kKeyEsc) {
+        gGameState = kGameStateLeaving;
+        return;
+    }
+    if (localTurn && (code == kKeyEnter || gGameTimer.isExpired())) {
+        EndTurn(gLocalTeam);
+        return;
+    }
+    // An idle loop waits on the platform clock for the next step rather than spinning.
+    if (code < 0 && TicksSince(gFrameStartTick) < 41) sysSleep(kIdleInputWaitMs);
+}
+
+// The main menu (main-menu issue): the least form plays one custom game from the settings
+// and ends the program.
+void RunMainMenu() {
+    gTurnLimit = kTurnLimitOnMenuEntry;
+    PlayGame(kPlayGameNew);
+    FatalExit(1);
+}
+
+// The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
+// until a key or a button.
+void ShowExitPictures() {
+    mouseHide();
+    for (int32_t id : kClosingPictures) ShowPicture(id, kClosingPictureMs);
+}
+
+// Ends the team's pause once pause and resume exist.
+void ResumeGame(int) {}
+// Counts a pending victory down once objectives exist.
+void VictoryCountdownTick() {}
+// Shows the running victory countdown once objectives exist.
+void VictoryCountdownAnnounce() {}
+// Stores the team's selection and view once the game screen has views.
+void SaveTeamView(int team) {
+    if (team >= 0 && team < kTeamSlotCount) gTeams[team].saved_selection = gSelectedUnit;
+}
+// Restores the team's selection and view once the game screen has views.
+void RestoreTeamView(int) {}
+// Switches the screen layout once the control panel has layouts of its own.
+void SwitchScreenLayout(int) {}
+// Draws the selected unit's panel once the unit panel exists.
+void DrawUnitInfoPanel(UNITINFO*) {}
+// The team's mining station, else its first mobile, air or building unit.
+UNITINFO* FindTeamFallbackUnit(int team) {
+    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
+    return nullptr;
+}
+// Centres the main view on the point once the map view scrolls.
+void CenterViewOnPoint(int32_t, int32_t, int32_t) {}
+// Changes zoom, centre or scroll once the map view has them.
+void SetMapView(int, int32_t, int32_t, bool) {}
+// Redraws the queued rectangle once the map view draws terrain.
+void RedrawMapQueue(const UnitRect&) {}
+// Redraws the second view once it exists.
+void RefreshSecondView() {}
+// Redraws the dirty parts of the main view once the map view draws.
+void RefreshMainView() {}
+// Writes the square's coordinates once the panel has info fields.
+void ShowSquareInfo(int, int) {}
+// Will allocate and free the map view's per-square drawing records and column bytes.
+void AllocateGameScreenGrids() {}
+void FreeGameScreenGrids() {}
+// Will clear the objectives, statistics and victory countdown.
+void ResetObjectives() {}
+// Clears the water ripples once the game screen has them.
+void ClearWaterEffect() {}
+// Shows the type's training text once unit types carry it.
+void ShowUnitTrainingText(UNITINFO*) {}
+// Shows the factory exit hint once the game screen has it.
+void ShowFactoryExitHint(UNITINFO*) {}
+// Switches the display toggle once the game screen has its toggles.
+void SetDisplayToggle(int, bool) {}
+// Whether a world is loaded: until the map view has its drawing buffer, whether the map has
+// terrain.
+bool IsWorldLoaded() { return !gTerrainMap.empty(); }
+
+// What the game world asks of the game screen, the objectives and the statistics before
+// their issues build them: the screen requests draw what exists (nothing yet), selection is
+// the selected-unit reference alone, no unit is placed, and no event is counted.
+SmartList gFollowedEnemyUnits;
+std::vector<uint8_t> gLineOfSightMarks;
+MapByteGrid gAttackGrid;
+uint8_t gShowOverlay = 0;
+uint8_t gShowLineOfSight = 0;
+uint8_t gRevealAll = 0;
+uint8_t gShowAllDeposits = 0;
+
+// Redraw requests of the map view, carried out once the map view draws.
+void InvalidateMapView() {}
+void InvalidateMapArea(const UnitRect&, int16_t) {}
+void InvalidateMapSquare(uint32_t) {}
+void RedrawMapView() {}
+void RefreshMapOverlay() {}
+// The game-over test once objectives exist: a game ends when at most one team is left.
+void CheckGameOver(int32_t, int, int) {
+    int left = 0;
+    for (int team = 0; team < kPlayerTeamCount; ++team) left += IsTeamPresent(team) ? 1 : 0;
+    if (left == 0) gGameState = kGameStateLeaving;
+}
+// The real-time step of the victory countdown once objectives exist.
+void TickVictoryCountdown() {}
+// Drops a group from the number-key slots once the game screen has them.
+void ClearUnitHotkey(SmartList*) {}
+// Whether the unit stands in the visible map once the map view has a rectangle: always.
+bool IsUnitInView(const UNITINFO*) { return true; }
+// Centres the view on the unit once the map view scrolls.
+void CenterViewOnUnit(UNITINFO*) {}
+// The selection pause once pause on select exists.
+void EndSelectionPause() {}
+void BeginSelectionPause() {}
+// Lets a held unit out at the square once the game screen's placement exists.
+void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) {}
+// The turn-start report of new units once the message log exists.
+void ReportNewUnits(const int16_t*) {}
+// Spreads the team's build budget once the build budget exists.
+void ApportionTurnBudget(int) {}
+// Creates a unit of the alien slot for the game on the square.
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
+    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
+}
+// Creates count Knibs of the alien slot on the square.
+void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
+    constexpr int32_t kKnib = 139;
+    for (int i = 0; i < count; ++i) CreateUnit(kKnib, kAlienTeam, x, y, 0, 0, false);
+}
+// The delivered-flag counts and objective refresh once objectives exist.
+void IncrementUnitTypeCount(int) {}
+void DecrementUnitTypeCount(int) {}
+void MarkObjectivesChanged() {}
+// Counts a unit event for the statistics once statistics exist.
+void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
+// The selected unit's action popup once it exists.
+void OpenUnitActionMenu(UNITINFO*) {}
+void CloseUnitActionMenu(int, int) {}
+// Alerts the local player about a unit once the message log exists.
+void ShowUnitAlert(UNITINFO*, int) {}
+// Makes the unit the selected unit (the panels follow once they exist).
+void SelectUnit(UNITINFO* unit) { gSelectedUnit = unit; }
+// Clears a unit-panel region once the panels draw.
+void ClearScreenRegion(int) {}
+// Whether the game screen is up: not while it has no screen of its own.
+bool IsGameScreenUp() { return false; }
+// Forgets the unit being placed.
+void ClearPlacementUnit(UNITINFO* unit) {
+    if (gPlacementUnit.get() == unit) gPlacementUnit.release();
+}
+// Moves the selection on once auto-select exists.
+void AdvanceAutoSelect(UNITINFO*) {}
+// The overlay once it exists: none shown, nothing in it, nothing selected but the unit.
+int GetMapOverlayMode() { return 0; }
+bool ShowsInMapOverlay(const UNITINFO*) { return false; }
+bool IsInSelection(const UNITINFO* unit) { return unit && gSelectedUnit.get() == unit; }
+// The unit and turn panels once they exist.
+void DisableUnitPanelButton() {}
+void RefreshTurnPanel(UNITINFO*) {}
+// Stops the unit's build in progress once the build panel exists.
+void ResetBuildOrder(UNITINFO*) {}
+// Carries out the frame's screen and sound requests once the panels exist: forgets them.
+void DeferredUiUpdate::apply() {
+    flags = 0;
+    unit.release();
+}
 
 // Will project every map corner under the rectangle for the current view (the tilted
 // terrain); the flat view needs no projection, so only the redraw is passed on.
-[[gnu::weak]] void DrawMapTiles(const Rect&, bool redraw) {
+void DrawMapTiles(const Rect&, bool redraw) {
     if (redraw) RedrawMapView();
 }
 
 // Will search the projected corners for the squares at the view's edges; for the flat view
 // they follow from the world rectangle: its first column and row one square further out
 // unless already 0, its last within the map.
-[[gnu::weak]] void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstRow,
-                                      int32_t* lastColumn, int32_t* lastRow) {
+void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstRow, int32_t* lastColumn,
+                        int32_t* lastRow) {
     constexpr int32_t kSquare = 64;
     *firstColumn = std::max(0, world.left / kSquare - 1);
     *firstRow = std::max(0, world.top / kSquare - 1);
@@ -35,4 +319,4 @@
 }
 
 // Will read the local team's spy-cam slots; no spy cam can be placed yet.
-[[gnu::weak]] bool IsSpyCamSlotInUse(int) { return false; }
+bool IsSpyCamSlotInUse(int) { return false; }

@@ -85,3 +85,6 @@ constexpr uint32_t kServicePeriodMs = 50;
 uint32_t ServiceThreadPasses();
 /** Whether the service thread runs (started by StartScreen, stopped by its exit handler). */
 bool ServiceThreadRunning();
+/** Clears the service thread's run flag and waits until it has ended (the exit handler,
+ *  before sound, window and display go); nothing when it does not run. */
+void StopServiceThread();

@@ -145,3 +145,5 @@ int StartScreen() {
 uint32_t ServiceThreadPasses() { return service().passes.load(); }
 
 bool ServiceThreadRunning() { return service().run.load() != 0; }
+
+void StopServiceThread() { stopServiceThread(); }

@@ -5,27 +5,69 @@
  *  here and the game session implements them. Main thread. */
 #pragma once
 #include <cstdint>
+#include <vector>
 
-/** The turn timer. Its state is the game session's. */
+/** A polled countdown of whole seconds: the turn timer (and in real-time play the pause
+ *  budget), shown in control-panel info field 4. It also keeps the game's total playing
+ *  time, in gGameClock. Nothing runs on its own: the game tick and the modal loops tick it. */
 class GameTimer {
 public:
-    /** Stops the timer, remembering whether it ran (not in a network game, where it keeps
-     *  running). */
-    void pause();
-    /** Restarts it when it ran before the pause and its limit is below 10,000 s. */
-    void resume();
-    /** Counts it down and redraws the turn time. */
+    /** Seconds left at or above which the timer has no limit ("infinite"). */
+    static constexpr int16_t kNoLimit = 10000;
+    /** Seconds left at or below which the time shows red and the warning voice plays. */
+    static constexpr int16_t kWarningSeconds = 20;
+
+    GameTimer() = default;
+    virtual ~GameTimer() = default;
+    GameTimer(const GameTimer&) = delete;
+    GameTimer& operator=(const GameTimer&) = delete;
+
+    /** Called once when the seconds reach 0: stops the countdown; in real-time play (the
+     *  pause budget is used up) ends the local team's pause. */
+    virtual void onExpired();
+
+    /** Counts down the whole seconds passed since the last step; true when they changed. */
+    bool tick();
+    /** tick, then draw(true). */
     void update();
-    /** True when the turn time is used up (outside real-time play) or the game is being
-     *  left. */
+    /** Shows the time: into the control panel's field 4, or with direct straight onto the
+     *  screen over a menu (the rectangle 593,7 to 630,20). */
+    void draw(bool direct);
+    /** With run and a limit below kNoLimit starts the countdown (unless it runs); otherwise
+     *  stops it. */
+    void start(bool run);
+    /** Seconds left := s; kNoLimit or more stops the timer; more than 20 re-arms the
+     *  warning. */
+    void setSeconds(int16_t s);
+    /** True when no seconds are left outside real-time play, or the game is being left. */
     bool isExpired();
+    /** Remembers whether the timer runs and, outside a network game, stops it (modal
+     *  windows on opening). */
+    void pause();
+    /** Runs again when it ran before the pause and has a limit (modal windows on closing). */
+    void resume();
+    /** The total playing time restarts from the seconds (game start 0, a loaded game's). */
+    void setGameTime(int32_t seconds);
+
+    int16_t seconds() const { return fSecondsLeft; }
+    bool running() const { return fRunning != 0; }
+    bool warningArmed() const { return fWarningArmed != 0; }
+
+protected:
+    uint8_t fRunning = 0;
+    uint8_t fWarningArmed = 0;
+    uint32_t fStamp = 0;                 ///< tick of the last whole-second step or the start
+    int16_t fSecondsLeft = kNoLimit;
+    uint8_t fWasRunning = 0;             ///< remembered by pause
+    std::vector<uint16_t> fBackground;   ///< the screen under the direct draw, saved on first use
 };
-/** The game's one turn timer. */
+/** The game's turn timer. */
 extern GameTimer gGameTimer;
 
 /** Keeps the game running while a modal window is open over the game screen: with full one
  *  game tick (unless the game is leaving or being set up), else the timers and, in a network
- *  game, the network poll. */
+ *  game, the network poll and the units; without one the computer players' slice. The
+ *  timers are always ticked (the second argument is kept for the loops that pass it). */
 void RunBackgroundTick(int full, int timers);
 
 struct Rect;

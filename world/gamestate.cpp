@@ -10,6 +10,8 @@ int16_t gTurnLimit = 1000;
 uint8_t gPlayMode = kPlayTurnBased;
 int32_t gRemotePlay = 0;
 SmartPointer gSelectedUnit;
+// Declared in neighbours.h: the game screen sets it, unit code and the saved game read it.
+SmartPointer gPlacementUnit;
 uint32_t gFrameStartTick = 0;
 int32_t gFrameBudgetMs = 36;
 int16_t gGameSpeed = 0;

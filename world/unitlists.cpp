@@ -15,6 +15,9 @@ SmartPointer gPendingEngagers[kTeamSlotCount];
 SmartPointer gAirGroupMover;
 int16_t gReactionTeam = 0;
 int32_t gReactionTokenCount = 0;
+// Declared in neighbours.h: the interface adds the planned sites' markers, the world loader
+// and the saved game clear, write and read the list.
+SmartList gBuildMarkers;
 
 namespace {
 

@@ -53,7 +53,6 @@ void TickVictoryCountdown() { ++gFakeVictoryTicks; }
 void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
 bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
-bool IsTurnTimerExpired() { return gFakeTurnTimerExpired; }
 
 void DeferredUiUpdate::apply() {
     ++gFakeDeferredApplies;
@@ -96,7 +95,6 @@ uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
 uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
-SmartPointer gPlacementUnit;
 SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
 MapByteGrid gAttackGrid;
@@ -148,11 +146,13 @@ void CloseUnitActionMenu(int clearButtons, int clearKeys) {
     gFakeScreenCalls.push_back("close " + std::to_string(clearButtons) + " " + std::to_string(clearKeys));
 }
 void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
-void RefreshTurnPanel(UNITINFO* unit) { gFakeScreenCalls.push_back("turnpanel " + std::to_string(unit->id)); }
+void RefreshTurnPanel(UNITINFO* unit) {
+    gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
+}
 void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
-bool GameTick(int) {
-    gFakeScreenCalls.push_back("tick");
-    return true;
-}
+int gFakeScreenGridAllocations = 0;
+int gFakeScreenGridFrees = 0;
+void AllocateGameScreenGrids() { ++gFakeScreenGridAllocations; }
+void FreeGameScreenGrids() { ++gFakeScreenGridFrees; }

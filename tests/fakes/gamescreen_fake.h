@@ -69,3 +69,7 @@ extern int gFakeObjectiveRefreshes;
  *  "close 1 1", "panel-off", "turnpanel <id>", "resetbuild <id>", "autoselect <id>",
  *  "selectpause", "tick"). */
 extern std::vector<std::string> gFakeScreenCalls;
+
+/** How often the game screen's per-square grids were allocated and freed. */
+extern int gFakeScreenGridAllocations;
+extern int gFakeScreenGridFrees;

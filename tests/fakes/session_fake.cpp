@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "tests/fakes/gamescreen_fake.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
 #include "world/mapstate.h"
+#include "world/neighbours.h"
 
 std::vector<std::string> gFakeSessionCalls;
 bool gFakeTimerExpired = false;
 GameTimer gGameTimer;
 
+void GameTimer::onExpired() {}
 void GameTimer::pause() { gFakeSessionCalls.push_back("pause"); }
 void GameTimer::resume() { gFakeSessionCalls.push_back("resume"); }
 void GameTimer::update() { gFakeSessionCalls.push_back("update"); }
@@ -33,4 +36,9 @@ void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstR
     *firstRow = std::max(0, world.top / 64);
     *lastColumn = std::clamp(world.right / 64, 0, std::max(0, gMapWidth - 1));
     *lastRow = std::clamp(world.bottom / 64, 0, std::max(0, gMapHeight - 1));
+}
+bool IsTurnTimerExpired() { return gFakeTurnTimerExpired; }
+bool GameTick(int) {
+    gFakeScreenCalls.push_back("tick");
+    return true;
 }

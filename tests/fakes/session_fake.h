@@ -1,6 +1,7 @@
-/** @file session_fake.h Test fake of the game session's operations that the user interface
- *  calls: the turn timer's calls and the keep-alive ticks are recorded as short lines
- *  ("pause", "resume", "update", "tick 1 1"), and the timer runs out when a test says so. */
+/** @file session_fake.h Test fake of the game session's operations that the lower layers'
+ *  tests reach: the turn timer's calls and the keep-alive ticks are recorded as short lines
+ *  ("pause", "resume", "update", "tick 1 1"), the timer runs out when a test says so, and
+ *  the game tick is recorded in the game screen fake's calls ("tick"). */
 #pragma once
 #include <functional>
 #include <string>

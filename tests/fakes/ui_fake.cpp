@@ -22,7 +22,6 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
 #include "core/smartobject.h"
 #include "world/unitvalues.h"
 
-SmartList gBuildMarkers;
 
 
 int16_t GetBuildTurns(int32_t unitType, int team) {

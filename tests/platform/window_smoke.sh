@@ -140,7 +140,12 @@ check_window_and_esc() {
     [ "$shown" -ge 2 ] || fail "$path: the window's picture stayed blank"
     echo "$path: the first frame read back from the server shows a picture"
     timeout $kWaitSeconds xdotool windowfocus --sync "$window" >/dev/null 2>&1 || fail "$path: the window could not take the focus"
+    # Esc leaves the game; a key then passes each of the two closing pictures.
     xdotool key Escape
+    sleep 1
+    xdotool key Return
+    sleep 1
+    xdotool key Return
     wait_game
     [ -n "$status" ] || fail "$path: Esc did not end the program"
     [ "$status" -eq 0 ] || fail "$path: the program ended with status $status after Esc"

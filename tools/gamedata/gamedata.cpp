@@ -9,6 +9,7 @@
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
 #include "tools/gamedata/panelart.h"
+#include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
 
 namespace {
@@ -304,9 +305,14 @@ const char* glyph(char ch) {
     }
 }
 
-void addLogo(ResourceFileWriter& w, const Bytes& palette) {
+/** A full-screen title picture: a vertical blend of one colour channel, a double frame and
+ *  the game's name in block letters. */
+void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, int channel, uint8_t letters) {
     Canvas c(kScreenW, kScreenH);
-    for (int y = 0; y < kScreenH; ++y) c.fillRect(0, y, kScreenW, 1, cube(0, 0, 1 + y * 2 / kScreenH));
+    for (int y = 0; y < kScreenH; ++y) {
+        const int level = 1 + y * 2 / kScreenH;
+        c.fillRect(0, y, kScreenW, 1, cube(channel == 0 ? level : 0, channel == 1 ? level : 0, channel == 2 ? level : 0));
+    }
     c.frameRect(8, 8, kScreenW - 16, kScreenH - 16, kOrange);
     c.frameRect(10, 10, kScreenW - 20, kScreenH - 20, kYellow);
     const char* text = "QEL 2";
@@ -321,11 +327,20 @@ void addLogo(ResourceFileWriter& w, const Bytes& palette) {
                 if (g[gy * kGlyphW + gx] == '#') {
                     int x = x0 + (i * (kGlyphW + kGap) + gx) * kScale, y = y0 + gy * kScale;
                     c.fillRect(x + 4, y + 4, kScale, kScale, kInk);
-                    c.fillRect(x, y, kScale, kScale, kYellow);
+                    c.fillRect(x, y, kScale, kScale, letters);
                     c.frameRect(x, y, kScale, kScale, kOrange);
                 }
     }
-    w.addPicture(kResourceNameTable[QLOGO], 0, 0, kScreenW, kScreenH, palette, c.px);
+    w.addPicture(kResourceNameTable[id], 0, 0, kScreenW, kScreenH, palette, c.px);
+}
+
+void addLogo(ResourceFileWriter& w, const Bytes& palette) { addTitlePicture(w, palette, QLOGO, 2, kYellow); }
+
+/** The two closing pictures of a normal end (resources OEMONE and OEMTWO). */
+constexpr int kClosingPictureIds[2] = {3514, 3515};
+void addClosingPictures(ResourceFileWriter& w, const Bytes& palette) {
+    addTitlePicture(w, palette, kClosingPictureIds[0], 0, kWhite);
+    addTitlePicture(w, palette, kClosingPictureIds[1], 1, kOrange);
 }
 
 bool readSource(const std::string& dataDir, const char* file, std::string& text) {
@@ -357,6 +372,8 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addAnimationData(w);
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
+    addClosingPictures(w, palette);
+    gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
     w.addText(kResourceNameTable[SOUNDVOL], volumes);
     w.addText(kResourceNameTable[ATTRIBS], attribs);

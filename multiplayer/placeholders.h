@@ -1,0 +1,28 @@
+/** @file placeholders.h Multiplayer operations that the game session calls and that have no
+ *  header yet; multiplayer/placeholders.cpp holds their least forms (no network game can be
+ *  set up yet: senders send nothing, queries answer "no network"). Main thread. */
+#pragma once
+#include <cstdint>
+
+/** Sends a message of the type with two small values to the other players. */
+void RMT_SendSimpleMessage(int type, int value, int extra);
+/** Announces the session's state to the lobby (1: the game runs). */
+void RMT_AnnounceSession(int state);
+/** Tells the online service that a ranked game begins. */
+void RMT_BeginRankedGame();
+/** The out-of-sync exchange of the start of a round. */
+void RMT_ExchangeDebugSave();
+/** Waits at the turn-start barrier of simultaneous play. */
+void RMT_SyncTurnStart();
+/** The team leaves the network game (resign 1). */
+void RMT_LeaveGame(int team, int resign);
+/** Closes the network session and port at the depth. */
+void RMT_ClosePort(int depth);
+/** Services the network library from the input loop. */
+void RMT_ServiceNetwork();
+/** Non-zero once the network layer has been started (the exit handler closes it then). */
+extern int gNetworkStarted;
+/** This machine hosts the network game. */
+extern int gIsHost;
+/** The network game's number, written into every saved game's header. */
+extern int32_t gGameNumber;

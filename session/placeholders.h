@@ -1,0 +1,82 @@
+/** @file placeholders.h Game-session operations that this share of the session calls and
+ *  that other issues build (the game screen's views and panels, victory, pause, the game
+ *  start, the main menu, world files and saved games); session/placeholders.cpp holds their
+ *  least forms, each doing what one custom single-player game needs. Main thread. */
+#pragma once
+#include <cstdint>
+
+#include "core/resourceids.h"
+#include "core/smartobject.h"
+
+class UNITINFO;
+struct UnitRect;
+
+/** Number of teams of kind 1 when more than one, else 0: hot seat (set at game start). */
+extern uint8_t gHotSeatPlayers;
+/** The game state stored in a loaded game (9 or 10), restored by its first team turn. */
+extern int32_t gSavedGameState;
+/** The campaign or scenario mission number, 0 in custom games (campaign menus). */
+extern int16_t gMissionNumber;
+/** Per unit type, the build restriction flags of the game (game set-up). */
+extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
+/** The ten number-key groups: movement groups, or null (number-key groups). */
+constexpr int kNumberKeyGroupCount = 10;
+extern SmartList* gNumberKeyGroups[kNumberKeyGroupCount];
+/** The placeholder of a unit waiting to leave its factory, while gFactoryExitPending is set
+ *  (game screen). */
+extern SmartPointer gFactoryExitUnit;
+extern uint8_t gFactoryExitPending;
+/** Clears the objectives, statistics and victory state of a game (objectives). */
+void ResetObjectives();
+/** The second (overview) map window is open. */
+extern uint8_t gSecondViewOpen;
+/** The rubber-band drag state of the map (0 none). */
+extern int32_t gMapDragState;
+
+/** Sets up a new game from the settings (mode 6) or loads the saved game they name
+ *  (mode 11); ends in gGameState 9 when the game can start. */
+void StartGame(int mode);
+/** Takes one input event on the game screen and acts on it. */
+void HandleGameInput();
+/** The main menu; never returns. */
+[[noreturn]] void RunMainMenu();
+/** The closing pictures of a normal end (3514 and 3515). */
+void ShowExitPictures();
+
+/** Ends the local team's pause (real-time play). */
+void ResumeGame(int team);
+/** Counts a pending victory down by one round; announces it as a popup. */
+void VictoryCountdownTick();
+void VictoryCountdownAnnounce();
+/** Stores and restores the team's view state in its team record. */
+void SaveTeamView(int team);
+void RestoreTeamView(int team);
+/** Switches the screen layout (0 to 6) and restores the local team's view. */
+void SwitchScreenLayout(int layout);
+/** Shows the selected unit's panel. */
+void DrawUnitInfoPanel(UNITINFO* unit);
+/** The team's mining station, else its first mobile, air-effect or building unit. */
+UNITINFO* FindTeamFallbackUnit(int team);
+/** Centres the main view on a map point (pixels) at a height. */
+void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
+/** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
+void SetMapView(int what, int32_t a, int32_t b, bool redraw);
+/** Redraws a queued map rectangle; the dirty parts of the second and main views. */
+void RedrawMapQueue(const UnitRect& rect);
+void RefreshSecondView();
+void RefreshMainView();
+/** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
+void ShowSquareInfo(int x, int y);
+/** The game screen's per-square drawing records of a world (map view). */
+void AllocateGameScreenGrids();
+void FreeGameScreenGrids();
+/** Clears the water-ripple effect of the game screen. */
+void ClearWaterEffect();
+/** The training text of the unit's type as a popup (training games). */
+void ShowUnitTrainingText(UNITINFO* unit);
+/** The message that tells how to move a finished unit out of its factory. */
+void ShowFactoryExitHint(UNITINFO* unit);
+/** One of the eleven display toggles of the game screen, by its panel button. */
+void SetDisplayToggle(int button, bool on);
+/** Whether a world is loaded (its drawing buffers exist). */
+bool IsWorldLoaded();

@@ -1,0 +1,115 @@
+#include "tests/fakes/sessionparts_fake.h"
+
+#include "ai/placeholders.h"
+#include "multiplayer/placeholders.h"
+#include "session/placeholders.h"
+#include "ui/placeholders.h"
+#include "world/gamestate.h"
+
+std::vector<std::string> gFakePartsCalls;
+std::function<void(int)> gFakeStartGame;
+std::function<void()> gFakeGameInput;
+std::function<void()> gFakeComputerTurnEnd;
+bool gFakeWorldLoaded = false;
+
+uint8_t gHotSeatPlayers = 0;
+int32_t gSavedGameState = 0;
+uint8_t gSecondViewOpen = 0;
+int32_t gMapDragState = 0;
+int gNetworkStarted = 0;
+int gIsHost = 0;
+int32_t gGameNumber = 0;
+int16_t gMissionNumber = 0;
+int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
+SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
+uint8_t gFactoryExitPending = 0;
+SmartPointer gFactoryExitUnit;
+
+namespace {
+void record(const std::string& line) { gFakePartsCalls.push_back(line); }
+std::string num(int v) { return std::to_string(v); }
+}  // namespace
+
+void ResetFakeSessionParts() {
+    gFakePartsCalls.clear();
+    gFakeStartGame = nullptr;
+    gFakeGameInput = nullptr;
+    gFakeComputerTurnEnd = nullptr;
+    gFakeWorldLoaded = false;
+    gHotSeatPlayers = 0;
+    gSavedGameState = 0;
+    gSecondViewOpen = 0;
+    gMapDragState = 0;
+    gNetworkStarted = 0;
+    gIsHost = 0;
+}
+
+int CountFakePartsCalls(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : gFakePartsCalls) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+void StartGame(int mode) {
+    record("startgame " + num(mode));
+    if (gFakeStartGame) gFakeStartGame(mode);
+}
+void HandleGameInput() {
+    record("input");
+    if (gFakeGameInput) gFakeGameInput();
+}
+void RunMainMenu() {
+    record("mainmenu");
+    throw std::string("main menu");
+}
+void ShowExitPictures() { record("exitpictures"); }
+void ResumeGame(int team) { record("resume " + num(team)); }
+void VictoryCountdownTick() { record("victorytick"); }
+void VictoryCountdownAnnounce() { record("victoryannounce"); }
+void SaveTeamView(int team) { record("saveview " + num(team)); }
+void RestoreTeamView(int team) { record("restoreview " + num(team)); }
+void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
+void DrawUnitInfoPanel(UNITINFO*) { record("unitpanel"); }
+UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
+void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
+void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
+void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
+void RefreshSecondView() { record("secondview"); }
+void RefreshMainView() { record("mainview"); }
+void ShowSquareInfo(int x, int y) { record("squareinfo " + num(x) + " " + num(y)); }
+void ClearWaterEffect() { record("water"); }
+bool IsWorldLoaded() { return gFakeWorldLoaded; }
+void ShowUnitTrainingText(UNITINFO*) { record("training"); }
+void ShowFactoryExitHint(UNITINFO*) { record("factoryhint"); }
+void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
+void ResetObjectives() { record("resetobjectives"); }
+
+void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
+    record("info " + num(field) + " " + text + " font " + num(font));
+}
+void PressPanelToggle(int team, bool pressed) { record("endturntoggle " + num(team) + " " + num(pressed)); }
+void SetPanelButtonPressed(int button, bool pressed) { record("button " + num(button) + " " + num(pressed)); }
+void StepPanelRipples() { record("ripples"); }
+void ShowControlPanel(bool shown) { record("panel " + num(shown)); }
+void HideAllPanelWindows() { record("hidepanels"); }
+void ReleaseControlPanel() { record("releasepanel"); }
+void DisableUnitNameButton() { record("namebutton"); }
+void ShowMinimapInPanel() { record("minimap"); }
+void DrawVersionBanner(const DrawTarget*) { record("banner"); }
+
+void StartComputerTurn(int team) { record("computerturn " + num(team)); }
+void CheckComputerTurnEnd() {
+    record("computerend");
+    if (gFakeComputerTurnEnd) gFakeComputerTurnEnd();
+}
+
+void RMT_SendSimpleMessage(int type, int value, int extra) {
+    record("send " + num(type) + " " + num(value) + " " + num(extra));
+}
+void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
+void RMT_BeginRankedGame() { record("ranked"); }
+void RMT_ExchangeDebugSave() { record("debugsave"); }
+void RMT_SyncTurnStart() { record("syncturn"); }
+void RMT_LeaveGame(int team, int resign) { record("leave " + num(team) + " " + num(resign)); }
+void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
+void RMT_ServiceNetwork() {}

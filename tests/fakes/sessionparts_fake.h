@@ -1,0 +1,22 @@
+/** @file sessionparts_fake.h Test fake of what the game session's turn loop, tick and start-up
+ *  call of operations other issues build (session/, ui/, ai/ and multiplayer/
+ *  placeholders.h): each call is recorded as a short line ("startgame 6", "input",
+ *  "computerturn 1", "send 54 0 0", "exitpictures", ...), and the game start, the input
+ *  handler and the computer players' end-of-turn check run what a test sets. */
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+/** The calls made, in order. */
+extern std::vector<std::string> gFakePartsCalls;
+/** Run by StartGame, HandleGameInput and CheckComputerTurnEnd when set. */
+extern std::function<void(int mode)> gFakeStartGame;
+extern std::function<void()> gFakeGameInput;
+extern std::function<void()> gFakeComputerTurnEnd;
+/** Whether a world counts as loaded (the view refresh runs). */
+extern bool gFakeWorldLoaded;
+/** Empties the record and the hooks. */
+void ResetFakeSessionParts();
+/** How many recorded lines begin with the prefix. */
+int CountFakePartsCalls(const std::string& prefix);

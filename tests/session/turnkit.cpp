@@ -1,0 +1,57 @@
+#include "tests/session/turnkit.h"
+
+#include "core/settings.h"
+#include "platform/systime.h"
+#include "session/gametick.h"
+#include "session/gametimer.h"
+#include "session/savedgame.h"
+
+#include <cstdio>
+#include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/sessionparts_fake.h"
+
+void TurnKit::SetUp() {
+    SessionKit::SetUp();
+    const std::string defaults = DefaultSettingsText();
+    ASSERT_TRUE(gSettings.loadText(defaults.data(), defaults.size()));
+    ResetFakeSessionParts();
+    gGameTimer.setSeconds(GameTimer::kNoLimit);
+    gGameTimer.start(false);
+    gPauseTimer.setSeconds(GameTimer::kNoLimit);
+    gPauseTimer.start(false);
+    gGameState = kGameStateTurnInPlay;
+    gPlayMode = kPlayTurnBased;
+    gTurnNumber = 1;
+    gTurnTeam = 0;
+    gLocalTeam = 0;
+    gCheatPenalty = 0;
+    gLastAutosaveTick = 1000;
+    gViewRequests = ViewRefreshRequests();
+}
+
+void TurnKit::TearDown() {
+    ResetFakeSessionParts();
+    SessionKit::TearDown();
+}
+
+void TurnKit::setKinds(const std::vector<int>& kinds) {
+    int team = 0;
+    for (int kind : kinds) gTeams[team++].kind = uint8_t(kind);
+    for (; team < kPlayerTeamCount; ++team) gTeams[team].kind = kTeamNone;
+    for (int slot = 0; slot < kTeamSlotCount; ++slot) {
+        gTeams[slot].turn_ended = 0;
+        buildPlainCatalogue(slot);
+    }
+}
+
+void TurnKit::advance(uint32_t ms) { sysClockAdvance(ms); }
+
+std::string TurnKit::autosaveDescription(const char* extension) const {
+    const std::string bytes = fScratch->read(std::string("save10.") + extension);
+    if (bytes.size() < kSaveHeaderSize) return "";
+    return std::string(bytes.c_str() + kHeaderDescription);
+}
+
+void TurnKit::removeAutosave(const char* extension) const {
+    std::remove((fScratch->path() + "/save10." + extension).c_str());
+}

@@ -1,0 +1,91 @@
+// The game as a player meets it, headless and on the virtual clock: the game's main in an
+// empty folder holding only the generated data writes qel2.ini, starts up, plays rounds of
+// red against the computer's green (scripted Enter keys end red's turns), leaves the game on
+// Esc and ends through its exit handler with status 0. Two runs give the same world.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "VRK/winmain.h"
+#include "platform/sysexit.h"
+#include "platform/sysinput.h"
+#include "platform/systime.h"
+#include "session/gamemain.h"
+#include "tests/support/scratch.h"
+#include "tests/world/worldhash.h"
+#include "world/gamestate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kScanEnter = 0x1C;
+constexpr uint8_t kScanEsc = 0x01;
+constexpr int32_t kRoundsPlayed = 3;
+constexpr uint32_t kKeyPeriodMs = 500;
+
+bool gHashWritten = false;
+int gKeyTimer = -1;
+
+/** Runs on the main thread as the virtual clock moves: Enter ends red's turn; once the
+ *  rounds are played the world's hash is written and Esc leaves the game; Enter then passes
+ *  the closing pictures. */
+void scriptedKeys(void*) {
+    uint8_t key = kScanEnter;
+    if (gTurnNumber > kRoundsPlayed && !gHashWritten) {
+        const uint64_t hash = WorldStateHash("world.bin");
+        std::ofstream("hash.txt") << hash << "\n";
+        gHashWritten = true;
+        key = kScanEsc;
+    }
+    sysInjectKey(key, true);
+    sysInjectKey(key, false);
+}
+
+/** Plays one game in a child process in the folder; its exit status. */
+int playInChild(const std::string& folder) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        for (const fs::directory_entry& e : fs::directory_iterator(QEL2_TEST_GAME_DIR))
+            if (e.path().filename() != "qel2.ini") fs::create_symlink(e.path(), fs::path(folder) / e.path().filename());
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // its own single-instance locks
+        sysClockSetVirtual(true, 1000);
+        gKeyTimer = sysTimerStart(kKeyPeriodMs, scriptedKeys, nullptr);
+        sysAtExit([] { sysTimerStop(gKeyTimer); });  // the oldest handler: it runs last
+        char name[] = "qel2";
+        char* argv[] = {name, nullptr};
+        vrkMain(1, argv, GameMain);  // as the program's main does
+        _exit(125);  // the game never returns
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+TEST(GameSession, PlaysRoundsAgainstTheComputerAndEndsNormally) {
+    ScratchDir first, second;
+    ASSERT_EQ(playInChild(first.path()), 0);
+    EXPECT_TRUE(fs::exists(first.path() + "/qel2.ini"));  // written from the defaults
+    const std::string hash = readFile(first.path() + "/hash.txt");
+    EXPECT_FALSE(hash.empty()) << "the rounds were not played";
+    ASSERT_EQ(playInChild(second.path()), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), hash);  // the same world both times
+}
+
+}  // namespace

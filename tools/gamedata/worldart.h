@@ -1,0 +1,15 @@
+/** @file worldart.h The default data set's share of the world loader: the name of world 0's
+ *  file (text resource 3635), the loading picture (3342), the load bar's window (3377) and
+ *  its track and fill images (1611, 1614), drawn in code in the game's palette. Part of the
+ *  generator of "qel2.res" (gamedata.h); deterministic. */
+#pragma once
+#include "tools/resourcewriter/resourcewriter.h"
+
+/** Adds the world loader's resources; the palette is the game's (palette 0). */
+void gamedataAddWorldResources(ResourceFileWriter& writer, const Bytes& palette);
+
+/** Sizes of the generated pictures. */
+constexpr int kLoadBarWindowWidth = 160;
+constexpr int kLoadBarWindowHeight = 190;
+constexpr int kLoadBarImageWidth = 130;
+constexpr int kLoadBarImageHeight = 20;
