@@ -144,6 +144,35 @@ TEST_F(SavedGame, TheHeaderHoldsEveryFieldAtItsOffset) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(header), kSaveHeaderSize), b.substr(0, kSaveHeaderSize));
 }
 
+TEST_F(SavedGame, TextsOfAFileAreCutToTheirFields) {
+    gTeams[kKitRed].kind = kTeamRemoteHuman;  // loaded as a player at this machine, keeping its name
+    ASSERT_TRUE(SaveGame("save2.dta", "", false));
+    std::string b = file("save2.dta");
+    b.replace(kHeaderDescription, 30, 30, 'd');
+    b.replace(kHeaderTeamNames, 30, 30, 'n');  // the red team's name, unterminated
+    fScratch->write("save2.dta", b);
+    uint8_t header[kSaveHeaderSize];
+    ASSERT_TRUE(ReadSaveHeader(2, kFileCustom, header, false));
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(header + kHeaderDescription)), size_t(29));
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(header + kHeaderTeamNames)), size_t(29));
+    ASSERT_EQ(LoadGame(2, kFileCustom, true, false), 1);
+    char name[64] = {};
+    ASSERT_TRUE(gSettings.getText(kSettingRedTeamName, name, sizeof name));
+    EXPECT_EQ(std::string(name), std::string(29, 'n'));
+    EXPECT_EQ(gTeams[kKitRed].kind, kTeamLocalHuman);
+}
+
+TEST_F(SavedGame, ASelectedPlacementIsSelectedAgainAfterTheSave) {
+    gPlacementUnit = CreateUnitInside(kKitScout, kKitRed, 6, 7, nullptr);
+    gSelectedUnit = gPlacementUnit;
+    ASSERT_TRUE(SaveGame("save1.dta", "", false));
+    ASSERT_TRUE(gPlacementUnit.isNotNull());
+    EXPECT_EQ(gSelectedUnit.get(), gPlacementUnit.get());
+    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->grid_y, 7);
+    gSelectedUnit = nullptr;
+    RemoveUnit(gPlacementUnit.as<UNITINFO>());
+}
+
 TEST_F(SavedGame, ANetworkGameStampsItsGameNumber) {
     gRemotePlay = 1;
     gGameNumber = 5000;
