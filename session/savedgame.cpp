@@ -17,6 +17,7 @@
 #include "platform/syscalendar.h"
 #include "session/placeholders.h"
 #include "session/worldload.h"
+#include "ui/controlpanel.h"
 #include "ui/messagelog.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
@@ -495,7 +496,7 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
         }
         gSettings.setInt(kSettingRedTeamPlayer + team, record.kind);
     }
-    (void)panelLayoutSix;  // the control panel takes the layout once it can be reset
+    gControlPanel.reset(panelLayoutSix ? kControlPanelLayoutSix : gTeams[gLocalTeam].view_setting);
     AllocateTeamMaps();
 
     for (int team = 0; team < kPlayerTeamCount; ++team) {

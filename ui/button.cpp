@@ -17,6 +17,7 @@
 
 #include "VRK/button.h"
 #include "VRK/font.h"
+#include "media/soundmanager.h"
 #include "ui/imagedraw.h"
 #include "ui/textdraw.h"
 #include "ui/window.h"
@@ -265,7 +266,8 @@ void Button::setPressed(bool on) {
     if (const int32_t id = ownLibraryButton()) buttonSetDown(id, on ? 1 : 0, 0);
 }
 
-void Button::playSound() const { PlayEffectSound(fSound); }
+// The sound manager directly: the world's PlayEffectSound lives with the unit sounds.
+void Button::playSound() const { gSoundManager.playEffect(fSound); }
 
 void Button::onPress(int32_t libraryId, int32_t handle) {
     Button* b = fromHandle(handle);

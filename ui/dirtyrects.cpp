@@ -44,13 +44,6 @@ constexpr uint32_t kArmedFlags = kFiresMissiles | kHasFiringSprite;
 
 }  // namespace
 
-MapViewState gMainView = [] {
-    MapViewState v;
-    v.scale = 0;  // accepts no dirty rectangle until the view is set up
-    return v;
-}();
-MapViewState gOverlayView = gMainView;
-MapViewState* gMapView = &gMainView;
 
 Array<Rect> gMainDirtyRects{kDirtyListGrowStep};
 Array<Rect> gOverlayDirtyRects{kDirtyListGrowStep};
@@ -64,7 +57,6 @@ uint8_t gDoubledMinimap = 0;
 int16_t gMinimapWindowX = 0;
 int16_t gMinimapWindowY = 0;
 uint8_t gCombatOnlyMinimap = 0;
-uint8_t gSpyCamShown = 0;
 UNITINFO* gSpyCamUnit = nullptr;
 
 namespace {

@@ -12,7 +12,8 @@
 
 SmartList gMessageLogs[kMessageLogTeams];
 
-MessageLogEntry::MessageLogEntry(const char* text, int32_t soundId, UNITINFO* unit, int32_t position, bool hasUnit)
+MessageLogEntry::MessageLogEntry(const char* text, int32_t soundId, SmartObject* unit, int32_t position,
+                                 bool hasUnit)
     : soundId(soundId), text(text ? text : ""), unit(unit), position(position), hasUnit(hasUnit ? 1 : 0) {}
 
 void AddMessageLogEntry(const char* text, int32_t soundId, UNITINFO* unit, int32_t position, bool hasUnit) {
@@ -52,14 +53,13 @@ constexpr const char* kUnitClassName = "UNITINFO";
 constexpr uint32_t kEntryTailBytes = 2 + 4 + 1 + 4;
 constexpr uint32_t kEntryLeastBytes = 2 + 1 + kEntryTailBytes;
 
-/** The object as a unit, or null when it is of another class. The class is told by its
- *  registered name, so that the log needs nothing of the unit code but its declaration. */
-UNITINFO* asUnit(SmartObject* object) {
+/** Whether the object read is a unit. The class is told by its registered name, so that
+ *  the log needs nothing of the unit code but its declaration. */
+bool isUnit(SmartObject* object) {
     auto* persistent = dynamic_cast<TextFileObject*>(object);
-    if (!persistent) return nullptr;
+    if (!persistent) return false;
     const QELRegisterClass* registered = FindRegisteredClass(persistent->getClassId());
-    if (!registered || std::strcmp(registered->name(), kUnitClassName) != 0) return nullptr;
-    return static_cast<UNITINFO*>(persistent);
+    return registered && std::strcmp(registered->name(), kUnitClassName) == 0;
 }
 
 bool readEntries(BinaryObjectReader& reader, SmartList& log) {
@@ -86,20 +86,16 @@ bool readEntries(BinaryObjectReader& reader, SmartList& log) {
         }
         SmartObject* object = reader.readObject();
         if (reader.hasError()) return false;
-        UNITINFO* unit = nullptr;
-        if (object) {
-            unit = asUnit(object);
-            if (!unit) {
-                reader.fail(StreamError::BadValue);
-                return false;
-            }
+        if (object && !isUnit(object)) {
+            reader.fail(StreamError::BadValue);
+            return false;
         }
         const int32_t position = reader.readLongValue();
         uint8_t hasUnit = 0;
         reader.readByte(&hasUnit);
         const int32_t sound = reader.readLongValue();
         if (reader.hasError()) return false;
-        log.append(new MessageLogEntry(text.data(), sound, unit, position, hasUnit != 0));
+        log.append(new MessageLogEntry(text.data(), sound, object, position, hasUnit != 0));
     }
     return true;
 }

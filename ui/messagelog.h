@@ -16,7 +16,8 @@ class UNITINFO;
 /** One logged message. */
 class MessageLogEntry : public SmartObject {
 public:
-    MessageLogEntry(const char* text, int32_t soundId, UNITINFO* unit, int32_t position, bool hasUnit);
+    /** The unit is a UNITINFO (held as its base, so that the log needs no unit code). */
+    MessageLogEntry(const char* text, int32_t soundId, SmartObject* unit, int32_t position, bool hasUnit);
     ~MessageLogEntry() override = default;
 
     int32_t soundId;   ///< 1726 chat lines, 1727 popups, -1 unit messages

@@ -6,8 +6,6 @@
 #include "core/textobject.h"
 #include "world/teams.h"
 
-int16_t gMapWidth = 0;
-int16_t gMapHeight = 0;
 std::vector<uint8_t> gTerrainMap;
 MapByteGrid gSquareDeposit;
 MapByteGrid gSquareTeamBits;

@@ -13,8 +13,6 @@
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
 
-TeamRecord gTeams[kTeamSlotCount];
-
 namespace {
 
 /** Unit types that CreateUnit treats specially. */

@@ -16,6 +16,7 @@
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/worldload.h"
+#include "ui/controlpanel.h"
 #include "platform/sysmsgbox.h"
 #include "tests/session/sessionkit.h"
 #include "tests/world/worldhash.h"
@@ -346,6 +347,15 @@ TEST_F(SavedGame, ALayoutOutsideTheClansRangeIsCorrected) {
     ASSERT_EQ(LoadGame(1, kFileCustom, true, false), 1);
     EXPECT_EQ(gTeams[kKitRed].view_setting, 0);
     EXPECT_EQ(gTeams[kKitGreen].view_setting, 3);
+}
+
+TEST_F(SavedGame, TheControlPanelTakesTheLocalTeamsLayoutOrLayoutSix) {
+    gTeams[kKitRed].view_setting = 2;
+    ASSERT_TRUE(SaveGame("save1.dta", "", false));
+    ASSERT_EQ(LoadGame(1, kFileCustom, true, false), 1);
+    EXPECT_EQ(gControlPanel.layout, 2);
+    ASSERT_EQ(LoadGame(1, kFileCustom, true, true), 1);
+    EXPECT_EQ(gControlPanel.layout, 6);
 }
 
 TEST_F(SavedGame, AnotherVersionIsRefusedWithAMessage) {

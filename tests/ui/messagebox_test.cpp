@@ -19,7 +19,7 @@
 #include "platform/sysmsgbox.h"
 #include "platform/syssync.h"
 #include "tests/fakes/session_fake.h"
-#include "tests/ui/uifixture.h"
+#include "tests/ui/screenfixture.h"
 #include "ui/gamescreen.h"
 #include "ui/messagebox.h"
 #include "ui/messagelog.h"
@@ -68,7 +68,7 @@ uint64_t fnv1a(const Pixel* pixels, size_t count) {
     return h;
 }
 
-class MessageBoxTest : public UiTest {
+class MessageBoxTest : public ScreenUiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -80,12 +80,7 @@ protected:
                        kPageUpButtonDisabled, kPageDownButtonDisabled})
             addImage(id, block(24, 18, '8'));
         openResources();
-        bool existed = false;
-        if (!gDisplayMutex) {
-            gDisplayMutex = sysNamedMutexCreate("VRK95_DISPLAY_MUTEX", false, &existed);
-            fOwnDisplayMutex = true;
-        }
-        ASSERT_EQ(StartScreen(), kStartScreenOk);
+        startScreen();
         gGameState = kGameStateTurnInPlay;
         gLocalTeam = 0;
         gRemotePlay = 0;
@@ -101,32 +96,7 @@ protected:
         gRemotePlay = 0;
         ClearMessageLog();
         HideMessagePopup();
-        sysRunExitHandlers();
-        gScreenMainWindow = 0;
-        if (fOwnDisplayMutex) {
-            sysNamedMutexClose(gDisplayMutex);
-            gDisplayMutex = nullptr;
-        }
-        UiTest::TearDown();
-    }
-    /** The codes of a click at a screen point (mouse activity left out). */
-    std::vector<int32_t> click(int32_t x, int32_t y) {
-        int32_t cx = 0, cy = 0;
-        mouseGetPosition(&cx, &cy);
-        sysInjectMouseMotion(x - cx, y - cy);
-        inputPoll();
-        inputPoll();
-        std::vector<int32_t> codes;
-        const auto read = [&codes] {
-            for (int32_t c = inputPoll(); c != kInputNone; c = inputPoll())
-                if (c != kInputMouseButton) codes.push_back(c);
-        };
-        sysInjectMouseButton(0, true);
-        read();
-        fPressCodes = codes;
-        sysInjectMouseButton(0, false);
-        read();
-        return codes;
+        ScreenUiTest::TearDown();
     }
     /** What is left in the input after a box closed. */
     static std::vector<int32_t> leftover() {
@@ -135,8 +105,6 @@ protected:
             if (c != kInputMouseButton) codes.push_back(c);
         return codes;
     }
-    bool fOwnDisplayMutex = false;
-    std::vector<int32_t> fPressCodes;
 };
 
 TEST_F(MessageBoxTest, KindTwoOutlastsTheTurnTimeOutWhileOtherKindsClose) {
