@@ -609,7 +609,9 @@ void BuildSaveHeader(uint8_t* h, const char* fileName, const char* description, 
 }
 
 bool SaveGame(const char* fileName, const char* description, bool announce) {
-    if (!fileName) return false;
+    // A plain file name of the program folder only: a name can come with a network save
+    // request, and no save may be written outside the folder.
+    if (!fileName || !*fileName || std::strpbrk(fileName, "/\\:") || std::strstr(fileName, "..")) return false;
     const std::string target = programPath(fileName);
     const std::string temporary = target + kTemporarySuffix;
     BinaryObjectWriter writer;

@@ -496,6 +496,13 @@ TEST_F(SavedGame, DamagedFilesAreRefusedCleanly) {
     EXPECT_EQ(gMobileUnits.count(), 5);
 }
 
+TEST_F(SavedGame, OnlyPlainFileNamesOfTheProgramFolderAreWritten) {
+    for (const char* name : {"../save1.dta", "maps/save1.dta", "maps\\save1.dta", "C:save1.dta", "..", ""})
+        EXPECT_FALSE(SaveGame(name, "", false)) << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(fScratch->path()).parent_path() / "save1.dta"));
+    EXPECT_TRUE(SaveGame("save1.dta", "", false));
+}
+
 TEST_F(SavedGame, AFailedSaveLeavesTheSlotAsItWas) {
     ASSERT_TRUE(SaveGame("save1.dta", "old", false));
     const std::string old = file("save1.dta");
