@@ -17,8 +17,8 @@
 #include "platform/syscalendar.h"
 #include "session/placeholders.h"
 #include "session/worldload.h"
+#include "ui/controlpanel.h"
 #include "ui/messagelog.h"
-#include "world/carriers.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/explosions.h"
@@ -311,10 +311,10 @@ KeptPlaceholder takeOut(SmartPointer& placeholder) {
     KeptPlaceholder kept;
     UNITINFO* unit = placeholder.as<UNITINFO>();
     if (!unit) return kept;
-    SmartPointer copy = CloneUnit(unit);
-    const UNITINFO* c = copy.as<UNITINFO>();
+    // What re-creates it: its type, square and parent (a copy of the whole unit is not
+    // needed, as a placeholder carries nothing else).
     kept.kept = true;
-    kept.type = c ? c->unit_type : unit->unit_type;
+    kept.type = unit->unit_type;
     kept.x = unit->grid_x;
     kept.y = unit->grid_y;
     kept.parent = unit->parent_unit;
@@ -496,7 +496,7 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
         }
         gSettings.setInt(kSettingRedTeamPlayer + team, record.kind);
     }
-    (void)panelLayoutSix;  // the control panel takes the layout once it can be reset
+    gControlPanel.reset(panelLayoutSix ? kControlPanelLayoutSix : gTeams[gLocalTeam].view_setting);
     AllocateTeamMaps();
 
     for (int team = 0; team < kPlayerTeamCount; ++team) {
@@ -609,10 +609,20 @@ void BuildSaveHeader(uint8_t* h, const char* fileName, const char* description, 
 }
 
 bool SaveGame(const char* fileName, const char* description, bool announce) {
-    if (!fileName) return false;
+    // A plain file name of the program folder only: a name can come with a network save
+    // request, and no save may be written outside the folder.
+    if (!fileName || !*fileName || std::strpbrk(fileName, "/\\:") || std::strstr(fileName, "..")) return false;
     const std::string target = programPath(fileName);
     const std::string temporary = target + kTemporarySuffix;
+    BinaryObjectWriter writer;
+    if (!writer.open(temporary.c_str())) {
+        // Nothing of the game was touched; the player's own save says it failed.
+        if (announce) ShowMessage(kSaveFailedText, 2, 1, 1, 0);
+        return false;
+    }
 
+    // The placeholders are out of the game while it is written; the selection follows them.
+    const bool placementSelected = gPlacementUnit.isNotNull() && gSelectedUnit.get() == gPlacementUnit.get();
     KeptPlaceholder placement = takeOut(gPlacementUnit);
     KeptPlaceholder factoryExit;
     if (gFactoryExitPending) factoryExit = takeOut(gFactoryExitUnit);
@@ -626,17 +636,14 @@ bool SaveGame(const char* fileName, const char* description, bool announce) {
         liveKinds[team] = gTeams[team].kind;
         savedKinds[team] = SavedTeamKind(fileType, team, liveKinds[team]);
     }
-    bool saved = false;
-    BinaryObjectWriter writer;
-    if (writer.open(temporary.c_str())) {
-        uint8_t header[kSaveHeaderSize];
-        BuildSaveHeader(header, fileName, description, savedKinds);
-        for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].kind = savedKinds[team];
-        writer.write(header, sizeof header);
-        const bool written = writeBody(writer);
-        for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].kind = liveKinds[team];
-        saved = writer.close() && written && ReplaceDataFile(temporary.c_str(), target.c_str());
-    }
+    uint8_t header[kSaveHeaderSize];
+    BuildSaveHeader(header, fileName, description, savedKinds);
+    for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].kind = savedKinds[team];
+    writer.write(header, sizeof header);
+    const bool written = writeBody(writer);
+    for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].kind = liveKinds[team];
+    // Only a whole file replaces the slot.
+    const bool saved = writer.close() && written && ReplaceDataFile(temporary.c_str(), target.c_str());
     if (!saved) RemoveDataFile(temporary.c_str());
 
     if (announce) {
@@ -644,6 +651,7 @@ bool SaveGame(const char* fileName, const char* description, bool announce) {
         else ShowMessage(kSaveFailedText, 2, 1, 1, 0);
     }
     putBack(placement, gPlacementUnit, true);
+    if (placementSelected) gSelectedUnit = gPlacementUnit;
     if (gFactoryExitPending) putBack(factoryExit, gFactoryExitUnit, false);
     if (gRemotePlay) gFrameStartTick = GetTicks();
     return saved;
@@ -654,6 +662,10 @@ bool ReadSaveHeader(int slot, int type, uint8_t* header, bool applyOptions) {
     if (!readWholeFile(programPath(SaveFileName(slot, type)), bytes) || bytes.size() < kSaveHeaderSize) return false;
     std::memcpy(header, bytes.data(), kSaveHeaderSize);
     if (get16(header + kHeaderVersion) != kSaveVersion) return false;
+    // The file's texts end within their fields, whatever the file holds.
+    header[kHeaderDescription + kSaveDescriptionSize - 1] = 0;
+    for (int team = 0; team < kPlayerTeamCount; ++team)
+        header[kHeaderTeamNames + size_t(team + 1) * kSaveTeamNameSize - 1] = 0;
     if (type == kFileMultiplayerScenario)
         for (int team = 0; team < kPlayerTeamCount; ++team)
             gSettings.setInt(kSettingRedTeamPlayer + team, header[kHeaderTeamKinds + team]);

@@ -96,17 +96,7 @@ void ClearGameWorld() {
     ResetComputerPlayers();
     ClearPathRequests();
     // A unit owns neither its pack nor its activation list; groups go with the id index.
-    for (SmartList* list : kGameLists) {
-        for (ListNode* node = list->head(); node; node = node->nextNode()) {
-            auto* unit = node->item.as<UNITINFO>();
-            unit->leavePack();
-            if (unit->activation_list) {
-                unit->activation_list->clear();
-                delete unit->activation_list;
-                unit->activation_list = nullptr;
-            }
-        }
-    }
+    for (SmartList* list : kGameLists) ReleaseUnitLinks(*list);
     gUnitsById.clear();
     ClearUnitList(gGroundCoverUnits);
     ClearUnitList(gMobileUnits);
@@ -170,12 +160,23 @@ void LoadWorld(int world) {
     if (!name) FatalExit(kExitNoResource);
     WorldFile file(OpenDataFile(name.get(), "rb"));
     if (!file) FatalExit(kExitWorldFileMissing);
-    if (SeekDataFile(file.get(), 0, SEEK_END) != 0) FatalExit(kExitReadError);
-    const long fileSize = TellDataFile(file.get());
-    if (fileSize < 0 || SeekDataFile(file.get(), 0, SEEK_SET) != 0) FatalExit(kExitReadError);
-    WorldReader in(file.get(), fileSize);
-    std::unique_ptr<DrawLoadBar> bar = std::make_unique<DrawLoadBar>("");
-    const auto update = [&]() { bar->setPercent(in.percent()); };
+    DrawLoadBar bar("");
+    ReadWorldFile(file.get(), &bar);
+    file.reset();
+    bar.setPercent(100);
+
+    AllocateGameScreenGrids();
+    DiscardPendingInput();
+}
+
+void ReadWorldFile(DataFile* file, DrawLoadBar* bar) {
+    if (SeekDataFile(file, 0, SEEK_END) != 0) FatalExit(kExitReadError);
+    const long fileSize = TellDataFile(file);
+    if (fileSize < 0 || SeekDataFile(file, 0, SEEK_SET) != 0) FatalExit(kExitReadError);
+    WorldReader in(file, fileSize);
+    const auto update = [&]() {
+        if (bar) bar->setPercent(in.percent());
+    };
 
     // Header and sizes: every level's size must be a real map size.
     char magic[3];
@@ -275,11 +276,6 @@ void LoadWorld(int world) {
         if (terrainClass >= kTerrainClassCount) FatalExit(kExitReadError);
         gTerrainMap[i] = kTerrainKinds[terrainClass];
     }
-    file.reset();
-    bar->setPercent(100);
-
-    AllocateGameScreenGrids();
-    DiscardPendingInput();
 }
 
 DrawLoadBar::DrawLoadBar(const char*) : Window(kLoadBarPicture) {

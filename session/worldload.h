@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/datafile.h"
 #include "ui/window.h"
 
 class LimitedScrollbar;
@@ -52,6 +53,12 @@ void ClearGameWorld();
 
 /** Makes world 0-255 the current map; see the file comment. */
 void LoadWorld(int world);
+
+class DrawLoadBar;
+/** Reads an opened world file into the map's grids (LoadWorld's reading share, after the
+ *  previous game was cleared), moving the bar when one is given; a short read or a damaged
+ *  field ends the program with kExitReadError. */
+void ReadWorldFile(DataFile* file, DrawLoadBar* bar);
 
 /** The load progress window: the bar from 0 to 100 and above it the world's minimap,
  *  uncovered from the left as loading proceeds (whole from 75 %). */

@@ -328,6 +328,18 @@ void DropUnitReferences(UNITINFO* unit) {
     unit->fire_target.release();
 }
 
+void ReleaseUnitLinks(SmartList& list) {
+    for (ListNode* node = list.head(); node; node = node->nextNode()) {
+        UNITINFO* unit = unitOf(node);
+        unit->leavePack();
+        if (unit->activation_list) {
+            unit->activation_list->clear();
+            delete unit->activation_list;
+            unit->activation_list = nullptr;
+        }
+    }
+}
+
 void ClearUnitList(SmartList& list) {
     for (SmartPointer node(list.head()); node.isNotNull(); node = node.as<ListNode>()->next) {
         UNITINFO* unit = unitOf(node.as<ListNode>());

@@ -181,6 +181,9 @@ void WriteUnitListText(const SmartList& list, TextObjectWriter& writer);
 /** Each unit drops its references to other units and its task list, then the list is
  *  emptied: units are freed with their last outside reference. Units stay on the map. */
 void ClearUnitList(SmartList& list);
+/** Every unit of the list leaves its pack and frees its activation list, which a unit does
+ *  not own, so that clearing the lists frees them (a world being emptied). */
+void ReleaseUnitLinks(SmartList& list);
 
 /** A unit's references to other units are dropped (parent, controlled unit, pursuit and
  *  fire targets). */

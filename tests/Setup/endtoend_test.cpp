@@ -238,7 +238,10 @@ TEST(SetupEndToEnd, InstallsCancelsAndUninstallsFromTheMedia) {
     const fs::path dest = fs::path(prefix) / "drive_c" / "QEL2";
     const Tree installed = snapshot(media / "GAME");
     ASSERT_FALSE(installed.empty());
-    for (const auto& [name, bytes] : installed) EXPECT_EQ(readFile(dest / name), bytes) << name;
+    for (const auto& [name, bytes] : installed) {
+        if (bytes == "/") EXPECT_TRUE(fs::is_directory(dest / name)) << name;  // a folder of the game (maps)
+        else EXPECT_EQ(readFile(dest / name), bytes) << name;
+    }
     EXPECT_EQ(fs::status(dest / "qel2").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 
     for (const char* key : {"SOFTWARE\\Glimmerax\\Q.E.L. 2\\1.0",
@@ -265,9 +268,17 @@ TEST(SetupEndToEnd, InstallsCancelsAndUninstallsFromTheMedia) {
     const std::vector<std::string> body = logBody((dest / "uninst.log").string());
     ASSERT_FALSE(body.empty());
     EXPECT_EQ(body[0], "MadeDir C:\\QEL2");
-    size_t at = 1, copied = 0;
-    for (; at < body.size() && body[at].rfind("Copied ", 0) == 0; ++at) ++copied;
-    EXPECT_EQ(copied, installed.size());
+    // The game's files, and its subfolders (maps) as they are made.
+    size_t at = 1, copied = 0, folders = 0;
+    for (; at < body.size(); ++at) {
+        if (body[at].rfind("Copied ", 0) == 0) ++copied;
+        else if (body[at].rfind("MadeDir C:\\QEL2\\", 0) == 0) ++folders;
+        else break;
+    }
+    size_t installedFolders = 0;
+    for (const auto& [name, bytes] : installed) installedFolders += bytes == "/";
+    EXPECT_EQ(copied, installed.size() - installedFolders);
+    EXPECT_EQ(folders, installedFolders);
     size_t keys = 0;
     for (; at < body.size() && body[at].rfind("AddedRegKey \\\\HKEY_LOCAL_MACHINE\\", 0) == 0; ++at) ++keys;
     EXPECT_GE(keys, 9u);  // SOFTWARE ... 1.0, Software\Microsoft ... App Paths\qel2, Uninstall\Q.E.L. 2

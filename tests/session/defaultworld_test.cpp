@@ -14,6 +14,7 @@
 #include "session/worldload.h"
 #include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 #include "tests/world/worldkit.h"
 #include "tools/worldwriter/worldwriter.h"
 #include "world/mapstate.h"
@@ -68,7 +69,7 @@ protected:
         WorldKit::SetUp();
         fScratch = std::make_unique<ScratchDir>();
         namespace fs = std::filesystem;
-        const fs::path game(QEL2_TEST_GAME_DIR);
+        const fs::path game(testPath("QEL2_TEST_GAME_DIR"));
         fs::create_directories(fs::path(fScratch->path()) / "maps");
         fs::copy_file(game / "qel2.res", fs::path(fScratch->path()) / "qel2.res");
         fs::copy_file(game / "maps" / "world1.wrl", fs::path(fScratch->path()) / "maps" / "world1.wrl");

@@ -16,6 +16,7 @@
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/worldload.h"
+#include "ui/controlpanel.h"
 #include "platform/sysmsgbox.h"
 #include "tests/session/sessionkit.h"
 #include "tests/world/worldhash.h"
@@ -142,6 +143,35 @@ TEST_F(SavedGame, TheHeaderHoldsEveryFieldAtItsOffset) {
     uint8_t header[kSaveHeaderSize];
     ASSERT_TRUE(ReadSaveHeader(3, kFileCustom, header, false));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(header), kSaveHeaderSize), b.substr(0, kSaveHeaderSize));
+}
+
+TEST_F(SavedGame, TextsOfAFileAreCutToTheirFields) {
+    gTeams[kKitRed].kind = kTeamRemoteHuman;  // loaded as a player at this machine, keeping its name
+    ASSERT_TRUE(SaveGame("save2.dta", "", false));
+    std::string b = file("save2.dta");
+    b.replace(kHeaderDescription, 30, 30, 'd');
+    b.replace(kHeaderTeamNames, 30, 30, 'n');  // the red team's name, unterminated
+    fScratch->write("save2.dta", b);
+    uint8_t header[kSaveHeaderSize];
+    ASSERT_TRUE(ReadSaveHeader(2, kFileCustom, header, false));
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(header + kHeaderDescription)), size_t(29));
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(header + kHeaderTeamNames)), size_t(29));
+    ASSERT_EQ(LoadGame(2, kFileCustom, true, false), 1);
+    char name[64] = {};
+    ASSERT_TRUE(gSettings.getText(kSettingRedTeamName, name, sizeof name));
+    EXPECT_EQ(std::string(name), std::string(29, 'n'));
+    EXPECT_EQ(gTeams[kKitRed].kind, kTeamLocalHuman);
+}
+
+TEST_F(SavedGame, ASelectedPlacementIsSelectedAgainAfterTheSave) {
+    gPlacementUnit = CreateUnitInside(kKitScout, kKitRed, 6, 7, nullptr);
+    gSelectedUnit = gPlacementUnit;
+    ASSERT_TRUE(SaveGame("save1.dta", "", false));
+    ASSERT_TRUE(gPlacementUnit.isNotNull());
+    EXPECT_EQ(gSelectedUnit.get(), gPlacementUnit.get());
+    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->grid_y, 7);
+    gSelectedUnit = nullptr;
+    RemoveUnit(gPlacementUnit.as<UNITINFO>());
 }
 
 TEST_F(SavedGame, ANetworkGameStampsItsGameNumber) {
@@ -319,6 +349,15 @@ TEST_F(SavedGame, ALayoutOutsideTheClansRangeIsCorrected) {
     EXPECT_EQ(gTeams[kKitGreen].view_setting, 3);
 }
 
+TEST_F(SavedGame, TheControlPanelTakesTheLocalTeamsLayoutOrLayoutSix) {
+    gTeams[kKitRed].view_setting = 2;
+    ASSERT_TRUE(SaveGame("save1.dta", "", false));
+    ASSERT_EQ(LoadGame(1, kFileCustom, true, false), 1);
+    EXPECT_EQ(gControlPanel.layout, 2);
+    ASSERT_EQ(LoadGame(1, kFileCustom, true, true), 1);
+    EXPECT_EQ(gControlPanel.layout, 6);
+}
+
 TEST_F(SavedGame, AnotherVersionIsRefusedWithAMessage) {
     ASSERT_TRUE(SaveGame("save1.dta", "", false));
     std::string b = file("save1.dta");
@@ -455,6 +494,13 @@ TEST_F(SavedGame, DamagedFilesAreRefusedCleanly) {
     fScratch->write("save1.dta", good);
     EXPECT_EQ(LoadGame(1, kFileCustom, true, false), 1);
     EXPECT_EQ(gMobileUnits.count(), 5);
+}
+
+TEST_F(SavedGame, OnlyPlainFileNamesOfTheProgramFolderAreWritten) {
+    for (const char* name : {"../save1.dta", "maps/save1.dta", "maps\\save1.dta", "C:save1.dta", "..", ""})
+        EXPECT_FALSE(SaveGame(name, "", false)) << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(fScratch->path()).parent_path() / "save1.dta"));
+    EXPECT_TRUE(SaveGame("save1.dta", "", false));
 }
 
 TEST_F(SavedGame, AFailedSaveLeavesTheSlotAsItWas) {

@@ -151,17 +151,7 @@ void ClearWorldState() {
     ResetComputerPlayers();  // as a new or loaded game does: queued reminders hold their units
     ClearPathRequests();     // queued requests hold their units
     // A unit does not own its activation list or its pack: they go with the world.
-    for (SmartList* list : kSavedLists) {
-        for (ListNode* node = list->head(); node; node = node->nextNode()) {
-            auto* unit = node->item.as<UNITINFO>();
-            unit->leavePack();
-            if (unit->activation_list) {
-                unit->activation_list->clear();
-                delete unit->activation_list;
-                unit->activation_list = nullptr;
-            }
-        }
-    }
+    for (SmartList* list : kSavedLists) ReleaseUnitLinks(*list);
     gUnitsById.clear();  // groups left, references dropped
     for (SmartList* list : kSavedLists) ClearUnitList(*list);
     for (SmartList& movers : gReactionMovers) movers.clear();

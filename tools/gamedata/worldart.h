@@ -1,6 +1,6 @@
 /** @file worldart.h The default data set's share of the world loader: the name of world 0's
  *  file (text resource 3635), the loading picture (3342), the load bar's window (3377) and
- *  its track and fill images (1611, 1614), drawn in code in the game's palette. Part of the
+ *  its track and fill images (1611, 1614), drawn in code in the game's palette. Called by the
  *  generator of "qel2.res" (gamedata.h); deterministic. */
 #pragma once
 #include "tools/resourcewriter/resourcewriter.h"

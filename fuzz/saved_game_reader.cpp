@@ -1,0 +1,74 @@
+// Fuzz target: a saved game over arbitrary bytes, loaded as the game start loads one, over a
+// small flat world 0 of the fuzz folder's own resource file. A damaged file must be refused
+// (result 0) without a read past the file, a crash or a fatal exit, and nothing may leak.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "VRK/winmain.h"
+#include "core/resourceids.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "fuzz/release_units.h"
+#include "platform/sysexit.h"
+#include "session/savedgame.h"
+#include "session/worldload.h"
+#include "tests/fakes/multiplayer_fake.h"
+#include "tools/resourcewriter/resourcewriter.h"
+#include "tools/worldwriter/worldwriter.h"
+#include "world/unitcatalogue.h"
+#include "world/unittype.h"
+
+namespace {
+
+constexpr const char* kFuzzWorldFile = "fuzzworld.wrl";
+constexpr int16_t kFuzzWorldSide = 8;
+
+[[noreturn]] void trapExit(int) { __builtin_trap(); }
+
+bool gReady = false;
+
+bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = size == 0 || std::fwrite(data, 1, size, out) == size;
+    return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qel2_fuzz_saves";
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    for (int t = 0; t < kUnitTypeCount; ++t) gUnitTypes[t] = gUnitTypeTemplates[t];
+    ResourceFileWriter resources;
+    Bytes palette(768, 0);
+    resources.addPalette(palette);
+    resources.addText(kResourceNameTable[kWorldNameTextBase], kFuzzWorldFile);
+    const Bytes bytes = resources.build();
+    const WorldBytes world = worldwriterEncode(worldwriterFlatWorld(kFuzzWorldSide, kFuzzWorldSide));
+    if (!writeFile(kMainResourceFile, bytes.data(), bytes.size()) ||
+        !writeFile(kFuzzWorldFile, world.data(), world.size()) || InitResources() != kResourceOk)
+        return 0;
+    std::atexit(CloseResources);  // the files and their palettes live as long as the run
+    gProgramDirectory.clear();
+    gAppActive = 1;  // the world loader's input drain waits while the program is in the background
+    InitCatalogueFlagWords();
+    ResetTeams();
+    sysSetExitHook(trapExit);
+    gReady = true;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!gReady) LLVMFuzzerInitialize(nullptr, nullptr);
+    if (!gReady || !writeFile(SaveFileName(1, kFileCustom), data, size)) return 0;
+    LoadGame(1, kFileCustom, true, false);
+    ClearGameWorld();
+    gFakeMultiplayerCalls.clear();
+    return 0;
+}
