@@ -11,6 +11,7 @@
 #include "session/placeholders.h"
 #include "session/teamturn.h"
 #include "ui/gamescreen.h"
+#include "ui/controlpanel.h"
 #include "ui/placeholders.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"

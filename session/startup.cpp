@@ -69,9 +69,11 @@ int checkComponents() { return CheckDirectXVersions() ? kExitScreenInit : 0; }
 int startScreen() { return StartScreen() == kStartScreenOk ? 0 : kExitScreenInit; }
 
 int openResources() {
+    // Registered first: the loading screen shown while the files bind can end the program
+    // (the window closed), and what is open by then is released too.
+    sysAtExit(CloseResources);  // released after the window, before the display mutex
     const int result = InitResources();
     if (result != kResourceOk) return result;
-    sysAtExit(CloseResources);  // released after the window, before the display mutex
     // The control panel's buttons and windows use the resources: released before them.
     sysAtExit([] { gControlPanel.release(); });
     return 0;

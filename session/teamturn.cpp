@@ -14,6 +14,7 @@
 #include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
+#include "ui/controlpanel.h"
 #include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"

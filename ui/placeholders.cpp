@@ -5,22 +5,22 @@
 
 #include <cstdint>
 
+#include "ui/controlpanel.h"
+#include "world/gamestate.h"
 #include "world/neighbours.h"
 
-// Draws the text into the panel's info field once the control panel has its fields.
-void DrawPanelInfoText(int, const char*, uint32_t, int) {}
-// Draws the End Turn toggle of the team pressed or released once the panel has its buttons.
-void PressPanelToggle(int, bool) {}
-// Draws a panel button pressed or released once the panel has its buttons.
-void SetPanelButtonPressed(int, bool) {}
-// Steps the panel's ripple effect once the panel has one.
-void StepPanelRipples() {}
+// The control panel's info field and End Turn toggle (the local team's), through the panel.
+void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font) {
+    gControlPanel.drawInfoText(field, text, Pixel(colour), font);
+}
+void PressPanelToggle(int team, bool pressed) {
+    if (team == gLocalTeam) PressPanelToggle(pressed);
+}
 // Shows or hides the panel once it has windows.
 void ShowControlPanel(bool) {}
-// Hides the panel windows once there are any.
-void HideAllPanelWindows() {}
-// Releases the panel's pictures and buttons once it has any.
-void ReleaseControlPanel() {}
+// The panel's windows hidden, and its pictures and buttons released, through the panel.
+void HideAllPanelWindows() { gControlPanel.hideAll(); }
+void ReleaseControlPanel() { gControlPanel.release(); }
 // Disables the unit-name button once the panel has it.
 void DisableUnitNameButton() {}
 // Shows the minimap in its panel window once the panel has its windows.

@@ -8,10 +8,6 @@
 void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font);
 /** The End Turn toggle of the team shown released or pressed. */
 void PressPanelToggle(int team, bool pressed);
-/** A control-panel button shown pressed or not. */
-void SetPanelButtonPressed(int button, bool pressed);
-/** One step of the control panel's ripple effect. */
-void StepPanelRipples();
 /** Shows or hides the control panel. */
 void ShowControlPanel(bool shown);
 /** Hides every panel window. */

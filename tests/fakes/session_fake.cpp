@@ -25,18 +25,6 @@ void RunBackgroundTick(int full, int timers) {
     if (gFakeBackgroundTick) gFakeBackgroundTick();
 }
 
-bool gFakeSpyCamSlots[8] = {};
-std::vector<Rect> gFakeTileRects;
-
-bool IsSpyCamSlotInUse(int slot) { return slot >= 0 && slot < 8 && gFakeSpyCamSlots[slot]; }
-void DrawMapTiles(const Rect& world, bool) { gFakeTileRects.push_back(world); }
-void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstRow, int32_t* lastColumn,
-                        int32_t* lastRow) {
-    *firstColumn = std::max(0, world.left / 64);
-    *firstRow = std::max(0, world.top / 64);
-    *lastColumn = std::clamp(world.right / 64, 0, std::max(0, gMapWidth - 1));
-    *lastRow = std::clamp(world.bottom / 64, 0, std::max(0, gMapHeight - 1));
-}
 bool IsTurnTimerExpired() { return gFakeTurnTimerExpired; }
 bool GameTick(int) {
     gFakeScreenCalls.push_back("tick");

@@ -88,8 +88,6 @@ void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
 }
 void PressPanelToggle(int team, bool pressed) { record("endturntoggle " + num(team) + " " + num(pressed)); }
-void SetPanelButtonPressed(int button, bool pressed) { record("button " + num(button) + " " + num(pressed)); }
-void StepPanelRipples() { record("ripples"); }
 void ShowControlPanel(bool shown) { record("panel " + num(shown)); }
 void HideAllPanelWindows() { record("hidepanels"); }
 void ReleaseControlPanel() { record("releasepanel"); }

@@ -31,7 +31,6 @@ TEST_F(GameTickTest, FortyMillisecondsAfterTheLastStepOnlyRefreshesAndPolls) {
     EXPECT_TRUE(GameTick(0));
     EXPECT_EQ(gStepSerial, steps + 1);
     EXPECT_EQ(CountFakePartsCalls("computerend"), 1);
-    EXPECT_EQ(CountFakePartsCalls("ripples"), 1);
 }
 
 TEST_F(GameTickTest, TheComputerPlayersGetASecondSliceEveryOtherPass) {
@@ -70,7 +69,6 @@ TEST_F(GameTickTest, AfterTheGameIsLeftAPassProcessesUnitsAndStops) {
     EXPECT_EQ(gStepSerial, steps + 1);
     EXPECT_EQ(CountFakePartsCalls("mainview"), 0);
     EXPECT_EQ(CountFakePartsCalls("computerend"), 0);
-    EXPECT_EQ(CountFakePartsCalls("ripples"), 0);
 }
 
 TEST_F(GameTickTest, AGameTickInsideALogicPassRunsNoNestedPass) {
