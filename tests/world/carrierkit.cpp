@@ -16,8 +16,6 @@ void CarrierKit::SetUp() {
     gFakeCargoMenuRefreshes = 0;
     gFakeCargoMenuOpens = 0;
     gSoundManager.stopAll();
-    gFakeRemovedUnits.clear();
-    gFakeSpottedUnits.clear();
     gFakeFootprintRemovals.clear();
     gFakeDeliveredFlagChanges = 0;
     gFakeObjectiveRefreshes = 0;

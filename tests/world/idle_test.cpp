@@ -144,11 +144,10 @@ TEST_F(IdleUnit, AWildCreatureJoinsTheAliensAndStartsSurveying) {
     knib->speed = 2;
     HandleAwaitOrder(knib);
     EXPECT_EQ(knib->team, kAlienTeam);
-    EXPECT_EQ(gFakeSurveysStarted, 1);
+    EXPECT_EQ(knib->surveying, 1);  // it keeps surveying (the grazing task is not built yet)
     gTeams[kAlienTeam].kind = kTeamRemoteHuman;
     HandleAwaitOrder(knib);
     EXPECT_EQ(knib->surveying, 0);
-    EXPECT_EQ(gFakeSurveysStarted, 1);
 }
 
 TEST_F(IdleUnit, ARadarDishTurnsAndWrapsOnlyWithEffects) {

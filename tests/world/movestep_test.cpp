@@ -243,12 +243,11 @@ TEST_F(MoveStepTest, BuilderThatCannotStandThereGivesUp) {
     const int32_t entry[2] = {kKitPowerPlant, 0};
     u->build_list = SmartArray(1, sizeof(entry));
     u->build_list.append(entry);
-    gFakeCanStand = false;
+    gTerrainMap[size_t(u->grid_y) * size_t(gMapWidth) + size_t(u->grid_x)] = kTerrainWater;  // no plant here
     u->stopToBuildHere();
     EXPECT_TRUE(u->path.isNull());
     EXPECT_EQ(u->build_list.count(), 0);
     EXPECT_EQ(u->orders, ORDER_AWAIT);
-    gFakeCanStand = true;
 }
 
 }  // namespace

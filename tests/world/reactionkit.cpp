@@ -16,8 +16,7 @@ void ReactionKit::SetUp() {
     gReactionTokenCount = 0;
     for (SmartPointer& engager : gPendingEngagers) engager.release();
     gFakeLoggedMessages.clear();
-    gFakeComputerAttacks = true;
-    gFakeSurveysStarted = 0;
+    makeTeamsHostile();
     gIdleAnimationAllowance = kIdleAnimationsPerStep;
     gIdleAnimationsLeft = kIdleAnimationsPerStep;
     setSetting(kSettingDisableFire, 0);
