@@ -1,5 +1,5 @@
 /** @file endturn_fake.h Test fake of the game session's turn end that the computer players
- *  call: EndTurn records the team and answers 1. */
+ *  call: EndTurn records the team, sets its turn-ended flag and answers 1. */
 #pragma once
 #include <vector>
 
