@@ -154,6 +154,9 @@ public:
     /** Whether the unit was built with values the team has since improved. */
     bool isUnitOutdated(const UNITINFO* unit) const;
 
+    /** Whether the team treats the other team as an enemy (enemyteams.cpp). */
+    bool isHostileTo(int otherTeam) const;
+
     // What later parts of the planner do (attack planning, map analysis, upgrades).
     /** Aims attacks at a square derived from the home square. */
     void setAttackFocus(int16_t homeX, int16_t homeY);

@@ -3,7 +3,6 @@
 #include "ai/planner.h"
 
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/reactionkit.h"
 #include "world/pathsearch.h"

@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/reactionkit.h"

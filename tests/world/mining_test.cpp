@@ -1,7 +1,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/world/economykit.h"
 #include "world/deposits.h"
 #include "world/mining.h"

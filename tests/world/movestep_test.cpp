@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
 #include "world/movestep.h"

@@ -1,7 +1,6 @@
 #include "tests/world/reactionkit.h"
 
 #include "core/settings.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/orderstate.h"

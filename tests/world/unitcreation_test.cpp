@@ -9,7 +9,6 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/coveragecheck.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/world/worldkit.h"
 #include "world/mapstate.h"
 #include "world/unit.h"

@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "media/soundmanager.h"
 #include "tests/world/coveragecheck.h"
@@ -148,7 +147,7 @@ TEST_F(UnitVisibility, ComputerTeamsKnowTheUnitsTheOpponentSettingAllows) {
         gSettings.setInt(kSettingOpponent, c.opponent);
         UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
         tank->visible_to[kKitGreen] = c.seen ? 1 : 0;
-        tank->combat_footprints[kKitGreen].recorded = c.recordedBefore ? 1 : 0;
+        tank->combat_footprints[kKitGreen].known = c.recordedBefore ? 1 : 0;
         tank->combat_footprints[kKitGreen].square = 0xFFFFFFFF;
         tank->updateCombatFootprints();
         EXPECT_EQ(tank->combat_footprints[kKitGreen].square == 0xFFFFFFFF, !c.updated) << c.opponent;
