@@ -13,6 +13,7 @@
 #include "VRK/video.h"
 #include "VRK/window.h"
 #include "VRK/winmain.h"
+#include "platform/sysblit.h"
 #include "platform/sysdisplay.h"
 #include "platform/syssync.h"
 
@@ -55,6 +56,31 @@ void BM_CopyFrame(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 BENCHMARK(BM_CopyFrame);
+
+// The copy out of the frame into a 32-bit target of its own size, as a window surface of a
+// 24-bit visual takes it, with nothing shown: the conversion's own share of a present.
+// The first argument is 1 for the vector loop (where the processor runs it), 0 for the plain
+// loop; the second the scale (a window at 2x shows every frame pixel four times).
+void BM_WidenFrame(benchmark::State& state) {
+    sysBlitAllowVectors(state.range(0) != 0);
+    const int scale = int(state.range(1));
+    std::vector<uint16_t> from(size_t(kScreenWidth) * kScreenHeight);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    const int viewWidth = kScreenWidth * scale, viewHeight = kScreenHeight * scale;
+    std::vector<uint32_t> to(size_t(viewWidth) * viewHeight);
+    const SysFrameView frame{from.data(), kScreenWidth * 2, 16, kScreenWidth, kScreenHeight, nullptr};
+    const SysTargetFormat xrgb{4, 16, 8, 0, 0};
+    const SysRect all{0, 0, viewWidth - 1, viewHeight - 1};
+    for (auto _ : state) {
+        sysBlitRect(frame, all, viewWidth, viewHeight,
+                    SysTargetView{reinterpret_cast<uint8_t*>(to.data()), viewWidth * 4, xrgb});
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    sysBlitAllowVectors(true);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_WidenFrame)->Args({1, 1})->Args({0, 1})->Args({1, 2});
 
 void BM_PresentFullFrame(benchmark::State& state) {
     if (!library().ok) {

@@ -56,10 +56,13 @@ std::string upperCase(const char* text) {
     return s;
 }
 
-bool ensureIndex() {
-    if (gResourceIndex) return true;
-    gResourceIndex = static_cast<ResourceEntry*>(memAlloc(sizeof(ResourceEntry) * kResourceIdCount));
-    if (!gResourceIndex) return false;
+/** The index's entries: one fixed table (it is as large as the id range whatever the files
+ *  hold), so that opening the files again after a close allocates and clears no new block. */
+ResourceEntry gIndexEntries[kResourceIdCount];
+
+void ensureIndex() {
+    if (gResourceIndex) return;
+    gResourceIndex = gIndexEntries;
     for (int id = 0; id < kResourceIdCount; ++id) gResourceIndex[id] = ResourceEntry{kUnbound, 0, 0, nullptr, 0, nullptr};
     InitResourceNames();
     if (!gIdsByName) {
@@ -67,7 +70,6 @@ bool ensureIndex() {
         for (int id = 0; id < kResourceIdCount; ++id) (*gIdsByName)[upperCase(gResourceNames[id])].push_back(int16_t(id));
     }
     FreeColorTables();
-    return true;
 }
 
 const ResourceEntry* present(int id) {
@@ -183,7 +185,7 @@ uint16_t* allocMinimap() {
 }  // namespace
 
 int OpenResourceFile(const char* path) {
-    if (!ensureIndex()) return kResourceNoMemory;
+    ensureIndex();
     if (gFileCount >= kMaxResourceFiles) return kResourceCannotOpen;
     DataFile* stream = OpenDataFile(path, "rb");
     if (!stream) return kResourceCannotOpen;
@@ -223,7 +225,7 @@ int OpenResourceFile(const char* path) {
 
 int InitResources(const char* programDirectory) {
     CloseResources();
-    if (!ensureIndex()) return kResourceNoMemory;
+    ensureIndex();
     std::string patches = std::string(programDirectory ? programDirectory : "") + kPatchResourceFile;
     int result = OpenResourceFile(patches.c_str());
     if (result != kResourceOk && result != kResourceCannotOpen) return result;
@@ -242,7 +244,6 @@ int InitResources(const char* programDirectory) {
 void CloseResources() {
     if (gResourceIndex) {
         for (int id = 0; id < kResourceIdCount; ++id) freeCache(gResourceIndex[id]);
-        memFree(gResourceIndex);
         gResourceIndex = nullptr;
     }
     for (int i = 0; i < gDirectoryCount; ++i) memFree(gDirectory[i].name);

@@ -1,6 +1,8 @@
 // Fuzz target: one network instance's dispatcher fed arbitrary datagrams from a few
-// addresses, with a served game session (members on two of them), a lobby, an open channel
-// and messages waiting for acknowledgement set up first. The input is a list of records:
+// addresses, with a served game session (members on two of them), a lobby, a game session
+// served by the third machine (its host and this machine's server player, where this
+// machine's last request went), a known session, an open channel and messages waiting for
+// acknowledgement set up first. The input is a list of records:
 // a byte with the high bit set moves the clock on by (byte & 0x7F) * 50 ms and runs a
 // service pass; any other byte picks the sender (byte % 4: three machines of the network
 // or this machine itself), then a length byte and that many message bytes follow. At the
@@ -51,6 +53,32 @@ void setUp(tNetImp& net) {
     net.mSend(0, 2, s->fHandle, 2, 1, data, 3);
     net.mSend(0, 1, s->fHandle, 3, 1, data, 3);
     (void)three;
+    // A session that the third machine serves and hosts (owner 0x400, net id 7).
+    auto* joined = new tNetSession;
+    joined->fName = iString("joined");
+    joined->fAppName = iString("Qel2");
+    joined->fAppVersion = 1;
+    joined->fFlags = kSessionGame;
+    joined->fMaxPlayers = 4;
+    joined->fAddress = peerAddress(2);
+    joined->fUniqueId = 0x400;
+    joined->fNetId = 7;
+    tNetSession* j = net.registerSession(joined);
+    net.enterSession(j->fHandle);
+    net.addMember(j, net.newPlayer(4, 0x400, iString("four"), iString(), 0, 0, peerAddress(2)))->fIsHost = 1;
+    net.fServerPlayer = net.findPlayerByUniqueId(0x400);
+    net.fRequestAddress = peerAddress(2);
+    net.fJoinReplied = 0;
+    // And one known from its description only.
+    auto* known = new tNetSession;
+    known->fName = iString("far");
+    known->fAppName = iString("Qel2");
+    known->fFlags = kSessionLobby;
+    known->fAddress = peerAddress(1);
+    known->fUniqueId = 0x300;
+    known->fNetId = 5;
+    net.registerSession(known);
+    net.mRegisterName(iString("Qel2"), 2);
 }
 
 }  // namespace

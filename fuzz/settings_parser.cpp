@@ -3,6 +3,8 @@
 // list and number reading of every section. Each row look-up scans the whole text, and
 // every row runs the same code, so an input reads and edits one row in kRowStride (which
 // ones follows from its length) rather than all of them: the fuzzer tries many more texts.
+// The store, the INI image and the text copy live across inputs: each load replaces all
+// they hold, and their buffers, once grown, are not allocated again for every input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,10 +18,14 @@ constexpr int kReadBufferSize = 40;
 constexpr int kMaxLinesPerSection = 256;
 constexpr int kRowStride = 16;
 
+SettingsStore gStore;
+IniFile gFile;
+std::string gText;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SettingsStore store;
+    SettingsStore& store = gStore;
     if (!store.loadText(reinterpret_cast<const char*>(data), size)) return 0;
     char buffer[kReadBufferSize];
     for (int row = int(size % kRowStride); row < kSettingsRowCount; row += kRowStride) {
@@ -31,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.setText(kSettingPassword, "secret");
     store.getText(kSettingPassword, buffer, sizeof buffer);
 
-    IniFile file;
+    IniFile& file = gFile;
     LoadIniBuffer(file, reinterpret_cast<const char*>(data), size, 0);
     for (const SettingsRow& row : gSettingsTable) {
         if (row.kind != SettingKind::Section || !FindIniSection(file, row.key)) continue;
@@ -47,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FindIniKey(file, "values");
         WriteIniInt(file, -12345);
     }
-    std::string text(reinterpret_cast<const char*>(data), size);
-    ParseHexNumber(text.c_str());
-    ParseIniNumberText(text.c_str());
+    gText.assign(reinterpret_cast<const char*>(data), size);
+    ParseHexNumber(gText.c_str());
+    ParseIniNumberText(gText.c_str());
+    // What dropping the texts would do: neither has a file to write.
+    store.save();
+    SaveIniFile(file);
     return 0;
 }

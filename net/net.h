@@ -10,7 +10,44 @@
 
 #include "core/strings.h"
 
-class tPlayer;
+class tNetPlayer;
+
+/** Size of a session's user data (the game's description of the session). */
+constexpr int32_t kSessionDataSize = 340;
+
+/** A lobby or game session as the game sees it. */
+class tSession {
+public:
+    tSession() = default;
+    /** A length above 340 (or below 0, or no data) gives zeroed data and length 0. */
+    tSession(const iString& name, int32_t handle, uint32_t flags, int32_t maxPlayers, int32_t playerCount,
+             const uint8_t* data, int32_t length);
+    iString fName;
+    int32_t fHandle = 0;
+    uint32_t fFlags = 0;
+    int16_t fMaxPlayers = 0;
+    int16_t fPlayerCount = 0;
+    uint8_t fData[kSessionDataSize] = {};
+    int16_t fDataLength = 0;
+};
+
+/** A player as the game sees it. */
+class tPlayer {
+public:
+    tPlayer() = default;
+    /** The description of a known player; the IPv4 address and port only for an explicit
+     *  IPv4 address (network byte order as the address record holds them). */
+    explicit tPlayer(const tNetPlayer& p);
+    uint32_t fIpAddress = 0;
+    uint16_t fPort = 0;
+    iString fName;
+    int32_t fId = 0;
+    int32_t fIsHost = 0;
+    int32_t fSessionHandle = -1;
+    iString fInfo;
+    int32_t fInfoA = 0;
+    int32_t fInfoB = 0;
+};
 
 /** What the library reports to the game. */
 class tNetCallback {
@@ -34,6 +71,64 @@ protected:
 class tNet {
 public:
     virtual ~tNet();
+
+    // Lobbies (chat rooms) and game sessions. Flags: 0x40000000 lobby, 0x20000000 game
+    // session (the kind part, high 16 bits); the low 16 bits are the game's own (0x1000
+    // closed to joiners, 0x4000 hidden, 0x8000 ends when its host leaves). A handle is the
+    // session's key at this machine. Lists handed in are emptied (their entries deleted)
+    // and filled with new entries that the caller owns.
+
+    /** Asks who serves lobbies (the low 16 bits of flags filter them), waits 3000 ms for
+     *  answers when wait is non-zero, forgets lobbies not heard from for 4500 ms and lists
+     *  what is known: 0, 9 no transport, 16 no application name. */
+    virtual int32_t mEnumerateLobbies(int32_t flags, std::vector<tSession*>* list, int32_t wait) = 0;
+    /** Creates a lobby and enters it: 0, or 22 empty name, 9, 16, 1242 no answer, 2, or the
+     *  serving side's refusal. */
+    virtual int32_t mCreateLobby(const iString& name, int32_t flags, const iString& password,
+                                 int32_t maxPlayers) = 0;
+    /** Joins the lobby of that handle: 0, 1133 no such session, 1242 no answer, or the
+     *  serving side's refusal (1134 closed, 1135 full, 1136 wrong password, 5002 kicked). */
+    virtual int32_t mJoinLobby(int32_t handle, int32_t value, const iString& password) = 0;
+    /** Does nothing: 1. */
+    virtual int32_t mReserved8(int32_t a, int32_t b) = 0;
+    /** The member with that player id leaves the current lobby: 0, 1131, 2110, 1245. */
+    virtual int32_t mLeaveLobby(int32_t playerId) = 0;
+    /** As mEnumerateLobbies, for game sessions. */
+    virtual int32_t mEnumerateSessions(int32_t flags, std::vector<tSession*>* list, int32_t wait) = 0;
+    /** Creates a game session with up to 340 bytes of the game's description (17 for more)
+     *  and enters it; results as mCreateLobby. */
+    virtual int32_t mCreateSession(const iString& name, int32_t flags, const iString& password, int32_t maxPlayers,
+                                   const uint8_t* data, int32_t length) = 0;
+    /** As mJoinLobby, for a game session. */
+    virtual int32_t mJoinSession(int32_t handle, int32_t value, const iString& password) = 0;
+    /** The host changes the current game session's game flags, password, maximum and
+     *  description: 0, 9, 1131, 1137 not the host, 17 more than 340 bytes. */
+    virtual int32_t mUpdateSession(int32_t flags, const iString& password, int32_t maxPlayers, const uint8_t* data,
+                                   int32_t length) = 0;
+    /** As mLeaveLobby, for the current game session (a host hands its role on first). */
+    virtual int32_t mLeaveSession(int32_t playerId) = 0;
+    /** The session's clock (handle 0: the current game session): 0 or 1131. */
+    virtual int32_t mGetTimeSinceHeard(int32_t handle, int32_t* ms) = 0;
+    /** The current lobby's (0x40000000) or game session's (0x20000000) handle: 0, 22, 1131. */
+    virtual int32_t mGetCurrentSessionId(int32_t kind, int32_t* handle) = 0;
+    /** Describes the session of that handle: 0 or 22. */
+    virtual int32_t mGetSessionInfo(int32_t handle, tSession* session) = 0;
+    /** The members of the session (handle 0: the current game session), in member order:
+     *  0, 9, 1133. */
+    virtual int32_t mEnumeratePlayers(int32_t handle, int32_t unused1, std::vector<tPlayer*>* list,
+                                      int32_t unused2) = 0;
+    /** The player id of the member with exactly that name (an unknown handle: the current
+     *  game session), or -2. */
+    virtual int32_t mFindPlayerInSession(int32_t handle, const iString& name) = 0;
+    /** The player id of the known player with exactly that name, or -2. */
+    virtual int32_t mFindPlayer(const iString& name) = 0;
+    /** The local player's id, or -2 before mInitialize. */
+    virtual int32_t mGetMyPlayerId() = 0;
+    /** Known players minus 2, joined lobbies, joined game sessions minus 1: 0. */
+    virtual int32_t mGetCounts(int32_t* players, int32_t* lobbies, int32_t* games) = 0;
+    /** Puts the known player of that name (without regard to case) out of its session:
+     *  0, or 22 when there is none. */
+    virtual int32_t mKickPlayer(const iString& name) = 0;
 
     /** Receives and dispatches what arrived, sends what is due, keeps peers alive and times
      *  them out, for at least one pass and until ms have passed: 0, or 28 when a packet

@@ -12,6 +12,15 @@
 
 tNetEntity::~tNetEntity() = default;
 
+tSession::tSession(const iString& name, int32_t handle, uint32_t flags, int32_t maxPlayers, int32_t playerCount,
+                   const uint8_t* data, int32_t length)
+    : fName(name), fHandle(handle), fFlags(flags), fMaxPlayers(int16_t(maxPlayers)), fPlayerCount(int16_t(playerCount)) {
+    if (data && length > 0 && length <= kSessionDataSize) {
+        std::memcpy(fData, data, size_t(length));
+        fDataLength = int16_t(length);
+    }
+}
+
 tPlayer::tPlayer(const tNetPlayer& p)
     : fName(p.fName), fId(p.fId), fIsHost(p.fIsHost), fSessionHandle(p.fSessionHandle), fInfo(p.fInfo),
       fInfoA(p.fInfoA), fInfoB(p.fInfoB) {
@@ -107,7 +116,7 @@ void tNetImp::reportSessionEvent(int32_t event, const tNetSession& session) {
     if (fCallback) fCallback->mOnSessionEvent(event, session.fName, int32_t(session.fFlags), session.fHandle);
 }
 
-tNetPlayer* tNetImp::registerPlayer(tNetPlayer* player) {
+tNetPlayer* tNetImp::registerPlayer(tNetPlayer* player, bool mayMoveAddress) {
     std::unique_ptr<tNetPlayer> record(player);
     tNetPlayer* known = findPlayerByUniqueId(record->fUniqueId);
     if (known) {
@@ -117,7 +126,10 @@ tNetPlayer* tNetImp::registerPlayer(tNetPlayer* player) {
         known->fInfoA = record->fInfoA;
         known->fInfoB = record->fInfoB;
         known->fIsHost = record->fIsHost;
-        if (known->fAddress.fKind != kAddressLocal) known->fAddress = record->fAddress;
+        // A record made from a message keeps the sender's address; the known player moves
+        // there only when that is where it speaks from, or the serving side says so.
+        if (known->fAddress.fKind != kAddressLocal && (mayMoveAddress || known->fAddress.fKind == kAddressNone))
+            known->fAddress = record->fAddress;
     } else {
         if (fPlayers.size() >= kMaxKnownPlayers) {
             ++fDrops.poolLow;
@@ -134,14 +146,14 @@ tNetPlayer* tNetImp::registerPlayer(tNetPlayer* player) {
     return known;
 }
 
-tNetPlayer* tNetImp::addMember(tNetSession* session, tNetPlayer* player) {
+tNetPlayer* tNetImp::addMember(tNetSession* session, tNetPlayer* player, bool mayMoveAddress) {
     std::unique_ptr<tNetPlayer> record(player);
     for (tNetPlayer* m : session->fMembers)
         if (m->fUniqueId == record->fUniqueId) {
             m->fLastHeard = sysTicks();
             return m;
         }
-    tNetPlayer* p = registerPlayer(record.release());
+    tNetPlayer* p = registerPlayer(record.release(), mayMoveAddress);
     if (!p) return nullptr;
     p->fSessionHandle = session->fHandle;
     if (fConnectionMode == 0 && p->fId == 0) p->fId = newPlayerId();
@@ -221,6 +233,32 @@ tNetSession* tNetImp::findSessionByNetId(int32_t netId) const {
     return nullptr;
 }
 
+tNetSession* tNetImp::findSessionByOwner(int64_t uniqueId, int32_t netId) const {
+    for (const auto* list : {&fSessions, &fKnownSessions})
+        for (const auto& s : *list)
+            if (s->fUniqueId == uniqueId && s->fNetId == netId) return s.get();
+    return nullptr;
+}
+
+void tNetImp::setServerPlayer(int64_t uniqueId, const tNetAddress& address) {
+    if (fServerPlayer && fServerPlayer->fUniqueId == uniqueId) return;
+    tNetPlayer* p = registerPlayer(newPlayer(0, uniqueId, iString("_server_"), iString(), 0, 0, address), true);
+    if (!p || p == fPlayer) return;  // this machine is never its own server player
+    fServerPlayer = p;
+    if (fPlayer && fPlayer->fChannel != kNoChannel) {
+        freeChannel(fPlayer->fChannel);
+        fPlayer->fChannel = kNoChannel;
+    }
+    p->fNextPing = sysTicks() + 1000;
+    tNetStream* s = popStream();
+    if (!s) return;
+    s->mWriteInt8(34).mWriteInt64(fMachineId);
+    s->fAddress = p->fAddress;  // the server player itself, also while there is no lobby server
+    s->fTo = 0;
+    s->fFrom = 0;
+    sendMessage(2, s);
+}
+
 tNetSession* tNetImp::registerSession(tNetSession* record) {
     std::unique_ptr<tNetSession> r(record);
     uint32_t now = sysTicks();
@@ -243,7 +281,12 @@ tNetSession* tNetImp::registerSession(tNetSession* record) {
             std::memcpy(found->fData, r->fData, found->fDataLength);
             changed = true;
         }
-        if (changed) reportSessionEvent(kNetSessionChanged, *found);
+        if (changed) {
+            int32_t handle = found->fHandle;
+            reportSessionEvent(kNetSessionChanged, *found);
+            found = findSessionByHandle(handle);  // the game's callback may have left it
+            if (found && found->fServedHere) sendDescriptionToMembers(*found);
+        }
         return found;
     }
     r->fLastHeard = now;

@@ -3,12 +3,13 @@
  *  and tPlayer, the description of a player handed to the game. The records belong to one
  *  network object and are used by the thread inside it; the operations on them (ids,
  *  membership, forgetting players, choosing and taking over the host) are members of
- *  tNetImp (netimp.h). */
+ *  tNetImp (netimp.h). The game's descriptions tSession and tPlayer are in net.h. */
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "core/strings.h"
+#include "net/net.h"
 #include "net/netstream.h"
 
 constexpr uint32_t kSessionLobby = 0x40000000u;
@@ -17,12 +18,13 @@ constexpr uint32_t kSessionClosed = 0x1000u;         ///< accepts no joiners
 constexpr uint32_t kSessionHidden = 0x4000u;         ///< not listed by queries
 constexpr uint32_t kSessionEndsWithHost = 0x8000u;
 constexpr uint32_t kSessionOutlivesMembers = 0x800000u;  ///< served: stays when the last member leaves
+constexpr uint32_t kSessionKindMask = 0xFFFF0000u;     ///< set by requests, kept by updates
+constexpr uint32_t kSessionAttributeMask = 0x0000FFFFu; ///< the game's own bits
 
 constexpr uint16_t kNoChannel = 0xFFFF;
 constexpr int32_t kNoSession = -1;
 /** Player ids and session handles run from 1 to this. */
 constexpr int32_t kMaxEntityId = 0x3FFF;
-constexpr int32_t kSessionDataSize = 340;
 
 /** Base of the records: where the entity is reached, when it was last heard, its name. */
 class tNetEntity {
@@ -76,22 +78,4 @@ public:
     int32_t fHandle = 0;               ///< its handle here, the game's key
     int64_t fUniqueId = 0;             ///< the owner's unique id
     int32_t fClockOffset = 0;          ///< local time at which the session's clock read 0
-};
-
-/** A player as the game sees it. */
-class tPlayer {
-public:
-    tPlayer() = default;
-    /** The description of a known player; the IPv4 address and port only for an explicit
-     *  IPv4 address (network byte order as the address record holds them). */
-    explicit tPlayer(const tNetPlayer& p);
-    uint32_t fIpAddress = 0;
-    uint16_t fPort = 0;
-    iString fName;
-    int32_t fId = 0;
-    int32_t fIsHost = 0;
-    int32_t fSessionHandle = kNoSession;
-    iString fInfo;
-    int32_t fInfoA = 0;
-    int32_t fInfoB = 0;
 };

@@ -85,6 +85,22 @@ void tNetImp::pushStream(tNetStream* s) {
     if (s && fStreamPool) fStreamPool->push(s);
 }
 
+bool tNetImp::isFromHere(const tNetAddress& sender) const {
+    if (sender.fKind == kAddressLocal || sender.fKind == kAddressHost) return true;
+    tNetTransport* t = activeTransport();
+    return t && sender.fKind == kAddressExplicit && t->mGetLocalAddress() == sender;
+}
+
+bool tNetImp::isFromSession(const tNetSession* session, const tNetAddress& sender) const {
+    if (!session) return false;
+    if (isFromHere(sender)) return true;
+    switch (session->fAddress.fKind) {
+        case kAddressExplicit: return session->fAddress == sender;
+        case kAddressHost: return fServerPlayer && fServerPlayer->fAddress == sender;  // the lobby server
+        default: return false;  // served here: only this machine speaks for it
+    }
+}
+
 bool tNetImp::isFrom(const tNetPlayer* player, const tNetAddress& sender) const {
     if (!player) return false;
     if (sender.fKind == kAddressLocal || sender.fKind == kAddressHost) return true;  // this machine
@@ -169,6 +185,10 @@ int32_t tNetImp::mShutdown() {
     fNullPlayer.reset();
     fRepeats.clear();
     fRepeatOrder.clear();
+    fKickedIds.clear();
+    fPendingListEnds.clear();
+    fLostReliable.clear();
+    fRequestAddress = tNetAddress();
     destroyTransports();
     if (fStreamPool) fStreamsLostAtShutdown = tStreamPool::capacity() - fStreamPool->freeCount();
     fStreamPool.reset();
@@ -226,6 +246,7 @@ void tNetImp::servicePass(uint32_t now, int32_t* result) {
         if (status == kNetOk && length == 0) break;
     }
     flushAll();
+    sendDueListEnds();
     if (reached(now, fNextWalk)) {
         fNextWalk = now + kWalkMs;
         keepAliveWalk(now);
@@ -430,15 +451,6 @@ int32_t tNetImp::mReceive(int32_t* kind, int32_t* session, int32_t* to, int32_t*
     return kNetOk;
 }
 
-tNetStream* tNetImp::userMessage(int32_t type, int32_t netId, int32_t to, int32_t from, const uint8_t* data,
-                                 int32_t length) {
-    tNetStream* s = popStream();
-    if (!s) return nullptr;
-    s->mWriteInt8(type).mWriteInt32(netId).mWriteInt32(to).mWriteInt32(from);
-    if (length > 0) s->mWriteBytes(data, length);
-    return s;
-}
-
 int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, int32_t to, int32_t from,
                        const uint8_t* data, int32_t length) {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
@@ -460,7 +472,7 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
         for (int64_t id : targets) {
             tNetPlayer* p = findPlayerByUniqueId(id);
             if (!p) continue;
-            tNetStream* s = userMessage(28, 0, to, from, data, length);
+            tNetStream* s = makeUserMessage(28, 0, to, from, data, length);
             if (!s) return kNetTooFewStreams;
             s->fAddress = p->fAddress;
             sendMessage(1, s);
@@ -485,7 +497,7 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
     if (type == 25 || type == 27) {
         // To the host of the lobby or session, always in order: on this machine without a
         // lobby server, through the server's channel with one.
-        tNetStream* s = userMessage(type, session->fNetId, to, from, data, length);
+        tNetStream* s = makeUserMessage(type, session->fNetId, to, from, data, length);
         if (!s) return kNetTooFewStreams;
         s->fTo = fConnectionMode <= 1 ? 0 : to;
         s->fAddress.fKind = kAddressHost;
@@ -507,7 +519,7 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
         session = findSessionByHandle(sessionHandle);
         tNetPlayer* m = session ? findMember(session, id) : nullptr;
         if (!m) continue;
-        tNetStream* s = userMessage(type, session->fNetId, id, from, data, length);
+        tNetStream* s = makeUserMessage(type, session->fNetId, id, from, data, length);
         if (!s) return kNetTooFewStreams;
         s->fTo = id;
         s->fFrom = from;

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <set>
 #include <tuple>
 #include <deque>
 #include <functional>
@@ -48,6 +49,17 @@ struct tNetDropCounts {
     int32_t duplicate = 0;    ///< already handled
     int32_t poolLow = 0;      ///< too few free streams, or too many known players
     int32_t outOfTries = 0;   ///< sent as often as allowed without an acknowledgement
+    int32_t unknownType = 0;  ///< a type byte without a handler
+    int32_t refused = 0;      ///< over a cap, or a record that cannot be right
+};
+
+/** An end-of-list player record that waits until the member records sent before it are
+ *  acknowledged, so that it never overtakes them. */
+struct tPendingListEnd {
+    tNetAddress to;
+    int64_t ownerUniqueId = 0;
+    int32_t netId = 0;
+    std::vector<int32_t> sequences;  ///< reliable numbers of the member records
 };
 
 class tNetImp : public tNet {
@@ -69,6 +81,23 @@ public:
     static constexpr size_t kMaxKnownPlayers = 4096;
     static constexpr int32_t kMaxUserData = tNetStream::kCapacity - 13 - 5;  // header, 21 wrapper
     static constexpr uint32_t kServiceThreadSleepMs = 50;
+    /** Create, join and leave wait this long for their reply. */
+    static constexpr uint32_t kReplyWaitMs = 3000;
+    /** Create and join wait for the member list as long as its records are resent. */
+    static constexpr uint32_t kMemberListWaitMs = 20000;
+    static constexpr uint32_t kEnumerateWaitMs = 3000;
+    /** Known sessions not heard from for longer are forgotten by an enumeration. */
+    static constexpr uint32_t kStaleSessionMs = 4500;
+    static constexpr uint32_t kHostHandOverWaitMs = 3000;
+    static constexpr uint32_t kSessionEndWaitMs = 1000;
+    static constexpr size_t kMaxServers = 256;
+    /** Answers to queries (64, 80) are sent only while this many streams beyond the
+     *  reserve are free, so that a flood of queries never takes what other work needs. */
+    static constexpr int32_t kQueryAnswerMargin = 100;
+    /** A reliable (21) or sequenced (23) wrapper adds at most this many bytes. */
+    static constexpr int32_t kWrapperBytes = 5;
+    /** Kicked names are matched only when shorter than this. */
+    static constexpr size_t kKickNameLimit = 12;
 
     explicit tNetImp(const tNetOptions& options = {});
     ~tNetImp() override;
@@ -90,6 +119,38 @@ public:
     int32_t mEnumerateTransports(std::vector<iString>& names) override;
     int32_t mEnableTransport(const iString& name) override;
     int32_t mDisableTransport() override;
+
+    // Lobby and session operations (netsession.cpp).
+    int32_t mEnumerateLobbies(int32_t flags, std::vector<tSession*>* list, int32_t wait) override;
+    int32_t mCreateLobby(const iString& name, int32_t flags, const iString& password, int32_t maxPlayers) override;
+    int32_t mJoinLobby(int32_t handle, int32_t value, const iString& password) override;
+    int32_t mReserved8(int32_t a, int32_t b) override;
+    int32_t mLeaveLobby(int32_t playerId) override;
+    int32_t mEnumerateSessions(int32_t flags, std::vector<tSession*>* list, int32_t wait) override;
+    int32_t mCreateSession(const iString& name, int32_t flags, const iString& password, int32_t maxPlayers,
+                           const uint8_t* data, int32_t length) override;
+    int32_t mJoinSession(int32_t handle, int32_t value, const iString& password) override;
+    int32_t mUpdateSession(int32_t flags, const iString& password, int32_t maxPlayers, const uint8_t* data,
+                           int32_t length) override;
+    int32_t mLeaveSession(int32_t playerId) override;
+    int32_t mGetTimeSinceHeard(int32_t handle, int32_t* ms) override;
+    int32_t mGetCurrentSessionId(int32_t kind, int32_t* handle) override;
+    int32_t mGetSessionInfo(int32_t handle, tSession* session) override;
+    int32_t mEnumeratePlayers(int32_t handle, int32_t unused1, std::vector<tPlayer*>* list, int32_t unused2) override;
+    int32_t mFindPlayerInSession(int32_t handle, const iString& name) override;
+    int32_t mFindPlayer(const iString& name) override;
+    int32_t mGetMyPlayerId() override;
+    int32_t mGetCounts(int32_t* players, int32_t* lobbies, int32_t* games) override;
+    int32_t mKickPlayer(const iString& name) override;
+
+    /** Asks for sessions of the flags' kind, waits for answers when asked, forgets stale
+     *  known sessions of that kind and lists the matching ones. */
+    int32_t enumerate(const iString& appName, int32_t version, uint32_t flags, std::vector<tSession*>* list,
+                      int32_t wait);
+    int32_t create(const iString& name, uint32_t flags, const iString& password, int32_t maxPlayers,
+                   const uint8_t* data, int32_t length);
+    int32_t join(int32_t handle, int32_t value, const iString& password);
+    int32_t leave(uint32_t kind, int32_t playerId);
 
     // Seams for tests: the waiting loops call the hook between passes (a test services the
     // other instances there); the observer sees every message the dispatcher handles.
@@ -113,10 +174,12 @@ public:
                           int32_t infoB, const tNetAddress& address);
     /** Merges the record into the known player of its unique id, or keeps it under a new
      *  id; takes the record; null when it is refused (too many players, or no id free). */
-    tNetPlayer* registerPlayer(tNetPlayer* player);
+    /** A known player's address moves to the record's only with mayMoveAddress (the record
+     *  comes from that player's own address, or from the serving side's player record). */
+    tNetPlayer* registerPlayer(tNetPlayer* player, bool mayMoveAddress = false);
     /** Adds the record to the session's members (the known member of its unique id when
      *  there is one, without an event); takes the record; null when it is refused. */
-    tNetPlayer* addMember(tNetSession* session, tNetPlayer* player);
+    tNetPlayer* addMember(tNetSession* session, tNetPlayer* player, bool mayMoveAddress = false);
     int32_t removeMember(tNetSession* session, tNetPlayer* player, int32_t event);
     int32_t forgetPlayer(int64_t uniqueId);
     tNetPlayer* findPlayerById(int32_t id) const;
@@ -128,7 +191,10 @@ public:
                              int32_t handle, const tNetAddress* address) const;
     tNetSession* findSessionByHandle(int32_t handle) const;
     tNetSession* findSessionByNetId(int32_t netId) const;
-    /** Merges the record into the session it describes, or keeps it as a known session
+    tNetSession* findSessionByOwner(int64_t uniqueId, int32_t netId) const;
+    /** The machine of that unique id becomes the server player "_server_" and is greeted
+     *  (34, in order); nothing when it is the server player already. */
+    void setServerPlayer(int64_t uniqueId, const tNetAddress& address);    /** Merges the record into the session it describes, or keeps it as a known session
      *  under a new handle; takes the record; null when no handle is free. */
     tNetSession* registerSession(tNetSession* record);
     int32_t enterSession(int32_t handle);
@@ -149,6 +215,8 @@ public:
     /** A player that no longer answers is given up in every session it belongs to, or
      *  forgotten when it belongs to none. */
     void losePlayer(int64_t uniqueId);
+    void reportPlayerEvent(int32_t event, const tNetPlayer& player);
+    void reportSessionEvent(int32_t event, const tNetSession& session);
 
     // Send path (netsend.cpp).
     /** Sends or queues the stream, which the caller gives up in every case. */
@@ -170,7 +238,31 @@ public:
      *  connection for a player reached through it. Local deliveries (kinds 2 and 3) come
      *  from this machine. */
     bool isFrom(const tNetPlayer* player, const tNetAddress& sender) const;
+    /** True when the message came from where the session is served (this machine for one
+     *  served here, the lobby server for one reached through it). */
+    bool isFromSession(const tNetSession* session, const tNetAddress& sender) const;
+    /** True when the sender is this machine: a local delivery, or its own transport address. */
+    bool isFromHere(const tNetAddress& sender) const;
 
+    // Message builders (netdispatch.cpp); each gives a stream not yet addressed, or null
+    // when no stream is free or the message does not fit.
+    tNetStream* makeUserMessage(int32_t type, int32_t netId, int32_t to, int32_t from, const uint8_t* data,
+                                int32_t length);
+    tNetStream* makeJoinReply(int32_t result, int32_t playerId, int64_t uniqueId, int64_t ownerUniqueId,
+                              int32_t netId);
+    tNetStream* makeSessionDescription(int64_t recipientUniqueId, const tNetSession& session);
+    /** The end-of-list record for a null player. */
+    tNetStream* makePlayerRecord(int32_t result, int64_t ownerUniqueId, int32_t netId, const tNetPlayer* player);
+    /** Builds 81 and sends it reliably to the address; the reliable number it went under, or
+     *  -1 when it was handled here or not sent. */
+    int32_t sendPlayerRecord(int32_t result, int64_t ownerUniqueId, int32_t netId, const tNetPlayer* player,
+                             const tNetAddress& address);
+    /** One 81 per member, then the end-of-list 81 once those are acknowledged. */
+    void sendMemberList(const tNetSession& session, const tNetAddress& to);
+    /** The 65 of the session, reliably, to every member without the host flag. */
+    void sendDescriptionToMembers(const tNetSession& session);
+    /** True while at least this many streams beyond the reserve are free for answers. */
+    bool mayAnswerQuery(int32_t answers) const;
     // State. Lists keep their order; nothing here is iterated in an unordered way.
     tNetCallback* fCallback = nullptr;
     int64_t fMachineId = 0;
@@ -204,6 +296,13 @@ public:
     std::vector<std::unique_ptr<tNetPlayer>> fPlayers;
     std::vector<std::unique_ptr<tNetSession>> fKnownSessions;
     std::unique_ptr<tNetPlayer> fNullPlayer;
+    /** Unique ids this machine kicked: their joins and creates are refused until shutdown. */
+    std::set<int64_t> fKickedIds;
+    /** Where the last create, join or leave request went: only it answers (68, 70). */
+    tNetAddress fRequestAddress;
+    std::vector<tPendingListEnd> fPendingListEnds;
+    /** Reliable numbers of messages that ran out of tries since the last look. */
+    std::vector<int32_t> fLostReliable;
     std::atomic<int32_t> fServiceRunning{0};
     std::atomic<int32_t> fServiceRun{0};
 
@@ -229,13 +328,18 @@ private:
     void destroyTransports();
     int32_t newPlayerId();
     int32_t newSessionHandle();
-    /** The wire form of a user message, for one addressee. */
-    tNetStream* userMessage(int32_t type, int32_t netId, int32_t to, int32_t from, const uint8_t* data,
-                            int32_t length);
+    /** Sends the end-of-list records whose member records are all acknowledged, and gives
+     *  up those of which one ran out of tries. */
+    void sendDueListEnds();
+    /** Services the library until done() or ms have passed; false on the time-out. */
+    bool waitFor(const std::function<bool()>& done, uint32_t ms);
+    /** Waits for the session's member list, then enters it: 0, or 1242 (and the session
+     *  is left) when the list does not complete. */
+    int32_t enterWhenListed(int32_t handle);
+    /** Leaves a session whose member list never completed: a 69, and its record goes. */
+    void abandonSession(int32_t handle);
     bool seenRecently(const tNetAddress& sender, int32_t sequence, const uint8_t* inner, int32_t length,
                       uint32_t now);
-    void reportPlayerEvent(int32_t event, const tNetPlayer& player);
-    void reportSessionEvent(int32_t event, const tNetSession& session);
 
     // Handlers (netsend.cpp and netimp.cpp), the stream after the type byte.
     void onChannelOpen(tNetStream& s, const tNetAddress& sender);
@@ -249,6 +353,25 @@ private:
     void onKeepAliveAnswer(tNetStream& s, const tNetAddress& sender);
     void onServerGreeting(tNetStream& s, const tNetAddress& sender);
     void onServerGreetingAnswer(tNetStream& s, const tNetAddress& sender);
+    void onServerRecord(tNetStream& s, const tNetAddress& sender);
+    void onGoodbye(tNetStream& s, const tNetAddress& sender);
+    void onGoodbyeAck(tNetStream& s, const tNetAddress& sender);
+    void onSessionQuery(tNetStream& s, const tNetAddress& sender);
+    void onSessionDescription(tNetStream& s, const tNetAddress& sender);
+    void onCreateRequest(tNetStream& s, const tNetAddress& sender);
+    void onJoinRequest(tNetStream& s, const tNetAddress& sender);
+    void onJoinReply(tNetStream& s, const tNetAddress& sender);
+    void onLeaveNotice(tNetStream& s, const tNetAddress& sender);
+    void onLeaveReply(tNetStream& s, const tNetAddress& sender);
+    void onHostRequest(tNetStream& s, const tNetAddress& sender);
+    void onSessionNotice(tNetStream& s, const tNetAddress& sender);
+    void onPlayerListRequest(tNetStream& s, const tNetAddress& sender);
+    void onPlayerRecord(tNetStream& s, const tNetAddress& sender);
+    /** True when the sender is where this machine's last request went. */
+    bool isFromRequestAddress(const tNetAddress& sender) const;
+    /** Sends the upgrade notice of a create request from an older version. */
+    void sendUpgradeNotice(const iString& appName, int32_t currentVersion, int32_t netId, int32_t playerId,
+                           const tNetAddress& to);
     /** Sends a small unreliable message built by the caller to the address. */
     void sendPlain(tNetStream* s, const tNetAddress& to);
 

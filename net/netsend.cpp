@@ -248,6 +248,7 @@ int32_t tNetImp::flushSendQueue(std::deque<tNetStream*>& q, tNetAddress* lost, b
         if (!due(now, m->fDueTime)) continue;
         if (--m->fTriesLeft <= 0) {
             q.erase(q.begin() + std::ptrdiff_t(i));
+            if (&q == &sendQueue) fLostReliable.push_back(m->fSequence);
             *lost = m->fAddress;
             *ranOut = true;
             pushStream(m);

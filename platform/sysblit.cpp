@@ -1,6 +1,11 @@
 #include "platform/sysblit.h"
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -22,9 +27,61 @@ inline uint32_t widen565(uint32_t p, int redShift, int greenShift, int blueShift
     return (r << redShift) | (g << greenShift) | (b << blueShift) | fill;
 }
 
-/** One target row at 1x: count frame pixels from src. Built for the processor's widest
- *  vectors too, chosen when the program loads. */
-__attribute__((target_clones("avx2", "default"))) void convertRow(const SysFrameView& frame, const uint8_t* src, uint8_t* dst, int count, const SysTargetFormat& f) {
+/** The byte layouts of 32-bit targets that the vector loop below writes: green in the
+ *  second byte, red and blue in the first and third (either way round), the top byte only
+ *  the fill. Nearly every 32-bit window surface and texture is one of these. */
+enum class Layout32 { Other, RedHigh, RedLow };
+
+Layout32 layoutOf(const SysTargetFormat& f) {
+    if (f.greenShift != 8 || (f.fill & 0x00FFFFFFu) != 0) return Layout32::Other;
+    if (f.redShift == 16 && f.blueShift == 0) return Layout32::RedHigh;
+    if (f.redShift == 0 && f.blueShift == 16) return Layout32::RedLow;
+    return Layout32::Other;
+}
+
+#if defined(__x86_64__)
+// The vector loop widens RGB565 in 16-bit lanes, with no table: a channel masked (or shifted)
+// in its lane, times m with the high half kept, is the channel widened to 8 bits by
+// repeating its top bits: red (r << 11) * 264 >> 16 = r << 3 | r >> 2, green (g << 5) * 8320 >> 16 = g << 2 | g >> 4,
+// blue likewise from (b << 11). The 32-bit pixels are then the lanes' low halves (green
+// over red or blue) interleaved with their high halves (the other one and the fill).
+constexpr short kWidenRedBlue = 264, kWidenGreen = 8320;
+
+/** The pixels that the vector loop widens, sixteen at a time; returns how many it did.
+ *  Processors without its instructions take the plain loop for the whole row. */
+__attribute__((target("avx2"))) int widenRowAvx2(const uint16_t* s, uint32_t* d, int count, bool redLow, uint32_t fill) {
+    const __m256i fillHigh = _mm256_set1_epi16(short(fill >> 16));
+    const __m256i redMask = _mm256_set1_epi16(short(0xF800)), greenMask = _mm256_set1_epi16(0x07E0);
+    const __m256i redBlue = _mm256_set1_epi16(kWidenRedBlue), green = _mm256_set1_epi16(kWidenGreen);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // The 64-bit quarters in the order 0, 2, 1, 3: the in-lane unpacks below then give
+        // pixels 0-7 and 8-15 in order.
+        __m256i p = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 0xD8);
+        __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, redMask), redBlue);
+        __m256i g = _mm256_slli_epi16(_mm256_mulhi_epu16(_mm256_and_si256(p, greenMask), green), 8);
+        __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), redBlue);
+        __m256i low = _mm256_or_si256(g, redLow ? r : b), high = _mm256_or_si256(redLow ? b : r, fillHigh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_unpacklo_epi16(low, high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), _mm256_unpackhi_epi16(low, high));
+    }
+    return i;
+}
+
+std::atomic<bool> gVectorsAllowed{true};
+
+int widenRowVector(const uint16_t* s, uint32_t* d, int count, bool redLow, uint32_t fill) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!avx2 || !gVectorsAllowed.load(std::memory_order_relaxed)) return 0;
+    return widenRowAvx2(s, d, count, redLow, fill);
+}
+#else
+std::atomic<bool> gVectorsAllowed{false};
+int widenRowVector(const uint16_t*, uint32_t*, int, bool, uint32_t) { return 0; }
+#endif
+
+/** One target row at 1x: count frame pixels from src. */
+void convertRow(const SysFrameView& frame, const uint8_t* src, uint8_t* dst, int count, const SysTargetFormat& f) {
     if (frame.bits == 16 && f.bytesPerPixel == 2) {
         std::memcpy(dst, src, size_t(count) * 2);
         return;
@@ -32,9 +89,11 @@ __attribute__((target_clones("avx2", "default"))) void convertRow(const SysFrame
     if (frame.bits == 16) {
         const auto* s = reinterpret_cast<const uint16_t*>(src);
         auto* d = reinterpret_cast<uint32_t*>(dst);
+        Layout32 layout = layoutOf(f);
+        int i = layout == Layout32::Other ? 0 : widenRowVector(s, d, count, layout == Layout32::RedLow, f.fill);
         const int rs = f.redShift, gs = f.greenShift, bs = f.blueShift;
         const uint32_t fill = f.fill;
-        for (int i = 0; i < count; ++i) d[i] = widen565(s[i], rs, gs, bs, fill);
+        for (; i < count; ++i) d[i] = widen565(s[i], rs, gs, bs, fill);
         return;
     }
     if (f.bytesPerPixel == 2) {
@@ -74,7 +133,20 @@ void scaleRow(const SysFrameView& frame, const uint8_t* src, uint8_t* dst, int l
     }
 }
 
+/** Widens a row's first count pixels in place to count * times pixels, each repeated times
+ *  over. Runs from the right end, so no pixel is overwritten before it is read. */
+template <typename Pixel>
+void repeatPixels(uint8_t* row, int count, int times) {
+    auto* p = reinterpret_cast<Pixel*>(row);
+    for (int x = count - 1; x >= 0; --x) {
+        const Pixel v = p[x];
+        for (int i = times - 1; i >= 0; --i) p[x * times + i] = v;
+    }
+}
+
 }  // namespace
+
+void sysBlitAllowVectors(bool allow) { gVectorsAllowed.store(allow, std::memory_order_relaxed); }
 
 bool sysTargetFormat(int bytesPerPixel, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
                      uint32_t alphaMask, SysTargetFormat* format) {
@@ -116,6 +188,10 @@ void sysBlitRect(const SysFrameView& frame, const SysRect& to, int viewWidth, in
                        target.pixels + size_t(y - to.top) * target.pitchBytes, count, target.format);
         return;
     }
+    // A whole-number widening (the window at 2x, 3x ...) of whole frame pixels: each row is
+    // converted at 1x by the fast loop, then its pixels repeated in place.
+    const int times = viewWidth / frame.width;
+    const bool whole = times >= 2 && times * frame.width == viewWidth && to.left % times == 0 && count % times == 0;
     int previous = -1;
     for (int dy = to.top; dy <= to.bottom; ++dy) {
         int y = static_cast<int>(static_cast<long long>(dy) * frame.height / viewHeight);
@@ -125,7 +201,16 @@ void sysBlitRect(const SysFrameView& frame, const SysRect& to, int viewWidth, in
             std::memcpy(dst, dst - target.pitchBytes, size_t(count) * target.format.bytesPerPixel);
             continue;
         }
-        scaleRow(frame, pixels + size_t(y) * frame.pitchBytes, dst, to.left, to.right, viewWidth, target.format);
+        const uint8_t* src = pixels + size_t(y) * frame.pitchBytes;
+        if (whole) {
+            convertRow(frame, src + size_t(to.left / times) * frameBytes, dst, count / times, target.format);
+            if (target.format.bytesPerPixel == 2)
+                repeatPixels<uint16_t>(dst, count / times, times);
+            else
+                repeatPixels<uint32_t>(dst, count / times, times);
+        } else {
+            scaleRow(frame, src, dst, to.left, to.right, viewWidth, target.format);
+        }
         previous = y;
     }
 }

@@ -43,6 +43,10 @@ struct SysTargetView {
  *  shows frame pixel x * frameWidth / viewWidth, and likewise for rows. */
 SysRect sysScaleRect(const SysRect& r, int frameWidth, int frameHeight, int viewWidth, int viewHeight);
 
+/** Whether the copy from 16 to 32 bits may take its vector loop where the processor runs it
+ *  (the default) or only the plain one, so that tests and benchmarks can compare them. */
+void sysBlitAllowVectors(bool allow);
+
 /** Writes the target pixels of to = sysScaleRect(from, ...) from the frame. */
 void sysBlitRect(const SysFrameView& frame, const SysRect& to, int viewWidth, int viewHeight,
                  const SysTargetView& target);

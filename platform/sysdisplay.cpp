@@ -157,16 +157,33 @@ bool surfaceFormatOf(SDL_Surface* s, SysTargetFormat* format) {
     return sysTargetFormat(f->BytesPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask, format);
 }
 
+/** True when the renderer's OpenGL runs on the processor (a software rasteriser, as on a
+ *  virtual X server or a machine without a graphics driver): every present would then draw
+ *  the whole window's texture on the processor, several times the cost of writing the
+ *  changed rectangle into the window's own surface. */
+bool rendersOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
 /** Chooses how frames are shown: an accelerated renderer scales on the graphics card; without
- *  one (or when the software renderer is asked for) the window's own surface is written
- *  directly; a surface in a format this layer does not write falls back to SDL's software
- *  renderer, which converts. */
+ *  one (or when the software renderer is asked for, or the renderer's OpenGL is itself drawn
+ *  on the processor) the window's own surface is written directly; a surface in a format
+ *  this layer does not write falls back to SDL's software renderer, which converts. */
 void chooseBackend() {
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool software = wanted && SDL_strcasecmp(wanted, "software") == 0;
     if (!software) {
         gDisplay.renderer = SDL_CreateRenderer(gDisplay.window, -1, SDL_RENDERER_ACCELERATED);
-        if (gDisplay.renderer && makeTexture(gDisplay.renderer)) {
+        if (gDisplay.renderer && !rendersOnProcessor(gDisplay.renderer) && makeTexture(gDisplay.renderer)) {
             gDisplay.backend = Backend::Texture;
             return;
         }

@@ -19,8 +19,10 @@ run_target() {
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   echo "fuzz: $name for ${seconds}s"
+  # The targets' own output (a fatal exit's message on standard error, for one, at nearly
+  # every input) is dropped, so the log holds the fuzzer's and the sanitizers' reports.
   if ! build-fuzz/fuzz/fuzz_$name -artifact_prefix="$work.crash-" -max_total_time="$seconds" -rss_limit_mb=2048 \
-       -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+       -close_fd_mask=3 -print_final_stats=0 "$work" >"$work.log" 2>&1; then
     tail -50 "$work.log"
     echo "fuzz: $name FAILED (inputs that failed: $work.crash-*)"
     return 1

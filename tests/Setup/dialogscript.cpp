@@ -12,6 +12,7 @@
 #include "VRK/input.h"
 #include "VRK/window.h"
 #include "platform/sysdisplay.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void dialogExpectGoldenTopWindow(const std::string& name) {
     dialogTopWindow(&r);
     const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
     const std::vector<uint8_t> pixels = dialogFramePixels(r);
-    const std::string path = std::string(QEL2_SETUP_GOLDEN_DIR) + "/" + name + ".pgm";
+    const std::string path = std::string(testPath("QEL2_SETUP_GOLDEN_DIR")) + "/" + name + ".pgm";
     std::ostringstream header;
     header << "P5\n" << w << " " << h << "\n255\n";
     const std::string picture = header.str() + std::string(pixels.begin(), pixels.end());

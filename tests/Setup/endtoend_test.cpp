@@ -34,6 +34,7 @@
 #include "platform/sysshell.h"
 #include "platform/syssync.h"
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,7 @@ int runSetup(const std::string& prefix, const std::string& applications, const s
         sysSetLockFolder(scratch.c_str());
         msgBoxSetHook(answerBox);
         gAppActive = 1;
-        std::string program = std::string(QEL2_TEST_MEDIA_DIR) + "/setup";
+        std::string program = std::string(testPath("QEL2_TEST_MEDIA_DIR")) + "/setup";
         std::string language = "-l=English";
         char* argv[] = {program.data(), language.data(), nullptr};
         setupMain(2, argv);
@@ -222,7 +223,7 @@ TEST(SetupEndToEnd, InstallsCancelsAndUninstallsFromTheMedia) {
     const std::string prefix = scratch.path() + "/prefix";
     const std::string xdg = scratch.path() + "/xdg";
     const std::string applications = xdg + "/applications";
-    const fs::path media = QEL2_TEST_MEDIA_DIR;
+    const fs::path media = testPath("QEL2_TEST_MEDIA_DIR");
     fs::create_directories(applications);
     // The prefix as a system has it before any installation: drive C: with its Windows
     // folder and a registry.

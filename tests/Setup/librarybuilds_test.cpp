@@ -8,6 +8,7 @@
 
 #include "tests/Setup/scene/scene.h"
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<uint16_t> readFrame(const std::string& path) {
 TEST(LibraryBuilds, EightAndSixteenBitPixelsShowTheSamePicture) {
     ScratchDir scratch;
     const std::string output = scratch.path() + "/frame16.bin";
-    ASSERT_EQ(std::system((std::string(QEL2_SCENE16_PROGRAM) + " " + output).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(testPath("QEL2_SCENE16_PROGRAM")) + " " + output).c_str()), 0);
     const std::vector<uint16_t> sixteen = readFrame(output);
     const std::vector<uint16_t> eight = sceneRender();
     ASSERT_EQ(eight.size(), static_cast<size_t>(640 * 480));

@@ -12,13 +12,14 @@
 #include "platform/syssync.h"
 #include "platform/systime.h"
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
 TEST(StartupSmoke, GeneratedGameFolderLoadsAndDraws) {
     ScratchDir scratch;
     // The generated game folder: "qel2.res", "color.pal" and the fonts.
-    for (const auto& file : std::filesystem::directory_iterator(QEL2_TEST_GAME_DIR))
+    for (const auto& file : std::filesystem::directory_iterator(testPath("QEL2_TEST_GAME_DIR")))
         if (file.is_regular_file()) std::filesystem::copy_file(file.path(), file.path().filename());
     sysSetLockFolder(scratch.path().c_str());
     sysClockSetVirtual(true, 1000);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool hasSound(const std::string& path) {
 
 TEST(GameProgram, PlaysTheMenuMusicThroughTheAudioDevice) {
     ScratchDir scratch;
-    for (const fs::directory_entry& e : fs::directory_iterator(QEL2_TEST_GAME_DIR))
+    for (const fs::directory_entry& e : fs::directory_iterator(testPath("QEL2_TEST_GAME_DIR")))
         fs::create_symlink(e.path(), fs::path(scratch.path()) / e.path().filename());
     const std::string recording = scratch.path() + "/audio.raw";
     pid_t child = fork();
@@ -38,7 +39,8 @@ TEST(GameProgram, PlaysTheMenuMusicThroughTheAudioDevice) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);  // its own single-instance locks
-        execl(QEL2_PROGRAM, QEL2_PROGRAM, static_cast<char*>(nullptr));
+        const char* program = testPath("QEL2_PROGRAM");
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     bool heard = false;

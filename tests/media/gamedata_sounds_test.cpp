@@ -11,6 +11,7 @@
 #include "core/colortables.h"
 #include "core/resources.h"
 #include "media/acmstream.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t
 class GeneratedSounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(QEL2_TEST_GAME_DIR);
+        std::filesystem::current_path(testPath("QEL2_TEST_GAME_DIR"));
         InitPixelFormatFromMasks(kRed565, kGreen565, kBlue565);
         ASSERT_EQ(InitResources(), kResourceOk);
     }

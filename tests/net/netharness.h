@@ -48,12 +48,23 @@ inline uint32_t hostIp(int i) { return 0x0A000001u + uint32_t(i); }
 
 class NetHarness {
 public:
-    explicit NetHarness(int count, uint64_t seed = 1, uint32_t start = 1000) {
+    /** With loopback, the instances share this machine's own network (UDP on 127.0.0.1,
+     *  broadcasts to 127.255.255.255 on a free shared port) instead of the in-memory one. */
+    explicit NetHarness(int count, uint64_t seed = 1, uint32_t start = 1000, bool loopback = false,
+                        const char* transport = "IPX") {
         sysClockSetVirtual(true, start);
+        if (loopback) posix = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
+        SysLanPorts ports;
+        if (loopback) {
+            SysNetStatus status;
+            auto probe = posix->openUdp(SysUdpOptions{}, &status);
+            ports.broadcastPort = probe ? probe->localEndpoint().port : 0;
+        }
         for (int i = 0; i < count; ++i) {
             tNetOptions o;
-            o.net = &network.host(hostIp(i));
-            o.net->faults().reseed(seed + uint64_t(i));
+            o.net = loopback ? posix.get() : &network.host(hostIp(i));
+            if (loopback) o.lanPorts = ports;
+            else o.net->faults().reseed(seed + uint64_t(i));
             o.volumeSerial = 0x1000u + uint32_t(i);
             o.randomSeed = 77 + i;
             o.inlineTransports = true;
@@ -65,7 +76,7 @@ public:
             n.mInitialize();
             n.mSetAppInfo(iString("Qel2"), 1);
             n.mSetCallback(logs.back().get());
-            n.mEnableTransport(iString("IPX"));
+            n.mEnableTransport(iString(transport));
             int self = i;
             n.setDispatchObserver([this, self](const tNetAddress& from, const uint8_t* d, int32_t len) {
                 if (record) seen[size_t(self)].push_back({sysTicks(), from, std::vector<uint8_t>(d, d + len)});
@@ -170,6 +181,7 @@ public:
     }
 
     SysMemoryNetwork network;
+    std::unique_ptr<SysNet> posix;
     std::vector<std::unique_ptr<tNetImp>> nets;
     std::vector<std::unique_ptr<EventLog>> logs;
     std::vector<std::vector<Seen>> seen;

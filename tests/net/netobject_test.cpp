@@ -78,9 +78,12 @@ TEST(NetObject, ASilentHostIsHandedOver) {
             EXPECT_EQ(h.log(i).players.back().value, 1);
         }
         if (!(c.flags & kSessionEndsWithHost)) {
-            // The member after the host takes over and says so; the other asks it to.
+            // The member after the host takes over and says so; the other asks it to, and
+            // hears of the new host from it.
             EXPECT_EQ(h.log(1).countSession(kNetHostChanged), 1);
-            EXPECT_EQ(h.log(2).countSession(kNetHostChanged), 0);
+            EXPECT_EQ(h.log(2).countSession(kNetHostChanged), 1);
+            EXPECT_EQ(h[2].findMember(h.session(2), 2)->fIsHost, 1);
+            EXPECT_EQ(h.session(2)->fAddress, h.address(1));
             EXPECT_EQ(h[1].fPlayer->fIsHost, 1);
             EXPECT_EQ(h.session(1)->fServedHere, 1);
             EXPECT_EQ(h.session(1)->fAddress.fKind, kAddressLocal);

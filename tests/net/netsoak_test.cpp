@@ -133,8 +133,10 @@ TEST(NetSoak, APeerThatHearsNothingIsReportedLostOnceWithinTheResendSpan) {
     EXPECT_EQ(h.log(0).countPlayer(kNetPlayerSilent), 1);
     EXPECT_EQ(h.log(0).players.back().value, 3);
     EXPECT_LE(lostAt - start, 20000u);
-    // The instance that still hears it keeps it.
-    EXPECT_NE(h[1].findMember(h.session(1), 3), nullptr);
+    // The serving instance tells the other member, which lets it go as having left.
+    h.run(3000, 5);
+    EXPECT_EQ(h[1].findMember(h.session(1), 3), nullptr);
+    EXPECT_EQ(h.log(1).countPlayer(kNetPlayerLeft), 1);
 }
 
 TEST(NetThreads, TheServiceThreadRunsBesideAThreadThatSendsAndOneThatReceives) {

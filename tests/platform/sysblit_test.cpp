@@ -123,16 +123,25 @@ TEST(DisplayBlit, Copies16BitPixelsOfTheRectangleOnlyAtEachScale) {
 TEST(DisplayBlit, FractionalScaleShowsTheNearestFramePixel) {
     std::vector<uint16_t> f = frame16();
     SysFrameView frame{f.data(), kW * 2, 16, kW, kH, nullptr};
-    const int vw = 13, vh = 8;  // neither a whole multiple nor the frame's aspect
-    auto whole = blit<uint16_t>(frame, SysRect{0, 0, kW - 1, kH - 1}, vw, vh, kRgb565);
-    for (int y = 0; y < vh; ++y)
-        for (int x = 0; x < vw; ++x) EXPECT_EQ(whole[y * vw + x], f[(y * kH / vh) * kW + x * kW / vw]) << x << "," << y;
-    // A part written on its own gives the same pixels as the whole frame there.
-    const SysRect r{3, 2, 6, 4};
-    auto part = blit<uint16_t>(frame, r, vw, vh, kRgb565);
-    SysRect to = sysScaleRect(r, kW, kH, vw, vh);
-    for (int y = to.top; y <= to.bottom; ++y)
-        for (int x = to.left; x <= to.right; ++x) EXPECT_EQ(part[y * vw + x], whole[y * vw + x]) << x << "," << y;
+    struct View {
+        int width, height;
+    };
+    // Neither a whole multiple nor the frame's aspect; a whole multiple across only; the
+    // frame's aspect at a fractional scale.
+    for (View view : {View{13, 8}, View{kW * 2, 9}, View{12, 9}}) {
+        const int vw = view.width, vh = view.height;
+        auto whole = blit<uint16_t>(frame, SysRect{0, 0, kW - 1, kH - 1}, vw, vh, kRgb565);
+        for (int y = 0; y < vh; ++y)
+            for (int x = 0; x < vw; ++x)
+                EXPECT_EQ(whole[y * vw + x], f[(y * kH / vh) * kW + x * kW / vw]) << vw << ":" << x << "," << y;
+        // A part written on its own gives the same pixels as the whole frame there.
+        const SysRect r{3, 2, 6, 4};
+        auto part = blit<uint16_t>(frame, r, vw, vh, kRgb565);
+        SysRect to = sysScaleRect(r, kW, kH, vw, vh);
+        for (int y = to.top; y <= to.bottom; ++y)
+            for (int x = to.left; x <= to.right; ++x)
+                EXPECT_EQ(part[y * vw + x], whole[y * vw + x]) << vw << ":" << x << "," << y;
+    }
 }
 
 TEST(DisplayBlit, EightBitPixelsGoThroughThePaletteInTheTargetsFormat) {
@@ -158,4 +167,31 @@ TEST(DisplayBlit, EightBitPixelsGoThroughThePaletteInTheTargetsFormat) {
             }
         }
     }
+}
+
+TEST(DisplayBlit, WideRowsWidenEveryPixelValueInEachChannelOrder) {
+    // Rows long enough for the vector loops, starting at an odd pixel and ending with a
+    // tail that they leave to the plain loop; every 16-bit value appears. The vector loop (where
+    // the processor runs it) gives the plain loop's pixels.
+    constexpr int kWide = 1024 + 5, kRows = 65536 / 1024 + 1;
+    std::vector<uint16_t> f(size_t(kWide) * kRows);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<uint16_t>(i * 40503u);
+    SysFrameView frame{f.data(), kWide * 2, 16, kWide, kRows, nullptr};
+    const SysTargetFormat formats[] = {kXrgb, kArgb, {4, 0, 8, 16, 0}, {4, 0, 8, 16, 0xFF000000u}, {4, 24, 16, 8, 0xFFu}};
+    const SysRect r{1, 0, kWide - 1, kRows - 1};
+    for (bool vectors : {false, true}) {
+        sysBlitAllowVectors(vectors);
+        for (const SysTargetFormat& format : formats) {
+            std::vector<uint32_t> target(f.size(), 0x5A5A5A5Au);
+            sysBlitRect(frame, r, kWide, kRows, SysTargetView{reinterpret_cast<uint8_t*>(&target[1]), kWide * 4, format});
+            for (int y = 0; y < kRows; ++y) {
+                EXPECT_EQ(target[size_t(y) * kWide], 0x5A5A5A5Au) << y;
+                for (int x = 1; x < kWide; ++x) {
+                    size_t at = size_t(y) * kWide + x;
+                    ASSERT_EQ(target[at], widened(f[at], format)) << vectors << ":" << format.redShift << ":" << x << "," << y;
+                }
+            }
+        }
+    }
+    sysBlitAllowVectors(true);
 }

@@ -5,13 +5,14 @@
 #include "core/resources.h"
 #include "tests/support/exitcatch.h"
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 #include "world/unitcatalogue.h"
 
 namespace {
 
 TEST(BaseValuesResource, LoadFromTheGeneratedResourceFile) {
     ScratchDir scratch;
-    std::filesystem::copy_file(std::filesystem::path(QEL2_TEST_GAME_DIR) / "qel2.res", "qel2.res");
+    std::filesystem::copy_file(std::filesystem::path(testPath("QEL2_TEST_GAME_DIR")) / "qel2.res", "qel2.res");
     ASSERT_EQ(InitResources(), kResourceOk);
     ClearBaseUnitValues();
     LoadBaseUnitValues();

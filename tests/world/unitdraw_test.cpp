@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "world/gamestate.h"
 #include "tests/support/scratch.h"
+#include "tests/support/testpaths.h"
 #include "tests/world/worldkit.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
@@ -26,7 +27,7 @@ class UnitDrawTest : public WorldKit {
 protected:
     void SetUp() override {
         WorldKit::SetUp();
-        std::filesystem::copy_file(std::filesystem::path(QEL2_TEST_GAME_DIR) / "qel2.res", "qel2.res");
+        std::filesystem::copy_file(std::filesystem::path(testPath("QEL2_TEST_GAME_DIR")) / "qel2.res", "qel2.res");
         ASSERT_EQ(InitResources(), kResourceOk);
         fBuffer.assign(size_t(kSide) * kSide, kWhite);
         gBlitTarget.pixels = fBuffer.data();

@@ -4,12 +4,13 @@
 #include <sstream>
 
 #include "core/ticks.h"
+#include "tests/support/testpaths.h"
 
 #include "ai/taskmanager.h"
 #include "world/mapstate.h"
 
 std::string DefaultAttribsText() {
-    std::ifstream in(QEL2_DATA_DIR "/attribs.txt", std::ios::binary);
+    std::ifstream in(std::string(testPath("QEL2_DATA_DIR")) + "/attribs.txt", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
