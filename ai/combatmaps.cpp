@@ -1,8 +1,450 @@
 #include "ai/combatmaps.h"
 
+#include <algorithm>
+
+#include "ai/planner.h"
+#include "ai/task.h"
+#include "world/attackrules.h"
+#include "world/building.h"
+#include "world/computerplayer.h"
+#include "world/gamestate.h"
+#include "world/lineofsight.h"
+#include "world/mapstate.h"
+#include "world/neighbours.h"
+#include "world/teamlayers.h"
+#include "world/teams.h"
+#include "world/unit.h"
+#include "world/unitcatalogue.h"
+#include "world/unitlists.h"
+#include "world/unittype.h"
+#include "world/unitvalues.h"
+
 CombatMaps gCombatMaps[kCombatTeamCount];
 
-// No record holds grids yet: each answers as an unused record does.
-int16_t CombatMaps::getThreat(const UNITINFO*, int16_t, int16_t) const { return 0; }
+namespace {
 
-bool CombatMaps::isCovered(const UNITINFO*, int16_t, int16_t) const { return false; }
+constexpr int32_t kFighter = 59, kCorvette = 53, kSpawn = 97;
+constexpr int32_t kLandMine = 29, kSeaMine = 30, kSubmarine = 55, kAlienSubmarine = 100, kApc = 48;
+constexpr int32_t kInfiltrator = 49, kPsiSpawn = 96;
+/** Unit-flag masks of the warned units: air units; land and sea units. */
+constexpr uint32_t kAirUnits = kMobileAirUnit;
+constexpr uint32_t kSurfaceUnits = kMobileLandUnit | kMobileSeaUnit;
+/** Status bits that keep a unit's fire off the maps. */
+constexpr uint16_t kSilencedStatus = kStatusDisabled | kStatusFrozen | kStatusUpgrading | kStatusOffMap;
+/** Detection maps of the team records: sight, radar (units in flight), sonar, agents. */
+enum DetectionMap { kSightMap = 0, kRadarMap = 1, kSonarMap = 2, kAgentMap = 3 };
+constexpr int16_t kMaxThreat = 32767;
+
+bool canHitAir(int32_t type) { return CanTypeAttackType(type, kFighter); }
+bool canHitSurface(int32_t type) { return CanTypeAttackType(type, kCorvette); }
+bool isAirType(int32_t type) { return IsValidUnitType(type) && (gUnitTypes[type].flags & kMobileAirUnit); }
+
+int16_t x16(uint32_t square) { return int16_t(square & 0xFFFF); }
+int16_t y16(uint32_t square) { return int16_t(square >> 16); }
+
+/** Adds the delta to a 16-bit cover or count cell; the sums wrap alike when they are taken
+ *  off again, so adding and removing stay exact. */
+void addWrapped(int16_t& cell, int32_t delta) { cell = int16_t(uint16_t(uint16_t(cell) + uint16_t(delta))); }
+
+/** Warns the map team's units of the kind on the square: they may have come into range. */
+void warnUnitsAt(uint32_t square, int16_t mapTeam, uint32_t mask) {
+    const SmartList* units = gUnitsBySquare.findUnitsAt(x16(square), y16(square));
+    if (!units) return;
+    std::vector<SmartPointer> warned;
+    for (ListNode* node = units->head(); node; node = node->nextNode()) {
+        UNITINFO* unit = node->item.as<UNITINFO>();
+        if (unit->team == mapTeam && (unit->flags & mask)) warned.emplace_back(unit);
+    }
+    for (SmartPointer& unit : warned) CheckRetreat(unit.as<UNITINFO>());
+}
+
+/** Adds a delta to a 16-bit grid on every square in sight. */
+class DefenseChangeClass : public LineOfSightClass {
+public:
+    DefenseChangeClass(ShortGrid& grid, int32_t delta) : fGrid(grid), fDelta(delta) {}
+    void visitSquare(uint32_t square, int32_t highestSlope, int32_t slope) override {
+        if (slope < highestSlope || !fGrid.contains(x16(square), y16(square))) return;
+        change(square);
+    }
+
+protected:
+    virtual void change(uint32_t square) { addWrapped(fGrid.at(x16(square), y16(square)), fDelta); }
+    ShortGrid& fGrid;
+    int32_t fDelta;
+};
+
+/** As DefenseChangeClass, warning the map team's units of the kind on a square that comes
+ *  under enemy fire. */
+class CombatChangeClass : public DefenseChangeClass {
+public:
+    CombatChangeClass(ShortGrid& grid, int32_t delta, int16_t mapTeam, uint32_t mask)
+        : DefenseChangeClass(grid, delta), fTeam(mapTeam), fMask(mask) {}
+
+protected:
+    void change(uint32_t square) override {
+        int16_t& cell = fGrid.at(x16(square), y16(square));
+        if (cell == 0) warnUnitsAt(square, fTeam, fMask);
+        addWrapped(cell, fDelta);
+    }
+
+private:
+    int16_t fTeam;
+    uint32_t fMask;
+};
+
+/** Adds damage and weight to a threat grid on every visited square (no sight test). */
+class ThreatChangeClass : public LineOfSightClass {
+public:
+    ThreatChangeClass(PairGrid& grid, uint32_t mask, int32_t damage, int32_t weight, int16_t mapTeam)
+        : fGrid(grid), fMask(mask), fDamage(damage), fWeight(weight), fTeam(mapTeam) {}
+    void visitSquare(uint32_t square, int32_t, int32_t) override {
+        const int x = x16(square), y = y16(square);
+        if (!fGrid.contains(x, y)) return;
+        PairGrid::Cell& cell = fGrid.at(x, y);
+        if (cell.damage == 0) warnUnitsAt(square, fTeam, fMask);
+        cell.damage += fDamage;
+        cell.weight += fWeight;
+    }
+
+private:
+    PairGrid& fGrid;
+    uint32_t fMask;
+    int32_t fDamage;
+    int32_t fWeight;
+    int16_t fTeam;
+};
+
+/** The team's detection map by number. */
+const std::vector<uint8_t>& detectionMap(int team, int map) {
+    const TeamRecord& record = gTeams[team];
+    switch (map) {
+        case kRadarMap: return record.radar_counts;
+        case kSonarMap: return record.sonar_counts;
+        case kAgentMap: return record.agent_counts;
+        default: return record.sight_counts;
+    }
+}
+
+/** Whether the unit's values it was built with, or the team's current ones. */
+const UnitValues* valuesOf(const UNITINFO* unit) {
+    if (const UnitValues* values = unit->base_values.as<UnitValues>()) return values;
+    return unit->team < kTeamSlotCount ? GetUnitValues(gTeams[unit->team], unit->unit_type) : nullptr;
+}
+
+/** Whether a computer team's planner counts the other team as an enemy. */
+bool isEnemyOf(int team, int other) {
+    return team >= 0 && team < kPlayerTeamCount && gComputerPlayers[team].isHostileTo(other);
+}
+
+}  // namespace
+
+void PairGrid::resetToMap() {
+    const size_t width = size_t(std::max<int>(gMapWidth, 0)), height = size_t(std::max<int>(gMapHeight, 0));
+    if (fColumns.size() != width || (width > 0 && fColumns[0].size() != height)) {
+        fColumns.assign(width, std::vector<Cell>(height));
+        return;
+    }
+    for (std::vector<Cell>& column : fColumns) std::fill(column.begin(), column.end(), Cell());
+}
+
+void ShortGrid::resize(int16_t width, int16_t height, int16_t value) {
+    width = std::max<int16_t>(width, 0);
+    height = std::max<int16_t>(height, 0);
+    if (width != fWidth || height != fHeight) {
+        fColumns.assign(size_t(width), std::vector<int16_t>(size_t(height), value));
+        fWidth = width;
+        fHeight = height;
+        return;
+    }
+    for (std::vector<int16_t>& column : fColumns) std::fill(column.begin(), column.end(), value);
+}
+
+void InitCombatMaps() {
+    for (CombatMaps& maps : gCombatMaps) maps.release();
+}
+
+void DestroyCombatMaps() { InitCombatMaps(); }
+
+void CombatMaps::reset(int16_t slot) {
+    const uint8_t kind = TeamKindOf(slot);
+    if (slot < 0 || slot >= kCombatTeamCount || (kind != kTeamLocalHuman && kind != kTeamComputer)) {
+        team = -1;
+        return;
+    }
+    team = slot;
+    isComputerTeam = kind == kTeamComputer;
+    for (PairGrid* grid : {&airThreatFromAir, &surfaceThreatFromAir, &airThreatFromSurface, &surfaceThreatFromSurface}) {
+        grid->resetToMap();
+    }
+    for (ShortGrid* grid : {&antiAirCover, &antiSurfaceCover, &antiSurfaceCount, &antiAirCount}) {
+        grid->resize(gMapWidth, gMapHeight, 0);
+    }
+    // The grids are empty: what the units had on them is added again by their next update.
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits}) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            node->item.as<UNITINFO>()->combat_footprints[slot].applied = 0;
+        }
+    }
+}
+
+void CombatMaps::release() {
+    team = -1;
+    isComputerTeam = 0;
+    for (PairGrid* grid : {&airThreatFromAir, &surfaceThreatFromAir, &airThreatFromSurface, &surfaceThreatFromSurface}) {
+        grid->free();
+    }
+    for (ShortGrid* grid : {&antiAirCover, &antiSurfaceCover, &antiSurfaceCount, &antiAirCount}) grid->free();
+}
+
+CombatFootprint ComputeCombatFootprint(const UNITINFO* unit, uint32_t square, int viewingTeam) {
+    CombatFootprint footprint;
+    footprint.square = square;
+    if (!unit || unit->attack == 0 || (unit->status & kSilencedStatus) || unit->id == kNoUnitId) return footprint;
+    const int32_t type = unit->unit_type;
+    const bool mine = type == kLandMine || type == kSeaMine;
+    const bool knows = viewingTeam == kAlienTeam ? !mine
+                                                 : viewingTeam >= 0 && viewingTeam < kTeamSlotCount &&
+                                                       unit->visible_to[viewingTeam] != 0;
+    const bool hidden = (unit->status & kStatusStealthy) || type == kSubmarine || type == kAlienSubmarine;
+    if (!knows && hidden) return footprint;
+    if (unit->team != viewingTeam && TeamKindOf(viewingTeam) == kTeamComputer && !isEnemyOf(viewingTeam, unit->team)) {
+        return footprint;
+    }
+    const UnitValues* values = valuesOf(unit);
+    const int32_t rounds = std::max<int32_t>(values ? values->rounds : 1, 1);
+    const int32_t range = values ? values->range : 0;
+    const int32_t speed = unit->max_speed;
+    const bool movesAndFires = values && values->move_and_fire;
+    footprint.applied = 1;
+    footprint.attack = unit->attack;
+    const int32_t nearRadius = unit->team == viewingTeam ? std::max<int32_t>(range - 3, 1) : range;
+    int32_t farRadius = nearRadius;
+    int32_t farWeight = 2 * rounds;
+    int32_t nearWeight = 0;
+    if (gPlayMode == kPlayRealTime) {
+        nearWeight = 4 * rounds - (unit->fire_delay != 0 ? 2 : 0);
+        farRadius += speed / 2;
+    } else {
+        nearWeight = 2 * (int32_t(unit->shots) + 2 * rounds);
+        farRadius += movesAndFires ? speed / 2 : (speed + 1) * (rounds - 1) / rounds;
+    }
+    if (!movesAndFires) farWeight = rounds;
+    nearWeight -= farWeight;
+    footprint.nearRadius = int16_t(nearRadius);
+    footprint.farRadius = int16_t(farRadius);
+    footprint.nearWeight = int16_t(nearWeight);
+    footprint.farWeight = int16_t(farWeight);
+    return footprint;
+}
+
+void CombatMaps::applyFootprint(int32_t unitType, int unitTeam, CombatFootprint& footprint, bool adding) {
+    if (team < 0) {
+        footprint.applied = 0;
+        return;
+    }
+    const int32_t s = adding ? 1 : -1;
+    const int32_t w1 = s * footprint.nearWeight, w2 = s * footprint.farWeight;
+    const int32_t d1 = int32_t(footprint.attack) * w1, d2 = int32_t(footprint.attack) * w2;
+    const bool airHit = canHitAir(unitType), surfaceHit = canHitSurface(unitType);
+    const uint32_t centre = footprint.square;
+    if (unitTeam == team) {
+        for (const auto& [hits, cover] : {std::pair{airHit, &antiAirCover}, std::pair{surfaceHit, &antiSurfaceCover}}) {
+            if (!hits) continue;
+            DefenseChangeClass(*cover, d1).scan(centre, footprint.nearRadius, true);
+            DefenseChangeClass(*cover, d2).scan(centre, footprint.farRadius, false);
+        }
+        return;
+    }
+    const bool airUnit = isAirType(unitType);
+    if (airHit) {
+        PairGrid& grid = airUnit ? airThreatFromAir : airThreatFromSurface;
+        ThreatChangeClass(grid, kAirUnits, d1, w1, team).scan(centre, footprint.nearRadius, false);
+        ThreatChangeClass(grid, kAirUnits, d2, w2, team).scan(centre, footprint.farRadius, false);
+        CombatChangeClass(antiAirCount, s, team, kAirUnits).scan(centre, footprint.nearRadius, false);
+    }
+    if (surfaceHit) {
+        PairGrid& grid = airUnit ? surfaceThreatFromAir : surfaceThreatFromSurface;
+        const bool lineOfFire = IsValidUnitType(unitType) && (gUnitTypes[unitType].flags & kDirectFire);
+        ThreatChangeClass(grid, kSurfaceUnits, d1, w1, team).scan(centre, footprint.nearRadius, lineOfFire);
+        ThreatChangeClass(grid, kSurfaceUnits, d2, w2, team).scan(centre, footprint.farRadius, false);
+        CombatChangeClass(antiSurfaceCount, s, team, kSurfaceUnits).scan(centre, footprint.nearRadius, lineOfFire);
+    }
+}
+
+void CombatFootprint::update(UNITINFO* unit, uint32_t atSquare, int viewingTeam) {
+    if (!unit || viewingTeam < 0 || viewingTeam >= kCombatTeamCount) return;
+    CombatFootprint next = ComputeCombatFootprint(unit, atSquare, viewingTeam);
+    if (!next.sameContribution(*this)) {
+        CombatMaps& maps = gCombatMaps[viewingTeam];
+        if (next.applied) maps.applyFootprint(unit->unit_type, unit->team, next, true);
+        if (applied) maps.applyFootprint(unit->unit_type, unit->team, *this, false);
+    }
+    attack = next.attack;
+    square = next.square;
+    nearRadius = next.nearRadius;
+    nearWeight = next.nearWeight;
+    farRadius = next.farRadius;
+    farWeight = next.farWeight;
+    applied = next.applied;
+    known = 1;
+}
+
+void CombatFootprint::remove(UNITINFO* unit, int viewingTeam) {
+    if (!unit || !applied || viewingTeam < 0 || viewingTeam >= kCombatTeamCount) return;
+    gCombatMaps[viewingTeam].applyFootprint(unit->unit_type, unit->team, *this, false);
+    applied = 0;
+}
+
+void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
+                   int16_t armor) {
+    for (int i = 0; i < window.width(); ++i) {
+        for (int j = 0; j < window.height(); ++j) {
+            int16_t& value = window.at(i, j);
+            const int x = x0 + i, y = y0 + j;
+            if (value < 0 || !threat.contains(x, y)) continue;
+            const PairGrid::Cell& cell = threat.at(x, y);
+            if (cell.damage <= 0) continue;
+            const int64_t shield = int64_t(armor) * cell.weight;
+            const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
+            const int64_t c = std::max<int64_t>((cover.contains(x, y) ? cover.at(x, y) : 0) - shield, 1);
+            const int64_t v = std::min<int64_t>(d * 8 / c, kMaxThreat);
+            value = std::max<int16_t>(value, int16_t(v));
+        }
+    }
+}
+
+void CombatMaps::markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags, bool known, ShortGrid& window,
+                                    int16_t x0, int16_t y0) const {
+    if (t < 0 || t >= kPlayerTeamCount || gTeams[t].kind == kTeamNone || t == team) return;
+    if (isComputerTeam && !isEnemyOf(team, t)) return;
+    auto mark = [&](int map, auto&& also) {
+        const std::vector<uint8_t>& counts = detectionMap(t, map);
+        for (int i = 0; i < window.width(); ++i) {
+            for (int j = 0; j < window.height(); ++j) {
+                const int x = x0 + i, y = y0 + j;
+                if (!IsOnMap(x, y)) continue;
+                const size_t index = size_t(y) * size_t(gMapWidth) + size_t(x);
+                if (index < counts.size() && counts[index] != 0 && also(x, y, window.at(i, j))) window.at(i, j) = 0;
+            }
+        }
+    };
+    auto any = [](int, int, int16_t) { return true; };
+    if (!known) {
+        if (unitType == kApc || unitType == kSubmarine || unitType == kAlienSubmarine) {
+            mark(kSonarMap, any);
+            mark(kSightMap, [](int x, int y, int16_t) { return GetEffectiveTerrain(x, y) != kTerrainWater; });
+            return;
+        }
+        if (unitType == kInfiltrator || unitType == kPsiSpawn) {
+            mark(kAgentMap, any);
+            return;
+        }
+        if (unitType == kSpawn) {
+            mark(kAgentMap, any);
+            mark(kSightMap, [](int, int, int16_t value) { return value != kThreatInSpawnNest; });
+            return;
+        }
+    }
+    mark((unitFlags & kHovering) ? kRadarMap : kSightMap, any);
+}
+
+void CombatMaps::fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo,
+                            ShortGrid& window, int16_t x0, int16_t y0, int16_t x1, int16_t y1) const {
+    window.resize(int16_t(x1 - x0), int16_t(y1 - y0), kThreatUndetected);
+    if (team < 0) return;
+    if (unitType == kSpawn) {
+        const MapByteGrid& nest = gTeamLayers[team].spawn;
+        for (int i = 0; i < window.width(); ++i) {
+            for (int j = 0; j < window.height(); ++j) {
+                if (nest.contains(x0 + i, y0 + j) && nest[x0 + i][y0 + j]) window.at(i, j) = kThreatInSpawnNest;
+            }
+        }
+    }
+    for (int t = 0; t < kPlayerTeamCount; ++t) markEnemyDetection(t, unitType, unitFlags, knownTo[t], window, x0, y0);
+    if (isAirType(unitType)) {
+        CombineThreat(window, x0, y0, airThreatFromAir, antiAirCover, armor);
+        CombineThreat(window, x0, y0, airThreatFromSurface, antiSurfaceCover, armor);
+    } else {
+        CombineThreat(window, x0, y0, surfaceThreatFromAir, antiAirCover, armor);
+        CombineThreat(window, x0, y0, surfaceThreatFromSurface, antiSurfaceCover, armor);
+    }
+}
+
+void CombatMaps::buildThreatGrid(const UNITINFO* unit, ShortGrid& window, int16_t x0, int16_t y0, int16_t x1,
+                                 int16_t y1) const {
+    bool knownTo[kPlayerTeamCount] = {};
+    if (!unit) {
+        window.resize(int16_t(x1 - x0), int16_t(y1 - y0), kThreatUndetected);
+        return;
+    }
+    for (int t = 0; t < kPlayerTeamCount; ++t) knownTo[t] = unit->visible_to[t] != 0 || unit->spotted_by[t] != 0;
+    fillWindow(unit->unit_type, unit->flags, unit->armor, knownTo, window, x0, y0, x1, y1);
+}
+
+int16_t CombatMaps::buildTypeThreatGrid(int32_t unitType, ShortGrid& window, int16_t x0, int16_t y0, int16_t x1,
+                                        int16_t y1) const {
+    const bool knownTo[kPlayerTeamCount] = {};
+    if (team < 0) {
+        window.resize(int16_t(x1 - x0), int16_t(y1 - y0), kThreatUndetected);
+        return -1;
+    }
+    const UnitValues* values = IsValidUnitType(unitType) ? GetUnitValues(gTeams[team], unitType) : nullptr;
+    const uint32_t flags = IsValidUnitType(unitType) ? gUnitTypes[unitType].flags : 0;
+    fillWindow(unitType, flags, values ? values->armor : 0, knownTo, window, x0, y0, x1, y1);
+    return 0;
+}
+
+int16_t CombatMaps::getThreat(const UNITINFO* unit, int16_t x, int16_t y) const {
+    if (team < 0 || !unit) return kThreatNone;
+    ShortGrid window;
+    buildThreatGrid(unit, window, x, y, int16_t(x + 1), int16_t(y + 1));
+    return window.at(0, 0);
+}
+
+bool CombatMaps::isCovered(const UNITINFO* unit, int16_t x, int16_t y) const {
+    if (team < 0 || !unit) return false;
+    const ShortGrid& count = (unit->flags & kMobileAirUnit) ? antiAirCount : antiSurfaceCount;
+    return count.contains(x, y) && count.at(x, y) != 0;
+}
+
+// What the world and the path search ask of the combat maps.
+
+void ResetCombatMaps(int team) {
+    if (team >= 0 && team < kCombatTeamCount) gCombatMaps[team].reset(int16_t(team));
+}
+
+void UpdateCombatFootprint(UNITINFO* unit, uint32_t square, int team) {
+    if (unit && team >= 0 && team < kCombatTeamCount) unit->combat_footprints[team].update(unit, square, team);
+}
+
+void RemoveCombatFootprint(UNITINFO* unit, int team) {
+    if (unit && team >= 0 && team < kCombatTeamCount) unit->combat_footprints[team].remove(unit, team);
+}
+
+int16_t GetCombatThreat(int team, const UNITINFO* unit, int16_t x, int16_t y) {
+    return team >= 0 && team < kCombatTeamCount ? gCombatMaps[team].getThreat(unit, x, y) : kThreatNone;
+}
+
+void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, int left, int top, int right,
+                           int bottom) {
+    if (caution <= 0 || !unit || !IsComputerTeam(unit->team) || unit->team >= kCombatTeamCount) return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min<int>(right, gMapWidth);
+    bottom = std::min<int>(bottom, gMapHeight);
+    if (left >= right || top >= bottom) return;
+    ShortGrid window;
+    gCombatMaps[unit->team].buildThreatGrid(unit, window, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
+    const int16_t limit = caution == kCautionHighest ? 1 : 4;
+    for (int i = 0; i < window.width(); ++i) {
+        for (int j = 0; j < window.height(); ++j) {
+            if (window.at(i, j) >= limit && grid.contains(left + i, top + j)) grid[left + i][top + j] = 0;
+        }
+    }
+}
+
+bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution) {
+    if (!unit || caution == 0 || !IsComputerTeam(unit->team) || unit->team >= kCombatTeamCount) return false;
+    const int16_t threat = gCombatMaps[unit->team].getThreat(unit, int16_t(x), int16_t(y));
+    return threat >= (caution == kCautionHighest ? 1 : 16);
+}

@@ -1,27 +1,127 @@
-/** @file combatmaps.h Each computer or local human team's combat maps: how much enemy fire
- *  reaches a unit on a square and whether an enemy weapon able to hit it covers the square.
- *  The grids and the footprints that fill them are not part of this build yet: every record
- *  answers as an unused one does (no threat, not covered), so nothing retreats on a threat.
- *  Main thread only. */
+/** @file combatmaps.h Each team's combat maps (for the teams played at this machine: local
+ *  humans and computer teams): map-sized grids of how much enemy fire reaches a unit on a
+ *  square and how well the team's own units cover it, kept up to date by the units' combat
+ *  footprints (world/combatfootprint.h), one per unit and team, moved by line-of-sight
+ *  scans. Readers ask for one square's threat or a window of threats, which also takes in
+ *  which enemy teams would detect the unit at all. The threats steer retreats, paths and
+ *  attack squares. The world reaches the maps through ResetCombatMaps,
+ *  UpdateCombatFootprint, RemoveCombatFootprint and GetCombatThreat (neighbours.h,
+ *  computerplayer.h); the path search through MaskThreatenedSquares. Main thread only. */
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "world/combatfootprint.h"
 
+class MapByteGrid;
 class UNITINFO;
+
+/** Threat values: no enemy would detect the unit; a Spawn inside its team's spawn nest;
+ *  detected but out of enemy fire. 1 and above is the threat level. */
+constexpr int16_t kThreatUndetected = -32000;
+constexpr int16_t kThreatInSpawnNest = -16000;
+constexpr int16_t kThreatNone = 0;
+
+/** A grid of damage and weight sums (32 bits each, so a crowded map never wraps a sum
+ *  negative), kept as columns. */
+class PairGrid {
+public:
+    struct Cell {
+        int32_t damage = 0;
+        int32_t weight = 0;
+    };
+    /** Sizes the grid to the map (reallocating only when the size changed) and zeroes it. */
+    void resetToMap();
+    void free() { fColumns.clear(); }
+    bool contains(int x, int y) const {
+        return x >= 0 && y >= 0 && x < int(fColumns.size()) && y < int(fColumns[size_t(x)].size());
+    }
+    Cell& at(int x, int y) { return fColumns[size_t(x)][size_t(y)]; }
+    const Cell& at(int x, int y) const { return fColumns[size_t(x)][size_t(y)]; }
+
+private:
+    std::vector<std::vector<Cell>> fColumns;
+};
+
+/** A grid of 16-bit cells kept as columns: the cover and count grids, and the threat window
+ *  whose cell [i][j] stands for square (x0 + i, y0 + j). */
+class ShortGrid {
+public:
+    /** An empty grid. */
+    void clear() { fColumns.clear(), fWidth = 0, fHeight = 0; }
+    void free() { clear(); }
+    /** Reallocates when the size differs and fills every cell with the value. */
+    void resize(int16_t width, int16_t height, int16_t value);
+    int16_t width() const { return fWidth; }
+    int16_t height() const { return fHeight; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < fWidth && y < fHeight; }
+    int16_t& at(int x, int y) { return fColumns[size_t(x)][size_t(y)]; }
+    int16_t at(int x, int y) const { return fColumns[size_t(x)][size_t(y)]; }
+
+private:
+    std::vector<std::vector<int16_t>> fColumns;
+    int16_t fWidth = 0;
+    int16_t fHeight = 0;
+};
 
 /** One team slot's combat maps. */
 class CombatMaps {
 public:
+    /** Binds the record to the team when it is a local human or computer team (grids sized
+     *  to the map and zeroed, every unit's footprint for the team marked not applied, so
+     *  that the next update adds it again); any other kind: not in use. */
+    void reset(int16_t slot);
+    /** Not in use; every grid freed (a game ends). */
+    void release();
+    /** Puts the footprint of a unit of the type and team on the grids or takes it off; an
+     *  unused record only clears the footprint's applied flag. */
+    void applyFootprint(int32_t unitType, int unitTeam, CombatFootprint& footprint, bool adding);
     /** The threat for the unit standing on the square; 0 while the record is unused. */
     int16_t getThreat(const UNITINFO* unit, int16_t x, int16_t y) const;
+    /** Fills the window over [x0, x1) x [y0, y1) with getThreat's values (the caller clips
+     *  the rectangle to the map); an unused record leaves it at kThreatUndetected. */
+    void buildThreatGrid(const UNITINFO* unit, ShortGrid& window, int16_t x0, int16_t y0, int16_t x1, int16_t y1) const;
+    /** The same for a unit of the type not on the map yet (with the team's current armor of
+     *  the type, unknown to every enemy); -1 while the record is unused, else 0. */
+    int16_t buildTypeThreatGrid(int32_t unitType, ShortGrid& window, int16_t x0, int16_t y0, int16_t x1,
+                                int16_t y1) const;
     /** Whether an enemy weapon able to hit the unit's kind covers the square; false while
      *  the record is unused. */
     bool isCovered(const UNITINFO* unit, int16_t x, int16_t y) const;
+    /** Clears to 0 the window's squares that team t detects for a unit of the type. */
+    void markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags, bool known, ShortGrid& window, int16_t x0,
+                            int16_t y0) const;
 
     /** The team slot the record serves, -1 while unused. */
     int16_t team = -1;
+    uint8_t isComputerTeam = 0;
+    PairGrid airThreatFromAir;
+    PairGrid surfaceThreatFromAir;
+    PairGrid airThreatFromSurface;
+    PairGrid surfaceThreatFromSurface;
+    ShortGrid antiAirCover;
+    ShortGrid antiSurfaceCover;
+    ShortGrid antiSurfaceCount;
+    ShortGrid antiAirCount;
+
+private:
+    /** The window for the unit's kind, type and armor; knownTo[t] whether team t knows it. */
+    void fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo, ShortGrid& window,
+                    int16_t x0, int16_t y0, int16_t x1, int16_t y1) const;
 };
 
 /** The records of team slots 0-5. */
 extern CombatMaps gCombatMaps[kCombatTeamCount];
+
+/** Every record unused with empty grids (program start). */
+void InitCombatMaps();
+/** Frees every record's grids (program exit). */
+void DestroyCombatMaps();
+/** The footprint of the unit at the square as the viewing team sees it. */
+CombatFootprint ComputeCombatFootprint(const UNITINFO* unit, uint32_t square, int viewingTeam);
+/** Combines a threat grid and a cover grid into the window with the armor: each detected
+ *  square with enemy damage keeps the larger of its value and (damage - armor x weight) x 8
+ *  / (cover - armor x weight), both at least 1, at most 32767. */
+void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
+                   int16_t armor);

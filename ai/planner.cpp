@@ -1,10 +1,39 @@
 #include "ai/planner.h"
 
+#include <cstdio>
+
+#include "ai/aifrontend.h"
+#include "ai/airandom.h"
+#include "ai/assaulttasks.h"
+#include "ai/basemanager.h"
+#include "ai/minetasks.h"
+#include "ai/movetask.h"
+#include "ai/obstaclemaps.h"
+#include "ai/reminders.h"
+#include "ai/reservetasks.h"
+#include "ai/scavenge.h"
+#include "ai/searchtasks.h"
+#include "ai/supporttasks.h"
+#include "ai/task.h"
 #include "ai/taskmanager.h"
+#include "ai/transporttasks.h"
+#include "ai/zoneclearing.h"
 #include "core/objectstream.h"
+#include "core/settings.h"
+#include "core/settingstable.h"
+#include "world/building.h"
+#include "world/carriers.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
+#include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/unit.h"
+#include "world/unitcatalogue.h"
+#include "world/unithelpers.h"
+#include "world/unitlists.h"
+#include "world/unitpath.h"
+#include "world/unittype.h"
+#include "world/unitvalues.h"
 
 ComputerPlayer gComputerPlayers[kPlayerTeamCount] = {{0}, {1}, {2}, {3}, {4}, {5}};
 
@@ -36,6 +65,7 @@ void ComputerPlayer::reset(int16_t slot) {
     attackReserveTask = nullptr;
     placeMinesTask = nullptr;
     for (SmartPointer& slotTask : attackSlots) slotTask = nullptr;
+    fillCounterLists(gSettings.getInt(kSettingOpponent));
 }
 
 void ComputerPlayer::write(BinaryObjectWriter& writer) const {
@@ -120,11 +150,476 @@ bool ComputerPlayer::read(BinaryObjectReader& reader, int16_t slot) {
     return true;
 }
 
-// No team has a base manager in this build: the default answer stands.
-bool ComputerPlayer::baseManagerQuery(bool fallback) { return fallback; }
+bool ComputerPlayer::baseManagerQuery(bool fallback) {
+    Task* first = static_cast<Task*>(baseManagers.headItem());
+    return first ? BaseManagerSliceQuery(first, fallback) : fallback;
+}
 
-// Attack planning is not part of this build yet: no attack is added.
-void ComputerPlayer::addAttacks() {}
+namespace {
+
+/** Mixes the turn number into the streams' seed after a load. */
+constexpr uint32_t kTurnSeedStep = 0x85EBCA6Bu;
+/** Unit types the first-turn set-up treats specially. */
+constexpr int32_t kWaterPlatform = 19, kBridge = 27, kAlienBridge = 80, kPlatform = 81;
+constexpr int32_t kPowerPlant = 21;
+constexpr int32_t kTank = 38, kMissileCrawler = 41, kMobileAntiAircraft = 42, kScanner = 44, kEscort = 52;
+constexpr int32_t kFighter = 59, kGroundAttackPlane = 60, kAwacs = 62;
+constexpr int32_t kAlienAntiAircraft = 88, kAlienScanner = 90, kShockTank = 91, kBiobombCrawler = 94;
+constexpr int32_t kAlienEscort = 98, kAlienFighter = 104, kAlienAttackPlane = 105, kAlienAwacs = 107;
+/** The value of attacks on the enemy's economy started at the first turn. */
+constexpr int16_t kEconomyAttackValue = 7168;
+/** The mine assistant's priority. */
+constexpr int16_t kMineAssistantPriority = 5888;
+/** Zone tasks' priorities: air, land and sea. */
+constexpr int16_t kAirZonePriority = 64;
+constexpr int16_t kLandZonePriority = 384;
+/** Steps of tryEndTurn's counter. */
+constexpr uint8_t kEndTurnRequest = 10, kIdleRetreatStep = 20, kRetreatStep = 30, kSecondEndTurnRequest = 60,
+                  kRealTimeRestart = 120;
+/** Caution of the idle retreat pass. */
+constexpr int16_t kIdleRetreatCaution = 2;
+constexpr uint32_t kMobileCarrierFlags = kMobileLandUnit | kMobileSeaUnit | kMobileAirUnit;
+
+/** Calls visit(unit) for each unit of the team in the list, in list order (the walk
+ *  survives what visit does to the list). */
+template <class Visit>
+void forTeamUnits(const SmartList& list, int team, Visit&& visit) {
+    WalkList(list, [team, &visit](SmartObject* item) {
+        UNITINFO* unit = static_cast<UNITINFO*>(item);
+        if (unit->team == team) visit(unit);
+        return false;
+    });
+}
+
+/** The integer mean square of the team's units in the list; false when it has none. */
+bool meanSquare(const SmartList& list, int team, int16_t& x, int16_t& y) {
+    int32_t sumX = 0, sumY = 0, count = 0;
+    for (ListNode* node = list.head(); node; node = node->nextNode()) {
+        const UNITINFO* unit = node->item.as<UNITINFO>();
+        if (unit->team != team) continue;
+        sumX += unit->grid_x;
+        sumY += unit->grid_y;
+        ++count;
+    }
+    if (count == 0) return false;
+    x = int16_t(sumX / count);
+    y = int16_t(sumY / count);
+    return true;
+}
+
+/** Adds the task to the manager when a creation point made one and keeps it in the ref. */
+void keep(SmartPointer& ref, Task* task) {
+    if (task) ref = task;
+}
+
+/** The team's current values of the type, or null. */
+const UnitValues* teamValues(int team, int32_t unitType) {
+    if (team < 0 || team >= kTeamSlotCount || !IsValidUnitType(unitType)) return nullptr;
+    return GetUnitValues(gTeams[team], unitType);
+}
+
+const Complex* teamComplex(int team) {
+    const UnitCatalogue* catalogue = gTeams[team].catalogue;
+    return catalogue ? catalogue->complex() : nullptr;
+}
+
+}  // namespace
+
+bool ComputerPlayer::areQueuesBusy() {
+    return gComputerPlayerState == kComputerPlayersHeld ||
+           gTaskManager.normalQueue.count() + gTaskManager.urgentQueue.count() >= 1;
+}
+
+int32_t ComputerPlayer::homeSquare() const {
+    int16_t x = 0, y = 0;
+    if (!meanSquare(gBuildingUnits, team, x, y) || (x == 0 && y == 0)) {
+        x = y = 0;
+        meanSquare(gMobileUnits, team, x, y);
+    }
+    return PackSquare(x, y);
+}
+
+void ComputerPlayer::beginTurn() {
+    if (!IsComputerTeam(team)) return;
+    endTurnCounter = 0;
+    storedPaths.clear();
+    if (gPlayMode == kPlayTurnBased) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s Computer Turn.", TeamDisplayName(team));
+        ShowMessage(text, 0, 0, 0, 0);
+    }
+    const int32_t home = homeSquare();
+    const int16_t homeX = SquareX(home), homeY = SquareY(home);
+    setAttackFocus(homeX, homeY);
+    addAttacks();
+    if (firstTurn) firstTurnSetUp(homeX, homeY);
+    chooseUpgradeGoals();
+    releaseIdleUnits();
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+        forTeamUnits(*list, team, [](UNITINFO* unit) {
+            if (unit->getCurrentTask()) ScheduleMoveFinished(unit, false);
+            if (unit->shots > 0) gTaskManager.addReminder(new RemindAttack(unit), true);
+        });
+    }
+    gTaskManager.beginTeamTurn(team);
+}
+
+void ComputerPlayer::firstTurnSetUp(int16_t homeX, int16_t homeY) {
+    keep(checkAssaultsTask, NewCheckAssaultsTask(team));
+    if (strategy == kStrategyRandom) {
+        switch (gTeams[team].clan) {
+            case 1: strategy = kStrategyAir; break;
+            case 2: strategy = kStrategySea; break;
+            case 4: strategy = kStrategyMissiles; break;
+            case 6: strategy = kStrategyFastAttack; break;
+            case 7: strategy = kStrategyDefensive; break;
+            default: strategy = kStrategyCombinedArms; break;
+        }
+    }
+    if (groupSize < 0) {
+        switch (strategy) {
+            case kStrategyDefensive:
+            case kStrategyAir:
+            case kStrategySea: groupSize = int16_t(7 + random().below(6)); break;
+            case kStrategyScoutHorde:
+            case kStrategyTankHorde:
+                random().next();  // drawn and dropped
+                groupSize = 5;
+                break;
+            case kStrategyMissiles:
+            case kStrategyFastAttack:
+            case kStrategyCombinedArms:
+            case kStrategyEspionage: groupSize = int16_t(4 + random().below(4)); break;
+            default: groupSize = 0; break;
+        }
+    }
+    if (minePercent < 0) minePercent = chooseMinePercent();
+    applyStrategyWeights();
+
+    gridColumns = gMapWidth;
+    if (!hasExploredMap()) exploredMap.assign(size_t(gMapWidth), std::vector<uint8_t>(size_t(gMapHeight), 0));
+    if (!hasMineMap()) mineMap.assign(size_t(gMapWidth), std::vector<int8_t>(size_t(gMapHeight), 0));
+    const std::vector<uint8_t>& radar = gTeams[team].radar_counts;
+    for (int x = 0; x < gMapWidth && x < int(exploredMap.size()); ++x) {
+        std::vector<uint8_t>& column = exploredMap[size_t(x)];
+        for (int y = 0; y < gMapHeight && y < int(column.size()); ++y) {
+            const size_t index = size_t(y) * size_t(gMapWidth) + size_t(x);
+            if (index < radar.size() && radar[index] != 0) column[size_t(y)] |= kSquareExplored;
+        }
+    }
+
+    forTeamUnits(gGroundCoverUnits, team, [this](UNITINFO* unit) {
+        const int32_t type = unit->unit_type;
+        if (unit->status & kStatusOffMap) return;
+        if (type == kWaterPlatform || type == kBridge || type == kAlienBridge || type == kPlatform) unitAdded(unit);
+    });
+    forTeamUnits(gBuildingUnits, team, [this](UNITINFO* unit) {
+        if (!(unit->status & kStatusOffMap)) unitAdded(unit);
+    });
+    if (homeX != 0 || homeY != 0) NewExploreTask(team, homeX, homeY);
+    forTeamUnits(gAirEffectUnits, team, [this](UNITINFO* unit) {
+        const int32_t type = unit->unit_type;
+        if (type == kAwacs || type == kGroundAttackPlane) NewEscortTask(unit, kFighter);
+        if (type == kAlienAwacs || type == kAlienAttackPlane) NewEscortTask(unit, kAlienFighter);
+        unitAdded(unit);
+    });
+    forTeamUnits(gMobileUnits, team, [](UNITINFO* unit) {
+        switch (unit->unit_type) {
+            case kMissileCrawler:
+            case kScanner:
+                NewEscortTask(unit, kTank);
+                NewEscortTask(unit, kMobileAntiAircraft);
+                break;
+            case kMobileAntiAircraft:
+            case kEscort:
+            case kAlienAntiAircraft:
+            case kAlienEscort: NewEscortTask(unit, kFighter); break;
+            case kAlienScanner:
+            case kBiobombCrawler:
+                NewEscortTask(unit, kShockTank);
+                NewEscortTask(unit, kAlienAntiAircraft);
+                break;
+            default: break;
+        }
+    });
+    forTeamUnits(gMobileUnits, team, [this](UNITINFO* unit) { unitAdded(unit); });
+    forTeamUnits(gMobileUnits, team, [](UNITINFO* unit) {
+        const UNITINFO* carrier = unit->parent_unit.as<UNITINFO>();
+        if ((unit->status & kStatusOffMap) && carrier && (carrier->flags & kMobileCarrierFlags)) {
+            NewCarriedUnitMoveTask(unit);
+        }
+    });
+    const int32_t difficulty = gSettings.getInt(kSettingOpponent);
+    if (difficulty > 2) {
+        WalkList(gBuildingUnits, [this](SmartObject* item) {
+            UNITINFO* unit = static_cast<UNITINFO*>(item);
+            const int32_t type = unit->unit_type;
+            if (unit->team != team && (type == kMiningStation || type == kMaterialHarvester)) {
+                NotifyUnitSpotted(unit, team);
+            }
+            return false;
+        });
+    }
+    WalkList(knownEnemies, [this](SmartObject* item) {
+        UNITINFO* enemy = static_cast<UNITINFO*>(item);
+        const int32_t type = enemy->unit_type;
+        const bool economic = type == kMiningStation || type == kMaterialHarvester ||
+                              (IsValidUnitType(type) && (gUnitTypes[type].flags & kConstructorUnit));
+        if (economic && enemy->team == targetTeam) createAttack(enemy, kEconomyAttackValue);
+        return false;
+    });
+    if (findMinesTask.isNull() && hasMineMap()) {
+        bool found = false;
+        for (int x = 0; x < int(mineMap.size()) && !found; ++x) {
+            for (int y = 0; y < int(mineMap[size_t(x)].size()) && !found; ++y) {
+                if (mineMap[size_t(x)][size_t(y)] > 0) {
+                    keep(findMinesTask, NewFindMinesTask(team, int16_t(x), int16_t(y)));
+                    found = true;
+                }
+            }
+        }
+    }
+    NewMineAssistantTask(team, kMineAssistantPriority);
+    NewUpdateTerrainTask(team);
+    if (difficulty > 0) {
+        NewScavengeTask(team);
+        NewAssistMoveTask(team);
+    }
+    firstTurn = 0;
+    refreshFootprints();
+}
+
+void ComputerPlayer::refreshFootprints() {
+    auto refresh = [this](UNITINFO* unit) {
+        UpdateCombatFootprint(unit, unit->combat_footprints[team].square, team);
+    };
+    WalkList(attackUnits, [&refresh](SmartObject* item) {
+        refresh(static_cast<UNITINFO*>(item));
+        return false;
+    });
+    if (gSettings.getInt(kSettingOpponent) > 3) {
+        for (const SmartList* list : {&gBuildingUnits, &gMobileUnits, &gAirEffectUnits}) {
+            WalkList(*list, [this, &refresh](SmartObject* item) {
+                UNITINFO* unit = static_cast<UNITINFO*>(item);
+                if (unit->team != team) refresh(unit);
+                return false;
+            });
+        }
+    } else {
+        WalkList(knownEnemies, [&refresh](SmartObject* item) {
+            refresh(static_cast<UNITINFO*>(item));
+            return false;
+        });
+    }
+}
+
+void ComputerPlayer::releaseIdleUnits() {
+    forTeamUnits(gBuildingUnits, team, [](UNITINFO* unit) {
+        if (!unit->getCurrentTask() && (unit->attack > 0 || (unit->flags & kConstructorUnit))) {
+            gTaskManager.releaseUnit(unit, false);
+        }
+    });
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+        forTeamUnits(*list, team, [](UNITINFO* unit) {
+            if (!unit->getCurrentTask()) gTaskManager.releaseUnit(unit, false);
+        });
+    }
+}
+
+void ComputerPlayer::idleRetreatPass() {
+    if (gComputerPlayerState == kComputerPlayersHeld) return;
+    for (const SmartList* list : {&gBuildingUnits, &gMobileUnits, &gAirEffectUnits}) {
+        const bool acted = WalkList(*list, [this](SmartObject* item) {
+            UNITINFO* unit = static_cast<UNITINFO*>(item);
+            return unit->team == team && ConsiderRetreat(unit, nullptr, kIdleRetreatCaution);
+        });
+        if (acted) return;
+    }
+}
+
+bool ComputerPlayer::tryEndTurn() {
+    if (firstTurn) {
+        beginTurn();
+        return true;
+    }
+    if (gPlayMode == kPlayRealTime && !areQueuesBusy()) {
+        beginTurn();
+        return true;
+    }
+    if (busyThisFrame) {
+        endTurnCounter = 0;
+        return false;
+    }
+    if (endTurnCounter == 0) gTaskManager.activateTeamTasks(team);
+    ++endTurnCounter;
+    const uint8_t count = endTurnCounter;
+    if (count < kEndTurnRequest) return false;
+    if (count == kEndTurnRequest) {
+        if (areQueuesBusy()) return false;
+        gTaskManager.endTeamTurn(team);
+        return true;
+    }
+    if (count == kIdleRetreatStep) {
+        idleRetreatPass();
+        return true;
+    }
+    if (count == kRetreatStep) {
+        for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+            forTeamUnits(*list, team, [](UNITINFO* unit) {
+                if (IsUnitReadyForOrders(unit) && unit->speed != 0) gTaskManager.checkRetreat(unit);
+            });
+        }
+        return true;
+    }
+    if (count == kSecondEndTurnRequest) {
+        gTaskManager.endTeamTurn(team);
+        return true;
+    }
+    if (count == kRealTimeRestart && gPlayMode == kPlayRealTime) {
+        endTurnCounter = 0;
+        beginTurn();
+        return true;
+    }
+    if (count > kRealTimeRestart) {
+        bool humanPlays = false;
+        for (int slot = 0; slot < kPlayerTeamCount; ++slot) {
+            const uint8_t kind = gTeams[slot].kind;
+            if (kind == kTeamLocalHuman || kind == kTeamRemoteHuman) humanPlays = true;
+        }
+        const bool waitForHumans = gPlayMode != kPlayTurnBased && gGameState != kGameStateTurnEnded && humanPlays;
+        if (!waitForHumans) EndTurn(team);
+    }
+    return false;
+}
+
+void ComputerPlayer::unitAdded(UNITINFO* unit) {
+    if (!unit) return;
+    if ((unit->flags & kStationary) || unit->orders == ORDER_BUILD) {
+        if (Task* manager = findBaseManager(unit->grid_x, unit->grid_y)) manager->addUnit(unit);
+    }
+    if (unit->attack > 0) {
+        attackUnits.append(unit);
+        if (unit->shots > 0 && !firstTurn) gTaskManager.addReminder(new RemindAttack(unit), true);
+    }
+}
+
+Task* ComputerPlayer::findBaseManager(int16_t x, int16_t y) {
+    if (baseManagers.count() == 0) {
+        Task* manager = NewBaseManagerTask(team, x, y);
+        if (!manager) return nullptr;
+        baseManagers.append(manager);
+        keep(defenseReserveTask, NewDefenseReserveTask(team, x, y));
+        keep(attackReserveTask, NewAttackReserveTask(team, x, y));
+        return manager;
+    }
+    Task* nearest = nullptr;
+    int32_t nearestDistance = 0;
+    for (ListNode* node = baseManagers.head(); node; node = node->nextNode()) {
+        Task* manager = node->item.as<Task>();
+        const TaskSquare corner = manager->getPosition();
+        const int32_t dx = int32_t(corner.x) - x, dy = int32_t(corner.y) - y;
+        const int32_t distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = manager;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+void ComputerPlayer::requestBuilding(int32_t unitType, int16_t x, int16_t y, Task* task) {
+    if (!task) return;
+    if (Task* manager = findBaseManager(x, y)) RequestBaseBuilding(manager, unitType, task, task->getPriority());
+}
+
+int ComputerPlayer::requestZoneClear(Zone* zone) {
+    if (!zone) return 0;
+    const UNITINFO* unit = zone->forUnit();
+    const bool air = unit && IsValidUnitType(unit->unit_type) && (gUnitTypes[unit->unit_type].flags & kMobileAirUnit);
+    SmartPointer& zoneTask = air ? airZoneTask : landZoneTask;
+    if (zoneTask.isNull()) {
+        keep(zoneTask, NewClearZoneTask(team, air ? kZoneAirUnits : kZoneLandAndSeaUnits,
+                                        air ? kAirZonePriority : kLandZonePriority));
+    }
+    return zoneTask.isNull() ? 0 : AddZoneToTask(zoneTask.as<Task>(), zone);
+}
+
+bool ComputerPlayer::needsPower(int32_t unitType) const {
+    const UnitValues* values = teamValues(team, unitType);
+    const int32_t need = values ? -int32_t(values->power) : 0;
+    if (need <= 0) return false;
+    const Complex* complex = teamComplex(team);
+    if (!complex) return false;
+    const UnitValues* plantValues = teamValues(team, kPowerPlant);
+    const int32_t plant = plantValues ? plantValues->power : 0;
+    const int32_t use = complex->power_consumption;
+    // With no power from a plant only the supply can answer.
+    if (plant > 0) {
+        const int32_t wholePlants = (use + need + plant - 1) / plant;
+        if (int32_t(complex->material.production) * 10 - 20 < plant * wholePlants) return true;
+    }
+    return complex->usable_power < use + need;
+}
+
+bool ComputerPlayer::isShortOfMaterial() const {
+    const Complex* complex = teamComplex(team);
+    if (!complex || baseManagers.count() == 0) return false;
+    if (complex->material.storage / ResourceLedger::kStorageUnit >= complex->material.capacity) return false;
+    return IsBaseShortOfMaterial(baseManagers.head()->item.as<Task>());
+}
+
+void ComputerPlayer::addStoredPath(StoredPath* path) {
+    if (path) storedPaths.append(path);
+}
+
+RandomStream& ComputerPlayer::random() const { return ComputerRandom(team); }
+
+int32_t MovementClassOf(int32_t unitType) {
+    if (!IsValidUnitType(unitType)) return 1;
+    const UnitType& type = gUnitTypes[unitType];
+    if (type.flags & kMobileAirUnit) return 0;
+    if (unitType == 49 || unitType == 50 || unitType == 96 || unitType == 97) return 5;
+    if (unitType == 55 || unitType == 100) return 4;
+    if (type.terrainMask & kTerrainWater) return (type.flags & kMobileLandUnit) ? 3 : 2;
+    return 1;
+}
+
+StoredPath::StoredPath(const UNITINFO* unit, int32_t standInType, const SmartArray& pathSteps)
+    : moveClass(unit ? MovementClassOf(unit->unit_type) : 1),
+      plannedAsType(standInType),
+      steps(pathSteps),
+      startX(unit ? unit->grid_x : 0),
+      startY(unit ? unit->grid_y : 0) {}
+
+int32_t StoredPath::startSquare() const { return PackSquare(startX, startY); }
+
+int32_t StoredPath::nearestPoint(int32_t to, int32_t from) const {
+    int x = startX, y = startY;
+    int i = 0;
+    const int count = steps.count();
+    // Walk to the square from.
+    while (PackSquare(int16_t(x), int16_t(y)) != from && i < count) {
+        const PathStep& step = steps.at<PathStep>(i);
+        x += step.dx;
+        y += step.dy;
+        ++i;
+    }
+    if (PackSquare(int16_t(x), int16_t(y)) != from) return from;
+    int32_t best = from;
+    int16_t bestDistance = StepDistanceBetween(to, from);
+    for (; i < count && bestDistance > 0; ++i) {
+        const PathStep& step = steps.at<PathStep>(i);
+        x += step.dx;
+        y += step.dy;
+        const int32_t square = PackSquare(int16_t(x), int16_t(y));
+        const int16_t distance = StepDistanceBetween(to, square);
+        if (distance < bestDistance) {
+            best = square;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 void ResetComputerPlannerRecords() {
     for (int slot = 0; slot < kPlayerTeamCount; ++slot) gComputerPlayers[slot].reset(int16_t(slot));
@@ -139,6 +634,8 @@ void SaveComputerPlayers(BinaryObjectWriter& writer) {
 void LoadComputerPlayers(BinaryObjectReader& reader) {
     gTaskManager.clear();
     ResetComputerPlannerRecords();
+    // A loaded game draws on from the turn it was saved in.
+    SeedComputerRandom(gGameSeed ^ (uint32_t(gTurnNumber) * kTurnSeedStep));
     for (int slot = 0; slot < kPlayerTeamCount; ++slot) {
         if (!IsComputerTeam(slot)) continue;
         if (!gComputerPlayers[slot].read(reader, int16_t(slot))) break;

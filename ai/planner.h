@@ -1,27 +1,59 @@
 /** @file planner.h The planner record of each computer team slot 0-5 (the alien slot has
- *  none): the team's strategy choices, the units it knows, its per-square maps and the
- *  attack focus, and the record's part of the saved game. The top-level tasks a record
- *  holds are kept as plain task references until their classes exist; the base managers
- *  and the attack planning are not part of this build yet: a record has no base manager
- *  to ask and adds no attacks. Main thread only. */
+ *  none): the team's strategy choices, the units it knows, its per-square maps, the attack
+ *  focus, its counter lists and the paths it keeps for reuse; the start of the team's turn
+ *  (with the first-turn set-up), the staged end of the turn, the arrival of own units, the
+ *  services it offers to tasks, and the record's part of the saved game. The top-level
+ *  tasks a record holds are kept as plain task references; the task classes that are not
+ *  part of this build yet are made by creation points that make nothing, so the set-up
+ *  leaves those references empty. The front end (aifrontend.h) reaches the records for a
+ *  computer team only. Main thread only. */
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "ai/strategy.h"
 #include "core/smartobject.h"
 #include "world/teams.h"
 
 class BinaryObjectReader;
 class BinaryObjectWriter;
-
-/** Strategies a record may follow: 0 "random" (resolved at the first turn) and 1-9. */
-constexpr int32_t kStrategyCount = 10;
+class RandomStream;
+class Task;
+class UNITINFO;
+class Zone;
 /** Attack slots of a record, best priority first. */
 constexpr int kAttackSlotCount = 3;
 /** Bits of an explored-map square. */
 constexpr uint8_t kSquareExplored = 0x01;
 constexpr uint8_t kSquareMineWanted = 0x02;
 constexpr uint8_t kSquareZoneReserved = 0x08;
+
+/** Movement classes of stored paths: 0 air, 1 land, 2 sea, 3 amphibious, 4 submarine, 5
+ *  infantry-like walkers. */
+int32_t MovementClassOf(int32_t unitType);
+
+/** A path a task computed this turn, kept so that another unit of the same movement class
+ *  can follow it. */
+class StoredPath : public SmartObject {
+public:
+    /** The path of the unit (from its square), planned as the stand-in type (-1 none), with
+     *  the step array (two signed bytes dx, dy per step) shared. */
+    StoredPath(const UNITINFO* unit, int32_t standInType, const SmartArray& pathSteps);
+    ~StoredPath() override = default;
+
+    /** From the step square that is from, over the rest of the path, the step square with
+     *  the smallest step distance to to (ties keep the earlier one); from itself when no
+     *  later square is nearer or from is not on the path. Squares packed (x low, y high). */
+    int32_t nearestPoint(int32_t to, int32_t from) const;
+    /** The packed start square. */
+    int32_t startSquare() const;
+
+    int32_t moveClass = 0;
+    int32_t plannedAsType = -1;
+    SmartArray steps;
+    int16_t startX = 0;
+    int16_t startY = 0;
+};
 
 /** One team's planner record. */
 class ComputerPlayer {
@@ -50,11 +82,92 @@ public:
     /** Frees both maps. */
     void freeMaps();
 
-    /** The first base manager's per-slice check, or the default when the team has none
-     *  (no team has one in this build). */
+    /** The first base manager's per-slice check, or the default when the team has none. */
     bool baseManagerQuery(bool fallback);
+
+    // Turns (planner.cpp).
+    /** Start of the team's turn, and the planner's restart in real-time play: nothing
+     *  unless the team is a computer team. */
+    void beginTurn();
+    /** The home square of the turn: the mean square of the team's buildings, or of its
+     *  mobile units when that is (0, 0); (0, 0) when the team has neither. Packed (x low,
+     *  y high). */
+    int32_t homeSquare() const;
+    /** One step of the end-of-turn sequence; true when the step counts as work. */
+    bool tryEndTurn();
+    /** An own unit was created, captured or found at the first turn. */
+    void unitAdded(UNITINFO* unit);
+    /** The base manager nearest to the square by its area's top-left corner (first on a
+     *  tie); the first one, with the two reserves, made when the team has none. Null when
+     *  no manager can be made. */
+    Task* findBaseManager(int16_t x, int16_t y);
+    /** Hands the task's request to build the type to the base manager nearest the square,
+     *  with the task's priority. */
+    void requestBuilding(int32_t unitType, int16_t x, int16_t y, Task* task);
+    /** Hands the zone to the air or the land zone task (made when missing); the task's
+     *  answer, 0 when there is no task. */
+    int requestZoneClear(Zone* zone);
+    /** The first node of knownEnemies. */
+    ListNode* knownEnemyList() const { return knownEnemies.head(); }
+    /** Whether building the type asks for more power than whole plants or the supply give. */
+    bool needsPower(int32_t unitType) const;
+    /** Whether the team's base is short of material (its first manager's mark). */
+    bool isShortOfMaterial() const;
+    void setBusy(bool flag) { busyThisFrame = flag ? 1 : 0; }
+    /** Keeps a finished path of the unit for reuse this turn. */
+    void addStoredPath(StoredPath* path);
+    /** Whether the team's queues count as busy: the computer players are held, or a
+     *  reminder is queued. */
+    static bool areQueuesBusy();
+
+    // Strategies and counter lists (strategy.cpp).
+    /** Refills the twenty lists from the fixed tables for the difficulty. */
+    void fillCounterLists(int32_t difficulty);
+    /** The list by index (CounterListIndex). */
+    TypeWeightList& counterList(int index);
+    /** Scales the lists by the strategy (once, at the first turn). */
+    void applyStrategyWeights();
+    /** The list that answers the enemy type (shared); for -1 a new list merging the lists
+     *  against air, attack planes and submarines, infiltrators above difficulty 2, and the
+     *  list of every known enemy. */
+    TypeWeightList counterListFor(int32_t enemyType);
+    /** A deep copy of counterListFor with weights cleared: flag 1 stationary types, flag 2
+     *  the types the team cannot produce. */
+    TypeWeightList filteredCounterList(int32_t enemyType, int flags);
+    /** The own types worth sending against the enemy unit. */
+    TypeWeightList chooseCounterTypes(const UNITINFO* enemy, int flags);
+    /** Picks the clan for the strategy, writes the team's clan setting and rebuilds the
+     *  team's catalogue. */
+    void chooseClan();
+    /** The share of candidate mine squares that get mines, by difficulty and strategy. */
+    int16_t chooseMinePercent();
+    /** The team's own random stream. */
+    RandomStream& random() const;
+
+    // Unit events and square notes (plannerevents.cpp).
+    void unitRemoved(UNITINFO* unit);
+    void enemySpotted(UNITINFO* unit);
+    void noteSquareSeen(uint32_t square);
+    void noteSquareSwept(uint32_t square);
+    void forgetSweptSquare(uint32_t square);
+    void noteMinelayer(UNITINFO* unit);
+    /** Whether the unit was built with values the team has since improved. */
+    bool isUnitOutdated(const UNITINFO* unit) const;
+
+    /** Whether the team treats the other team as an enemy (enemyteams.cpp). */
+    bool isHostileTo(int otherTeam) const;
+
+    // What later parts of the planner do (attack planning, map analysis, upgrades).
+    /** Aims attacks at a square derived from the home square. */
+    void setAttackFocus(int16_t homeX, int16_t homeY);
     /** The planner step that adds attacks when none is left running. */
     void addAttacks();
+    /** Starts an attack on the enemy unit with the value. */
+    void createAttack(UNITINFO* enemy, int16_t value);
+    /** Analyses the map for the team at game start (strategy, start continent). */
+    void analyseMap();
+    /** Chooses the team's research topic and upgrade targets. */
+    void chooseUpgradeGoals();
 
     /** Team slot 0-5. */
     int16_t team = 0;
@@ -109,6 +222,22 @@ public:
     uint8_t hostileTo[kTeamSlotCount] = {};
     /** The main enemy team, -1 when not chosen. */
     int16_t targetTeam = -1;
+
+    /** The twenty counter lists (CounterListIndex order). */
+    TypeWeightList counterTurret, counterScout, counterTank, counterAssaultGun, counterCrawler, counterAntiAir,
+        counterFighter, counterAttackPlane, counterAirSpare, counterEscort, counterCorvette, counterSubmarine,
+        counterGunboat, counterCruiser, counterSeaTransport, counterInfiltrator, counterInfantry, counterWildlife,
+        counterEenok, counterOther;
+
+private:
+    /** The first-turn set-up of beginTurn. */
+    void firstTurnSetUp(int16_t homeX, int16_t homeY);
+    /** Refreshes the combat footprints the team's maps hold. */
+    void refreshFootprints();
+    /** Releases the team's idle units. */
+    void releaseIdleUnits();
+    /** The idle retreat pass: the first unit whose retreat check acts ends it. */
+    void idleRetreatPass();
 };
 
 /** The records of team slots 0-5. */

@@ -2,7 +2,7 @@
 // loops' keep-alive and the cheat penalty.
 #include "session/gametick.h"
 
-#include "ai/placeholders.h"
+#include "ai/aifrontend.h"
 #include "ai/taskmanager.h"
 #include "core/ticks.h"
 #include "media/unitvoices.h"

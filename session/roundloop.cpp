@@ -5,7 +5,7 @@
 
 #include "ai/aifrontend.h"
 #include "ai/combatmaps.h"
-#include "ai/placeholders.h"
+#include "ai/aifrontend.h"
 #include "ai/taskmanager.h"
 #include "VRK/window.h"
 #include "core/settings.h"

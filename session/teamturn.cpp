@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ai/placeholders.h"
+#include "ai/aifrontend.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"

@@ -121,7 +121,7 @@ bool UNITINFO::isWorthAttacking(UNITINFO* target) {
         if (!IsUnitVisibleToTeam(this, target->team)) return false;
     }
     if (target->status & kStatusFrozen) return false;
-    if (TeamKindOf(team) == kTeamComputer && !ShouldComputerAttack(team, target)) return false;
+    if (TeamKindOf(team) == kTeamComputer && !ShouldComputerAttack(this, target)) return false;
     if (weapon == kWeaponStasis && auto_fire == kAutoFireAll && isStasisIgnored(target->unit_type)) return false;
     if (gPlayMode == kPlayTurnBased || auto_fire == kAutoFireAll || auto_fire == kAutoFireDisable ||
         auto_fire == kAutoFireSteal) {

@@ -225,6 +225,11 @@ void RebuildTeamMaps(bool allVisible, bool resetVisibility) {
             auto* unit = node->item.as<UNITINFO>();
             unit->status &= uint16_t(~kStatusCoverageOnMaps);
             if (!allVisible) UpdateUnitMaps(unit, true);
+            // Back on the emptied combat maps: each known footprint at its last square.
+            for (int t = 0; t < kPlayerTeamCount; ++t) {
+                const CombatFootprint& footprint = unit->combat_footprints[t];
+                if (footprint.known) UpdateCombatFootprint(unit, footprint.square, t);
+            }
         }
     }
     copyMinimapColours();

@@ -149,8 +149,10 @@ void RMT_SendUnitCaptured(UNITINFO* unit);
 void RMT_SendSpawnHatched(int team, int32_t square);
 /** Tells the other players to create the same unit with the id: message 14 (multiplayer). */
 void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id);
-/** Whether the computer team attacks units of the target's team (computer player). */
-bool ShouldComputerAttack(int team, const UNITINFO* target);
+/** Whether a computer unit attacks the target: its planner is hostile to the target's team
+ *  (a wild creature only for an infecting unit; an infected target never) (computer
+ *  player). */
+bool ShouldComputerAttack(const UNITINFO* attacker, const UNITINFO* target);
 /** Starts the automatic survey task of a wild creature without a task (computer player). */
 void StartAutoSurvey(UNITINFO* unit);
 /** Closes the selected unit's action popup; with clearHotKeys also empties the hot-key
@@ -252,7 +254,7 @@ void DrawUnitFloatingText(int16_t x, int16_t y, int16_t z, int16_t size, const c
 /** Set when the game draws its images at half resolution (game session). */
 extern uint8_t gReducedGraphics;
 /** Non-zero when the unit could stand on the square as the type, the unit itself not in
- *  the way (computer player). */
+ *  the way (unit availability). */
 int CanUnitStandAt(const UNITINFO* unit, int16_t x, int16_t y, int32_t unitType);
 /** A computer team learns that the square holds no more mines (computer player). */
 void NoteSquareSweptForMines(int team, int16_t x, int16_t y);
@@ -328,5 +330,5 @@ bool GameTick(int mode);
 extern uint8_t gReducedGraphics;
 extern uint8_t gShowTeamColors;
 /** Whether a unit of the type and team may stand at the square (all four squares for a
- *  2 x 2 type); flags 128 skips the test (computer player). */
+ *  2 x 2 type); flags 128 skips the terrain test (unit availability). */
 bool CanPlaceUnitAt(int team, int32_t unitType, int16_t x, int16_t y, int flags);

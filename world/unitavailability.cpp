@@ -1,5 +1,11 @@
 #include "world/unitavailability.h"
 
+#include "world/mapstate.h"
+#include "world/neighbours.h"
+#include "world/terrain.h"
+#include "world/unit.h"
+#include "world/unittype.h"
+
 uint32_t gForbiddenUnitTypes[kCensusTypeCount] = {};
 
 namespace {
@@ -65,4 +71,42 @@ SmartArray BuildableTypes(int32_t builder) {
         return true;
     });
     return types;
+}
+
+bool CanPlaceUnitAt(int team, int32_t unitType, int16_t x, int16_t y, int flags) {
+    if (x < 0 || y < 0 || x >= gMapWidth || y >= gMapHeight) return false;
+    const bool anySquare = flags == kPlaceAnySquare;
+    const uint32_t moveFlags = uint32_t(flags);
+    if (!anySquare && GetSquareMoveCost(unitType, team, x, y, moveFlags) == kMoveCostBlocked) return false;
+    const uint32_t typeFlags = IsValidUnitType(unitType) ? gUnitTypes[unitType].flags : 0;
+    if (!(typeFlags & kStationary) || !(typeFlags & kBuilding)) return true;
+    // A 2 x 2 structure needs its whole footprint on the map, even where any square will do.
+    if (x + 1 >= gMapWidth || y + 1 >= gMapHeight) return false;
+    if (anySquare) return true;
+    return GetSquareMoveCost(unitType, team, x + 1, y, moveFlags) != kMoveCostBlocked &&
+           GetSquareMoveCost(unitType, team, x, y + 1, moveFlags) != kMoveCostBlocked &&
+           GetSquareMoveCost(unitType, team, x + 1, y + 1, moveFlags) != kMoveCostBlocked;
+}
+
+namespace {
+
+/** Whether the unit is entered under its own square in the square index. */
+bool isIndexedAtItsSquare(UNITINFO* unit) {
+    const SmartList* units = gUnitsBySquare.findUnitsAt(unit->grid_x, unit->grid_y);
+    return units && units->findNode(unit) != nullptr;
+}
+
+}  // namespace
+
+int CanUnitStandAt(const UNITINFO* unit, int16_t x, int16_t y, int32_t unitType) {
+    if (!unit) return 0;
+    if (unit->flags & kStationary) return 1;
+    // The unit does not block its own test; it goes back into the index only where it was.
+    UNITINFO* self = const_cast<UNITINFO*>(unit);
+    SmartPointer held(self);
+    const bool indexed = isIndexedAtItsSquare(self);
+    if (indexed) gUnitsBySquare.removeUnit(self);
+    const bool fits = CanPlaceUnitAt(unit->team, unitType, x, y, int(kBlockAllUnits));
+    if (indexed) gUnitsBySquare.addUnit(self, false);
+    return fits ? 1 : 0;
 }

@@ -184,7 +184,7 @@ void UNITINFO::updateCombatFootprints() {
         const bool sees = visible_to[t] != 0;
         bool update = false;
         if (kind == kTeamComputer) {
-            update = own || opponent >= 4 || sees || (opponent == 3 && combat_footprints[t].recorded);
+            update = own || opponent >= 4 || sees || (opponent == 3 && combat_footprints[t].known);
         } else if (kind == kTeamLocalHuman) {
             update = own || sees;
         }

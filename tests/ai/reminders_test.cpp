@@ -11,19 +11,25 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "tests/ai/taskkit.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "world/autotargets.h"
+#include "world/building.h"
 #include "world/neighbours.h"
 
 namespace {
 
 class Reminders : public TaskKit {
 protected:
+    /** The unit's footprints as if never updated, at a square it is not on. */
+    void forgetFootprints() {
+        for (CombatFootprint& footprint : unit->combat_footprints) {
+            footprint.known = 0;
+            footprint.square = 0xFFFFFFFF;
+        }
+    }
     void SetUp() override {
         TaskKit::SetUp();
         gSettings.setInt(kSettingOpponent, 2);
         unit = place(kKitTank, kKitGreen, 4, 4);
-        gFakeFootprintUpdates = 0;
         unit->shots = 1;
         unit->speed = 5;
         task = makeTask("t", kKitGreen, 100);
@@ -75,7 +81,7 @@ TEST_F(Reminders, MarksAndActions) {
         gTeams[kKitGreen].kind = kTeamComputer;
         if (c.kind != kRemindAvailable) unit->pushTask(task);
         gTaskLog.clear();
-        gFakeFootprintUpdates = 0;
+        forgetFootprints();
 
         // Made by its creator; the mark is set at once.
         std::function<bool()> marked = [] { return true; };
@@ -141,7 +147,7 @@ TEST_F(Reminders, MarksAndActions) {
             case kRemindAttack: acted = !gTaskLog.empty(); break;  // no task is ever asked
             case kRemindRetreat: acted = gTaskLog == std::vector<std::string>{"t caution"}; break;
             case kRemindAddAttacks: acted = true; break;
-            case kRemindUpdateThreat: acted = gFakeFootprintUpdates > 0; break;
+            case kRemindUpdateThreat: acted = unit->combat_footprints[kKitGreen].known != 0; break;
         }
         EXPECT_EQ(acted, c.acts);
         EXPECT_EQ(unit->aiFlags & ~kAiHoldPosition, 0u);
@@ -180,12 +186,11 @@ TEST_F(Reminders, ThreatUpdatesAreQueuedOnce) {
     QueueThreatUpdate(unit);
     QueueThreatUpdate(nullptr);
     EXPECT_EQ(gTaskManager.urgentQueue.count(), 1);
+    forgetFootprints();
     DrainComputerPlayers();
-    const int updates = gFakeFootprintUpdates;
-    gFakeFootprintUpdates = 0;
-    unit->updateCombatFootprints();
-    EXPECT_GT(updates, 0);
-    EXPECT_EQ(updates, gFakeFootprintUpdates);  // one refresh
+    // The refresh recomputed the unit's own team's footprint at its square.
+    EXPECT_EQ(unit->combat_footprints[kKitGreen].known, 1);
+    EXPECT_EQ(unit->combat_footprints[kKitGreen].square, uint32_t(PackSquare(unit->grid_x, unit->grid_y)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tests/fakes/sessionparts_fake.h"
 
-#include "ai/placeholders.h"
+#include "ai/aifrontend.h"
 #include "multiplayer/placeholders.h"
 #include "session/placeholders.h"
 #include "ui/placeholders.h"

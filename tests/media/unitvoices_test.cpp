@@ -2,15 +2,16 @@
 // class and clan match, and the gates of the three cue triggers.
 #include <gtest/gtest.h>
 
+#include "ai/combatmaps.h"
 #include "core/localrandom.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "media/soundmanager.h"
 #include "media/unitvoices.h"
 #include "platform/systime.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/media/soundkit.h"
 #include "world/gamestate.h"
+#include "world/mapstate.h"
 #include "world/orders.h"
 #include "world/teams.h"
 #include "world/unit.h"
@@ -38,7 +39,12 @@ protected:
         for (int id = 3212; id <= 3226; ++id) kit.addStream(id, "cue.acm", ConstantSamples(22050, 400));
         ASSERT_TRUE(kit.open());
         gSoundManager.init();
-        gFakeThreats.clear();
+        SetMapSize(32, 32);
+        // Green sees every square, so red's unit is detected wherever a threat lies.
+        gTeams[0].kind = kTeamLocalHuman;
+        gTeams[1].kind = kTeamComputer;
+        gTeams[1].sight_counts.assign(32 * 32, 1);
+        gCombatMaps[0].reset(0);
         gTeams[0].clan = 0;
         unit.reset(new UNITINFO(38, 0, 90, 0));
         values = new UnitValues;
@@ -55,8 +61,16 @@ protected:
         for (CueEntry& c : gCueTable) c.state = kTrackAvailable;
         sysClockSetVirtual(false);
     }
+    /** Enemy fire on red's combat maps that makes the square's threat the value: damage v
+     *  with weight 1 against a cover of 8 gives v x 8 / 8 for a unit without armor. */
+    static void setThreat(int16_t x, int16_t y, int16_t threat) {
+        CombatMaps& maps = gCombatMaps[0];
+        maps.reset(0);
+        maps.surfaceThreatFromSurface.at(x, y) = {threat, 1};
+        maps.antiSurfaceCover.at(x, y) = 8;
+    }
     int choiceFor(int16_t threat, int hitsPercent, bool low) {
-        gFakeThreats = {{0, 10, 10, threat}};
+        setThreat(10, 10, threat);
         unit->hits = uint8_t(40 * hitsPercent / 100);
         SeedLocalRandom(seedFor(low));
         return SelectUnitVoice(unit.get(), 0);
@@ -91,7 +105,7 @@ TEST_F(Voices, TheChoiceFollowsThreatDamageAndTheDraw) {
 }
 
 TEST_F(Voices, AttackAndMoveEventsAlsoWeighTheDestination) {
-    gFakeThreats = {{0, 20, 20, 20}};
+    setThreat(20, 20, 20);
     SeedLocalRandom(seedFor(true));
     EXPECT_EQ(SelectUnitVoice(unit.get(), 4), 2) << "threat 20 at the destination";
     SeedLocalRandom(seedFor(true));

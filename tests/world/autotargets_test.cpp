@@ -1,7 +1,8 @@
 #include "world/autotargets.h"
 
+#include "ai/planner.h"
+
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/reactionkit.h"
 #include "world/pathsearch.h"
@@ -88,7 +89,7 @@ TEST_F(AutoTarget, NoLookOutWhileTheFireDelayRunsOrFiringIsOff) {
 }
 
 TEST_F(AutoTarget, AComputerTeamEngagesOnlyWhomItsPlayerAttacks) {
-    gFakeComputerAttacks = false;
+    gComputerPlayers[kKitGreen].hostileTo[kKitRed] = 0;
     UNITINFO* looker = armed(kKitTank, kKitGreen, 4, 4);
     armed(kKitTank, kKitRed, 6, 4);
     looker->lookForTarget();

@@ -1,6 +1,5 @@
 #include "tests/world/carrierkit.h"
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "media/soundmanager.h"
 #include "tests/fakes/ui_fake.h"
@@ -17,9 +16,6 @@ void CarrierKit::SetUp() {
     gFakeCargoMenuRefreshes = 0;
     gFakeCargoMenuOpens = 0;
     gSoundManager.stopAll();
-    gFakeRemovedUnits.clear();
-    gFakeSpottedUnits.clear();
-    gFakeFootprintRemovals.clear();
     gFakeDeliveredFlagChanges = 0;
     gFakeObjectiveRefreshes = 0;
 }

@@ -2,8 +2,8 @@
 // of a unit by another team.
 #include <gtest/gtest.h>
 
+#include "ai/planner.h"
 #include "world/unitcensus.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/carrierkit.h"
@@ -142,6 +142,8 @@ TEST_F(Carriers, GroundUnitsAreAlwaysOnTheGround) {
 
 TEST_F(Carriers, CaptureMovesTheUnitBetweenTeamsEverywhere) {
     UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    gTeams[kKitRed].kind = kTeamComputer;
+    gComputerPlayers[kKitRed].attackUnits.append(tank);
     const int16_t redBefore = gUnitCensus[kKitRed].count[kKitTank];
     const int16_t greenBefore = gUnitCensus[kKitGreen].count[kKitTank];
     const uint16_t id = tank->id;
@@ -156,8 +158,7 @@ TEST_F(Carriers, CaptureMovesTheUnitBetweenTeamsEverywhere) {
     EXPECT_TRUE(IsUnitInList(gMobileUnits, tank));
     EXPECT_EQ(gUnitsById.findUnit(id), tank);
     EXPECT_EQ(tank->visible_to[kKitGreen], 1);
-    ASSERT_EQ(gFakeRemovedUnits.size(), 1u);
-    EXPECT_EQ(gFakeRemovedUnits[0], tank);
+    EXPECT_FALSE(gComputerPlayers[kKitRed].attackUnits.findNode(tank));  // red's planner let it go
     EXPECT_TRUE(IndexesConsistent());
 }
 
@@ -197,9 +198,11 @@ TEST_F(Carriers, CapturingAUnitOutsideTheListsKeepsItOutside) {
 
 TEST_F(Carriers, CapturingForTheOwnTeamChangesNothing) {
     UNITINFO* tank = place(kKitTank, kKitRed, 4, 4, ORDER_MOVE, STATE_MOVING);
+    gTeams[kKitRed].kind = kTeamComputer;
+    gComputerPlayers[kKitRed].attackUnits.append(tank);
     tank->changeTeam(kKitRed);
     EXPECT_EQ(tank->state, STATE_MOVING);
-    EXPECT_TRUE(gFakeRemovedUnits.empty());
+    EXPECT_TRUE(gComputerPlayers[kKitRed].attackUnits.findNode(tank));
 }
 
 TEST_F(Carriers, AFactoryWithoutAFreeSquareKeepsItsUnitInside) {

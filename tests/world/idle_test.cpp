@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/reactionkit.h"
@@ -144,11 +143,10 @@ TEST_F(IdleUnit, AWildCreatureJoinsTheAliensAndStartsSurveying) {
     knib->speed = 2;
     HandleAwaitOrder(knib);
     EXPECT_EQ(knib->team, kAlienTeam);
-    EXPECT_EQ(gFakeSurveysStarted, 1);
+    EXPECT_EQ(knib->surveying, 1);  // it keeps surveying (the grazing task is not built yet)
     gTeams[kAlienTeam].kind = kTeamRemoteHuman;
     HandleAwaitOrder(knib);
     EXPECT_EQ(knib->surveying, 0);
-    EXPECT_EQ(gFakeSurveysStarted, 1);
 }
 
 TEST_F(IdleUnit, ARadarDishTurnsAndWrapsOnlyWithEffects) {

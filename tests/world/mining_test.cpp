@@ -1,7 +1,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/world/economykit.h"
 #include "world/deposits.h"
 #include "world/mining.h"
@@ -14,6 +13,14 @@ namespace {
 
 class MiningTest : public EconomyKit {
 protected:
+    /** Red's Power Plants give no power, so the team's power balance changes nothing and the
+     *  power production stays what a test sets. */
+    void SetUp() override {
+        EconomyKit::SetUp();
+        if (UnitValues* plant = GetUnitValues(gTeams[kKitRed], kPowerPlantType)) plant->power = 0;
+    }
+    static constexpr int32_t kPowerPlantType = 21;
+
     /** A red Mining Station at (2, 2) over a material deposit at (3, 3). */
     UNITINFO* minerOver(uint8_t amount, uint8_t team = kKitRed) {
         AddMineralDeposit(kDepositMaterial, 3, 3, amount);
@@ -38,7 +45,6 @@ TEST_F(MiningTest, IncomeOverSeveralTurnsOnAKnownDeposit) {
     }
     EXPECT_EQ(station->raw_mining, 7);
     EXPECT_EQ(complexOf(kKitRed).material.lastStorage, 3 * 7 * kUnit);
-    EXPECT_EQ(gFakeBalancedTeams.back(), kKitRed);
 
     // A turn's worth of real-time steps earns the same.
     for (int step = 0; step < 20; ++step) UpdateTeamMining(kKitRed, 64);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
 #include "world/movestep.h"
@@ -243,12 +242,11 @@ TEST_F(MoveStepTest, BuilderThatCannotStandThereGivesUp) {
     const int32_t entry[2] = {kKitPowerPlant, 0};
     u->build_list = SmartArray(1, sizeof(entry));
     u->build_list.append(entry);
-    gFakeCanStand = false;
+    gTerrainMap[size_t(u->grid_y) * size_t(gMapWidth) + size_t(u->grid_x)] = kTerrainWater;  // no plant here
     u->stopToBuildHere();
     EXPECT_TRUE(u->path.isNull());
     EXPECT_EQ(u->build_list.count(), 0);
     EXPECT_EQ(u->orders, ORDER_AWAIT);
-    gFakeCanStand = true;
 }
 
 }  // namespace

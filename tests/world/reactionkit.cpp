@@ -1,7 +1,6 @@
 #include "tests/world/reactionkit.h"
 
 #include "core/settings.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/orderstate.h"
@@ -17,8 +16,7 @@ void ReactionKit::SetUp() {
     gReactionTokenCount = 0;
     for (SmartPointer& engager : gPendingEngagers) engager.release();
     ClearShownMessages();
-    gFakeComputerAttacks = true;
-    gFakeSurveysStarted = 0;
+    makeTeamsHostile();
     gIdleAnimationAllowance = kIdleAnimationsPerStep;
     gIdleAnimationsLeft = kIdleAnimationsPerStep;
     setSetting(kSettingDisableFire, 0);

@@ -25,6 +25,7 @@ protected:
         gReactionPending = 0;
         gReactionTeam = 0;
         gReactionTokenCount = 0;
+        makeTeamsHostile();
     }
 
     /** An idle unit with its shots, its coverage on its team's maps: the teams see it as

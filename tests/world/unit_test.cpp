@@ -123,7 +123,7 @@ TEST_F(WorldTest, ACopySharesReferencesButKeepsNoStackFootprintsOrName) {
     source.prior_orders.append(UnitState{2, 1});
     source.name = new char[4]{'A', 'b', 'c', 0};
     source.blocked_timer = 256;
-    source.combat_footprints[1].recorded = 1;
+    source.combat_footprints[1].known = 1;
     const int16_t live = UNITINFO::liveCount();
     {
         UNITINFO copy(source);
@@ -134,7 +134,7 @@ TEST_F(WorldTest, ACopySharesReferencesButKeepsNoStackFootprintsOrName) {
         EXPECT_EQ(copy.prior_orders.count(), 0);
         EXPECT_EQ(copy.name, nullptr);
         EXPECT_EQ(copy.blocked_timer, 0);
-        EXPECT_EQ(copy.combat_footprints[1].recorded, 0);
+        EXPECT_EQ(copy.combat_footprints[1].known, 0);
         EXPECT_EQ(copy.refCount(), 0);
     }
     // The snapshot's end leaves the source's id held.

@@ -1,9 +1,12 @@
-// The unit census's producible marks and the builder table's services.
+// The unit census's producible marks, the builder table's services and whether a type may
+// stand on a square.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/world/worldkit.h"
+#include "world/mapstate.h"
+#include "world/neighbours.h"
 #include "world/unitavailability.h"
 #include "world/unitcensus.h"
 
@@ -128,6 +131,50 @@ TEST_F(UnitCensusTest, BuildableTypesLeaveForbiddenTypesOut) {
     EXPECT_FALSE(IsUnitTypeBuildable(-1));
     EXPECT_FALSE(IsUnitTypeBuildable(kCensusTypeCount));
     EXPECT_EQ(BuildableTypes(kLightBreeder).count(), 5);
+}
+
+TEST_F(UnitCensusTest, PlacementOnTheMapAndOnAllFourSquaresOfALargeBuilding) {
+    const int16_t last = kMapSide - 1;
+    gTerrainMap[size_t(6) * size_t(gMapWidth) + 7] = kTerrainWater;  // (7, 6)
+    struct Case {
+        const char* what;
+        int32_t type;
+        int16_t x, y;
+        int flags;
+        bool fits;
+    } const cases[] = {
+        {"off the map to the left", kTank, -1, 3, 0, false},
+        {"off the map at the bottom", kTank, 3, kMapSide, 0, false},
+        {"any square still on the map", kTank, 3, kMapSide, kPlaceAnySquare, false},
+        {"a tank on land", kTank, 3, 3, 0, true},
+        {"a tank on water", kTank, 7, 6, 0, false},
+        {"any square takes water", kTank, 7, 6, kPlaceAnySquare, true},
+        {"a factory at the last column", kLightPlant, last, 3, 0, false},
+        {"a factory at the last row", kLightPlant, 3, last, 0, false},
+        {"a factory at the last column, any square", kLightPlant, last, 3, kPlaceAnySquare, false},
+        {"a factory one square in", kLightPlant, int16_t(last - 1), int16_t(last - 1), 0, true},
+        {"a factory over water to its south-east", kLightPlant, 6, 5, 0, false},
+        {"a factory over water, any square", kLightPlant, 6, 5, kPlaceAnySquare, true},
+        {"a one-square building at the corner", kGunTurret, last, last, 0, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CanPlaceUnitAt(kKitRed, c.type, c.x, c.y, c.flags), c.fits) << c.what;
+}
+
+TEST_F(UnitCensusTest, AUnitDoesNotBlockItsOwnStandingTest) {
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
+    UNITINFO* other = place(kTank, kKitRed, 5, 4);
+    EXPECT_NE(CanUnitStandAt(tank, 4, 4, kTank), 0) << "its own square";
+    EXPECT_EQ(CanUnitStandAt(tank, 5, 4, kTank), 0) << "another unit stands there";
+    EXPECT_TRUE(IndexesConsistent()) << "back in the index where it was";
+    remove(other);
+    // A unit outside the index stays outside it.
+    gUnitsBySquare.removeUnit(tank);
+    EXPECT_NE(CanUnitStandAt(tank, 4, 4, kTank), 0);
+    EXPECT_EQ(gUnitsBySquare.findUnitsAt(4, 4), nullptr);
+    gUnitsBySquare.addUnit(tank, false);
+    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 9, 9);
+    gTerrainMap[size_t(9) * size_t(gMapWidth) + 10] = kTerrainWater;
+    EXPECT_NE(CanUnitStandAt(plant, 10, 9, kTank), 0) << "a structure always stands";
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // maps, mining buildings as miners of their deposits, and the Continue and group actions.
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include "ai/planner.h"
 
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/coveragecheck.h"
@@ -118,16 +120,28 @@ TEST_F(UnitCreation, SurveyRevealsEnemyMinesAndNotesEverySweptSquare) {
     ASSERT_TRUE(mine && far && sweeper);
     mine->hideFromTeam(kKitRed);
     far->hideFromTeam(kKitRed);
-    gFakeSweptSquares.clear();
+    // Red is a computer team whose planner keeps a mine map: swept squares read -1.
+    gTeams[kKitRed].kind = kTeamComputer;
+    ComputerPlayer& planner = gComputerPlayers[kKitRed];
+    auto sweptSquares = [&planner] {
+        int swept = 0;
+        for (std::vector<int8_t>& column : planner.mineMap) {
+            for (int8_t& square : column) {
+                swept += square == -1;
+                square = 0;
+            }
+        }
+        return swept;
+    };
+    planner.mineMap.assign(size_t(gMapWidth), std::vector<int8_t>(size_t(gMapHeight), 0));
     SurveyMinerals(sweeper, 1);
     EXPECT_TRUE(mine->visible_to[kKitRed]);
     EXPECT_FALSE(far->visible_to[kKitRed]);
-    EXPECT_EQ(gFakeSweptSquares.size(), 9u);
+    EXPECT_EQ(sweptSquares(), 9);
 
     UNITINFO* corner = place(kKitTank, kKitRed, 0, 0);
-    gFakeSweptSquares.clear();
     SurveyMinerals(corner, 1);
-    EXPECT_EQ(gFakeSweptSquares.size(), 4u);  // cut off at the map's edges
+    EXPECT_EQ(sweptSquares(), 4);  // cut off at the map's edges
 }
 
 TEST_F(UnitCreation, ContinueMarksTheUnitSkippedAndAMemberOnlyThat) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/world/worldkit.h"
 #include "world/mapstate.h"
 #include "world/unit.h"
@@ -60,11 +59,10 @@ TEST_F(UnitHelpersTest, RelocationAsksWithoutTheUnitAndItsParent) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
     UNITINFO* tank = place(kKitTank, kKitRed, 6, 6);
     tank->parent_unit = factory;
-    gFakeBlockedPlacements = {{7, 6}};
+    gTerrainMap[size_t(6) * size_t(gMapWidth) + 7] = kTerrainWater;  // no tank stands at (7, 6)
     EXPECT_TRUE(CanRelocateUnit(tank, 6, 7, 0));
     EXPECT_FALSE(CanRelocateUnit(tank, 7, 6, 0));
     EXPECT_TRUE(CanRelocateUnit(tank, 7, 6, 128));
-    gFakeBlockedPlacements.clear();
     tank->parent_unit.release();
     EXPECT_TRUE(IndexesConsistent());
 }

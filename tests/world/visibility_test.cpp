@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "ai/task.h"
+#include "ai/taskmanager.h"
+
 #include <algorithm>
 
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "world/gamestate.h"
-#include "tests/fakes/computerplayer_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "media/soundmanager.h"
 #include "tests/world/coveragecheck.h"
@@ -23,14 +25,32 @@ constexpr int32_t kSpawn = 97;
 constexpr int32_t kPsiSpawn = 96;
 constexpr uint8_t kBlue = 2;
 
+/** Counts the spotting notices that reach the computer players' tasks. */
+class SpotCounter : public Task {
+public:
+    SpotCounter() : Task(0, nullptr, 0) {}
+    int16_t getMemoryUse() override { return 0; }
+    char* getStatusText(char* buffer) override { return buffer; }
+    int getType() override { return kTaskMove; }
+    void finish() override { gTaskManager.removeTask(this); }
+    void enemySpotted(UNITINFO*) override { ++spotted; }
+    int spotted = 0;
+};
+
 class UnitVisibility : public SightKit {
 protected:
     void SetUp() override {
         SightKit::SetUp();
         gFakeAlertedUnits.clear();
         gSoundManager.stopAll();
-        gFakeSpottedNotices.clear();
+        gTaskManager.addTask(fCounter);
     }
+    void TearDown() override {
+        gTaskManager.clear();
+        SightKit::TearDown();
+    }
+    SpotCounter* fCounter = new SpotCounter;
+    SmartPointer fHeld{fCounter};
     static bool alerted(const UNITINFO* unit) {
         return std::find(gFakeAlertedUnits.begin(), gFakeAlertedUnits.end(), unit) != gFakeAlertedUnits.end();
     }
@@ -39,12 +59,12 @@ protected:
 TEST_F(UnitVisibility, RevealingToItsOwnTeamOrTwiceOrFromInsideChangesNothing) {
     UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
     tank->revealToTeam(kKitGreen);
-    EXPECT_TRUE(gFakeSpottedNotices.empty());
+    EXPECT_EQ(fCounter->spotted, 0);
     tank->revealToTeam(kKitRed);
-    EXPECT_EQ(gFakeSpottedNotices.size(), 1u);
+    EXPECT_EQ(fCounter->spotted, 1);
     EXPECT_TRUE(alerted(tank));
     tank->revealToTeam(kKitRed);
-    EXPECT_EQ(gFakeSpottedNotices.size(), 1u);
+    EXPECT_EQ(fCounter->spotted, 1);
     UNITINFO* inside = place(kKitTank, kKitGreen, 5, 4);
     inside->status |= kStatusOffMap;
     inside->revealToTeam(kKitRed);
@@ -127,7 +147,7 @@ TEST_F(UnitVisibility, ComputerTeamsKnowTheUnitsTheOpponentSettingAllows) {
         gSettings.setInt(kSettingOpponent, c.opponent);
         UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
         tank->visible_to[kKitGreen] = c.seen ? 1 : 0;
-        tank->combat_footprints[kKitGreen].recorded = c.recordedBefore ? 1 : 0;
+        tank->combat_footprints[kKitGreen].known = c.recordedBefore ? 1 : 0;
         tank->combat_footprints[kKitGreen].square = 0xFFFFFFFF;
         tank->updateCombatFootprints();
         EXPECT_EQ(tank->combat_footprints[kKitGreen].square == 0xFFFFFFFF, !c.updated) << c.opponent;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "ai/planner.h"
 #include "platform/systime.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
@@ -148,4 +149,10 @@ testing::AssertionResult WorldKit::IndexesConsistent() {
     const std::string text = faults.str();
     if (text.empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << text;
+}
+
+void WorldKit::makeTeamsHostile() {
+    for (ComputerPlayer& planner : gComputerPlayers) {
+        for (int other = 0; other < kTeamSlotCount; ++other) planner.hostileTo[other] = other != planner.team;
+    }
 }

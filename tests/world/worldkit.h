@@ -47,6 +47,8 @@ protected:
      *  every indexed unit is listed, sits in the bucket of its key, and no square entry is
      *  empty. */
     static testing::AssertionResult IndexesConsistent();
+    /** Every computer team's planner treats every other team as an enemy. */
+    static void makeTeamsHostile();
 
     /** Units kept alive by the test. */
     std::vector<SmartPointer> fHeld;

@@ -1,0 +1,4 @@
+#include "ai/movetask.h"
+
+// Not part of this build yet: nothing is made.
+Task* NewCarriedUnitMoveTask(UNITINFO*) { return nullptr; }

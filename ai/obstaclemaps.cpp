@@ -1,0 +1,8 @@
+#include "ai/obstaclemaps.h"
+
+// Not part of this build yet: nothing is made.
+Task* NewUpdateTerrainTask(int16_t) { return nullptr; }
+
+// No obstacle grid exists in this build: nothing to set or free.
+void SetObstacleSquare(int16_t, int16_t, uint8_t) {}
+void FreeObstacleMaps() {}

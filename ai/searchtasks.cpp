@@ -1,0 +1,7 @@
+#include "ai/searchtasks.h"
+
+// Not part of this build yet: nothing is made.
+Task* NewExploreTask(int16_t, int16_t, int16_t) { return nullptr; }
+
+// Not part of this build yet: nothing is made.
+Task* NewFindMinesTask(int16_t, int16_t, int16_t) { return nullptr; }

@@ -1,0 +1,16 @@
+/** @file searchtasks.h The area search tasks: exploring around a square, and the search for
+ *  mines. These task classes are not part of this build yet: each creation point makes nothing
+ *  (null), and the planner leaves the reference it would keep empty. Called by the planner.
+ *  Main thread only. */
+#pragma once
+#include <cstdint>
+
+class Task;
+class UNITINFO;
+
+/** Makes exploring around the square and adds it to the task manager; the task, or null when none was
+ *  made. */
+Task* NewExploreTask(int16_t team, int16_t x, int16_t y);
+/** Makes the search for mines from the square and adds it to the task manager; the task, or null when none was
+ *  made. */
+Task* NewFindMinesTask(int16_t team, int16_t x, int16_t y);

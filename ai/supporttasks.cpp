@@ -1,0 +1,4 @@
+#include "ai/supporttasks.h"
+
+// Not part of this build yet: nothing is made.
+Task* NewEscortTask(UNITINFO*, int32_t) { return nullptr; }

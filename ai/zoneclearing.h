@@ -1,0 +1,37 @@
+/** @file zoneclearing.h Zone clearing: a task that needs squares emptied of its own team's
+ *  units hands the team's planner a Zone (the squares, the unit it clears them for, the
+ *  task told the outcome), and a zone task moves the idle units out. The zone task is not
+ *  part of this build yet: its creation point makes nothing and no zone is taken. Called by
+ *  the planner. Main thread only. */
+#pragma once
+#include <cstdint>
+
+#include "core/smartobject.h"
+
+class Task;
+class UNITINFO;
+
+/** Squares to be cleared for a unit. */
+class Zone : public SmartObject {
+public:
+    Zone(UNITINFO* forUnit, Task* requestingTask);
+    ~Zone() override = default;
+
+    /** The unit the zone is cleared for. */
+    UNITINFO* forUnit() const { return unit.as<UNITINFO>(); }
+
+    SmartPointer unit;
+    SmartPointer requester;
+    /** Set: a slow or busy unit in the zone fails it instead of being waited for. */
+    uint8_t strict = 0;
+};
+
+/** Type-flag masks of the units a zone task handles. */
+constexpr uint32_t kZoneAirUnits = 0x40;
+constexpr uint32_t kZoneLandAndSeaUnits = 0x180;
+
+/** Makes a zone task of the team for the unit kinds at the priority and adds it to the task
+ *  manager; the task, or null when none was made. */
+Task* NewClearZoneTask(int16_t team, uint32_t unitKinds, int16_t priority);
+/** Hands the zone to the zone task; the task's answer (0 when it took nothing). */
+int AddZoneToTask(Task* zoneTask, Zone* zone);
