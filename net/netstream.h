@@ -118,6 +118,12 @@ public:
 inline void tPoolReset(tNetStream& s) {
     s.mReset();
     s.fAddress.fKind = kAddressNone;
+    // A stream lent again starts with no routing of its last use: a sender that fills in only
+    // some of these must not send under another player's id or on another player's channel.
+    s.fKind = s.fFrom = s.fSession = s.fTo = s.fSequence = 0;
+    s.fChannelSequence = 0;
+    s.fDueTime = 0;
+    s.fTriesLeft = 0;
 }
 template <class T>
 inline void tPoolReset(T&) {}

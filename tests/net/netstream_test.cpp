@@ -236,6 +236,31 @@ TEST(StreamPool, APoppedStreamIsResetAndNotAddressed) {
     pool.push(again);
 }
 
+TEST(StreamPool, APoppedStreamCarriesNoRoutingOfItsLastUse) {
+    tStreamPool pool;
+    tNetStream* s = pool.pop();
+    s->fKind = 3;
+    s->fFrom = 7;
+    s->fSession = 9;
+    s->fTo = 11;
+    s->fSequence = 13;
+    s->fChannelSequence = 200;
+    s->fDueTime = 12345;
+    s->fTriesLeft = 4;
+    pool.push(s);
+    tNetStream* again = pool.pop();
+    ASSERT_EQ(again, s);
+    EXPECT_EQ(again->fKind, 0);
+    EXPECT_EQ(again->fFrom, 0);
+    EXPECT_EQ(again->fSession, 0);
+    EXPECT_EQ(again->fTo, 0);
+    EXPECT_EQ(again->fSequence, 0);
+    EXPECT_EQ(again->fChannelSequence, 0);
+    EXPECT_EQ(again->fDueTime, 0u);
+    EXPECT_EQ(again->fTriesLeft, 0);
+    pool.push(again);
+}
+
 #ifndef NDEBUG
 TEST(StreamPoolDeathTest, ASecondReturnStopsADebugBuild) {
     tBuffer<tNetStream, 4> pool;

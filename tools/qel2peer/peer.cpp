@@ -204,22 +204,6 @@ bool sendsPending(tNetImp& net, const Outbox& outbox) {
     return false;
 }
 
-/** Clears the routing fields (kind, to, from, session) of every free stream of the pool.
- *  The pool hands a stream out with those of its last use, and leaving takes one for its
- *  notice without setting them: left from a message received or sent, they send the notice
- *  down another member's channel under that member's name, the serving side refuses it and
- *  the leave ends without a reply. Until the library clears them itself, the peer does so
- *  just before it leaves. */
-void clearFreeStreams(tNetImp& net) {
-    std::vector<tNetStream*> taken;
-    for (int32_t n = net.freeStreams(); n > 0; --n)
-        if (tNetStream* s = net.popStream()) taken.push_back(s);
-    for (tNetStream* s : taken) {
-        s->fKind = s->fTo = s->fFrom = s->fSession = 0;
-        net.pushStream(s);
-    }
-}
-
 /** Services the library until done() or ms have passed, a pass every kPassMs. */
 bool serviceUntil(tNet& net, const std::function<bool()>& done, uint32_t ms) {
     uint32_t start = sysTicks();
@@ -352,7 +336,6 @@ void converse(tNetImp& net, Reporter& reporter, int32_t handle, int inputFd, FIL
         kDrainMs);
     printReceived(net, out);
     std::unique_lock<std::recursive_mutex> guard(net.mutex());
-    clearFreeStreams(net);
     int32_t r = net.mLeaveSession(net.mGetMyPlayerId());
     guard.unlock();
     if (r == kNetOk) say(out, "left the session");
