@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchworld.h"
 #include "ai/aifrontend.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
@@ -37,25 +38,8 @@ void setUpWorld() {
     static bool done = false;
     if (done) return;
     done = true;
-    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type] = gUnitTypeTemplates[type];
-    std::ifstream in(QEL2_DATA_DIR "/attribs.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string attribs = text.str();
-    LoadBaseUnitValuesText(attribs.data(), attribs.size());
-    InitCatalogueFlagWords();
-    const std::string defaults = DefaultSettingsText();
-    gSettings.loadText(defaults.data(), defaults.size());
-    ResetTeams();
-    for (int team = 0; team < kTeamSlotCount; ++team) {
-        UnitCatalogue& catalogue = *gTeams[team].catalogue;
-        ReadBaseUnitValues(catalogue);
-        for (int type = 0; type < kUnitTypeCount; ++type) catalogue.setCurrentValues(type, catalogue.baseValues(type));
-    }
-    for (int team = 0; team < kTeams; ++team) gTeams[team].kind = kTeamComputer;
-    SetMapSize(kSide, kSide);
-    gUnitsBySquare.init(UnitSquareIndex::kDefaultBucketCount);
-    gUnitsById.init(UnitSquareIndex::kDefaultBucketCount);
+    LoadBenchUnitTypes();
+    SetUpBenchComputerTeams(kTeams, kSide);
     static std::vector<SmartPointer> units;
     for (int team = 0; team < kTeams; ++team) {
         const int baseX = (team % 3) * 36 + 2, baseY = (team / 3) * 56 + 2;
