@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/arrays.h"
 #include "core/smartobject.h"
 
 class Task;
@@ -17,11 +18,19 @@ public:
     Zone(UNITINFO* forUnit, Task* requestingTask);
     ~Zone() override = default;
 
+    /** Adds a square to clear (kept in order, packed x low, y high). */
+    void addSquare(int16_t x, int16_t y);
+    /** The number of squares and square i, packed. */
+    int16_t squareCount() const { return squares.count(); }
+    int32_t squareAt(int i) const { return squares.at<int32_t>(i); }
+
     /** The unit the zone is cleared for. */
     UNITINFO* forUnit() const { return unit.as<UNITINFO>(); }
 
     SmartPointer unit;
     SmartPointer requester;
+    /** The squares, packed. */
+    SmartArray squares{5, sizeof(int32_t)};
     /** Set: a slow or busy unit in the zone fails it instead of being waited for. */
     uint8_t strict = 0;
 };
