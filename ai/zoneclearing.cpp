@@ -1,6 +1,5 @@
 #include "ai/zoneclearing.h"
 
-#include "ai/task.h"
 #include "world/building.h"
 #include "world/unit.h"
 
@@ -14,5 +13,8 @@ void Zone::addSquare(int16_t x, int16_t y) {
 // Not part of this build yet: nothing is made.
 Task* NewClearZoneTask(int16_t, uint32_t, int16_t) { return nullptr; }
 
-// Not part of this build yet: no task takes a zone.
-int AddZoneToTask(Task*, Zone*) { return 0; }
+int AddZoneToTask(Task* zoneTask, Zone* zone) {
+    if (!zoneTask || !zone || zoneTask->getType() != kTaskClearZone) return 0;
+    static_cast<TaskClearZone*>(zoneTask)->addZone(zone);
+    return 1;
+}

@@ -1,15 +1,16 @@
 /** @file zoneclearing.h Zone clearing: a task that needs squares emptied of its own team's
  *  units hands the team's planner a Zone (the squares, the unit it clears them for, the
- *  task told the outcome), and a zone task moves the idle units out. The zone task is not
- *  part of this build yet: its creation point makes nothing and no zone is taken. Called by
+ *  task told the outcome), and a zone task moves the idle units out. The zone task's own
+ *  work is not part of this build yet: its creation point makes nothing, so no zone is taken
+ *  unless a zone task exists. Called by
  *  the planner. Main thread only. */
 #pragma once
 #include <cstdint>
 
 #include "core/arrays.h"
+#include "ai/task.h"
 #include "core/smartobject.h"
 
-class Task;
 class UNITINFO;
 
 /** Squares to be cleared for a unit. */
@@ -35,6 +36,16 @@ public:
     uint8_t strict = 0;
 };
 
+/** The zone task (task type 7): it takes zones and moves the idle units out of them,
+ *  reporting each zone to its requester through Task::requestFinished. */
+class TaskClearZone : public Task {
+public:
+    using Task::Task;
+    int getType() override { return kTaskClearZone; }
+    /** Takes the zone on. */
+    virtual void addZone(Zone* zone) = 0;
+};
+
 /** Type-flag masks of the units a zone task handles. */
 constexpr uint32_t kZoneAirUnits = 0x40;
 constexpr uint32_t kZoneLandAndSeaUnits = 0x180;
@@ -42,5 +53,5 @@ constexpr uint32_t kZoneLandAndSeaUnits = 0x180;
 /** Makes a zone task of the team for the unit kinds at the priority and adds it to the task
  *  manager; the task, or null when none was made. */
 Task* NewClearZoneTask(int16_t team, uint32_t unitKinds, int16_t priority);
-/** Hands the zone to the zone task; the task's answer (0 when it took nothing). */
+/** Hands the zone to the zone task: 1 when a zone task took it, 0 when the task is none. */
 int AddZoneToTask(Task* zoneTask, Zone* zone);
