@@ -24,9 +24,9 @@ namespace {
 /** The budget of a pass: large, so the virtual clock never cuts a pass short. */
 constexpr int32_t kPassBudgetMs = 1000000;
 
-void recordCode(Task*, UNITINFO*, int code) { gMoveCodes.push_back(code); }
-
 }  // namespace
+
+void RecordMoveCode(Task*, UNITINFO*, int code) { gMoveCodes.push_back(code); }
 
 void MovingKit::SetUp() {
     TaskKit::SetUp();
@@ -102,7 +102,7 @@ void MovingKit::newTurn(uint8_t team) {
 }
 
 SmartPointer MovingKit::send(UNITINFO* unit, int x, int y, int16_t caution) {
-    return StartMoveTask(unit, fParent, caution, int16_t(x), int16_t(y), recordCode);
+    return StartMoveTask(unit, fParent, caution, int16_t(x), int16_t(y), RecordMoveCode);
 }
 
 TaskPathRequest* MovingKit::pendingRequest(const UNITINFO* unit) {

@@ -10,6 +10,8 @@
 
 /** What the kit's parent task was told by its moves, in order. */
 extern std::vector<int> gMoveCodes;
+/** The kit's move callback: records the code. */
+void RecordMoveCode(Task* parent, UNITINFO* unit, int code);
 
 class MovingKit : public TaskKit {
 protected:
