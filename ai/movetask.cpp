@@ -149,7 +149,7 @@ TaskMove::~TaskMove() = default;
 
 bool TaskMove::isCurrent() const {
     const UNITINFO* moving = mover();
-    return moving && moving->getCurrentTask() == this;
+    return moving && moving->isCurrentTask(const_cast<TaskMove*>(this));
 }
 
 char* TaskMove::getStatusText(char* buffer) {
@@ -690,9 +690,14 @@ void TaskMove::detourFound(Task* parent, TaskPathRequest*, int32_t square, Groun
         clear->strict = move->strict;
         move->zone = zone;
         if (u->team < kPlayerTeamCount && gComputerPlayers[u->team].requestZoneClear(clear) != 0) return;
-        // No zone task took it: the way stays blocked this turn; a strict move ends.
+        // No zone task took it, so nobody clears the way: the move ends as when no step is
+        // found, rather than asking again for ever.
         move->zone = nullptr;
-        if (move->strict) move->finishWith(kMoveStopped);
+        if (move->strict) {
+            move->finishWith(kMoveStopped);
+        } else {
+            move->noStepTarget();
+        }
         return;
     }
     move->stepTarget = last;

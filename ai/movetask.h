@@ -108,7 +108,8 @@ public:
 
     /** The unit, or null once the move ended. */
     UNITINFO* mover() const { return unit.as<UNITINFO>(); }
-    /** Whether this move is the unit's current task. */
+    /** Whether this move is the current task of its unit, and the unit ready for orders (a
+     *  unit still on its way gets its next step when it stops). */
     bool isCurrent() const;
     /** Waypoint i. */
     MoveSquare waypoint(int i) const { return waypoints.at<MoveSquare>(i); }

@@ -3,6 +3,8 @@
  *  (reminders, unit steps, the path generator) run on the virtual clock, and a parent task
  *  that records the codes its moves end with. */
 #pragma once
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "ai/movetask.h"
@@ -10,6 +12,9 @@
 
 /** What the kit's parent task was told by its moves, in order. */
 extern std::vector<int> gMoveCodes;
+/** Whether the team's eight grids equal a rebuild from the footprints the units have applied
+ *  (the scenarios check it every pass). */
+testing::AssertionResult CombatGridsMatchARebuild(int team);
 /** The kit's move callback: records the code. */
 void RecordMoveCode(Task* parent, UNITINFO* unit, int code);
 
