@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchteams.h"
 #include "ai/reminders.h"
 #include "ai/task.h"
 #include "ai/taskmanager.h"
@@ -57,21 +58,8 @@ void setUpTeams() {
     static bool done = false;
     if (done) return;
     done = true;
-    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type] = gUnitTypeTemplates[type];
-    std::ifstream in(QEL2_DATA_DIR "/attribs.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string attribs = text.str();
-    LoadBaseUnitValuesText(attribs.data(), attribs.size());
-    InitCatalogueFlagWords();
-    const std::string defaults = DefaultSettingsText();
-    gSettings.loadText(defaults.data(), defaults.size());
-    ResetTeams();
-    for (int team = 0; team < kTeamSlotCount; ++team) {
-        UnitCatalogue& catalogue = *gTeams[team].catalogue;
-        ReadBaseUnitValues(catalogue);
-        for (int type = 0; type < kUnitTypeCount; ++type) catalogue.setCurrentValues(type, catalogue.baseValues(type));
-    }
+    LoadBenchUnitTypes();
+    GiveBenchTeamsBaseValues();
     for (int team = 0; team < kTeams; ++team) gTeams[team].kind = kTeamComputer;
     SetMapSize(kSide, kSide);
     gUnitsBySquare.init(UnitSquareIndex::kDefaultBucketCount);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchteams.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "world/gamestate.h"
@@ -44,15 +45,7 @@ void setUpTeams() {
     static bool done = false;
     if (done) return;
     done = true;
-    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type] = gUnitTypeTemplates[type];
-    std::ifstream in(QEL2_DATA_DIR "/attribs.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string attribs = text.str();
-    LoadBaseUnitValuesText(attribs.data(), attribs.size());
-    InitCatalogueFlagWords();
-    const std::string defaults = DefaultSettingsText();
-    gSettings.loadText(defaults.data(), defaults.size());
+    LoadBenchUnitTypes();
     gMinimapColors = gColours.data();
 }
 
@@ -65,12 +58,7 @@ void clearWorld() {
     gDrawOrderUnits.clear();
     gUnitsBySquare.clear();
     gUnitsById.clear();
-    ResetTeams();
-    for (int team = 0; team < kTeamSlotCount; ++team) {
-        UnitCatalogue& catalogue = *gTeams[team].catalogue;
-        ReadBaseUnitValues(catalogue);
-        for (int type = 0; type < kUnitTypeCount; ++type) catalogue.setCurrentValues(type, catalogue.baseValues(type));
-    }
+    GiveBenchTeamsBaseValues();
     for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].kind = kTeamComputer;
 }
 

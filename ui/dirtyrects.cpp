@@ -65,7 +65,9 @@ int16_t gMinimapWindowX = 0;
 int16_t gMinimapWindowY = 0;
 uint8_t gCombatOnlyMinimap = 0;
 uint8_t gSpyCamShown = 0;
-UNITINFO* gSpyCamUnit = nullptr;
+SmartPointer gSpyCamUnit;
+uint8_t gMapRedrawDue = 0;
+uint8_t gWholeScreenDirty = 0;
 
 namespace {
 
@@ -386,7 +388,8 @@ void refreshMinimap() {
     PlotMinimapUnits(gAirEffectUnits);
     const DrawTarget* spyCam = GetPanelWindowRegion(kPanelWindowSpyCam);
     if (gSpyCamShown && regionExists(spyCam)) {
-        const Pixel colour = gSpyCamUnit ? gTeamColors[std::min<int>(gSpyCamUnit->team, kColoredTeams)]
+        const auto* watched = gSpyCamUnit.as<UNITINFO>();
+        const Pixel colour = watched ? gTeamColors[std::min<int>(watched->team, kColoredTeams)]
                                          : PixelFromRgb(0, 0, 255);
         outlineSquares(*minimap, gOverlayView, colour);
     }

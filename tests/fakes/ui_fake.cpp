@@ -56,10 +56,8 @@ void ClearTeamBlock(int team) {
     }
 }
 void CloseBuildMenus() {}
-MapViewProjection gFakeMapProjection;
 uint8_t gReducedGraphics = 0;
 
-const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
 
 
 std::vector<std::string> gFakeShownMessages;
@@ -92,4 +90,3 @@ bool ConfirmSelfDestruct() {
     return gFakeSelfDestructConfirmed;
 }
 
-uint8_t gShowTeamColors = 0;

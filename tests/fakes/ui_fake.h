@@ -20,9 +20,6 @@ extern int gFakeMessageLogClears;
 /** The texts LogAndShowMessage was given, in order. */
 extern std::vector<std::string> gFakeLoggedMessages;
 
-struct MapViewProjection;
-/** The projection the fake map view answers. */
-extern MapViewProjection gFakeMapProjection;
 /** The texts ShowMessage was given, in order. */
 extern std::vector<std::string> gFakeShownMessages;
 /** Whether the cargo menu is open, and how often it was refreshed and opened. */
