@@ -84,9 +84,7 @@ void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
 }
 
 uint8_t gShowLineOfSight = 0;
-uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
-SmartPointer gPlacementUnit;
 std::vector<uint8_t> gLineOfSightMarks;
 std::vector<const UNITINFO*> gFakeAlertedUnits;
 std::vector<const UNITINFO*> gFakeSelectedUnits;

@@ -56,7 +56,6 @@ void ClearTeamBlock(int team) {
     }
 }
 void CloseBuildMenus() {}
-uint8_t gReducedGraphics = 0;
 
 
 

@@ -17,6 +17,8 @@
 
 /** The headless library and interface of the interface tests, started inside a world test. */
 struct MapKit::Library : UiTest {
+    using UiTest::addImage;
+    using UiTest::openResources;
     void start() { UiTest::SetUp(); }
     void stop() { UiTest::TearDown(); }
     void TestBody() override {}
@@ -82,6 +84,12 @@ void MapKit::TearDown() {
     fLibrary.reset();
     WorldKit::TearDown();
 }
+
+void MapKit::addImage(int id, const std::string& picture, int hotX, int hotY) {
+    fLibrary->addImage(id, picture, hotX, hotY);
+}
+
+void MapKit::openResources() { fLibrary->openResources(); }
 
 void MapKit::setMainView(int32_t zoom, int32_t tilt, int16_t centreX, int16_t centreY) {
     const DrawTarget* region = GetLayoutRegion(kRegionMapView);

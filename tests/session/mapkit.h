@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/world/worldkit.h"
@@ -31,6 +32,10 @@ protected:
     static uint16_t backdropPixel(int32_t x, int32_t y);
     /** Every pixel of the screen window. */
     static std::vector<uint16_t> windowPixels();
+    /** A paletted picture of the test resource file (palette index i is pixel i), and the
+     *  file written and opened. */
+    void addImage(int id, const std::string& picture, int hotX = 0, int hotY = 0);
+    void openResources();
     /** Makes the whole map seen now by the local team. */
     static void seeEverything();
 
