@@ -254,6 +254,7 @@ void DrawDragRectangle(const DrawTarget& region) {
 }
 
 void DrawSpyCamFrame() {
+    if (!gSpyCamShown) return;
     const TeamRecord& team = gTeams[gLocalTeam % kTeamSlotCount];
     const int16_t slot = team.current_bookmark;
     if (slot < 0 || slot >= kBookmarkCount || !team.bookmarks[slot].used) return;

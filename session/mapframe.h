@@ -38,8 +38,9 @@ extern uint8_t gHotSeatPlayers;
 
 /** The main view's frame (see the file comment); gated by gMapRedrawDue. */
 void DrawMapFrame();
-/** The spy cam's frame, inside the second-view context; only while the local team's current
- *  slot is in use and the spy-cam window exists. */
+/** The spy cam's frame, inside the second-view context; only while the spy cam is shown,
+ *  the local team's current slot is in use and the spy-cam window exists. It follows the
+ *  watched unit and redraws the whole second view when anything of it is dirty. */
 void DrawSpyCamFrame();
 /** The popup's screen rectangle (region 96) in world pixels of the current view. */
 void GetViewMapRect(Rect& out);

@@ -2,11 +2,13 @@
 // view's zoom and centre limits.
 #include <gtest/gtest.h>
 
+#include "session/mapframe.h"
 #include "session/spycam.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/session/mapkit.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
+#include "world/neighbours.h"
 #include "world/teams.h"
 
 namespace {
@@ -112,6 +114,25 @@ TEST_F(SpyCam, AViewWiderThanTheMapIsClampedToIt) {
     EXPECT_EQ(v.right, kSide * 64 - 1);
     EXPECT_EQ(v.bottom, kSide * 64 - 1);
     EXPECT_EQ(local().bookmarks[0].view[2], kSide * 64 - 1);  // stored in the shown slot
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpyCam, TheFrameFollowsTheWatchedUnit) {
+    local().bookmarks[1].zoom = 32;  // a unit camera starts from the slot's stored zoom
+    UNITINFO* unit = place(kKitTank, kKitRed, 3, 3);
+    unit->visible_to[gLocalTeam] = 1;
+    AddSpyCam(gLocalTeam, 1, unit);
+    ASSERT_EQ(gSpyCamUnit.get(), unit);
+    EXPECT_EQ(gOverlayView.centreX, unit->x);
+    unit->x = int16_t(unit->x + 64);
+    gMapRedrawDue = 1;
+    DrawSpyCamFrame();
+    EXPECT_EQ(gOverlayView.centreX, unit->x);
+    EXPECT_EQ(local().bookmarks[1].value1, unit->x);
+    EXPECT_EQ(GetMapDrawDepth(), 0);
 }
 
 }  // namespace
