@@ -113,7 +113,7 @@ void setView(int32_t zoom, int32_t tilt) {
     v.right = std::min<int32_t>(v.centreX + (((v.width - v.centreViewX) * v.scale) >> 16), kSide * 64 - 1);
     v.bottom = std::min<int32_t>(v.centreY + (((v.height - v.centreViewY) * v.scale) >> 16), kSide * 64 - 1);
     gMapView = &gMainView;
-    DrawMapTiles(v.left, v.top, v.right, v.bottom, false);
+    DrawMapTiles(Rect{v.left, v.top, v.right, v.bottom}, false);
     gViewPixels = region->pixels;
     gViewPitch = region->pitch;
 }

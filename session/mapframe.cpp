@@ -324,3 +324,7 @@ void DrawMapFrame() {
     gCircleAreas.clear();
     for (const CircleArea& c : circles) InvalidateMapArea(c.area, c.height);
 }
+
+void RedrawMapQueue(const UnitRect& rect) { RedrawTerrain(rect.left, rect.top, rect.right, rect.bottom); }
+void RefreshSecondView() { DrawSpyCamFrame(); }
+void RefreshMainView() { DrawMapFrame(); }

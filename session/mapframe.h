@@ -42,6 +42,12 @@ void DrawMapFrame();
  *  the local team's current slot is in use and the spy-cam window exists. It follows the
  *  watched unit and redraws the whole second view when anything of it is dirty. */
 void DrawSpyCamFrame();
+/** The frame tick's steps by the names it calls them: one queued terrain rectangle of
+ *  gSquareRedrawRects redrawn (RedrawTerrain), the second view's frame (DrawSpyCamFrame)
+ *  and the main view's frame (DrawMapFrame). */
+void RedrawMapQueue(const UnitRect& rect);
+void RefreshSecondView();
+void RefreshMainView();
 /** The popup's screen rectangle (region 96) in world pixels of the current view. */
 void GetViewMapRect(Rect& out);
 /** The selected unit's path and circles and the followed units' circles, into a region. */

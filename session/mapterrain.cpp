@@ -114,12 +114,12 @@ ProjectedCorner ProjectCorner(const MapViewState& v, int32_t worldX, int32_t wor
     return ProjectedCorner{clamp16(px), clamp16(py)};
 }
 
-void DrawMapTiles(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw) {
+void DrawMapTiles(const Rect& world, bool redraw) {
     const MapViewState& v = *gMapView;
     const size_t corners = size_t(gMapWidth + 1) * (gMapHeight + 1);
     if (gProjectedCorners.size() != corners) gProjectedCorners.assign(corners, ProjectedCorner{});
-    const int32_t x0 = firstSquare(left), x1 = endSquare(right, gMapWidth);
-    const int32_t y0 = firstSquare(top), y1 = endSquare(bottom, gMapHeight);
+    const int32_t x0 = firstSquare(world.left), x1 = endSquare(world.right, gMapWidth);
+    const int32_t y0 = firstSquare(world.top), y1 = endSquare(world.bottom, gMapHeight);
     for (int32_t cy = y0; cy <= y1; ++cy)
         for (int32_t cx = x0; cx <= x1; ++cx)
             gProjectedCorners[size_t(cy) * (gMapWidth + 1) + cx] =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VRK/pixel.h"
+#include "ui/drawtarget.h"
 #include "world/mapview.h"
 
 /** A map corner's position in main-view pixels. */
@@ -34,9 +35,10 @@ void FreeGameScreenGrids();
 /** Projects one corner (world pixels, with its height) into the view: 64-bit arithmetic
  *  truncating toward zero, divisor at least 1, clamped to 16 bits. */
 ProjectedCorner ProjectCorner(const MapViewState& view, int32_t worldX, int32_t worldY, int32_t height);
-/** Projects the corners under the world rectangle for the current view; with redraw, then
- *  RedrawMapView. */
-void DrawMapTiles(int32_t left, int32_t top, int32_t right, int32_t bottom, bool redraw);
+/** Projects the corners under the world rectangle (left, top, right, bottom) for the
+ *  current view; with redraw, then RedrawMapView. The control panel calls it when it
+ *  centres the main view. */
+void DrawMapTiles(const Rect& world, bool redraw);
 /** Draws the terrain tiles (and grid lines) of the squares under the world rectangle into
  *  the current view's terrain layer: the view backdrop for the main view, the spy-cam
  *  window inside the second-view context. */

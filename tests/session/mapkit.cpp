@@ -120,7 +120,7 @@ void MapKit::setMainView(int32_t zoom, int32_t tilt, int16_t centreX, int16_t ce
     v.squareRight = int16_t(v.right / 64);
     v.squareBottom = int16_t(v.bottom / 64);
     gMapView = &gMainView;
-    DrawMapTiles(0, 0, kSide * 64 - 1, kSide * 64 - 1, false);
+    DrawMapTiles(Rect{0, 0, kSide * 64 - 1, kSide * 64 - 1}, false);
 }
 
 uint16_t MapKit::terrainPixel(const uint16_t* table) { return table[kTexel]; }
