@@ -159,8 +159,16 @@ public:
     /** Whether the unit was built with values the team has since improved. */
     bool isUnitOutdated(const UNITINFO* unit) const;
 
-    /** Whether the team treats the other team as an enemy (enemyteams.cpp). */
+    // Enemy teams and target team (enemyteams.cpp).
+    /** Whether the team treats the other team as an enemy. */
     bool isHostileTo(int otherTeam) const;
+    /** The team the planner targets: kept once chosen; else the other present team of the
+     *  highest score (a human one raised by 1 below the planner's score, by 1000 from it),
+     *  more buildings winning a tie; -1 when there is none. */
+    int16_t chooseTargetTeam();
+    /** Recomputes the enemy bytes; with refresh, the footprints of the units of every team
+     *  whose status changed move on the team's maps. */
+    void updateHostility(bool refresh);
 
     // What later parts of the planner do (attack planning, map analysis, upgrades).
     /** Aims attacks at a square derived from the home square. */
