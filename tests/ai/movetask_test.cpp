@@ -330,6 +330,59 @@ TEST_F(MoveTaskTest, TheUnitLeavingTheMoveEndsItWithThree) {
     EXPECT_EQ(gTaskManager.tasks.count(), 0);
 }
 
+TEST_F(MoveTaskTest, AUnitThatOutrangesTheThreatsKeepsItsFireReserve) {
+    struct Case {
+        const char* what;
+        bool enemy;
+        int speed, fullSpeed;
+        int16_t steps;   // of the path it is given; -1: it does not move
+        int16_t speedAfter;
+    } const cases[] = {
+        {"no threat: the whole path", false, 20, 10, 12, 20},
+        {"reserve 10 of 20: ten steps", true, 20, 10, 10, 20},
+        {"reserve 8 of 9: one step", true, 9, 8, 1, 9},
+        {"reserve 8 of 8: it stays to fire", true, 8, 8, -1, 8},
+    };
+    seesAll(kKitRed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 8, c.fullSpeed);
+        tank->speed = uint8_t(c.speed);
+        tank->shots = 1;
+        tank->armor = 0;
+        UNITINFO* enemy = nullptr;
+        if (c.enemy) {
+            enemy = mover(kKitTank, kKitRed, 14, 10);  // by the step target
+            enemy->visible_to[kKitGreen] = 1;
+            enemy->shots = 1;
+            enemy->attack = int16_t(3 * tank->attack);
+            gComputerPlayers[kKitGreen].knownEnemies.append(enemy);
+            UpdateCombatFootprint(enemy, uint32_t(PackSquare(14, 10)), kKitGreen);
+        }
+        TaskMove* move = makeMove(tank, 14, 8, kCautionHighest);
+        tank->pushTask(move);
+        move->stepTarget = MoveSquare{14, 8};
+        SmartPointer path(new GroundPath(14, 8));
+        for (int i = 0; i < 12; ++i) path.as<GroundPath>()->addStep(1, 0);
+        move->startMove(path.as<GroundPath>());
+        if (c.steps < 0) {
+            EXPECT_EQ(tank->orders, ORDER_AWAIT);
+            EXPECT_EQ(move->moved, 0);
+        } else {
+            EXPECT_EQ(tank->orders, ORDER_MOVE);
+            ASSERT_NE(tank->path.as<GroundPath>(), nullptr);
+            EXPECT_EQ(tank->path.as<GroundPath>()->stepCount(), c.steps);
+            EXPECT_EQ(tank->MoveTo_grid_x, 2 + c.steps);
+        }
+        EXPECT_EQ(tank->speed, c.speedAfter);
+        tank->clearTasks();
+        gComputerPlayers[kKitGreen].knownEnemies.clear();
+        remove(tank);
+        if (enemy) remove(enemy);
+        ResetCombatMaps(kKitGreen);
+    }
+}
+
 TEST_F(MoveTaskTest, StatusTexts) {
     UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 2);
     TaskMove* move = makeMove(tank, 9, 2);
