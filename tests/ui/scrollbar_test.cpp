@@ -34,23 +34,17 @@ int soundsPlayed() {
     return n;
 }
 
-std::string block(int w, int h, char c) {
-    std::string s;
-    for (int y = 0; y < h; ++y) s += (y ? "\n" : "") + std::string(size_t(w), c);
-    return s;
-}
-
 class Scrollbars : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        addPicture(kPictureA, block(40, 30, '1'));
+        addPicture(kPictureA, SolidPicture(40, 30, '1'));
         // Vertical fill: 4 x 20, its first pixel the colour key.
-        std::string vertical = block(4, 20, '3');
+        std::string vertical = SolidPicture(4, 20, '3');
         vertical[0] = '.';
         addImage(kPictureB, vertical);
         // Horizontal fill: 20 x 4, column 10 marked.
-        std::string horizontal = block(20, 4, '3');
+        std::string horizontal = SolidPicture(20, 4, '3');
         horizontal[0] = '.';
         for (int y = 0; y < 4; ++y) horizontal[size_t(y) * 21 + 10] = '4';
         addImage(kPictureC, horizontal);
