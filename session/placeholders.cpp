@@ -175,8 +175,6 @@ void ShowExitPictures() {
 
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
-// Will give the team its pause (the budget in real time, the holders of the pause).
-void PauseGame(int) {}
 // Will record the local team's loss in the game's outcome (with its time when stamped).
 void SetGameLost(bool) {}
 // The game information (turn-flow issue): in a network game the Chat button's chat menu for
@@ -346,3 +344,7 @@ void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstR
 
 // Will read the local team's spy-cam slots; no spy cam can be placed yet.
 bool IsSpyCamSlotInUse(int) { return false; }
+
+// Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
+// pause yet, so none is taken.
+void PauseGame(int) {}

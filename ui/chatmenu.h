@@ -9,6 +9,7 @@
 #include "ui/button.h"
 #include "ui/modalloop.h"
 #include "ui/placeholders.h"
+#include "ui/sessionlinks.h"
 #include "ui/window.h"
 
 /** The teams with a toggle, one per player team. */
@@ -69,7 +70,5 @@ void RMT_SendChat(int senderTeam, int destinationTeam, const char* text);
 void RMT_RequestDraw();
 /** The team leaves the network game, resigning when asked (multiplayer). */
 void RMT_LeaveGame(int team, int resign);
-/** The team takes a pause (game session). */
-void PauseGame(int team);
 /** The local team has lost; with stamp the time is noted (game session). */
 void SetGameLost(bool stamp);

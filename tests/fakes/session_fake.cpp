@@ -32,5 +32,5 @@ bool GameTick(int) {
     return true;
 }
 
-void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }
 void SetGameLost(bool stamp) { gFakeSessionCalls.push_back("lost " + std::to_string(stamp)); }
+void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }
