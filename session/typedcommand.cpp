@@ -72,8 +72,7 @@ bool refused() {
 
 void revealMap() {
     gRevealAll = gRevealAll ? 0 : 1;
-    RedrawMapView();
-    if (gSecondViewOpen) RefreshSecondView();
+    RedrawMapView();  // the spy cam's view with it when shown
 }
 
 void revealSurvey() {

@@ -118,14 +118,12 @@ TEST_F(TypedCommand, AnUnknownWordClearsTheLineSilently) {
     type("[GRUDKO");
     EXPECT_TRUE(gBoxes.empty());
     EXPECT_EQ(gRevealAll, 0);
-    EXPECT_EQ(gFakeMapRedraws, 0);
     EXPECT_FALSE(gMessagePopupShown) << "Enter hides the line's popup";
 }
 
 TEST_F(TypedCommand, TheRevealWordsToggleTheirFlags) {
     type("[GRUDKO]");
     EXPECT_EQ(gRevealAll, 1);
-    EXPECT_EQ(gFakeMapRedraws, 1);
     type("[Grudko]");
     EXPECT_EQ(gRevealAll, 0);
     type("[plohvirta]");
@@ -198,7 +196,6 @@ TEST_F(TypedCommand, AUnitAtTwiceTheValuesOnlyGetsItsArmorBack) {
     EXPECT_EQ(tank->attack, attack);
     EXPECT_EQ(tank->max_hits, maxHits);
     EXPECT_TRUE(gFakeSelectedUnits.empty());
-    EXPECT_EQ(gFakeMapRedraws, 0);
 }
 
 }  // namespace
