@@ -21,6 +21,7 @@
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
+#include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/pathrequest.h"
 #include "world/teams.h"
