@@ -18,6 +18,7 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/teamlayers.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
@@ -185,6 +186,27 @@ TEST_F(CombatMapsTest, ThreatsByDetectionFireArmorAndCover) {
     std::fill(gTeams[kKitRed].sonar_counts.begin(), gTeams[kKitRed].sonar_counts.end(), uint8_t(0));
     gTerrainMap[size_t(8) * size_t(gMapWidth) + 10] = kTerrainWater;
     EXPECT_EQ(maps.getThreat(submarine, 10, 8), kThreatUndetected);
+}
+
+TEST_F(CombatMapsTest, ASpawnInItsNestIsSaferThanAnySquareAndAgentsAloneSeeItElsewhere) {
+    constexpr int32_t kSpawnType = 97;
+    seesAll(kKitRed);
+    std::fill(gTeams[kKitRed].agent_counts.begin(), gTeams[kKitRed].agent_counts.end(), uint8_t(0));
+    UNITINFO* spawn = place(kSpawnType, kKitGreen, 4, 4);
+    spawn->visible_to[kKitRed] = 0;
+    spawn->spotted_by[kKitRed] = 0;
+    MapByteGrid& nest = gTeamLayers[kKitGreen].spawn;
+    nest.allocate(gMapWidth, gMapHeight);
+    nest[4][4] = 1;
+    const CombatMaps& maps = gCombatMaps[kKitGreen];
+    struct Case {
+        int16_t x, y;
+        int16_t threat;
+    } const cases[] = {{4, 4, kThreatInSpawnNest}, {8, 8, kThreatNone}};
+    for (const Case& c : cases) EXPECT_EQ(maps.getThreat(spawn, c.x, c.y), c.threat) << c.x << "," << c.y;
+    std::fill(gTeams[kKitRed].sight_counts.begin(), gTeams[kKitRed].sight_counts.end(), uint8_t(0));
+    EXPECT_EQ(maps.getThreat(spawn, 8, 8), kThreatUndetected) << "unknown, it is seen by agents or by sight";
+    nest.release();
 }
 
 TEST_F(CombatMapsTest, MasksAndDangerFollowTheCaution) {
