@@ -73,6 +73,7 @@ TEST_F(Scrollbars, TheThumbSetsTheValueUnderThePointer) {
         int16_t start;
         int32_t x;  ///< pointer x relative to the track's left
         int16_t expected;
+        bool emptyTrack = false;
     } cases[] = {
         {10, 0, 5, 5},    // the middle of 0-10
         {10, 0, 15, 10},  // beyond the end: the maximum
@@ -80,9 +81,11 @@ TEST_F(Scrollbars, TheThumbSetsTheValueUnderThePointer) {
         {10, 4, 4, 4},    // the same value: no change
         {0, 0, 8, 0},     // an empty range never changes
         {3, 0, 2, 1},     // 2 x 3 / 10 rounds to 1
+        {10, 2, 5, 2, true},  // a track of length 0 never changes
     };
     for (const auto& c : cases) {
-        Scrollbar bar(owner(), kHorizontalTrack, Rect{}, kPictureC, kUp, kDown, kThumb, 0, false);
+        const Rect track = c.emptyTrack ? Rect{5, 10, 5, 14} : kHorizontalTrack;
+        Scrollbar bar(owner(), track, Rect{}, kPictureC, kUp, kDown, kThumb, 0, false);
         bar.setMaximum(c.maximum);
         bar.setPosition(c.start);
         bar.draw();

@@ -190,6 +190,46 @@ TEST_F(ScrollDisplay, TheSelectedRowIsMarkedWhenShown) {
     }
 }
 
+/** A list that keeps the track's background under its thumb. */
+class RestoringList : public TNewScrollDisplay {
+public:
+    void setTotal(int32_t total) { fTotalRows = total; }
+};
+
+TEST_F(ScrollDisplay, DrawingPutsTheBackgroundThenTheThumbAtItsOffset) {
+    // The background covers the rows only; the track beside it shows the target's own 9s.
+    std::string background = SolidPicture(90, 60, '2');
+    background[0] = '.';  // each picture's first pixel is its colour key
+    addImage(kPictureA, background);
+    std::string thumb = SolidPicture(10, 10, '5');
+    thumb[0] = '.';
+    addImage(kPictureB, thumb);
+    openResources();
+    ScrollLayout layout = testLayout();
+    layout.backgroundX = 10;
+    layout.backgroundY = 100;
+    layout.backgroundPicture = kPictureA;
+    layout.thumbPicture = kPictureB;
+    layout.thumbHeight = 10;
+    const auto at = [this](int x, int y) { return pixels[size_t(y) * 200 + size_t(x)]; };
+    for (bool restoring : {false, true}) {
+        std::fill(pixels.begin(), pixels.end(), Pixel(9));
+        CountingList plain;
+        RestoringList keeping;
+        TScrollDisplay& list = restoring ? static_cast<TScrollDisplay&>(keeping) : plain;
+        list.configure(BufferTarget(pixels.data(), 200, 200), layout);
+        if (restoring) keeping.saveTrackBackground();
+        restoring ? keeping.setTotal(100) : plain.setTotal(100);
+        list.draw();
+        EXPECT_EQ(at(50, 120), 2) << "the background";
+        EXPECT_EQ(at(105, 105), 5) << "the thumb at the top";
+        list.scrollToEnd();  // offset 50: refilled and drawn again
+        EXPECT_EQ(list.thumbOffset(), 50);
+        EXPECT_EQ(at(105, 155), 5);
+        EXPECT_EQ(at(105, 105), restoring ? 9 : 5) << (restoring ? "the track came back" : "the old thumb stays");
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The store of text lines
 
