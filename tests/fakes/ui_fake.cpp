@@ -24,19 +24,6 @@ int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) 
 
 
 
-int16_t GetBuildTurns(int32_t unitType, int team) {
-    if (gSettings.getInt(kSettingQuickBuild) != 0) return 1;
-    const UnitValues* values = GetUnitValues(gTeams[team], unitType);
-    const int t = values ? values->turns : 0;
-    if (gTeams[team].kind != kTeamComputer) return int16_t(t);
-    switch (gSettings.getInt(kSettingOpponent)) {
-    case 0: return int16_t(t * 5 / 4);
-    case 4: return int16_t((4 * t + 2) / 5);
-    case 5: return int16_t((2 * t + 1) / 3);
-    default: return int16_t(t);
-    }
-}
-
 void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits) {
     constexpr int32_t kUnit = ResourceLedger::kStorageUnit;
     complex->material.storage += materialUnits * kUnit;
