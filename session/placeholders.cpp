@@ -245,9 +245,6 @@ void DecrementUnitTypeCount(int) {}
 void MarkObjectivesChanged() {}
 // Counts a unit event for the statistics once statistics exist.
 void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
-// The selected unit's action popup once it exists.
-void OpenUnitActionMenu(UNITINFO*) {}
-void CloseUnitActionMenu(int, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
 // Makes the unit the selected unit (the panels follow once they exist).
@@ -265,8 +262,8 @@ void AdvanceAutoSelect(UNITINFO*) {}
 // The unit and turn panels once they exist.
 void DisableUnitPanelButton() {}
 void RefreshTurnPanel(UNITINFO*) {}
-// Stops the unit's build in progress once the build panel exists.
-void ResetBuildOrder(UNITINFO*) {}
+// Pauses the game once the turn flow has its pause.
+void PauseGame(int) {}
 // Carries out the frame's screen and sound requests once the panels exist: forgets them.
 void DeferredUiUpdate::apply() {
     flags = 0;

@@ -54,15 +54,7 @@ void ClearTeamBlock(int team) {
     for (auto& row : gTeams[team].upgrade_targets)
         for (int16_t& target : row) target = 0;
 }
-// Closes the build menus once they exist.
-void CloseBuildMenus() {}
-// The cargo menu once it exists: never open.
-bool IsTransportActivateMenuOpen() { return false; }
-void RefreshTransportActivateMenu() {}
-void OpenTransportActivateMenu(UNITINFO*) {}
-// The unit status screen once it exists.
-void ShowUnitStatusScreen(UNITINFO*) {}
-// The build menu once it exists: nothing chosen.
-bool OpenBuildMenu(UNITINFO*) { return false; }
+// Will draw the unit's name, picture and values into the unit information window.
+void ShowUnitInfo(UNITINFO*) {}
 // The self-destruct dialog once it exists: not armed.
 bool ConfirmSelfDestruct() { return false; }

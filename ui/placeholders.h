@@ -21,3 +21,6 @@ struct DrawTarget;
 void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
+class UNITINFO;
+/** Shows the unit in the control panel's unit information window. */
+void ShowUnitInfo(UNITINFO* unit);

@@ -293,6 +293,7 @@ void UnitTypeSelector::refresh(int32_t left, int32_t right) {
 }
 
 void UnitTypeSelector::drawRows() {
+    if (!fRect.pixels) return;
     restoreBackground();
     const int32_t width = fRect.right - fRect.left;
     const TeamRecord* viewer = fTeam >= 0 && fTeam < kTeamSlotCount ? &gTeams[fTeam] : nullptr;
@@ -337,7 +338,7 @@ BuildUnitTypeSelector::BuildUnitTypeSelector(Window* owner, const DrawTarget& re
 
 void BuildUnitTypeSelector::drawRows() {
     UnitTypeSelector::drawRows();
-    if (fRowStyle >= kRowStylePicture) return;
+    if (fRowStyle >= kRowStylePicture || !fRect.pixels) return;
     if (const Pixel* p = fColumn.pixels())
         CopyBlockToTarget(fRect, kTurnsColumnLeft, 0, p, fColumn.width(), fColumn.height(), fColumn.width());
     fontSet(kListFont);
@@ -397,6 +398,7 @@ void CargoSelector::removeSelected() {
 }
 
 void CargoSelector::drawRows() {
+    if (!fRect.pixels) return;
     restoreBackground();
     const int32_t width = fRect.right - fRect.left;
     for (int16_t r = 0; r < fVisibleRows && fFirstRow + r < count(); ++r) {
@@ -426,6 +428,7 @@ PurchaseTypeSelector::PurchaseTypeSelector(Window* owner, const DrawTarget& rect
 
 void PurchaseTypeSelector::drawRows() {
     UnitTypeSelector::drawRows();
+    if (!fRect.pixels) return;
     if (const Pixel* p = fCostColumn.pixels())
         CopyBlockToTarget(fRect, kCostColumnLeft, 0, p, fCostColumn.width(), fCostColumn.height(), fCostColumn.width());
     fontSet(kListFont);

@@ -90,6 +90,12 @@ public:
     int32_t typeAt(int index) const {
         return index >= 0 && index < count() ? fList.at<int32_t>(index) : -1;
     }
+    /** Selects the entry (clamped to the list) and brings it into view; no notice, no
+     *  redraw. */
+    void select(int16_t index) {
+        fSelected = index < 0 || count() == 0 ? 0 : index >= count() ? int16_t(count() - 1) : index;
+        showSelection();
+    }
     /** The animated page scroll (keys 329, 337 and the arrow buttons). */
     void pageUp();
     void pageDown();

@@ -37,28 +37,13 @@ void ClearTeamBlock(int team) {
         for (int16_t& target : row) target = 0;
     }
 }
-void CloseBuildMenus() {}
 
 
 
-bool gFakeCargoMenuOpen = false;
-int gFakeCargoMenuRefreshes = 0;
-int gFakeCargoMenuOpens = 0;
 
-bool IsTransportActivateMenuOpen() { return gFakeCargoMenuOpen; }
-void RefreshTransportActivateMenu() { ++gFakeCargoMenuRefreshes; }
-void OpenTransportActivateMenu(UNITINFO*) {
-    ++gFakeCargoMenuOpens;
-    gFakeCargoMenuOpen = true;
-}
 std::vector<std::string> gFakeUiCalls;
-bool gFakeBuildMenuChoice = false;
 
-void ShowUnitStatusScreen(UNITINFO* unit) { gFakeUiCalls.push_back("status " + std::to_string(unit->id)); }
-bool OpenBuildMenu(UNITINFO* unit) {
-    gFakeUiCalls.push_back("buildmenu " + std::to_string(unit->id));
-    return gFakeBuildMenuChoice;
-}
+void ShowUnitInfo(UNITINFO* unit) { gFakeUiCalls.push_back("unitinfo " + std::to_string(unit->id)); }
 bool gFakeSelfDestructConfirmed = false;
 int gFakeSelfDestructAsked = 0;
 bool ConfirmSelfDestruct() {
