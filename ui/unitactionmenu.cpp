@@ -152,6 +152,8 @@ void OpenUnitActionMenu(UNITINFO* unit) {
     p.target = target->window;
     p.unit = unit;
     p.count = uint8_t(count);
+    p.under = ImageBuffer(int16_t(left), int16_t(top), int16_t(width), int16_t(height));
+    p.under.grab(LibraryWindowTarget(p.target));
     fontSet(kActionFont);
     for (int i = 0; i < count; ++i) CreateActionButton(i, int16_t(left + 2), int16_t(top + 2 + i * step));
     if (p.target > 0) windowDrawRect(p.target, ScreenRect{left, top, left + width - 1, top + height - 1});
@@ -169,13 +171,14 @@ void CloseUnitActionMenu(int clearMouse, int clearKeys) {
         gUnitActionMenu.button_count = 0;
     }
     if (p.count == 0) return;
-    // The pixels under the menu go back after the buttons, so nothing flickers.
+    // The pixels the menu covered go back as soon as the buttons are gone, so nothing
+    // flickers before the map's redraw of the area.
     const DrawTarget screen = LibraryWindowTarget(p.target);
-    ImageBuffer under(int16_t(p.screen.left), int16_t(p.screen.top), int16_t(p.screen.right - p.screen.left),
-                      int16_t(p.screen.bottom - p.screen.top));
-    under.grab(screen);
     for (int i = kMaxActionButtons - 1; i >= 0; --i) p.buttons[i].reset();
-    under.draw(screen);
+    p.under.draw(screen);
+    p.under.freePixels();
+    if (p.target > 0)
+        windowDrawRect(p.target, ScreenRect{p.screen.left, p.screen.top, p.screen.right - 1, p.screen.bottom - 1});
     if (DrawTarget* r1 = GetLayoutRegion(1)) r1->left = r1->top = r1->right = r1->bottom = -1;
     InvalidateMapArea(p.map, 0);
     p.count = 0;

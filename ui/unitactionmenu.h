@@ -10,6 +10,7 @@
 #include "core/smartobject.h"
 #include "ui/button.h"
 #include "ui/drawtarget.h"
+#include "ui/imagebuffer.h"
 #include "world/actionmenu.h"
 #include "world/unit.h"
 
@@ -23,6 +24,7 @@ struct UnitActionPopup {
     uint8_t pending = 0;        ///< an action waits for a map click
     SmartPointer unit;          ///< whose actions the buttons run
     int32_t target = 0;         ///< the library window the buttons are on
+    ImageBuffer under;          ///< the pixels the menu covers, saved as it opens
 };
 extern UnitActionPopup gUnitActionPopup;
 

@@ -89,13 +89,13 @@ TEST_F(ActionPopup, TenActionsInASmallViewStayWithinItsBounds) {
 }
 
 TEST_F(ActionPopup, AtTheRightEdgeTheMenuMovesToTheUnitsOtherSide) {
-    addActions(2);
     struct Case {
         int16_t x;
         int32_t left;
     };
     // Width 24: beside the unit while it fits, else on the other side (x - zoom - width).
     for (const Case& c : {Case{20, 100 + 52}, Case{160, 100 + 192 - 32 - 24}}) {
+        addActions(2);  // the unit's code fills the record before each opening
         u()->x = c.x;
         u()->y = 40;
         OpenUnitActionMenu(u());

@@ -60,8 +60,12 @@ TEST_F(Panels, IconBarsRunPlainUpgradedAndOverlapping) {
         const int end = DrawIconBar(pixels.data(), c.width, c.width, kPictureA, kPictureB, kPictureC, c.base, c.current,
                                     c.shown);
         EXPECT_EQ(end, c.end);
-        if (c.row != "-") EXPECT_EQ(barRow(pixels, c.width, 3), c.row);
-        if (c.fits) EXPECT_LE(end, c.width) << "the bar stays inside its width";
+        if (c.row != "-") {
+            EXPECT_EQ(barRow(pixels, c.width, 3), c.row);
+        }
+        if (c.fits) {
+            EXPECT_LE(end, c.width) << "the bar stays inside its width";
+        }
     }
 }
 
