@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "VRK/input.h"
+#include "VRK/winmain.h"
 #include "core/settings.h"
 #include "tests/world/carrierkit.h"
 #include "tests/world/messagekit.h"
@@ -168,6 +170,45 @@ TEST_F(BuildMenus, AConstructorsChosenTypeBecomesATapeAndTheClickInsideItABuild)
     CloseBuildMenus();
     EXPECT_EQ(gMobileBuildMenu, nullptr);
     EXPECT_TRUE(gBuildTape.isNull());
+}
+
+TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
+    FactoryBuildMenu menu(factory);
+    menu.draw();
+    ASSERT_GE(menu.buildable().count(), 2);
+    const int32_t first = menu.buildable().at<int32_t>(0), second = menu.buildable().at<int32_t>(1);
+    setTurns(kKitRed, first, 5);
+    menu.handleKey(kCodeBuild);                                 // the first type into the plan
+    menu.buildableSelector()->handleKey(UnitTypeSelector::kKeyDown);  // the second chosen
+    ClearShownMessages();
+    const int wasActive = gAppActive;
+    gAppActive = 1;
+    for (int32_t code : {kCodeBuild, kCodeRate2, kCodeEnter}) inputPushCode(code);
+    EXPECT_EQ(RunBuildMenu(&menu), 1);
+    gAppActive = wasActive;
+    ASSERT_EQ(factory->build_list.count(), 2);
+    EXPECT_EQ(factory->build_list.at<BuildListEntry>(0).type, first);
+    EXPECT_EQ(factory->build_list.at<BuildListEntry>(1).type, second);
+    EXPECT_EQ(factory->build_rate, 2);
+    EXPECT_EQ(factory->orders, ORDER_BUILD);
+    const std::string want = std::string(gUnitTypes[first].singularName) + " " +
+                             std::to_string(gTeams[kKitRed].next_unit_number[first]) +
+                             " will be available in 3 turns.";
+    ASSERT_FALSE(LoggedTexts().empty());
+    EXPECT_EQ(LoggedTexts().back(), want);
+}
+
+TEST_F(BuildMenus, ABuilderFrozenUnderItsMenuClosesItAsEsc) {
+    UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
+    appendBuild(factory, kKitTank);
+    factory->status |= kStatusFrozen;
+    const int wasActive = gAppActive;
+    gAppActive = 1;
+    inputPushCode(kCodeDelete);  // never read: the frozen builder closes the menu first
+    EXPECT_FALSE(OpenBuildMenu(factory));
+    gAppActive = wasActive;
+    EXPECT_EQ(factory->build_list.count(), 1);
 }
 
 struct UnloadAllCase {
