@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "VRK/input.h"
+#include "VRK/window.h"
 #include "core/colortables.h"
+#include "tests/fakes/session_fake.h"
 #include "media/soundmanager.h"
 #include "tests/ui/screenfixture.h"
 #include "ui/unitpanels.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
+#include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unitvalues.h"
 
@@ -158,6 +162,36 @@ TEST_F(MiningPanel, EachAlarmSoundsOncePerShortage) {
         voices.push_back(takeVoice());
     }
     EXPECT_EQ(voices, (std::vector<int32_t>{2125, -1, -1, 2125, 2124, -1}));
+}
+
+}  // namespace
+
+namespace {
+
+class StatusScreen : public ScreenUiTest {};
+
+TEST_F(StatusScreen, RunsUntilEnterAndClosesItsWindow) {
+    std::string picture;
+    for (int y = 0; y < 40; ++y) picture += (y ? "\n" : "") + std::string(60, '2');
+    addPicture(3424, picture);
+    openResources();
+    startScreen();
+    SmartPointer unit = new UNITINFO(38, 0, kNoUnitId, 0);
+    gLocalTeam = 0;
+    gFakeSessionCalls.clear();
+    const int windows = windowCount();
+    inputPushCode(13);
+    EXPECT_EQ(ShowUnitStatusScreen(unit.as<UNITINFO>()), 1);
+    EXPECT_EQ(windowCount(), windows) << "its window is gone";
+    EXPECT_EQ(gFakeSessionCalls.front(), "pause");
+    EXPECT_EQ(gFakeSessionCalls.back(), "resume");
+}
+
+TEST_F(StatusScreen, WithoutItsPictureNothingOpens) {
+    openResources();
+    startScreen();
+    SmartPointer unit = new UNITINFO(38, 0, kNoUnitId, 0);
+    EXPECT_EQ(ShowUnitStatusScreen(unit.as<UNITINFO>()), 0);
 }
 
 }  // namespace
