@@ -52,8 +52,8 @@ extern int gFakeDeliveredFlagChanges;
 extern int gFakeObjectiveRefreshes;
 #include <string>
 
-/** The panel and tick calls, as short lines ("panel-off", "turnpanel <id>",
- *  "autoselect <id>", "selectpause", "tick"). */
+/** The panel, tick and pause calls, as short lines ("panel-off", "turnpanel <id>",
+ *  "autoselect <id>", "selectpause", "tick", "pausegame <team>"). */
 extern std::vector<std::string> gFakeScreenCalls;
 
 /** How often the game screen's per-square grids were allocated and freed. */

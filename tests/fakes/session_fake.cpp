@@ -30,4 +30,3 @@ bool GameTick(int) {
     gFakeScreenCalls.push_back("tick");
     return true;
 }
-void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }
