@@ -22,6 +22,8 @@
 #include "session/roundloop.h"
 #include "session/startup.h"
 #include "session/teamturn.h"
+#include "session/typedcommand.h"
+#include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
@@ -85,6 +87,7 @@ StartLocation gStartLocations[kPlayerTeamCount];
 // game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
 void StartGame(int mode) {
     gGameState = kGameStateStarting;
+    ResetTypedCommand();
     if (mode != kPlayGameNew) {
         gGameState = kGameStateLeaving;
         return;
@@ -124,10 +127,20 @@ void StartGame(int mode) {
     gGameState = kGameStateTurnInPlay;
 }
 
-// The game screen's input (game-input issue): here Enter, or a turn timer that ran out, ends
-// the local team's turn, and Esc leaves the game.
+// The game screen's input (game-input issue): here the typed command line takes its keys
+// first and "[" opens it, the panel's Chat button shows the game information, Enter (or a
+// turn timer that ran out) ends the local team's turn, and Esc leaves the game.
 void HandleGameInput() {
     const int32_t code = inputPoll();
+    if (HandleTypedKey(code)) return;
+    if (code == kTypedCommandKey) {
+        OpenTypedCommand();
+        return;
+    }
+    if (code == kPanelChatCode) {
+        ShowGameInformation();
+        return;
+    }
     const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
                            (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
     if (code == kKeyEsc) {
@@ -159,6 +172,17 @@ void ShowExitPictures() {
 
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
+// Will record the local team's loss in the game's outcome (with its time when stamped).
+void SetGameLost(bool) {}
+// The game information (turn-flow issue): in a network game the Chat button's chat menu for
+// the local team; the mission briefing and the custom game's description come with it.
+void ShowGameInformation() {
+    constexpr int kChatButtonRow = 7;
+    SetPanelButtonPressed(kChatButtonRow, false);
+    if (!gRemotePlay) return;
+    RunChatMenu(gLocalTeam);
+    RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
+}
 // Counts a pending victory down once objectives exist.
 void VictoryCountdownTick() {}
 // Shows the running victory countdown once objectives exist.
@@ -267,8 +291,6 @@ void AdvanceAutoSelect(UNITINFO*) {}
 // The unit and turn panels once they exist.
 void DisableUnitPanelButton() {}
 void RefreshTurnPanel(UNITINFO*) {}
-// Pauses the game once the turn flow has its pause.
-void PauseGame(int) {}
 // Carries out the frame's panel requests (the selected unit's values, the mining panel);
 // the sound and selection requests are forgotten until the game screen carries them out.
 void DeferredUiUpdate::apply() {
@@ -278,4 +300,6 @@ void DeferredUiUpdate::apply() {
     unit.release();
 }
 
-
+// Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
+// pause yet, so none is taken.
+void PauseGame(int) {}

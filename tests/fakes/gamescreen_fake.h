@@ -53,7 +53,7 @@ extern int gFakeObjectiveRefreshes;
 #include <string>
 
 /** The panel, tick and pause calls, as short lines ("panel-off", "turnpanel <id>",
- *  "autoselect <id>", "selectpause", "tick", "pausegame <team>"). */
+ *  "autoselect <id>", "selectpause", "tick"). */
 extern std::vector<std::string> gFakeScreenCalls;
 
 /** How often the game screen's per-square grids were allocated and freed. */

@@ -1,7 +1,7 @@
-// The game's pause, recorded in the game screen fake's calls ("pausegame <team>"). A file of
-// its own: test programs linking several fakes pull it in once.
+// The game's pause for programs without fake_session, recorded with the turn loop's calls
+// ("pause <team>"). A file of its own: a program linking fake_session too takes that one's.
 #include <string>
 
-#include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/sessionparts_fake.h"
 
-void PauseGame(int team) { gFakeScreenCalls.push_back("pausegame " + std::to_string(team)); }
+void PauseGame(int team) { gFakePartsCalls.push_back("pause " + std::to_string(team)); }

@@ -10,7 +10,7 @@
 #include "VRK/input.h"
 #include "VRK/winmain.h"
 #include "core/settings.h"
-#include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/session_fake.h"
 #include "tests/world/carrierkit.h"
 #include "tests/world/messagekit.h"
 #include "ui/buildmenu.h"
@@ -198,9 +198,9 @@ TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
                              " will be available in 3 turns.";
     ASSERT_FALSE(LoggedTexts().empty());
     EXPECT_EQ(LoggedTexts().back(), want);
-    gFakeScreenCalls.clear();
+    gFakeSessionCalls.clear();
     menu.handleKey(kCodePause);
-    EXPECT_EQ(gFakeScreenCalls, std::vector<std::string>{"pausegame 0"});
+    EXPECT_EQ(gFakeSessionCalls, std::vector<std::string>{"pausegame 0"});
 }
 
 TEST_F(BuildMenus, ABuilderFrozenUnderItsMenuClosesItAsEsc) {
