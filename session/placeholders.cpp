@@ -27,6 +27,7 @@
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
+#include "ui/unitpanels.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -269,13 +270,14 @@ void DecrementUnitTypeCount(int) {}
 void MarkObjectivesChanged() {}
 // Counts a unit event for the statistics once statistics exist.
 void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
-// The selected unit's action popup once it exists.
-void OpenUnitActionMenu(UNITINFO*) {}
-void CloseUnitActionMenu(int, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
-// Makes the unit the selected unit (the panels follow once they exist).
-void SelectUnit(UNITINFO* unit) { gSelectedUnit = unit; }
+// Makes the unit the selected unit; the panels follow it.
+void SelectUnit(UNITINFO* unit) {
+    SetSelectedUnit(unit);
+    gSelectedUnit = unit;
+    DrawSelectedUnitStatus(unit);
+}
 // Clears a unit-panel region once the panels draw.
 void ClearScreenRegion(int) {}
 // Whether the game screen is up: not while it has no screen of its own.
@@ -289,10 +291,11 @@ void AdvanceAutoSelect(UNITINFO*) {}
 // The unit and turn panels once they exist.
 void DisableUnitPanelButton() {}
 void RefreshTurnPanel(UNITINFO*) {}
-// Stops the unit's build in progress once the build panel exists.
-void ResetBuildOrder(UNITINFO*) {}
-// Carries out the frame's screen and sound requests once the panels exist: forgets them.
+// Carries out the frame's panel requests (the selected unit's values, the mining panel);
+// the sound and selection requests are forgotten until the game screen carries them out.
 void DeferredUiUpdate::apply() {
+    if (flags & kDeferRefreshSelectedPanel) DrawSelectedUnitStatus(gSelectedUnit.as<UNITINFO>());
+    if (flags & kDeferRefreshEconomy) DrawMiningPanel();
     flags = 0;
     unit.release();
 }

@@ -38,21 +38,6 @@ void DrawVersionBanner(const DrawTarget*) {}
 
 // The upgrade's gold cost once the upgrade menu prices it; until then no upgrade is offered.
 int16_t ComputeUpgradeCost(const TeamRecord&, int, int) { return INT16_MAX; }
-// Build turns of a type: 1 with quick building, else the team's turns, scaled for computer
-// teams by the opponent setting.
-int16_t GetBuildTurns(int32_t unitType, int team) {
-    if (gSettings.getInt(kSettingQuickBuild) != 0) return 1;
-    if (team < 0 || team >= kTeamSlotCount) return 0;
-    const UnitValues* values = GetUnitValues(gTeams[team], unitType);
-    const int t = values ? values->turns : 0;
-    if (gTeams[team].kind != kTeamComputer) return int16_t(t);
-    switch (gSettings.getInt(kSettingOpponent)) {
-    case 0: return int16_t(t * 5 / 4);
-    case 4: return int16_t((4 * t + 2) / 5);
-    case 5: return int16_t((2 * t + 1) / 3);
-    default: return int16_t(t);
-    }
-}
 // Whole units of material and gold into the complex's storage, never below 0 (the spread
 // over the storage buildings comes with the store display).
 void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits) {
@@ -69,16 +54,8 @@ void ClearTeamBlock(int team) {
     for (auto& row : gTeams[team].upgrade_targets)
         for (int16_t& target : row) target = 0;
 }
-// Closes the build menus once they exist.
-void CloseBuildMenus() {}
-// The cargo menu once it exists: never open.
-bool IsTransportActivateMenuOpen() { return false; }
-void RefreshTransportActivateMenu() {}
-void OpenTransportActivateMenu(UNITINFO*) {}
-// The unit status screen once it exists.
-void ShowUnitStatusScreen(UNITINFO*) {}
-// The build menu once it exists: nothing chosen.
-bool OpenBuildMenu(UNITINFO*) { return false; }
+// Will draw the unit's name, picture and values into the unit information window.
+void ShowUnitInfo(UNITINFO*) {}
 // The self-destruct dialog once it exists: not armed.
 bool ConfirmSelfDestruct() { return false; }
 

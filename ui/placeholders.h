@@ -21,6 +21,9 @@ struct DrawTarget;
 void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
+class UNITINFO;
+/** Shows the unit in the control panel's unit information window. */
+void ShowUnitInfo(UNITINFO* unit);
 
 // The one-line text editor, in the least form the chat menu needs until the text entry
 // field's own module lands (same class and operations): typing appends while there is room,

@@ -298,8 +298,9 @@ void DecrementUnitTypeCount(int team);
 void IncrementUnitTypeCount(int team);
 void MarkObjectivesChanged();
 struct UnitType;
-/** Opens the unit status screen of the unit (user interface). */
-void ShowUnitStatusScreen(UNITINFO* unit);
+/** Runs the modal unit status screen of the unit; 0 when it could not open (user
+ *  interface). */
+uint8_t ShowUnitStatusScreen(UNITINFO* unit);
 /** Opens the build menu of a factory or constructor; true when a build was chosen (user
  *  interface). */
 bool OpenBuildMenu(UNITINFO* unit);

@@ -20,7 +20,6 @@ StartLocation gStartLocations[6];
 int gFakeDeliveredFlags[kTeamSlotCount] = {};
 int gFakeDeliveredFlagChanges = 0;
 std::vector<std::pair<int, int>> gFakeUnitEvents;
-int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
     gFakeGameOverTurns.clear();
@@ -35,7 +34,6 @@ void ResetFakeGameScreen() {
     gFakeUnitReleases = 0;
     for (int& count : gFakeDeliveredFlags) count = 0;
     gFakeUnitEvents.clear();
-    gFakeActionMenuCloses = 0;
     gFakeScreenCalls.clear();
 }
 
@@ -115,15 +113,9 @@ int gFakeObjectiveRefreshes = 0;
 void MarkObjectivesChanged() { ++gFakeObjectiveRefreshes; }
 std::vector<std::string> gFakeScreenCalls;
 
-void OpenUnitActionMenu(UNITINFO* unit) { gFakeScreenCalls.push_back("open " + std::to_string(unit->id)); }
-void CloseUnitActionMenu(int clearButtons, int clearKeys) {
-    ++gFakeActionMenuCloses;
-    gFakeScreenCalls.push_back("close " + std::to_string(clearButtons) + " " + std::to_string(clearKeys));
-}
 void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
 void RefreshTurnPanel(UNITINFO* unit) {
     gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
 }
-void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }

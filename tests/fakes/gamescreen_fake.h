@@ -38,8 +38,6 @@ extern int gFakeTurnBudgets;
 extern int gFakeDeliveredFlags[7];
 /** The unit events recorded: (team, kind) pairs in order. */
 extern std::vector<std::pair<int, int>> gFakeUnitEvents;
-/** How often the unit action popup was closed. */
-extern int gFakeActionMenuCloses;
 /** The units the local player was alerted about, and the units selected. */
 extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
@@ -54,9 +52,8 @@ extern int gFakeDeliveredFlagChanges;
 extern int gFakeObjectiveRefreshes;
 #include <string>
 
-/** The action-popup, panel, build-order and tick calls, as short lines ("open <id>",
- *  "close 1 1", "panel-off", "turnpanel <id>", "resetbuild <id>", "autoselect <id>",
- *  "selectpause", "tick"). */
+/** The panel, tick and pause calls, as short lines ("panel-off", "turnpanel <id>",
+ *  "autoselect <id>", "selectpause", "tick"). */
 extern std::vector<std::string> gFakeScreenCalls;
 
 /** How often the game screen's per-square grids were allocated and freed. */

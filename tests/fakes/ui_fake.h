@@ -16,15 +16,8 @@ extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gF
 #include <vector>
 
 
-/** Whether the cargo menu is open, and how often it was refreshed and opened. */
-extern bool gFakeCargoMenuOpen;
-extern int gFakeCargoMenuRefreshes;
-extern int gFakeCargoMenuOpens;
-/** The status-screen and build-menu calls, as short lines ("status <id>",
- *  "buildmenu <id>"). */
+/** The unit information calls, as short lines ("unitinfo <id>"). */
 extern std::vector<std::string> gFakeUiCalls;
-/** What OpenBuildMenu answers. */
-extern bool gFakeBuildMenuChoice;
 /** What ConfirmSelfDestruct answers (false: the dialog is cancelled), and how often it was
  *  asked. */
 extern bool gFakeSelfDestructConfirmed;
