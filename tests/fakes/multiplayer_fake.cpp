@@ -1,3 +1,4 @@
+#include "multiplayer/placeholders.h"
 #include "tests/fakes/multiplayer_fake.h"
 
 #include "world/neighbours.h"
@@ -103,3 +104,10 @@ void RMT_SendUnitDamage(UNITINFO* unit) {
 }
 
 void RMT_SendUnitUpgraded(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("upgraded " + std::to_string(unit->id)); }
+void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t oldOrders, int32_t oldState,
+                         int moveRemembered, int buildRemembered, int unloadRemembered) {
+    gFakeMultiplayerCalls.push_back("order " + std::to_string(unit->id) + " " + std::to_string(orders) + " " +
+                                    std::to_string(state) + " " + std::to_string(oldOrders) + " " +
+                                    std::to_string(oldState) + " " + std::to_string(moveRemembered) +
+                                    std::to_string(buildRemembered) + std::to_string(unloadRemembered));
+}
