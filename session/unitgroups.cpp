@@ -44,15 +44,19 @@ int findMark(int16_t x, int16_t y) {
     return -1;
 }
 
-/** The rounded mean of n values summing to sum: (sum + n / 2) / n. */
-int16_t roundedMean(int32_t sum, int32_t n) { return int16_t((sum + n / 2) / n); }
+/** The rounded mean of n values summing to sum: (sum + n / 2) / n, divided downwards so
+ *  that negative offsets round as positive ones do. */
+int16_t roundedMean(int32_t sum, int32_t n) {
+    const int32_t a = sum + n / 2;
+    return int16_t(a >= 0 ? a / n : -((-a + n - 1) / n));
+}
 
 }  // namespace
 
 bool BindNumberKeyGroup(int slot) {
     auto* unit = gSelectedUnit.as<UNITINFO>();
     if (slot < 0 || slot >= kNumberKeyGroupCount || !unit || !(unit->flags & kMobileFlags)) return false;
-    if (!unit->group) unit->createGroup();
+    if (!unit->group) unit->joinGroup(unit);  // a new group with the unit as its one member
     gNumberKeyGroups[slot] = unit->group;
     return true;
 }

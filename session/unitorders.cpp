@@ -340,6 +340,7 @@ bool HandleUnitClick(UNITINFO* sel, UNITINFO* target, int16_t, int16_t) {
     } else if (target != sel && isMobile(target) && isMobile(sel) && target->state == STATE_READY &&
                sel->state == STATE_READY && (!sel->group || sel->group->count() < kMaxGroupMembers)) {
         target->leaveGroup();
+        if (!sel->group) sel->joinGroup(sel);  // the selected unit leads a new group
         target->joinGroup(sel);
         ResetGroupOffsets(GetGroupLeader(sel), false);
     }
