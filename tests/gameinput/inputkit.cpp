@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "session/gameinput.h"
+#include "session/gametimer.h"
 #include "session/unitgroups.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
@@ -27,6 +28,8 @@ void InputKit::SetUp() {
     gPlayMode = kPlayTurnBased;
     gRemotePlay = 0;
     gGamePaused = 0;
+    gGameTimer.setSeconds(GameTimer::kNoLimit);
+    gGameTimer.start(false);
     ResetGameInput();
 }
 
