@@ -495,6 +495,13 @@ void ResetGameInput() {
     ResetFormationMarks();
 }
 
+int BuildUnitActionList(UNITINFO* unit) {
+    gUnitActionMenu = UnitActionMenu{};
+    gGameInput.actionListUnit = unit;
+    if (unit && unit->order_rules && unit->order_rules->fill) unit->order_rules->fill(unit, &gUnitActionMenu);
+    return gUnitActionMenu.button_count + gUnitActionMenu.hotkey_count;
+}
+
 void ShowInfoLine(int line, const char* text) {
     DrawPanelInfoText(line, text, windowStandardColor(kRgb555ButtonText), kInfoFont);
 }
@@ -615,8 +622,7 @@ bool HandleUnitKey(int32_t key) {
     if (!unit || unit->team != gLocalTeam || localTeam().kind != kTeamLocalHuman || !LocalPlayerMayAct() ||
         gGameState == kGameStateSetup || gGameInput.placementMode)
         return false;
-    if (gUnitActionMenu.hotkey_count == 0 && unit->order_rules && unit->order_rules->fill)
-        unit->order_rules->fill(unit, &gUnitActionMenu);
+    if (gGameInput.actionListUnit.get() != unit || gUnitActionMenu.hotkey_count == 0) BuildUnitActionList(unit);
     const int upper = (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
     for (int i = 0; i < gUnitActionMenu.hotkey_count && i < kMaxActionHotKeys; ++i) {
         if (gUnitActionMenu.hotkeys[i] != upper || !gUnitActionMenu.hotkey_handlers[i]) continue;

@@ -66,11 +66,15 @@ struct GameInputState {
     int32_t cursorKind = 1;         ///< the kind shown for the pointer
     SmartPointer hoveredUnit;       ///< last hovered unit (its name is on the panel)
     SmartPointer cursorTarget;      ///< the unit a repair or load cursor was chosen for
+    SmartPointer actionListUnit;    ///< the unit whose actions gUnitActionMenu holds
 };
 extern GameInputState gGameInput;
 
 /** Empties the input state (game start). */
 void ResetGameInput();
+/** Fills gUnitActionMenu with the unit's actions from its type group's rules; the number of
+ *  buttons and hot keys. */
+int BuildUnitActionList(UNITINFO* unit);
 /** One input step (see the file comment). */
 void HandleGameInput();
 /** Dispatches one key or panel code as the step does (the key and button tables); true

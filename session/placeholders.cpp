@@ -16,6 +16,7 @@
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
+#include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
@@ -113,6 +114,7 @@ void StartGame(int mode) {
     RebuildTeamMaps(gAllSquaresVisible, true);
     gTurnNumber = 1;
     gTurnTeam = 0;
+    ResetGameInput();
     gGameTimer.setGameTime(0);
     gFrameStartTick = GetTicks();
     gLastAutosaveTick = GetTicks();

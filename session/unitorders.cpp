@@ -79,12 +79,6 @@ void redrawViews() {
     InvalidateMapView();
     MarkSpyCamViewDirty();
 }
-/** The unit's action list, built into the menu record from its type group's rules. */
-int buildActionList(UNITINFO* u) {
-    gUnitActionMenu = UnitActionMenu{};
-    if (u->order_rules && u->order_rules->fill) u->order_rules->fill(u, &gUnitActionMenu);
-    return gUnitActionMenu.button_count + gUnitActionMenu.hotkey_count;
-}
 /** The next unit on the unit's square that the local team sees, or null. */
 UNITINFO* nextSeenOnSquare(UNITINFO* unit) {
     UNITINFO* next = ReindexUnitAndFindBlocker(unit, unit->grid_x, unit->grid_y);
@@ -292,7 +286,7 @@ void PlaySelectionVoice(UNITINFO* unit) {
 bool OpenActionMenuIfAllowed(UNITINFO* unit) {
     if (!unit || isDisabled(unit) || (unit->status & kStatusOffMap)) return false;
     if ((unit->flags & kMobileLandUnit) && unit->state == STATE_BUILT) return false;
-    if (buildActionList(unit) == 0) return false;
+    if (BuildUnitActionList(unit) == 0) return false;
     OpenUnitActionMenu(unit);
     return true;
 }
@@ -389,7 +383,7 @@ void HandleOpenUnitClick(UNITINFO* sel, UNITINFO* target, int16_t, int16_t) {
         if (GetGroupLeader(sel) && GetGroupLeader(sel) != sel) sel->leaveGroup();
         ShowUnitHints(sel);
         if (!IsUnitActionMenuOpen()) {
-            if (mayOpenMenu(sel) && buildActionList(sel) > 0) OpenUnitActionMenu(sel);
+            if (mayOpenMenu(sel) && BuildUnitActionList(sel) > 0) OpenUnitActionMenu(sel);
             if (sel->team == gLocalTeam) {
                 if ((sel->flags & kConstructorUnit) && (sel->flags & kMobileLandUnit) && !IsBuildMenuOpen()) {
                     OpenBuildMenu(sel);
@@ -619,7 +613,7 @@ void HandleRightClick(int16_t x, int16_t y, UNITINFO* own, UNITINFO* foreign, in
     if (sel && sel == own) {
         if (IsUnitActionMenuOpen()) {
             CloseUnitActionMenu(0, 1);
-        } else if (mayOpenMenu(sel) && buildActionList(sel) > 0) {
+        } else if (mayOpenMenu(sel) && BuildUnitActionList(sel) > 0) {
             OpenUnitActionMenu(sel);
         }
         return;
@@ -648,7 +642,7 @@ void HandleRightClick(int16_t x, int16_t y, UNITINFO* own, UNITINFO* foreign, in
     }
     if (sel && HandleBuildSiteClick(sel, x, y, 1)) return;
     SelectOwnUnit(own);  // an idle mobile unit starts the selection pause there
-    if (!IsUnitActionMenuOpen() && mayOpenMenu(own) && buildActionList(own) > 0) OpenUnitActionMenu(own);
+    if (!IsUnitActionMenuOpen() && mayOpenMenu(own) && BuildUnitActionList(own) > 0) OpenUnitActionMenu(own);
 }
 
 void HandleMapClick(uint32_t bits, int32_t kind) {

@@ -159,3 +159,35 @@ TEST_F(GameKeysTest, RegionTooltips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameKeysTest, TheSpyCamCycleButtonsSetTheTeamsFlags) {
+    TeamRecord& team = gTeams[kKitRed];
+    team.bookmark_flag = 0;
+    gGameInput.tick = 5000;
+    DispatchGameCode(1073);
+    EXPECT_EQ(team.bookmark_flag, 1);
+    EXPECT_EQ(gGameInput.spyCamCycleStamp, 5000u);
+    DispatchGameCode(1073);
+    EXPECT_EQ(team.bookmark_flag, 0);
+    team.bookmark_flag = 1;
+    DispatchGameCode(1065);  // a slot button ends the cycling
+    EXPECT_EQ(team.bookmark_flag, 0);
+}
+
+TEST_F(GameKeysTest, DoneStopsTheSelectedUnitOrStartsPendingMovesWithShift) {
+    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    select(tank);
+    DispatchGameCode(1012);
+    EXPECT_EQ(CountFakePartsCalls("stopunit"), 1);
+    gGameInput.shift = true;
+    DispatchGameCode(1012);
+    EXPECT_EQ(CountFakePartsCalls("stopunit"), 1);
+    gGameInput.shift = false;
+    gSelectedUnit.release();
+    DispatchGameCode(1012);
+    EXPECT_EQ(CountFakePartsCalls("nextunit 1"), 1) << "nothing selected: as Next";
+}
+
+}  // namespace
