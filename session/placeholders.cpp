@@ -23,6 +23,8 @@
 #include "session/roundloop.h"
 #include "session/startup.h"
 #include "session/teamturn.h"
+#include "session/typedcommand.h"
+#include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
@@ -81,6 +83,7 @@ StartLocation gStartLocations[kPlayerTeamCount];
 // game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
 void StartGame(int mode) {
     gGameState = kGameStateStarting;
+    ResetTypedCommand();
     if (mode != kPlayGameNew) {
         gGameState = kGameStateLeaving;
         return;
@@ -138,6 +141,17 @@ void ShowExitPictures() {
 
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
+// Will record the local team's loss in the game's outcome (with its time when stamped).
+void SetGameLost(bool) {}
+// The game information (turn-flow issue): in a network game the Chat button's chat menu for
+// the local team; the mission briefing and the custom game's description come with it.
+void ShowGameInformation() {
+    constexpr int kChatButtonRow = 7;
+    SetPanelButtonPressed(kChatButtonRow, false);
+    if (!gRemotePlay) return;
+    RunChatMenu(gLocalTeam);
+    RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
+}
 // Counts a pending victory down once objectives exist.
 void VictoryCountdownTick() {}
 // Shows the running victory countdown once objectives exist.
@@ -245,8 +259,6 @@ void DeferredUiUpdate::apply() {
 
 
 // What the game input reaches of operations that other issues build.
-// Pauses the game for the team once pause and resume exist.
-void PauseGame(int) {}
 // The quit question once the Files menu exists: the player's choice stands confirmed.
 bool ConfirmQuitGame(int) {
     gGameState = kGameStateLeaving;
@@ -256,9 +268,8 @@ bool ConfirmQuitGame(int) {
 void OpenPreferences() {}
 // The Files menu, saving and loading once the Files menu exists.
 void OpenFilesMenu(int) {}
-// The reports screen and the game information once they exist.
+// The reports screen once it exists.
 void ShowReportsScreen() {}
-void ShowGameInformation() {}
 // The panel's display toggles once they exist.
 void PressDisplayToggle(int) {}
 // Lock Scan Range once the scan-range lock exists.
@@ -273,10 +284,10 @@ void StopSelectedUnit() {}
 void CenterMinimapWindow() {}
 // The start-location click once the game start's choice exists.
 void HandleStartLocationClick(int16_t, int16_t) {}
-// The typed command line once it exists: no key taken, nothing opened.
-bool HandleTypedKey(int32_t) { return false; }
-void OpenTypedCommand() {}
 // The unit name entry once the unit information window exists: no key taken.
 bool HandleUnitNameEntryKey(int32_t) { return false; }
 // Whether the action popup is open, once it exists: never.
 bool IsUnitActionMenuOpen() { return false; }
+// Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
+// pause yet, so none is taken.
+void PauseGame(int) {}

@@ -32,6 +32,11 @@ void StartGame(int mode);
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
+/** The control panel's Chat button. */
+constexpr int32_t kPanelChatCode = 1016;
+/** The Chat button: the chat menu in a network game, else the mission briefing or the
+ *  game's description. */
+void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 /** Counts a pending victory down by one round; announces it as a popup. */
@@ -60,17 +65,14 @@ void SetDisplayToggle(int button, bool on);
 bool IsWorldLoaded();
 
 // What the game input calls of operations that other issues build.
-/** Pauses the game for the team (pause and resume). */
-void PauseGame(int team);
 /** Asks whether to quit the game; true when the player confirmed (Files menu). */
 bool ConfirmQuitGame(int mode);
 /** The preferences dialog (display toggles and preferences). */
 void OpenPreferences();
 /** The Files menu (0), or its save (1) or load (2) branch at once. */
 void OpenFilesMenu(int branch);
-/** The reports screen; the game information or the chat (panel buttons Reports, Chat). */
+/** The reports screen (panel button Reports). */
 void ShowReportsScreen();
-void ShowGameInformation();
 /** One display toggle of the panel by its button code (1023-1031, 1033, 1034). */
 void PressDisplayToggle(int code);
 /** Lock Scan Range toggled and applied. */
@@ -83,9 +85,6 @@ void StopSelectedUnit();
 void CenterMinimapWindow();
 /** A click on the map during the start-location choice (game start). */
 void HandleStartLocationClick(int16_t x, int16_t y);
-/** The typed command line: true when it took the key; opened by "[". */
-bool HandleTypedKey(int32_t key);
-void OpenTypedCommand();
 /** The unit information window's name entry: true when it took the key (and finished). */
 bool HandleUnitNameEntryKey(int32_t key);
 /** Whether the selected unit's action popup is open (action menu). */

@@ -5,6 +5,7 @@
 #include "session/overlaycells.h"
 #include "session/placeholders.h"
 #include "session/unitorders.h"
+#include "ui/sessionlinks.h"
 #include "world/building.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"

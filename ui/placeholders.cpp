@@ -89,3 +89,100 @@ void TransportMenuKey(int32_t) {}
 int TransportMenuCargoCount() { return 0; }
 int TransportMenuPlaceCargo(int16_t, int16_t) { return 0; }
 int32_t TransportMenuSelectedType() { return -1; }
+
+// The text entry field's least form (its own module completes it: caret, modes, cursor
+// keys): the field's rectangle in the target, centred down by the font's height.
+#include <algorithm>
+#include <cstring>
+
+#include "VRK/font.h"
+#include "VRK/rectlist.h"
+#include "VRK/window.h"
+
+TextEntryField::TextEntryField(const DrawTarget& target, char* string, int16_t capacity, int32_t x, int32_t y,
+                               int32_t width, int32_t height, Pixel colour, int16_t font)
+    : fString(string), fCapacity(std::max<int16_t>(capacity, 1)), fColour(colour), fFont(font) {
+    fontSet(font);
+    const int32_t fontHeight = gTextHeight ? gTextHeight() : 0;
+    fArea = target;  // positions count from the target's pixels (a window's own target)
+    fArea.left = x;
+    fArea.top = y + (height - fontHeight) / 2;
+    fArea.right = fArea.left + width;
+    fArea.bottom = fArea.top + fontHeight;
+    if (string) fEdit.assign(string, strnlen(string, size_t(fCapacity - 1)));
+}
+
+TextEntryField::~TextEntryField() { deactivate(); }
+
+void TextEntryField::saveBackground() {
+    fBackground = ImageBuffer(int16_t(fArea.left), int16_t(fArea.top), int16_t(fArea.right - fArea.left),
+                              int16_t(fArea.bottom - fArea.top));
+    fBackground.grab(fArea);
+}
+
+void TextEntryField::setText(const char* text) {
+    fEdit.assign(text ? text : "", text ? strnlen(text, size_t(fCapacity - 1)) : 0);
+}
+
+void TextEntryField::activate() {
+    if (fActive) return;
+    fActive = true;
+    fReplaceAll = true;
+    draw(true);
+}
+
+void TextEntryField::deactivate() {
+    if (!fActive) return;
+    fActive = false;
+    draw(true);
+}
+
+bool TextEntryField::handleKey(int32_t key) {
+    if (!fActive) return false;
+    switch (key) {
+    case 8:
+        if (fReplaceAll) fEdit.clear();
+        else if (!fEdit.empty()) fEdit.pop_back();
+        break;
+    case 13:
+        storeText();
+        deactivate();
+        return true;
+    case 27:
+        setText(fString);
+        deactivate();
+        return true;
+    default:
+        if (key < 32 || key > 255) return false;
+        if (fReplaceAll) fEdit.clear();
+        if (int32_t(fEdit.size()) < fCapacity - 1) fEdit.push_back(char(key));
+        break;
+    }
+    fReplaceAll = false;
+    draw(true);
+    return true;
+}
+
+void TextEntryField::attachTo(const DrawTarget& target) {
+    fArea.pixels = target.pixels;
+    fArea.pitch = target.pitch;
+    fArea.window = target.window;
+}
+
+void TextEntryField::draw(bool refresh) {
+    if (!fArea.pixels) return;
+    fBackground.draw(fArea);
+    fontSet(fFont);
+    if (gTextToBuffer && !fEdit.empty())
+        gTextToBuffer(fArea.pixels + ptrdiff_t(fArea.top) * fArea.pitch + fArea.left, fEdit.c_str(),
+                      fArea.right - fArea.left, fArea.pitch, fColour);
+    if (refresh && fArea.window > 0)
+        windowDrawRect(fArea.window, ScreenRect{fArea.left, fArea.top, fArea.right - 1, fArea.bottom - 1});
+}
+
+void TextEntryField::storeText() {
+    if (!fString) return;
+    const size_t n = std::min(fEdit.size(), size_t(fCapacity - 1));
+    std::memcpy(fString, fEdit.data(), n);
+    fString[n] = 0;
+}

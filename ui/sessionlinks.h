@@ -81,3 +81,6 @@ void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstR
                         int32_t* lastRow);
 /** Whether the local team's spy-cam slot (0 to 7) holds a camera (game session). */
 bool IsSpyCamSlotInUse(int slot);
+
+/** Pauses the game for the team (game session). */
+void PauseGame(int team);

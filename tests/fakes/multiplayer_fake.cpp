@@ -1,6 +1,7 @@
-#include "multiplayer/placeholders.h"
 #include "tests/fakes/multiplayer_fake.h"
 
+#include "multiplayer/placeholders.h"
+#include "ui/chatmenu.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
 
@@ -110,4 +111,12 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                                     std::to_string(state) + " " + std::to_string(oldOrders) + " " +
                                     std::to_string(oldState) + " " + std::to_string(moveRemembered) +
                                     std::to_string(buildRemembered) + std::to_string(unloadRemembered));
+}
+
+void RMT_SendChat(int sender, int destination, const char* text) {
+    gFakeMultiplayerCalls.push_back("chat " + std::to_string(sender) + " " + std::to_string(destination) + " " + text);
+}
+void RMT_RequestDraw() { gFakeMultiplayerCalls.push_back("draw"); }
+void RMT_LeaveGame(int team, int resign) {
+    gFakeMultiplayerCalls.push_back("leave " + std::to_string(team) + " " + std::to_string(resign));
 }

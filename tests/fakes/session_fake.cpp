@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/fakes/gamescreen_fake.h"
+#include "ui/chatmenu.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
 #include "world/mapstate.h"
@@ -30,3 +31,6 @@ bool GameTick(int) {
     gFakeScreenCalls.push_back("tick");
     return true;
 }
+
+void SetGameLost(bool stamp) { gFakeSessionCalls.push_back("lost " + std::to_string(stamp)); }
+void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }

@@ -94,7 +94,6 @@ void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
 void RMT_BeginRankedGame() { record("ranked"); }
 void RMT_ExchangeDebugSave() { record("debugsave"); }
 void RMT_SyncTurnStart() { record("syncturn"); }
-void RMT_LeaveGame(int team, int resign) { record("leave " + num(team) + " " + num(resign)); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
@@ -113,8 +112,6 @@ void SelectNextUnit(int forward) { record("nextunit " + num(forward)); }
 void StopSelectedUnit() { record("stopunit"); }
 void CenterMinimapWindow() { record("minimapcentre"); }
 void HandleStartLocationClick(int16_t x, int16_t y) { record("startclick " + num(x) + " " + num(y)); }
-bool HandleTypedKey(int32_t) { return false; }
-void OpenTypedCommand() { record("typedcommand"); }
 bool HandleUnitNameEntryKey(int32_t) { return false; }
 bool IsUnitActionMenuOpen() { return false; }
 bool IsBuildMenuOpen() { return false; }

@@ -1,6 +1,8 @@
 #include "tests/gameinput/inputkit.h"
 
 #include "core/settings.h"
+#include "media/soundmanager.h"
+#include "media/soundsample.h"
 #include "session/gameinput.h"
 #include "session/gametimer.h"
 #include "session/unitgroups.h"
@@ -28,17 +30,24 @@ void InputKit::SetUp() {
     gPlayMode = kPlayTurnBased;
     gRemotePlay = 0;
     gGamePaused = 0;
+    // The orders' voices and the clicks' effects stay silent: no sound device opens from the
+    // screen's service thread while the test ends.
+    gSoundManager.setEffectsOff(true);
+    gSoundManager.setVoiceOff(true);
     gGameTimer.setSeconds(GameTimer::kNoLimit);
     gGameTimer.start(false);
     ResetGameInput();
 }
 
 void InputKit::TearDown() {
+    gSoundManager.setEffectsOff(false);
+    gSoundManager.setVoiceOff(false);
     ResetGameInput();
     gSelectedUnit.release();
     gPlacementUnit.release();
     gControlPanel.shown = 0;
-    MapKit::TearDown();
+    MapKit::TearDown();  // the screen's service thread has ended
+    ReleaseSoundOutput();  // a sound the service thread started opened the output
 }
 
 int InputKit::calls(const std::string& prefix) {

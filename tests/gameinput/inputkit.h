@@ -1,6 +1,7 @@
 /** @file inputkit.h Test kit of the game input: the map kit's small world with the game
  *  screen up, the default settings, the main view at zoom 16 over the whole map, the panel
- *  counted as shown, red (local, human) and green teams, the input state reset; and helpers
+ *  counted as shown, red (local, human) and green teams, effects and voices off, the input
+ *  state reset; and helpers
  *  that read what the fakes recorded. */
 #pragma once
 #include <string>

@@ -36,7 +36,7 @@ const KeyRow kKeyRows[] = {
     {43, false, kPlayTurnBased, "setview 0 17 0"},      {61, false, kPlayTurnBased, "setview 0 17 0"},
     {45, false, kPlayTurnBased, "setview 0 15 0"},      {44, false, kPlayTurnBased, "nextunit 0"},
     {60, false, kPlayTurnBased, "nextunit 0"},          {46, false, kPlayTurnBased, "nextunit 1"},
-    {62, false, kPlayTurnBased, "nextunit 1"},          {91, false, kPlayTurnBased, "typedcommand"},
+    {62, false, kPlayTurnBased, "nextunit 1"},
     {287, false, kPlayTurnBased, "files 1"},            {289, false, kPlayTurnBased, "files 0"},
     {294, false, kPlayTurnBased, "files 2"},            {301, false, kPlayTurnBased, "quit 0"},
     {324, false, kPlayTurnBased, "quit 0"},             {329, false, kPlayTurnBased, "setview 0 16 0"},
