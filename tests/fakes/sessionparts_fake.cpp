@@ -97,7 +97,6 @@ void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
-void PauseGame(int team) { record("pause " + num(team)); }
 bool ConfirmQuitGame(int mode) {
     record("quit " + num(mode));
     return false;
