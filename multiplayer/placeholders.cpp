@@ -59,6 +59,8 @@ void RMT_SendUnitHit(UNITINFO*, UNITINFO*, int, int) {}
 void RMT_SendUnitCaptured(UNITINFO*) {}
 void RMT_SendSpawnHatched(int, int32_t) {}
 void RMT_SendUnitCreated(int, int32_t, int32_t, uint16_t) {}
+// Sends the player's order once network games exist.
+void RMT_SendPlayerOrder(UNITINFO*, int32_t, int32_t, int32_t, int32_t, int, int, int) {}
 void RMT_SendEmergencyStop(UNITINFO*) {}
 void RMT_SyncUnitsIdle() {}
 void RMT_SendUnitInfected(UNITINFO*, UNITINFO*) {}

@@ -26,3 +26,8 @@ extern int gNetworkStarted;
 extern int gIsHost;
 /** The network game's number, written into every saved game's header. */
 extern int32_t gGameNumber;
+class UNITINFO;
+/** Sends a player's order to the other players: the new orders and state, the orders and
+ *  state left after unwinding, and whether a move, a build and an unload resume after it. */
+void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t oldOrders, int32_t oldState,
+                         int moveRemembered, int buildRemembered, int unloadRemembered);

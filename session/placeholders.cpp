@@ -16,6 +16,7 @@
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
+#include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
@@ -46,16 +47,12 @@ int32_t gSavedGameState = 0;
 int16_t gMissionNumber = 0;
 // Filled by the game set-up once it is built: no type restricted.
 int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-// Kept by the number-key groups of the game screen once they are built.
-SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
 // The factory-exit placeholder of the game screen once it is built.
 uint8_t gFactoryExitPending = 0;
 SmartPointer gFactoryExitUnit;
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr uint32_t kIdleInputWaitMs = 5;
 /** The landing cargo of every team in the least game start: a constructor, two tanks and a
  *  scout. */
 constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
@@ -121,38 +118,11 @@ void StartGame(int mode) {
     RebuildTeamMaps(gAllSquaresVisible, true);
     gTurnNumber = 1;
     gTurnTeam = 0;
+    ResetGameInput();
     gGameTimer.setGameTime(0);
     gFrameStartTick = GetTicks();
     gLastAutosaveTick = GetTicks();
     gGameState = kGameStateTurnInPlay;
-}
-
-// The game screen's input (game-input issue): here the typed command line takes its keys
-// first and "[" opens it, the panel's Chat button shows the game information, Enter (or a
-// turn timer that ran out) ends the local team's turn, and Esc leaves the game.
-void HandleGameInput() {
-    const int32_t code = inputPoll();
-    if (HandleTypedKey(code)) return;
-    if (code == kTypedCommandKey) {
-        OpenTypedCommand();
-        return;
-    }
-    if (code == kPanelChatCode) {
-        ShowGameInformation();
-        return;
-    }
-    const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
-                           (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
-    if (code == kKeyEsc) {
-        gGameState = kGameStateLeaving;
-        return;
-    }
-    if (localTurn && (code == kKeyEnter || gGameTimer.isExpired())) {
-        EndTurn(gLocalTeam);
-        return;
-    }
-    // An idle loop waits on the platform clock for the next step rather than spinning.
-    if (code < 0 && TicksSince(gFrameStartTick) < 41) sysSleep(kIdleInputWaitMs);
 }
 
 // The main menu (main-menu issue): the least form plays one custom game from the settings
@@ -209,16 +179,12 @@ UNITINFO* FindTeamFallbackUnit(int team) {
 void CenterViewOnPoint(int32_t, int32_t, int32_t) {}
 // Changes zoom, centre or scroll once the map view has them.
 void SetMapView(int, int32_t, int32_t, bool) {}
-// Writes the square's coordinates once the panel has info fields.
-void ShowSquareInfo(int, int) {}
 // Will clear the objectives, statistics and victory countdown.
 void ResetObjectives() {}
 // Clears the water ripples once the game screen has them.
 void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
-// Shows the factory exit hint once the game screen has it.
-void ShowFactoryExitHint(UNITINFO*) {}
 // Switches the display toggle once the game screen has its toggles.
 void SetDisplayToggle(int, bool) {}
 // Whether a world is loaded: until the map view has its drawing buffer, whether the map has
@@ -240,17 +206,10 @@ void CheckGameOver(int32_t, int, int) {
 }
 // The real-time step of the victory countdown once objectives exist.
 void TickVictoryCountdown() {}
-// Drops a group from the number-key slots once the game screen has them.
-void ClearUnitHotkey(SmartList*) {}
 // Whether the unit stands in the visible map once the map view has a rectangle: always.
 bool IsUnitInView(const UNITINFO*) { return true; }
 // Centres the view on the unit once the map view scrolls.
 void CenterViewOnUnit(UNITINFO*) {}
-// The selection pause once pause on select exists.
-void EndSelectionPause() {}
-void BeginSelectionPause() {}
-// Lets a held unit out at the square once the game screen's placement exists.
-void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) {}
 // The turn-start report of new units once the message log exists.
 void ReportNewUnits(const int16_t*) {}
 // Spreads the team's build budget once the build budget exists.
@@ -300,6 +259,38 @@ void DeferredUiUpdate::apply() {
     unit.release();
 }
 
+
+
+// What the game input reaches of operations that other issues build.
+// The quit question once the Files menu exists: the player's choice stands confirmed.
+bool ConfirmQuitGame(int) {
+    gGameState = kGameStateLeaving;
+    return true;
+}
+// The preferences dialog once the display toggles and preferences exist.
+void OpenPreferences() {}
+// The Files menu, saving and loading once the Files menu exists.
+void OpenFilesMenu(int) {}
+// The reports screen once it exists.
+void ShowReportsScreen() {}
+// The panel's display toggles once they exist.
+void PressDisplayToggle(int) {}
+// Lock Scan Range once the scan-range lock exists.
+void ToggleLockScanRange() {}
+// The next or previous unit of the local team that can still act.
+void SelectNextUnit(int forward) {
+    if (UNITINFO* unit = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), forward != 0)) SelectUnit(unit);
+}
+// Will stop the selected unit for the turn once the unit's stop exists.
+void StopSelectedUnit() {}
+// Re-centres the doubled minimap's window once the minimap toggle exists.
+void CenterMinimapWindow() {}
+// The start-location click once the game start's choice exists.
+void HandleStartLocationClick(int16_t, int16_t) {}
+// The unit name entry once the unit information window exists: no key taken.
+bool HandleUnitNameEntryKey(int32_t) { return false; }
+// Whether the action popup is open, once it exists: never.
+bool IsUnitActionMenuOpen() { return false; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}

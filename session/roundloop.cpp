@@ -14,6 +14,7 @@
 #include "core/resources.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"

@@ -17,6 +17,7 @@
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
 #include "session/placeholders.h"
+#include "session/unitgroups.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "ui/messagelog.h"

@@ -59,6 +59,14 @@ void ShowUnitInfo(UNITINFO*) {}
 // The self-destruct dialog once it exists: not armed.
 bool ConfirmSelfDestruct() { return false; }
 
+// The build and transport menus once they exist: none open, nothing waiting.
+bool IsBuildMenuOpen() { return false; }
+void AddSelectedToBuildPlan() {}
+void TransportMenuKey(int32_t) {}
+int TransportMenuCargoCount() { return 0; }
+int TransportMenuPlaceCargo(int16_t, int16_t) { return 0; }
+int32_t TransportMenuSelectedType() { return -1; }
+
 // The text entry field's least form (its own module completes it: caret, modes, cursor
 // keys): the field's rectangle in the target, centred down by the font's height.
 #include <algorithm>

@@ -83,7 +83,7 @@ bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution);
 /** Ends the pause that selecting a unit started (game session). */
 void EndSelectionPause();
 /** The carrier or factory lets out the held unit waiting at the square (game session). */
-void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
+int ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);

@@ -8,14 +8,11 @@
 
 std::vector<int32_t> gFakeGameOverTurns;
 int gFakeVictoryTicks = 0;
-int gFakeHotkeyClears = 0;
 int gFakeDeferredApplies = 0;
 uint32_t gFakeLastDeferredFlags = 0;
 bool gFakeUnitInView = true;
 bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
-int gFakeSelectionPauseEnds = 0;
-int gFakeUnitReleases = 0;
 StartLocation gStartLocations[6];
 int gFakeDeliveredFlags[kTeamSlotCount] = {};
 int gFakeDeliveredFlagChanges = 0;
@@ -24,14 +21,11 @@ std::vector<std::pair<int, int>> gFakeUnitEvents;
 void ResetFakeGameScreen() {
     gFakeGameOverTurns.clear();
     gFakeVictoryTicks = 0;
-    gFakeHotkeyClears = 0;
     gFakeDeferredApplies = 0;
     gFakeLastDeferredFlags = 0;
     gFakeUnitInView = true;
     gFakeTurnTimerExpired = false;
     gFakeCenteredUnits.clear();
-    gFakeSelectionPauseEnds = 0;
-    gFakeUnitReleases = 0;
     for (int& count : gFakeDeliveredFlags) count = 0;
     gFakeUnitEvents.clear();
     gFakeScreenCalls.clear();
@@ -39,7 +33,6 @@ void ResetFakeGameScreen() {
 
 void CheckGameOver(int32_t turn, int, int) { gFakeGameOverTurns.push_back(turn); }
 void TickVictoryCountdown() { ++gFakeVictoryTicks; }
-void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
 bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
 
@@ -50,8 +43,6 @@ void DeferredUiUpdate::apply() {
     unit.release();
 }
 
-void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
-void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
 
 std::vector<int> gFakeUnitEventKinds;
 std::vector<int> gFakeNewUnitReports;
@@ -118,4 +109,4 @@ void RefreshTurnPanel(UNITINFO* unit) {
     gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
 }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
-void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
+

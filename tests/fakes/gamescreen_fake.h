@@ -11,7 +11,6 @@ class UNITINFO;
 /** The turns CheckGameOver was asked about. */
 extern std::vector<int32_t> gFakeGameOverTurns;
 extern int gFakeVictoryTicks;
-extern int gFakeHotkeyClears;
 /** How often the deferred updates were applied, and their flags at the last time. */
 extern int gFakeDeferredApplies;
 extern uint32_t gFakeLastDeferredFlags;
@@ -24,9 +23,6 @@ extern std::vector<const UNITINFO*> gFakeCenteredUnits;
 /** Zeroes every count (the unit is in view, the turn timer has time left). */
 void ResetFakeGameScreen();
 
-/** Selection pauses ended and units released at squares. */
-extern int gFakeSelectionPauseEnds;
-extern int gFakeUnitReleases;
 
 /** The unit events recorded (kind per call), the new-unit reports (total count per call)
  *  and the turn budgets apportioned. */

@@ -105,6 +105,13 @@ void RMT_SendUnitDamage(UNITINFO* unit) {
 }
 
 void RMT_SendUnitUpgraded(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("upgraded " + std::to_string(unit->id)); }
+void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t oldOrders, int32_t oldState,
+                         int moveRemembered, int buildRemembered, int unloadRemembered) {
+    gFakeMultiplayerCalls.push_back("order " + std::to_string(unit->id) + " " + std::to_string(orders) + " " +
+                                    std::to_string(state) + " " + std::to_string(oldOrders) + " " +
+                                    std::to_string(oldState) + " " + std::to_string(moveRemembered) +
+                                    std::to_string(buildRemembered) + std::to_string(unloadRemembered));
+}
 
 void RMT_SendChat(int sender, int destination, const char* text) {
     gFakeMultiplayerCalls.push_back("chat " + std::to_string(sender) + " " + std::to_string(destination) + " " + text);

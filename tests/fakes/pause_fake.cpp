@@ -1,7 +1,8 @@
-// The game's pause for programs without fake_session, recorded with the turn loop's calls
-// ("pause <team>"). A file of its own: a program linking fake_session too takes that one's.
+// The pause request of the game screen's tests, recorded as "pause <team>" among the session
+// parts' calls (tests/fakes/session_fake.cpp answers it for the interface's tests).
 #include <string>
 
 #include "tests/fakes/sessionparts_fake.h"
+#include "ui/sessionlinks.h"
 
 void PauseGame(int team) { gFakePartsCalls.push_back("pause " + std::to_string(team)); }

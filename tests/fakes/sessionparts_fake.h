@@ -10,9 +10,9 @@
 
 /** The calls made, in order. */
 extern std::vector<std::string> gFakePartsCalls;
-/** Run by StartGame, HandleGameInput and CheckComputerTurnEnd when set. */
+/** Run by StartGame and CheckComputerTurnEnd when set (HandleGameInput's hook is in
+ *  gameinput_fake.h). */
 extern std::function<void(int mode)> gFakeStartGame;
-extern std::function<void()> gFakeGameInput;
 extern std::function<void()> gFakeComputerTurnEnd;
 /** Whether a world counts as loaded (the view refresh runs). */
 extern bool gFakeWorldLoaded;

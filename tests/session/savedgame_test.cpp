@@ -16,6 +16,7 @@
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
+#include "session/unitgroups.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "platform/sysmsgbox.h"
