@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/transportmenu.h"
+
 #include "core/settings.h"
 #include "session/gameinput.h"
 #include "session/unitgroups.h"
@@ -133,12 +135,15 @@ TEST_F(UnitOrdersTest, ADropSquareClickedAgainIsTakenBack) {
     UNITINFO* cargo = place(kInfantry, kKitRed, 1, 1);
     cargo->MoveTo_grid_x = 3;
     cargo->MoveTo_grid_y = 2;
+    cargo->status |= kStatusOffMap;  // aboard the carrier
+    cargo->parent_unit = apc;
     apc->activation_list = new SmartList;
     apc->activation_list->append(cargo);
-    const int opens = gFakeCargoMenuOpens;
+    EXPECT_FALSE(IsTransportActivateMenuOpen());
     EXPECT_EQ(HandleBuildSiteClick(apc, 3, 2, 0), 1);
     EXPECT_EQ(apc->activation_list, nullptr);
-    EXPECT_EQ(gFakeCargoMenuOpens, opens + 1) << "the transport menu opens again";
+    EXPECT_TRUE(IsTransportActivateMenuOpen()) << "the transport menu opens again";
+    CloseBuildMenus();
 }
 
 TEST_F(UnitOrdersTest, TheSelectionPauseOnlyInALocalGameThatRuns) {
