@@ -38,8 +38,6 @@ void DrawVersionBanner(const DrawTarget*) {}
 uint8_t gReducedGraphics = 0;
 uint8_t gShowTeamColors = 0;
 
-// The upgrade's gold cost once the upgrade menu prices it; until then no upgrade is offered.
-int16_t ComputeUpgradeCost(const TeamRecord&, int, int) { return INT16_MAX; }
 // Build turns of a type: 1 with quick building, else the team's turns, scaled for computer
 // teams by the opponent setting.
 int16_t GetBuildTurns(int32_t unitType, int team) {
@@ -54,22 +52,6 @@ int16_t GetBuildTurns(int32_t unitType, int team) {
     case 5: return int16_t((2 * t + 1) / 3);
     default: return int16_t(t);
     }
-}
-// Whole units of material and gold into the complex's storage, never below 0 (the spread
-// over the storage buildings comes with the store display).
-void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits) {
-    if (!complex) return;
-    constexpr int32_t kUnit = ResourceLedger::kStorageUnit;
-    complex->material.storage += materialUnits * kUnit;
-    if (complex->material.storage < 0) complex->material.storage = 0;
-    complex->gold.storage += goldUnits * kUnit;
-    if (complex->gold.storage < 0) complex->gold.storage = 0;
-}
-// Clears the team's upgrade targets.
-void ClearTeamBlock(int team) {
-    if (team < 0 || team >= kTeamSlotCount) return;
-    for (auto& row : gTeams[team].upgrade_targets)
-        for (int16_t& target : row) target = 0;
 }
 // Closes the build menus once they exist.
 void CloseBuildMenus() {}

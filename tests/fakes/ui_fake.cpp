@@ -5,17 +5,6 @@
 #include "world/unitcatalogue.h"
 #include "world/teams.h"
 
-std::function<int16_t(const TeamRecord&, int, int)> gFakeUpgradeCost;
-
-namespace {
-constexpr int16_t kDefaultFakeCost = 10;
-}
-
-int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute) {
-    if (gFakeUpgradeCost) return gFakeUpgradeCost(team, unitType, attribute);
-    const UnitValues* base = team.catalogue ? team.catalogue->baseValues(unitType) : nullptr;
-    return base && base->attribute(attribute) != 0 ? kDefaultFakeCost : 0;
-}
 
 
 #include "core/settings.h"
@@ -37,19 +26,6 @@ int16_t GetBuildTurns(int32_t unitType, int team) {
     }
 }
 
-void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits) {
-    constexpr int32_t kUnit = ResourceLedger::kStorageUnit;
-    complex->material.storage += materialUnits * kUnit;
-    if (complex->material.storage < 0) complex->material.storage = 0;
-    complex->gold.storage += goldUnits * kUnit;
-    if (complex->gold.storage < 0) complex->gold.storage = 0;
-}
-void ClearTeamBlock(int team) {
-    if (team < 0 || team >= kTeamSlotCount) return;
-    for (auto& row : gTeams[team].upgrade_targets) {
-        for (int16_t& target : row) target = 0;
-    }
-}
 void CloseBuildMenus() {}
 MapViewProjection gFakeMapProjection;
 uint8_t gReducedGraphics = 0;
