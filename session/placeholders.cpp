@@ -320,3 +320,10 @@ void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstR
 
 // Will read the local team's spy-cam slots; no spy cam can be placed yet.
 bool IsSpyCamSlotInUse(int) { return false; }
+
+// The quit question (files menu issue) will ask the player and leave the game; until then
+// the player's choice stands confirmed.
+bool ConfirmQuitGame(int) { return true; }
+// Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
+// pause yet, so none is taken.
+void PauseGame(int) {}

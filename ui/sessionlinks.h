@@ -81,3 +81,11 @@ void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstR
                         int32_t* lastRow);
 /** Whether the local team's spy-cam slot (0 to 7) holds a camera (game session). */
 bool IsSpyCamSlotInUse(int slot);
+
+/** Asks whether to quit the game (mode 1: from the purchase menu before the game starts);
+ *  true when the player confirmed (game session). */
+bool ConfirmQuitGame(int mode);
+/** Pauses the game for the team (game session). */
+void PauseGame(int team);
+/** The physical memory in bytes (game session: the system's, replaceable in tests). */
+uint64_t GetPhysicalMemorySize();

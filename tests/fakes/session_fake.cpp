@@ -30,3 +30,13 @@ bool GameTick(int) {
     gFakeScreenCalls.push_back("tick");
     return true;
 }
+
+// The quit question, the pause and the memory size of the interface's menus and dialogs.
+bool gFakeQuitConfirmed = true;
+uint64_t gFakePhysicalMemory = uint64_t(64) << 20;
+bool ConfirmQuitGame(int mode) {
+    gFakeSessionCalls.push_back("quit " + std::to_string(mode));
+    return gFakeQuitConfirmed;
+}
+void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }
+uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }

@@ -3,6 +3,7 @@
  *  ("pause", "resume", "update", "tick 1 1"), the timer runs out when a test says so, and
  *  the game tick is recorded in the game screen fake's calls ("tick"). */
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,3 +21,7 @@ extern std::function<void()> gFakeBackgroundTick;
 extern bool gFakeSpyCamSlots[8];
 struct Rect;
 extern std::vector<Rect> gFakeTileRects;
+/** What ConfirmQuitGame answers (recorded as "quit <mode>"; PauseGame as "pausegame
+ *  <team>"), and the physical memory that GetPhysicalMemorySize reports. */
+extern bool gFakeQuitConfirmed;
+extern uint64_t gFakePhysicalMemory;

@@ -59,3 +59,22 @@ bool ConfirmSelfDestruct() {
 }
 
 uint8_t gShowTeamColors = 0;
+
+// The unit-type selectors without drawing, the description switch and the values panel.
+#include "ui/placeholders.h"
+
+int gFakeSelectorDraws = 0;
+std::vector<int32_t> gFakeStatsDrawn;
+
+UnitTypeSelector::UnitTypeSelector(Window* owner, const DrawTarget& rect, const SmartArray& list, int16_t team,
+                                   Button* up, Button* down, int32_t rowStyle)
+    : fOwner(owner), fRect(rect), fList(list), fTeam(team), fUp(up), fDown(down), fRowStyle(rowStyle) {
+    fVisibleRows = int16_t((rect.bottom - rect.top) / kRowHeight);
+}
+UnitTypeSelector::~UnitTypeSelector() = default;
+void UnitTypeSelector::drawRows() { ++gFakeSelectorDraws; }
+
+uint8_t gShowDescription = 0;
+void DrawUnitTypeStats(Pixel*, int32_t, int32_t, int32_t unitType, int, const UnitValues*) {
+    gFakeStatsDrawn.push_back(unitType);
+}

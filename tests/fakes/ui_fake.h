@@ -26,3 +26,7 @@ extern bool gFakeBuildMenuChoice;
  *  asked. */
 extern bool gFakeSelfDestructConfirmed;
 extern int gFakeSelfDestructAsked;
+/** How often a unit-type selector redrew its rows, and the types whose values panel was
+ *  drawn. */
+extern int gFakeSelectorDraws;
+extern std::vector<int32_t> gFakeStatsDrawn;
