@@ -26,3 +26,6 @@ extern int gNetworkStarted;
 extern int gIsHost;
 /** The network game's number, written into every saved game's header. */
 extern int32_t gGameNumber;
+class UNITINFO;
+/** Sends the unit's new name to the other players: message 43. */
+void RMT_SendUnitName(UNITINFO* unit);

@@ -23,6 +23,7 @@
 #include "session/teamturn.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
+#include "ui/settingsdialog.h"
 #include "ui/sessionlinks.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
@@ -56,6 +57,8 @@ SmartPointer gFactoryExitUnit;
 namespace {
 
 constexpr int kKeyEnter = 13;
+/** The control panel's Preferences button (1000 + its region). */
+constexpr int32_t kCodePanelPreferences = 1006;
 constexpr uint32_t kIdleInputWaitMs = 5;
 /** The landing cargo of every team in the least game start: a constructor, two tanks and a
  *  scout. */
@@ -135,6 +138,10 @@ void HandleGameInput() {
                            (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
     if (code == kKeyEsc) {
         gGameState = kGameStateLeaving;
+        return;
+    }
+    if (code == kCodePanelPreferences) {
+        OpenPreferences();
         return;
     }
     if (localTurn && (code == kKeyEnter || gGameTimer.isExpired())) {
@@ -327,3 +334,6 @@ bool ConfirmQuitGame(int) { return true; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}
+// The panel's Preferences (display toggles issue) will also redraw the game screen after
+// the dialog; here it opens the game's settings dialog for the local team.
+void OpenPreferences() { RunGameSettingsDialog(gLocalTeam); }

@@ -43,6 +43,8 @@ void HandleGameInput();
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
+/** The panel's Preferences: the game's settings dialog for the local team. */
+void OpenPreferences();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 /** Counts a pending victory down by one round; announces it as a popup. */

@@ -89,3 +89,6 @@ bool ConfirmQuitGame(int mode);
 void PauseGame(int team);
 /** The physical memory in bytes (game session: the system's, replaceable in tests). */
 uint64_t GetPhysicalMemorySize();
+/** Stores the player's name (setting player_name) and hands it to the network game when
+ *  one runs (multiplayer). */
+void RMT_SetPlayerName(const char* name);

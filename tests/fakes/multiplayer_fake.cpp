@@ -103,3 +103,11 @@ void RMT_SendUnitDamage(UNITINFO* unit) {
 }
 
 void RMT_SendUnitUpgraded(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("upgraded " + std::to_string(unit->id)); }
+
+// The player's name ("playername <text>", also stored) and a unit's new name ("unitname <id>").
+#include "core/settings.h"
+void RMT_SetPlayerName(const char* name) {
+    gFakeMultiplayerCalls.push_back(std::string("playername ") + name);
+    gSettings.setText(kSettingPlayerName, name);
+}
+void RMT_SendUnitName(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("unitname " + std::to_string(unit->id)); }
