@@ -21,6 +21,7 @@
 #include "session/roundloop.h"
 #include "session/startup.h"
 #include "session/teamturn.h"
+#include "session/unitinfo.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/settingsdialog.h"
@@ -134,6 +135,11 @@ void StartGame(int mode) {
 // the local team's turn, and Esc leaves the game.
 void HandleGameInput() {
     const int32_t code = inputPoll();
+    // The rename field over the unit's name takes the keys while it is open.
+    if (TextEntryField* rename = UnitRenameField(); rename && rename->handleKey(code)) {
+        FinishUnitRename(code);
+        return;
+    }
     const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
                            (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
     if (code == kKeyEsc) {
@@ -281,7 +287,11 @@ void CloseUnitActionMenu(int, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
 // Makes the unit the selected unit (the panels follow once they exist).
-void SelectUnit(UNITINFO* unit) { gSelectedUnit = unit; }
+void SelectUnit(UNITINFO* unit) {
+    if (unit != gSelectedUnit.as<UNITINFO>()) CloseUnitRename();
+    gSelectedUnit = unit;
+    if (unit) ShowUnitInfo(unit);
+}
 // Clears a unit-panel region once the panels draw.
 void ClearScreenRegion(int) {}
 // Whether the game screen is up: not while it has no screen of its own.

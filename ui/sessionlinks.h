@@ -92,3 +92,10 @@ uint64_t GetPhysicalMemorySize();
 /** Stores the player's name (setting player_name) and hands it to the network game when
  *  one runs (multiplayer). */
 void RMT_SetPlayerName(const char* name);
+class UNITINFO;
+/** Shows the unit's picture, name and rank in the control panel's unit information window,
+ *  then updates its status panel (game session). */
+void ShowUnitInfo(UNITINFO* unit);
+/** The name strip's release: opens the field that renames the selected unit (game
+ *  session). */
+void StartUnitRename();
