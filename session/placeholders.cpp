@@ -11,6 +11,7 @@
 #include "VRK/input.h"
 #include "VRK/mouse.h"
 #include "ai/aifrontend.h"
+#include "core/clans.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
@@ -22,6 +23,7 @@
 #include "session/startup.h"
 #include "session/teamturn.h"
 #include "session/unitinfo.h"
+#include "ui/cargomenu.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/settingsdialog.h"
@@ -66,6 +68,12 @@ constexpr uint32_t kIdleInputWaitMs = 5;
 constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
 constexpr int kTurnLimitOnMenuEntry = 1000;
 
+/** A human team with a positive budget buys its landing cargo in the purchase menu. */
+bool buysCargo(int team) {
+    return gTeams[team].kind == kTeamLocalHuman &&
+           gClanAttributes.gold(gTeams[team].clan) + gSettings.getInt(kSettingStartGold) > 0;
+}
+
 /** Start squares spread round the map's centre, one per team slot. */
 void chooseStartLocations() {
     const int16_t w = gMapWidth, h = gMapHeight;
@@ -80,7 +88,8 @@ void chooseStartLocations() {
         if (!IsTeamPresent(team)) continue;
         start.x = spots[team][0];
         start.y = spots[team][1];
-        for (int32_t type : kLandingCargo) start.cargo.append(&type);
+        if (!buysCargo(team))
+            for (int32_t type : kLandingCargo) start.cargo.append(&type);
     }
 }
 
@@ -117,6 +126,14 @@ void StartGame(int mode) {
     AllocateTeamMaps();
     ResetUnitQueues();
     chooseStartLocations();
+    // Each buying team's purchase menu (hot seat: one after the other), with the pointer
+    // shown; Cancel leaves.
+    mouseShow();
+    for (int team = 0; team < kPlayerTeamCount; ++team)
+        if (IsTeamPresent(team) && buysCargo(team) && !RunCargoMenu(team)) {
+            gGameState = kGameStateLeaving;
+            return;
+        }
     gGameSeed = GetTicks();
     PlaceResourceDeposits();
     PlaceFlags();

@@ -10,6 +10,7 @@
 #include "VRK/window.h"
 #include "core/clans.h"
 #include "core/settings.h"
+#include "platform/systime.h"
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
@@ -24,6 +25,9 @@
 
 namespace {
 
+/** Milliseconds the loop waits when no input came. */
+constexpr uint32_t kIdleWaitMs = 5;
+
 constexpr int kTitleFont = 1;
 constexpr int kTextFont = 5;
 constexpr int32_t kSoundAccepted = 3240;
@@ -35,14 +39,8 @@ constexpr int32_t kLastPlainKey = 0x6FFF;
 constexpr int32_t kFirstPressCode = 0x7000;
 constexpr uint32_t kToggleFlags = 1;
 constexpr int32_t kButtonMarginX = 0, kButtonMarginY = 0;
-/** The clan whose teams buy from the alien list, and the one with free purchases. */
+/** The clan whose teams buy from the alien list. */
 constexpr int kAlienClan = 9;
-constexpr int kFreePurchaseClan = 8;
-/** The free starting units, and the types of the free purchases. */
-constexpr int32_t kAlienStartingUnits[] = {86, 87};
-constexpr int32_t kStartingUnits[] = {36, 45};
-constexpr int32_t kFreePurchaseFirst = 45;
-constexpr int32_t kFreePurchaseSecond = 36;
 constexpr int32_t kAlienPurchasable[] = {86, 87, 89, 85, 90, 91, 92, 93, 94, 88};
 constexpr int32_t kPurchasable[] = {36, 45, 46, 37, 44, 38, 39, 40, 41, 43, 47, 42};
 /** The picture area and the panels of the menu window. */
@@ -54,11 +52,6 @@ constexpr Rect kPurchasedList{333, 65, 447, 342};
 constexpr Rect kAvailableList{476, 65, 619, 388};
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
-/** The team's clan setting (red_team_clan ... magenta_team_clan). */
-int clanSetting(int team) {
-    return team >= 0 && team < kPlayerTeamCount ? gSettings.getInt(kSettingRedTeamClan + team) : 0;
-}
 
 /** A target over the rectangle of a window's own target. */
 DrawTarget subTarget(const DrawTarget& window, const Rect& r) {
@@ -225,6 +218,7 @@ bool AbstractUpgradeMenu::run() {
     const ModalStyle style{purchase ? 0 : kTimeoutEsc, KeepAlive::kTimersTick, false, !purchase};
     RunModalLoop(style, [this](int32_t code, ModalLoop&) {
         if (code > 0) handleKey(code);
+        if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning
         if (gGameState == kGameStateLeaving) {
             fCancelled = 1;
             fClose = 1;
@@ -440,45 +434,6 @@ bool CargoMenu::handleKey(int32_t code) {
     if (fKeyFocus && fKeyFocus->handleKey(code)) return true;
     if (fPurchasedSelector && fPurchasedSelector->handleKey(code)) return true;
     return AbstractUpgradeMenu::handleKey(code);
-}
-
-// ---- The free starting units ----
-
-int AddStartingPurchases(int team, SmartArray& list) {
-    if (clanSetting(team) != kFreePurchaseClan || team < 0 || team >= kTeamSlotCount) return 0;
-    int32_t budget = ((gSettings.getInt(kSettingStartGold) / 3) + 18) / 3;
-    const UnitValues* first = GetUnitValues(gTeams[team], kFreePurchaseFirst);
-    const UnitValues* second = GetUnitValues(gTeams[team], kFreePurchaseSecond);
-    const int32_t p45 = first ? first->turns : 0;
-    const int32_t p36 = second ? second->turns : 0;
-    if (p45 <= 0) return 0;  // a free type would never use the budget up
-    int added = 0;
-    while (budget >= p45) {
-        if (!list.append(&kFreePurchaseFirst)) break;  // the list is full
-        ++added;
-        budget -= p45;
-        if (budget >= p36) {
-            if (!list.append(&kFreePurchaseSecond)) break;
-            ++added;
-            budget -= p36;
-        }
-    }
-    return added;
-}
-
-int InitPurchaseList(int team) {
-    if (team < 0 || team >= kPlayerTeamCount) return 0;
-    StartLocation& start = gStartLocations[team];
-    start.gold = 0;
-    gTeams[team].gold_spent = 0;
-    if (start.cargo.data())
-        start.cargo.data()->clear();
-    else
-        start.cargo = SmartArray(StartLocation::kStartCargoGrowStep, StartLocation::kStartCargoEntrySize);
-    const int32_t* units = clanSetting(team) == kAlienClan ? kAlienStartingUnits : kStartingUnits;
-    for (int i = 0; i < 2; ++i) start.cargo.append(&units[i]);
-    AddStartingPurchases(team, start.cargo);
-    return start.cargo.count();
 }
 
 bool RunCargoMenu(int team) {

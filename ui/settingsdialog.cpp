@@ -16,6 +16,7 @@
 #include "VRK/window.h"
 #include "core/colortables.h"
 #include "core/settings.h"
+#include "platform/systime.h"
 #include "media/soundmanager.h"
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
@@ -28,6 +29,9 @@
 #include "world/teams.h"
 
 namespace {
+
+/** Milliseconds the loop waits when no input came. */
+constexpr uint32_t kIdleWaitMs = 5;
 
 constexpr int kTitleFont = 1;
 constexpr int kTextFont = 5;
@@ -524,6 +528,7 @@ void SettingsDialog::run() {
     RunModalLoop(style, [this](int32_t code, ModalLoop&) {
         if (code >= 1 && code <= kLastPlainKey) fSoundGuard = 0;
         handleKey(code);
+        if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning
         return !fClose;
     });
     ClearMouseEvents();
