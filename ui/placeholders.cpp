@@ -35,8 +35,6 @@ void DrawVersionBanner(const DrawTarget*) {}
 #include "world/unitcatalogue.h"
 #include "world/unitvalues.h"
 
-uint8_t gReducedGraphics = 0;
-uint8_t gShowTeamColors = 0;
 
 // Build turns of a type: 1 with quick building, else the team's turns, scaled for computer
 // teams by the opponent setting.
@@ -55,11 +53,6 @@ int16_t GetBuildTurns(int32_t unitType, int team) {
 }
 // Closes the build menus once they exist.
 void CloseBuildMenus() {}
-// The map view's projection once the map view keeps one: the default.
-const MapViewProjection& GetMapViewProjection() {
-    static const MapViewProjection kDefault;
-    return kDefault;
-}
 // The cargo menu once it exists: never open.
 bool IsTransportActivateMenuOpen() { return false; }
 void RefreshTransportActivateMenu() {}

@@ -27,10 +27,7 @@ int16_t GetBuildTurns(int32_t unitType, int team) {
 }
 
 void CloseBuildMenus() {}
-MapViewProjection gFakeMapProjection;
-uint8_t gReducedGraphics = 0;
 
-const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
 
 
 bool gFakeCargoMenuOpen = false;
@@ -57,8 +54,6 @@ bool ConfirmSelfDestruct() {
     ++gFakeSelfDestructAsked;
     return gFakeSelfDestructConfirmed;
 }
-
-uint8_t gShowTeamColors = 0;
 
 // The unit-type selectors without drawing, the description switch and the values panel.
 #include "ui/placeholders.h"

@@ -10,9 +10,6 @@
 #include <vector>
 
 
-struct MapViewProjection;
-/** The projection the fake map view answers. */
-extern MapViewProjection gFakeMapProjection;
 /** Whether the cargo menu is open, and how often it was refreshed and opened. */
 extern bool gFakeCargoMenuOpen;
 extern int gFakeCargoMenuRefreshes;
