@@ -19,6 +19,7 @@ class BinaryObjectReader;
 class BinaryObjectWriter;
 class RandomStream;
 class Task;
+class TaskPathRequest;
 class UNITINFO;
 class Zone;
 /** Attack slots of a record, best priority first. */
@@ -116,6 +117,10 @@ public:
     void setBusy(bool flag) { busyThisFrame = flag ? 1 : 0; }
     /** Keeps a finished path of the unit for reuse this turn. */
     void addStoredPath(StoredPath* path);
+    /** Answers the task's path request from a path stored this turn that passes near the
+     *  unit and near the destination (the request is far enough for the unit's speed);
+     *  true when it did (the request then got the path through deliverStoredPath). */
+    bool reuseStoredPath(TaskPathRequest* request);
     /** Whether the team's queues count as busy: the computer players are held, or a
      *  reminder is queued. */
     static bool areQueuesBusy();

@@ -3,6 +3,7 @@
 // service routines have nothing to do; the multiplayer work replaces each.
 #include "multiplayer/placeholders.h"
 
+#include "ui/chatmenu.h"
 #include "world/neighbours.h"
 
 int gNetworkStarted = 0;
@@ -22,6 +23,10 @@ void RMT_ExchangeDebugSave() {}
 void RMT_SyncTurnStart() {}
 // Leaves the network game once there is one.
 void RMT_LeaveGame(int, int) {}
+// Sends the chat line to the destination team once there is a network game.
+void RMT_SendChat(int, int, const char*) {}
+// Asks the other players for a draw once there is a network game.
+void RMT_RequestDraw() {}
 // Closes the network session and port once they can be opened.
 void RMT_ClosePort(int) {}
 // Services the network library from the input loop once a session can be open.

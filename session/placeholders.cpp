@@ -25,6 +25,8 @@
 #include "session/teamturn.h"
 #include "session/unitinfo.h"
 #include "ui/cargomenu.h"
+#include "session/typedcommand.h"
+#include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
 #include "ui/settingsdialog.h"
@@ -97,6 +99,7 @@ StartLocation gStartLocations[kPlayerTeamCount];
 // game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
 void StartGame(int mode) {
     gGameState = kGameStateStarting;
+    ResetTypedCommand();
     if (mode != kPlayGameNew) {
         gGameState = kGameStateLeaving;
         return;
@@ -144,13 +147,23 @@ void StartGame(int mode) {
     gGameState = kGameStateTurnInPlay;
 }
 
-// The game screen's input (game-input issue): here Enter, or a turn timer that ran out, ends
-// the local team's turn, and Esc leaves the game.
+// The game screen's input (game-input issue): here the typed command line takes its keys
+// first and "[" opens it, the panel's Chat button shows the game information, Enter (or a
+// turn timer that ran out) ends the local team's turn, and Esc leaves the game.
 void HandleGameInput() {
     const int32_t code = inputPoll();
     // The rename field over the unit's name takes the keys while it is open.
     if (TextEntryField* rename = UnitRenameField(); rename && rename->handleKey(code)) {
         FinishUnitRename(code);
+        return;
+    }
+    if (HandleTypedKey(code)) return;
+    if (code == kTypedCommandKey) {
+        OpenTypedCommand();
+        return;
+    }
+    if (code == kPanelChatCode) {
+        ShowGameInformation();
         return;
     }
     const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
@@ -188,6 +201,17 @@ void ShowExitPictures() {
 
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
+// Will record the local team's loss in the game's outcome (with its time when stamped).
+void SetGameLost(bool) {}
+// The game information (turn-flow issue): in a network game the Chat button's chat menu for
+// the local team; the mission briefing and the custom game's description come with it.
+void ShowGameInformation() {
+    constexpr int kChatButtonRow = 7;
+    SetPanelButtonPressed(kChatButtonRow, false);
+    if (!gRemotePlay) return;
+    RunChatMenu(gLocalTeam);
+    RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
+}
 // Counts a pending victory down once objectives exist.
 void VictoryCountdownTick() {}
 // Shows the running victory countdown once objectives exist.

@@ -39,6 +39,11 @@ void ShowExitPictures();
 
 /** The panel's Preferences: the game's settings dialog for the local team. */
 void OpenPreferences();
+/** The control panel's Chat button. */
+constexpr int32_t kPanelChatCode = 1016;
+/** The Chat button: the chat menu in a network game, else the mission briefing or the
+ *  game's description. */
+void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 /** Counts a pending victory down by one round; announces it as a popup. */

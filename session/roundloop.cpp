@@ -317,7 +317,7 @@ void EndGameSession() {
     }
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         gTeamLayers[team].release();
-        gCombatMaps[team].team = -1;
+        gCombatMaps[team].release();
     }
     gCornerHeights.clear();
     ReleaseControlPanel();

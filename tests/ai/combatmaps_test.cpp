@@ -11,6 +11,7 @@
 #include "ai/taskmanager.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
+#include "tests/ai/movingkit.h"
 #include "tests/ai/taskkit.h"
 #include "world/building.h"
 #include "world/coverage.h"
@@ -74,30 +75,6 @@ protected:
         }
         return true;
     }
-    /** The team's grids against a rebuild from every unit's applied footprint. */
-    static testing::AssertionResult gridsMatchARebuild(int team) {
-        CombatMaps rebuilt = gCombatMaps[team];
-        rebuilt.reset(int16_t(team));  // also marks the units' footprints unapplied ...
-        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) {
-            for (ListNode* node = list->head(); node; node = node->nextNode()) {
-                UNITINFO* unit = node->item.as<UNITINFO>();
-                CombatFootprint footprint = ComputeCombatFootprint(unit, unit->combat_footprints[team].square, team);
-                if (footprint.applied) rebuilt.applyFootprint(unit->unit_type, unit->team, footprint, true);
-                unit->combat_footprints[team].applied = footprint.applied;  // ... which stand as they were
-            }
-        }
-        const CombatMaps& live = gCombatMaps[team];
-        for (int x = 0; x < gMapWidth; ++x) {
-            for (int y = 0; y < gMapHeight; ++y) {
-                if (live.surfaceThreatFromSurface.at(x, y).damage != rebuilt.surfaceThreatFromSurface.at(x, y).damage ||
-                    live.antiSurfaceCount.at(x, y) != rebuilt.antiSurfaceCount.at(x, y) ||
-                    live.antiSurfaceCover.at(x, y) != rebuilt.antiSurfaceCover.at(x, y)) {
-                    return testing::AssertionFailure() << "square " << x << "," << y;
-                }
-            }
-        }
-        return testing::AssertionSuccess();
-    }
     int32_t fOpponent = 0;
 };
 
@@ -159,11 +136,11 @@ TEST_F(CombatMapsTest, AddingThenRemovingLeavesEveryGridAtZero) {
     UNITINFO* own = armed(kKitTank, kKitGreen, 3, 3);
     for (UNITINFO* unit : {tank, own}) UpdateCombatFootprint(unit, uint32_t(PackSquare(unit->grid_x, unit->grid_y)), kKitGreen);
     EXPECT_FALSE(allZero(kKitGreen));
-    EXPECT_TRUE(gridsMatchARebuild(kKitGreen));
+    EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
     // Updating again with the same result changes nothing; moving moves the contribution.
     UpdateCombatFootprint(tank, uint32_t(PackSquare(8, 8)), kKitGreen);
     UpdateCombatFootprint(tank, uint32_t(PackSquare(9, 8)), kKitGreen);
-    EXPECT_TRUE(gridsMatchARebuild(kKitGreen));
+    EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
     for (UNITINFO* unit : {tank, own}) RemoveCombatFootprint(unit, kKitGreen);
     EXPECT_TRUE(allZero(kKitGreen));
     RemoveCombatFootprint(tank, kKitGreen);  // not applied: nothing
@@ -248,7 +225,7 @@ TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {
     ASSERT_FALSE(allZero(kKitGreen));
     RebuildTeamMaps(false, false);
     EXPECT_FALSE(allZero(kKitGreen));
-    EXPECT_TRUE(gridsMatchARebuild(kKitGreen));
+    EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 
+#include "multiplayer/placeholders.h"
+#include "ui/chatmenu.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
 
@@ -111,3 +113,10 @@ void RMT_SetPlayerName(const char* name) {
     gSettings.setText(kSettingPlayerName, name);
 }
 void RMT_SendUnitName(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("unitname " + std::to_string(unit->id)); }
+void RMT_SendChat(int sender, int destination, const char* text) {
+    gFakeMultiplayerCalls.push_back("chat " + std::to_string(sender) + " " + std::to_string(destination) + " " + text);
+}
+void RMT_RequestDraw() { gFakeMultiplayerCalls.push_back("draw"); }
+void RMT_LeaveGame(int team, int resign) {
+    gFakeMultiplayerCalls.push_back("leave " + std::to_string(team) + " " + std::to_string(resign));
+}

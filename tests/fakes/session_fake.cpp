@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/fakes/gamescreen_fake.h"
+#include "ui/chatmenu.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
 #include "world/mapstate.h"
@@ -44,3 +45,4 @@ uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }
 #include "world/unit.h"
 void ShowUnitInfo(UNITINFO* unit) { gFakeSessionCalls.push_back("unitinfo " + std::to_string(unit ? unit->id : 0)); }
 void StartUnitRename() { gFakeSessionCalls.push_back("rename"); }
+void SetGameLost(bool stamp) { gFakeSessionCalls.push_back("lost " + std::to_string(stamp)); }

@@ -103,6 +103,5 @@ void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
 void RMT_BeginRankedGame() { record("ranked"); }
 void RMT_ExchangeDebugSave() { record("debugsave"); }
 void RMT_SyncTurnStart() { record("syncturn"); }
-void RMT_LeaveGame(int team, int resign) { record("leave " + num(team) + " " + num(resign)); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}

@@ -134,6 +134,38 @@ void addDialogs(ResourceFileWriter& w, const Bytes& palette) {
     image(w, kPageDownButtonDisabled, arrow(greyDown, false, kMetalDark));
 }
 
+// --- The chat menu ------------------------------------------------------------------------
+
+constexpr int kChatW = 432, kChatH = 170;
+constexpr int kChatButtonW = 90, kChatButtonH = 22;
+constexpr int kChatToggleW = 40, kChatToggleH = 24;
+constexpr uint8_t kLamp = cube(1, 5, 1);
+
+void addChatMenu(ResourceFileWriter& w, const Bytes& palette) {
+    Picture menu(kChatW, kChatH, kMetal);
+    menu.bevel(0, 0, kChatW, kChatH, 3, kMetalLight, kMetalDark, false);
+    // The entry line's seat and the seats of the six team names beside their toggles.
+    menu.fill(14, 109, 399, 20, kInk);
+    menu.bevel(13, 108, 401, 22, 1, kMetalLight, kMetalDark, true);
+    for (int team = 0; team < 6; ++team) {
+        const int x = team % 2 == 0 ? 59 : 266, y = 22 + 29 * (team / 2);
+        menu.fill(x, y, 128, 12, kMetalDark);
+        menu.bevel(x - 1, y - 1, 130, 14, 1, kMetalLight, kMetalDark, true);
+    }
+    w.addPicture(nameOf(3355), 0, 0, kChatW, kChatH, palette, menu.px);
+    // The team toggles (1210 to 1221): a dark lamp when up, a lit one when down.
+    for (int id = 1210; id <= 1220; id += 2) {
+        Picture up = face(kChatToggleW, kChatToggleH, false), down = face(kChatToggleW, kChatToggleH, true);
+        up.ellipse(14, 6, 12, 12, kMetalDark);
+        down.ellipse(14, 7, 12, 12, kLamp);
+        image(w, id, up);
+        image(w, id + 1, down);
+    }
+    // Cancel, Resign, Draw and Send (1222 to 1229): the game draws their captions.
+    std::map<int, bool> done;
+    for (int id = 1222; id <= 1228; id += 2) buttonPair(w, id, kChatButtonW, kChatButtonH, done);
+}
+
 // --- The control panel ----------------------------------------------------------------------
 
 const LayoutRect& rectOf(int layout, int region) { return kScreenLayoutTable[layout][region]; }
@@ -239,6 +271,7 @@ void addWaterMasks(ResourceFileWriter& w, const Bytes& palette) {
 
 void gamedataAddPanelArt(ResourceFileWriter& w, const Bytes& palette) {
     addDialogs(w, palette);
+    addChatMenu(w, palette);
     addPanelPictures(w, palette);
     addPanelButtons(w);
     addDecorations(w);
