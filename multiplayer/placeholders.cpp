@@ -71,3 +71,9 @@ void RMT_SendExplosion(UNITINFO*) {}
 void RMT_SendTransferDone(UNITINFO*, UNITINFO*, int) {}
 void RMT_SendUnitDamage(UNITINFO*) {}
 void RMT_SendUnitUpgraded(UNITINFO*) {}
+
+// The player's name: stored; passed to the network game once there is one.
+#include "core/settings.h"
+void RMT_SetPlayerName(const char* name) { gSettings.setText(kSettingPlayerName, name); }
+// Sends the unit's new name to the other players (message 43) once there is a network game.
+void RMT_SendUnitName(UNITINFO*) {}

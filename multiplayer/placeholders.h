@@ -31,3 +31,5 @@ class UNITINFO;
  *  state left after unwinding, and whether a move, a build and an unload resume after it. */
 void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t oldOrders, int32_t oldState,
                          int moveRemembered, int buildRemembered, int unloadRemembered);
+/** Sends the unit's new name to the other players: message 43. */
+void RMT_SendUnitName(UNITINFO* unit);

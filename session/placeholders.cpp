@@ -12,6 +12,7 @@
 #include "VRK/input.h"
 #include "VRK/mouse.h"
 #include "ai/aifrontend.h"
+#include "core/clans.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
@@ -23,10 +24,13 @@
 #include "session/roundloop.h"
 #include "session/startup.h"
 #include "session/teamturn.h"
+#include "session/unitinfo.h"
+#include "ui/cargomenu.h"
 #include "session/typedcommand.h"
 #include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
+#include "ui/settingsdialog.h"
 #include "ui/sessionlinks.h"
 #include "ui/unitpanels.h"
 #include "world/coverage.h"
@@ -58,6 +62,12 @@ namespace {
 constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
 constexpr int kTurnLimitOnMenuEntry = 1000;
 
+/** A human team with a positive budget buys its landing cargo in the purchase menu. */
+bool buysCargo(int team) {
+    return gTeams[team].kind == kTeamLocalHuman &&
+           gClanAttributes.gold(gTeams[team].clan) + gSettings.getInt(kSettingStartGold) > 0;
+}
+
 /** Start squares spread round the map's centre, one per team slot. */
 void chooseStartLocations() {
     const int16_t w = gMapWidth, h = gMapHeight;
@@ -72,7 +82,8 @@ void chooseStartLocations() {
         if (!IsTeamPresent(team)) continue;
         start.x = spots[team][0];
         start.y = spots[team][1];
-        for (int32_t type : kLandingCargo) start.cargo.append(&type);
+        if (!buysCargo(team))
+            for (int32_t type : kLandingCargo) start.cargo.append(&type);
     }
 }
 
@@ -110,6 +121,14 @@ void StartGame(int mode) {
     AllocateTeamMaps();
     ResetUnitQueues();
     chooseStartLocations();
+    // Each buying team's purchase menu (hot seat: one after the other), with the pointer
+    // shown; Cancel leaves.
+    mouseShow();
+    for (int team = 0; team < kPlayerTeamCount; ++team)
+        if (IsTeamPresent(team) && buysCargo(team) && !RunCargoMenu(team)) {
+            gGameState = kGameStateLeaving;
+            return;
+        }
     gGameSeed = GetTicks();
     PlaceResourceDeposits();
     PlaceFlags();
@@ -233,6 +252,7 @@ void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
 void ShowUnitAlert(UNITINFO*, int) {}
 // Makes the unit the selected unit; the panels follow it.
 void SelectUnit(UNITINFO* unit) {
+    if (unit != gSelectedUnit.as<UNITINFO>()) CloseUnitRename();
     SetSelectedUnit(unit);
     gSelectedUnit = unit;
     DrawSelectedUnitStatus(unit);
@@ -267,8 +287,9 @@ bool ConfirmQuitGame(int) {
     gGameState = kGameStateLeaving;
     return true;
 }
-// The preferences dialog once the display toggles and preferences exist.
-void OpenPreferences() {}
+// The panel's Preferences (display toggles issue) will also redraw the game screen after
+// the dialog; here it opens the game's settings dialog for the local team.
+void OpenPreferences() { RunGameSettingsDialog(gLocalTeam); }
 // The Files menu, saving and loading once the Files menu exists.
 void OpenFilesMenu(int) {}
 // The reports screen once it exists.
@@ -287,10 +308,19 @@ void StopSelectedUnit() {}
 void CenterMinimapWindow() {}
 // The start-location click once the game start's choice exists.
 void HandleStartLocationClick(int16_t, int16_t) {}
-// The unit name entry once the unit information window exists: no key taken.
-bool HandleUnitNameEntryKey(int32_t) { return false; }
+// The unit name entry: the rename field over the unit's name takes the keys while it is
+// open.
+bool HandleUnitNameEntryKey(int32_t code) {
+    TextEntryField* rename = UnitRenameField();
+    if (!rename || !rename->handleKey(code)) return false;
+    FinishUnitRename(code);
+    return true;
+}
 // Whether the action popup is open, once it exists: never.
 bool IsUnitActionMenuOpen() { return false; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}
+// The panel's Preferences (display toggles issue) will also redraw the game screen after
+// the dialog; here it opens the game's settings dialog for the local team.
+void OpenPreferences() { RunGameSettingsDialog(gLocalTeam); }

@@ -32,6 +32,8 @@ void StartGame(int mode);
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
+/** The panel's Preferences: the game's settings dialog for the local team. */
+void OpenPreferences();
 /** The control panel's Chat button. */
 constexpr int32_t kPanelChatCode = 1016;
 /** The Chat button: the chat menu in a network game, else the mission briefing or the

@@ -10,6 +10,7 @@
 #include "ui/modalloop.h"
 #include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
+#include "ui/textentry.h"
 #include "ui/window.h"
 
 /** The teams with a toggle, one per player team. */

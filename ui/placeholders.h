@@ -21,9 +21,6 @@ struct DrawTarget;
 void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
-class UNITINFO;
-/** Shows the unit in the control panel's unit information window. */
-void ShowUnitInfo(UNITINFO* unit);
 
 // What the game input calls of the build and transport menus (unit-type selectors and build
 // menus).
@@ -41,49 +38,3 @@ int TransportMenuPlaceCargo(int16_t x, int16_t y);
 /** The unit type of the transport placement menu's selected cargo, -1 when none. */
 int32_t TransportMenuSelectedType();
 
-// The one-line text editor, in the least form the chat menu needs until the text entry
-// field's own module lands (same class and operations): typing appends while there is room,
-// Backspace deletes, Enter stores the text into the owner's string, Esc puts the owner's
-// string back; the text is drawn over the saved background.
-#include <string>
-
-#include "VRK/pixel.h"
-#include "ui/drawtarget.h"
-#include "ui/imagebuffer.h"
-
-class TextEntryField {
-public:
-    TextEntryField(const DrawTarget& target, char* string, int16_t capacity, int32_t x, int32_t y, int32_t width,
-                   int32_t height, Pixel colour, int16_t font);
-    TextEntryField(const TextEntryField&) = delete;
-    TextEntryField& operator=(const TextEntryField&) = delete;
-    ~TextEntryField();
-
-    void saveBackground();
-    void setText(const char* text);
-    void activate();
-    void deactivate();
-    bool handleKey(int32_t key);
-    void attachTo(const DrawTarget& target);
-    void draw(bool refresh);
-    void storeText();
-
-    void setMode(int32_t mode) { fMode = mode; }
-    int32_t mode() const { return fMode; }
-    bool active() const { return fActive; }
-    int16_t capacity() const { return fCapacity; }
-    const std::string& text() const { return fEdit; }
-    const DrawTarget& area() const { return fArea; }
-
-private:
-    DrawTarget fArea;
-    bool fActive = false;
-    ImageBuffer fBackground;
-    char* fString = nullptr;
-    std::string fEdit;
-    int16_t fCapacity = 1;
-    Pixel fColour = 0;
-    bool fReplaceAll = true;
-    int16_t fFont = 0;
-    int32_t fMode = 0;
-};

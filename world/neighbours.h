@@ -23,8 +23,8 @@ class UNITINFO;
 struct TeamRecord;
 struct UnitRect;
 
-/** Gold cost of raising an attribute of a type by one upgrade step for the team; 0 when
- *  the base value is 0 (user interface). */
+/** Gold cost of raising an attribute of a type by one upgrade step for the team, at least
+ *  1 (user interface). */
 int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute);
 /** Empties the six team message logs (user interface). */
 void ClearMessageLog();
@@ -95,7 +95,8 @@ extern SmartList gBuildMarkers;
  *  type, scaled for computer teams by the opponent setting (user interface). */
 int16_t GetBuildTurns(int32_t unitType, int team);
 /** Adds whole units of material and gold to the complex's storage, never below 0, spread
- *  over the team's storage buildings (user interface). */
+ *  over the team's storage buildings in list order; asks for the panels' refresh (user
+ *  interface). */
 void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits);
 /** Whether building the type at the square adds to the team's mining (computer player). */
 bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y);

@@ -113,6 +113,13 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                                     std::to_string(buildRemembered) + std::to_string(unloadRemembered));
 }
 
+// The player's name ("playername <text>", also stored) and a unit's new name ("unitname <id>").
+#include "core/settings.h"
+void RMT_SetPlayerName(const char* name) {
+    gFakeMultiplayerCalls.push_back(std::string("playername ") + name);
+    gSettings.setText(kSettingPlayerName, name);
+}
+void RMT_SendUnitName(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("unitname " + std::to_string(unit->id)); }
 void RMT_SendChat(int sender, int destination, const char* text) {
     gFakeMultiplayerCalls.push_back("chat " + std::to_string(sender) + " " + std::to_string(destination) + " " + text);
 }
