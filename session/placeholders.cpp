@@ -321,6 +321,3 @@ bool IsUnitActionMenuOpen() { return false; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}
-// The panel's Preferences (display toggles issue) will also redraw the game screen after
-// the dialog; here it opens the game's settings dialog for the local team.
-void OpenPreferences() { RunGameSettingsDialog(gLocalTeam); }

@@ -35,10 +35,6 @@ bool GameTick(int) {
 // The quit question, the pause and the memory size of the interface's menus and dialogs.
 bool gFakeQuitConfirmed = true;
 uint64_t gFakePhysicalMemory = uint64_t(64) << 20;
-bool ConfirmQuitGame(int mode) {
-    gFakeSessionCalls.push_back("quit " + std::to_string(mode));
-    return gFakeQuitConfirmed;
-}
 void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }
 uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }
 // The unit information window and the rename field, recorded ("unitinfo <id>", "rename").

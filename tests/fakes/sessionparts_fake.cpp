@@ -97,10 +97,6 @@ void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
-bool ConfirmQuitGame(int mode) {
-    record("quit " + num(mode));
-    return false;
-}
 void OpenPreferences() { record("preferences"); }
 void OpenFilesMenu(int branch) { record("files " + num(branch)); }
 void ShowReportsScreen() { record("reports"); }
