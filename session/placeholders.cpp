@@ -60,7 +60,6 @@ constexpr uint32_t kIdleInputWaitMs = 5;
 /** The landing cargo of every team in the least game start: a constructor, two tanks and a
  *  scout. */
 constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
-constexpr int kTurnLimitOnMenuEntry = 1000;
 
 /** Start squares spread round the map's centre, one per team slot. */
 void chooseStartLocations() {
@@ -143,14 +142,6 @@ void HandleGameInput() {
     }
     // An idle loop waits on the platform clock for the next step rather than spinning.
     if (code < 0 && TicksSince(gFrameStartTick) < 41) sysSleep(kIdleInputWaitMs);
-}
-
-// The main menu (main-menu issue): the least form plays one custom game from the settings
-// and ends the program.
-void RunMainMenu() {
-    gTurnLimit = kTurnLimitOnMenuEntry;
-    PlayGame(kPlayGameNew);
-    FatalExit(1);
 }
 
 // The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or

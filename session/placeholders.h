@@ -1,6 +1,6 @@
 /** @file placeholders.h Game-session operations that this share of the session calls and
  *  that other issues build (the game screen's views and panels, victory, pause, the game
- *  start, the main menu, world files and saved games); session/placeholders.cpp holds their
+ *  start, world files and saved games); session/placeholders.cpp holds their
  *  least forms, each doing what one custom single-player game needs. Main thread. */
 #pragma once
 #include <cstdint>
@@ -38,8 +38,6 @@ extern int32_t gMapDragState;
 void StartGame(int mode);
 /** Takes one input event on the game screen and acts on it. */
 void HandleGameInput();
-/** The main menu; never returns. */
-[[noreturn]] void RunMainMenu();
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 

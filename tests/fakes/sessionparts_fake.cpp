@@ -58,10 +58,6 @@ void HandleGameInput() {
     record("input");
     if (gFakeGameInput) gFakeGameInput();
 }
-void RunMainMenu() {
-    record("mainmenu");
-    throw std::string("main menu");
-}
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
 void VictoryCountdownTick() { record("victorytick"); }

@@ -8,6 +8,7 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamedata/menuart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
@@ -372,6 +373,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addAnimationData(w);
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
+    gamedataAddMenuArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
