@@ -165,8 +165,6 @@ void SaveTeamView(int team) {
 void RestoreTeamView(int) {}
 // Switches the screen layout once the control panel has layouts of its own.
 void SwitchScreenLayout(int) {}
-// Draws the selected unit's panel once the unit panel exists.
-void DrawUnitInfoPanel(UNITINFO*) {}
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;

@@ -51,8 +51,6 @@ void SaveTeamView(int team);
 void RestoreTeamView(int team);
 /** Switches the screen layout (0 to 6) and restores the local team's view. */
 void SwitchScreenLayout(int layout);
-/** Shows the selected unit's panel. */
-void DrawUnitInfoPanel(UNITINFO* unit);
 /** The team's mining station, else its first mobile, air-effect or building unit. */
 UNITINFO* FindTeamFallbackUnit(int team);
 /** Centres the main view on a map point (pixels) at a height. */

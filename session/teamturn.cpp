@@ -12,6 +12,7 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
+#include "session/unitpanel.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "ui/controlpanel.h"

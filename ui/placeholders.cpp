@@ -27,6 +27,8 @@ void DisableUnitNameButton() {}
 void ShowMinimapInPanel() {}
 // Draws the version banner once the loading screen's art has one.
 void DrawVersionBanner(const DrawTarget*) {}
+// Will draw the unit panel's rows of the unit's type into panel window 9.
+void DrawSelectedUnitStatus(UNITINFO*) {}
 
 // What the game world asks of the interface before the message box, the message logs, the
 // build menus and the map view's projection exist.

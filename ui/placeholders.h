@@ -21,3 +21,7 @@ struct DrawTarget;
 void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
+/** The unit-type rows of the unit panel for the selected unit (the layout with the team-slot
+ *  buttons shows them in place of the status panel). */
+class UNITINFO;
+void DrawSelectedUnitStatus(UNITINFO* unit);

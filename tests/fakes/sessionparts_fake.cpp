@@ -65,7 +65,6 @@ void VictoryCountdownAnnounce() { record("victoryannounce"); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
-void DrawUnitInfoPanel(UNITINFO*) { record("unitpanel"); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
 void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
@@ -90,6 +89,7 @@ void ReleaseControlPanel() { record("releasepanel"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
+void DrawSelectedUnitStatus(UNITINFO*) { record("unittypestatus"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
