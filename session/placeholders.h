@@ -11,8 +11,6 @@
 class UNITINFO;
 struct UnitRect;
 
-/** Number of teams of kind 1 when more than one, else 0: hot seat (set at game start). */
-extern uint8_t gHotSeatPlayers;
 /** The game state stored in a loaded game (9 or 10), restored by its first team turn. */
 extern int32_t gSavedGameState;
 /** The campaign or scenario mission number, 0 in custom games (campaign menus). */
@@ -28,10 +26,6 @@ extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
 /** Clears the objectives, statistics and victory state of a game (objectives). */
 void ResetObjectives();
-/** The second (overview) map window is open. */
-extern uint8_t gSecondViewOpen;
-/** The rubber-band drag state of the map (0 none). */
-extern int32_t gMapDragState;
 
 /** Sets up a new game from the settings (mode 6) or loads the saved game they name
  *  (mode 11); ends in gGameState 9 when the game can start. */
@@ -57,15 +51,8 @@ UNITINFO* FindTeamFallbackUnit(int team);
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
 /** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
 void SetMapView(int what, int32_t a, int32_t b, bool redraw);
-/** Redraws a queued map rectangle; the dirty parts of the second and main views. */
-void RedrawMapQueue(const UnitRect& rect);
-void RefreshSecondView();
-void RefreshMainView();
 /** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
 void ShowSquareInfo(int x, int y);
-/** The game screen's per-square drawing records of a world (map view). */
-void AllocateGameScreenGrids();
-void FreeGameScreenGrids();
 /** Clears the water-ripple effect of the game screen. */
 void ClearWaterEffect();
 /** The training text of the unit's type as a popup (training games). */

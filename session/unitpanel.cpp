@@ -10,6 +10,7 @@
 #include "session/gametick.h"
 #include "session/placeholders.h"
 #include "ui/controlpanel.h"
+#include "ui/dirtyrects.h"
 #include "ui/imagedraw.h"
 #include "ui/placeholders.h"
 #include "ui/textdraw.h"
@@ -245,7 +246,7 @@ void DrawUnitInfoPanel(UNITINFO* unit) {
     const int previous = fontGetCurrent();
     fontSet(kPanelFont);
     DrawTarget* line = GetPanelWindowRegion(kStatusLineWindow);
-    if (hasRegion(line) && !gSecondViewOpen) {
+    if (hasRegion(line) && !gSpyCamShown) {
         restorePanelWindow(kStatusLineWindow, *line);
         const SharedString text = UnitStatusText(unit);
         const int32_t width = widthOf(*line);

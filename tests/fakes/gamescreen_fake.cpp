@@ -6,8 +6,6 @@
 #include "world/teams.h"
 #include "world/unit.h"
 
-int gFakeMapViewInvalidations = 0;
-int gFakeMapAreaInvalidations = 0;
 std::vector<int32_t> gFakeGameOverTurns;
 int gFakeVictoryTicks = 0;
 int gFakeHotkeyClears = 0;
@@ -25,8 +23,6 @@ std::vector<std::pair<int, int>> gFakeUnitEvents;
 int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
-    gFakeMapViewInvalidations = 0;
-    gFakeMapAreaInvalidations = 0;
     gFakeGameOverTurns.clear();
     gFakeVictoryTicks = 0;
     gFakeHotkeyClears = 0;
@@ -40,14 +36,9 @@ void ResetFakeGameScreen() {
     for (int& count : gFakeDeliveredFlags) count = 0;
     gFakeUnitEvents.clear();
     gFakeActionMenuCloses = 0;
-    gFakeOverlayMode = 0;
-    gFakeShowsInOverlay = true;
-    gFakeInSelection = true;
     gFakeScreenCalls.clear();
 }
 
-void InvalidateMapView() { ++gFakeMapViewInvalidations; }
-void InvalidateMapArea(const UnitRect&, int16_t) { ++gFakeMapAreaInvalidations; }
 void CheckGameOver(int32_t turn, int, int) { gFakeGameOverTurns.push_back(turn); }
 void TickVictoryCountdown() { ++gFakeVictoryTicks; }
 void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
@@ -91,22 +82,12 @@ void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
     gFakeUnitEvents.push_back({team, kind});
 }
 
-uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
-uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
-SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
-MapByteGrid gAttackGrid;
-int gFakeSquareInvalidations = 0;
-int gFakeMapRedraws = 0;
-int gFakeOverlayRefreshes = 0;
 std::vector<const UNITINFO*> gFakeAlertedUnits;
 std::vector<const UNITINFO*> gFakeSelectedUnits;
 
-void InvalidateMapSquare(uint32_t) { ++gFakeSquareInvalidations; }
-void RedrawMapView() { ++gFakeMapRedraws; }
-void RefreshMapOverlay() { ++gFakeOverlayRefreshes; }
 std::vector<int> gFakeUnitAlerts;
 void ShowUnitAlert(UNITINFO* unit, int kind) {
     gFakeAlertedUnits.push_back(unit);
@@ -127,13 +108,7 @@ void DecrementUnitTypeCount(int team) {
     --gFakeDeliveredFlagChanges;
 }
 
-int gFakeOverlayMode = 0;
-bool gFakeShowsInOverlay = true;
-bool gFakeInSelection = true;
 
-int GetMapOverlayMode() { return gFakeOverlayMode; }
-bool ShowsInMapOverlay(const UNITINFO*) { return gFakeShowsInOverlay; }
-bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }
 
 int gFakeObjectiveRefreshes = 0;
 
@@ -152,7 +127,3 @@ void RefreshTurnPanel(UNITINFO* unit) {
 void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
-int gFakeScreenGridAllocations = 0;
-int gFakeScreenGridFrees = 0;
-void AllocateGameScreenGrids() { ++gFakeScreenGridAllocations; }
-void FreeGameScreenGrids() { ++gFakeScreenGridFrees; }

@@ -1,5 +1,5 @@
 /** @file gamescreen_fake.h Test fake of the game screen's operations that the game world
- *  calls: redraw requests, the game-over check, the victory countdown, the number-key
+ *  calls: the game-over check, the victory countdown, the number-key
  *  groups and the deferred screen updates, each counted or recorded. */
 #pragma once
 #include <cstdint>
@@ -8,9 +8,6 @@
 
 class UNITINFO;
 
-/** Whole-view and area redraw requests. */
-extern int gFakeMapViewInvalidations;
-extern int gFakeMapAreaInvalidations;
 /** The turns CheckGameOver was asked about. */
 extern std::vector<int32_t> gFakeGameOverTurns;
 extern int gFakeVictoryTicks;
@@ -43,10 +40,6 @@ extern int gFakeDeliveredFlags[7];
 extern std::vector<std::pair<int, int>> gFakeUnitEvents;
 /** How often the unit action popup was closed. */
 extern int gFakeActionMenuCloses;
-/** Overlay squares refreshed, immediate map redraws and overlay rebuilds. */
-extern int gFakeSquareInvalidations;
-extern int gFakeMapRedraws;
-extern int gFakeOverlayRefreshes;
 /** The units the local player was alerted about, and the units selected. */
 extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
@@ -55,10 +48,6 @@ extern std::vector<const UNITINFO*> gFakeSelectedUnits;
 /** The delivered-flag count changes asked for: (team, +1 or -1) per call. */
 extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 
-/** The overlay mode the fake answers, and whether units show in it and are selected. */
-extern int gFakeOverlayMode;
-extern bool gFakeShowsInOverlay;
-extern bool gFakeInSelection;
 
 /** The delivered-flag count changes (+1 up, -1 down) and objective refreshes. */
 extern int gFakeDeliveredFlagChanges;
@@ -71,5 +60,3 @@ extern int gFakeObjectiveRefreshes;
 extern std::vector<std::string> gFakeScreenCalls;
 
 /** How often the game screen's per-square grids were allocated and freed. */
-extern int gFakeScreenGridAllocations;
-extern int gFakeScreenGridFrees;

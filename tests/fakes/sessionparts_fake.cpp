@@ -2,6 +2,7 @@
 
 #include "ai/aifrontend.h"
 #include "multiplayer/placeholders.h"
+#include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "ui/placeholders.h"
 #include "world/gamestate.h"
@@ -12,10 +13,7 @@ std::function<void()> gFakeGameInput;
 std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
-uint8_t gHotSeatPlayers = 0;
 int32_t gSavedGameState = 0;
-uint8_t gSecondViewOpen = 0;
-int32_t gMapDragState = 0;
 int gNetworkStarted = 0;
 int gIsHost = 0;
 int32_t gGameNumber = 0;
@@ -36,10 +34,7 @@ void ResetFakeSessionParts() {
     gFakeGameInput = nullptr;
     gFakeComputerTurnEnd = nullptr;
     gFakeWorldLoaded = false;
-    gHotSeatPlayers = 0;
     gSavedGameState = 0;
-    gSecondViewOpen = 0;
-    gMapDragState = 0;
     gNetworkStarted = 0;
     gIsHost = 0;
 }

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "session/gametick.h"
+#include "session/mapframe.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
 #include "session/roundloop.h"
