@@ -5,6 +5,7 @@
 // fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
+#include "session/unitpanel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -171,14 +172,10 @@ UNITINFO* FindTeamFallbackUnit(int team) {
 }
 // Centres the main view on the point once the map view scrolls.
 void CenterViewOnPoint(int32_t, int32_t, int32_t) {}
-// Changes zoom, centre or scroll once the map view has them.
-void SetMapView(int, int32_t, int32_t, bool) {}
 // Writes the square's coordinates once the panel has info fields.
 void ShowSquareInfo(int, int) {}
 // Will clear the objectives, statistics and victory countdown.
 void ResetObjectives() {}
-// Clears the water ripples once the game screen has them.
-void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
 // Shows the factory exit hint once the game screen has it.
@@ -206,8 +203,6 @@ void CheckGameOver(int32_t, int, int) {
 void TickVictoryCountdown() {}
 // Drops a group from the number-key slots once the game screen has them.
 void ClearUnitHotkey(SmartList*) {}
-// Whether the unit stands in the visible map once the map view has a rectangle: always.
-bool IsUnitInView(const UNITINFO*) { return true; }
 // Centres the view on the unit once the map view scrolls.
 void CenterViewOnUnit(UNITINFO*) {}
 // The selection pause once pause on select exists.
@@ -219,10 +214,6 @@ void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) {}
 void ReportNewUnits(const int16_t*) {}
 // Spreads the team's build budget once the build budget exists.
 void ApportionTurnBudget(int) {}
-// Creates a unit of the alien slot for the game on the square.
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
 // Creates count Knibs of the alien slot on the square.
 void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
     constexpr int32_t kKnib = 139;
@@ -239,27 +230,21 @@ void OpenUnitActionMenu(UNITINFO*) {}
 void CloseUnitActionMenu(int, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
-// Makes the unit the selected unit (the panels follow once they exist).
-void SelectUnit(UNITINFO* unit) { gSelectedUnit = unit; }
-// Clears a unit-panel region once the panels draw.
-void ClearScreenRegion(int) {}
 // Whether the game screen is up: not while it has no screen of its own.
 bool IsGameScreenUp() { return false; }
 // Forgets the unit being placed.
 void ClearPlacementUnit(UNITINFO* unit) {
     if (gPlacementUnit.get() == unit) gPlacementUnit.release();
 }
-// Moves the selection on once auto-select exists.
-void AdvanceAutoSelect(UNITINFO*) {}
-// The unit and turn panels once they exist.
-void DisableUnitPanelButton() {}
-void RefreshTurnPanel(UNITINFO*) {}
 // Stops the unit's build in progress once the build panel exists.
 void ResetBuildOrder(UNITINFO*) {}
-// Carries out the frame's screen and sound requests once the panels exist: forgets them.
-void DeferredUiUpdate::apply() {
-    flags = 0;
-    unit.release();
-}
 
 
+
+// The zoomed minimap window ("2x") and the view toggles' buttons once the game screen has
+// them: nothing to follow or to show.
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool) {}
+void UpdateViewButtons() {}
+// The unit information window once it exists: the selected unit's status panel.
+void ShowUnitInfo(UNITINFO* unit) { DrawUnitInfoPanel(unit); }

@@ -49,12 +49,8 @@ void SwitchScreenLayout(int layout);
 UNITINFO* FindTeamFallbackUnit(int team);
 /** Centres the main view on a map point (pixels) at a height. */
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
-/** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
-void SetMapView(int what, int32_t a, int32_t b, bool redraw);
 /** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
 void ShowSquareInfo(int x, int y);
-/** Clears the water-ripple effect of the game screen. */
-void ClearWaterEffect();
 /** The training text of the unit's type as a popup (training games). */
 void ShowUnitTrainingText(UNITINFO* unit);
 /** The message that tells how to move a finished unit out of its factory. */
@@ -63,3 +59,10 @@ void ShowFactoryExitHint(UNITINFO* unit);
 void SetDisplayToggle(int button, bool on);
 /** Whether a world is loaded (its drawing buffers exist). */
 bool IsWorldLoaded();
+/** The zoomed minimap window ("2x", panel button 21) is shown; it follows the view. */
+extern uint8_t gMinimapZoom;
+void TrackMinimapZoomWindow(bool zoomed);
+/** The display toggles' buttons show the current toggles. */
+void UpdateViewButtons();
+/** The unit information window for the unit, then its status panel. */
+void ShowUnitInfo(UNITINFO* unit);

@@ -21,6 +21,10 @@ struct DrawTarget;
 void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
+/** Enables the control panel's unit-name button. */
+void EnableUnitNameButton();
+/** Redraws the mining panel of the local team's economy. */
+void DrawMiningPanel();
 /** The unit-type rows of the unit panel for the selected unit (the layout with the team-slot
  *  buttons shows them in place of the status panel). */
 class UNITINFO;

@@ -62,12 +62,10 @@ void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
-void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 void ShowSquareInfo(int x, int y) { record("squareinfo " + num(x) + " " + num(y)); }
-void ClearWaterEffect() { record("water"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void ShowFactoryExitHint(UNITINFO*) { record("factoryhint"); }
@@ -85,6 +83,12 @@ void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
 void DrawSelectedUnitStatus(UNITINFO*) { record("unittypestatus"); }
+void EnableUnitNameButton() { record("namebutton on"); }
+void DrawMiningPanel() { record("miningpanel"); }
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool zoomed) { record(zoomed ? "minimapzoom on" : "minimapzoom off"); }
+void UpdateViewButtons() { record("viewbuttons"); }
+void ShowUnitInfo(UNITINFO*) { record("unitinfo"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
