@@ -5,6 +5,7 @@
 // fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
+#include "session/unitpanel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +61,6 @@ namespace {
 /** The landing cargo of every team in the least game start: a constructor, two tanks and a
  *  scout. */
 constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
-constexpr int kTurnLimitOnMenuEntry = 1000;
 
 /** A human team with a positive budget buys its landing cargo in the purchase menu. */
 bool buysCargo(int team) {
@@ -144,13 +144,6 @@ void StartGame(int mode) {
     gGameState = kGameStateTurnInPlay;
 }
 
-// The main menu (main-menu issue): the least form plays one custom game from the settings
-// and ends the program.
-void RunMainMenu() {
-    gTurnLimit = kTurnLimitOnMenuEntry;
-    PlayGame(kPlayGameNew);
-    FatalExit(1);
-}
 
 // The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
 // until a key or a button.
@@ -184,8 +177,6 @@ void SaveTeamView(int team) {
 void RestoreTeamView(int) {}
 // Switches the screen layout once the control panel has layouts of its own.
 void SwitchScreenLayout(int) {}
-// Draws the selected unit's panel once the unit panel exists.
-void DrawUnitInfoPanel(UNITINFO*) {}
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;
@@ -196,12 +187,8 @@ UNITINFO* FindTeamFallbackUnit(int team) {
 }
 // Centres the main view on the point once the map view scrolls.
 void CenterViewOnPoint(int32_t, int32_t, int32_t) {}
-// Changes zoom, centre or scroll once the map view has them.
-void SetMapView(int, int32_t, int32_t, bool) {}
 // Will clear the objectives, statistics and victory countdown.
 void ResetObjectives() {}
-// Clears the water ripples once the game screen has them.
-void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
 // Switches the display toggle once the game screen has its toggles.
@@ -225,18 +212,12 @@ void CheckGameOver(int32_t, int, int) {
 }
 // The real-time step of the victory countdown once objectives exist.
 void TickVictoryCountdown() {}
-// Whether the unit stands in the visible map once the map view has a rectangle: always.
-bool IsUnitInView(const UNITINFO*) { return true; }
 // Centres the view on the unit once the map view scrolls.
 void CenterViewOnUnit(UNITINFO*) {}
 // The turn-start report of new units once the message log exists.
 void ReportNewUnits(const int16_t*) {}
 // Spreads the team's build budget once the build budget exists.
 void ApportionTurnBudget(int) {}
-// Creates a unit of the alien slot for the game on the square.
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
 // Creates count Knibs of the alien slot on the square.
 void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
     constexpr int32_t kKnib = 139;
@@ -250,37 +231,12 @@ void MarkObjectivesChanged() {}
 void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
-// Makes the unit the selected unit; the panels follow it.
-void SelectUnit(UNITINFO* unit) {
-    if (unit != gSelectedUnit.as<UNITINFO>()) CloseUnitRename();
-    SetSelectedUnit(unit);
-    gSelectedUnit = unit;
-    DrawSelectedUnitStatus(unit);
-}
-// Clears a unit-panel region once the panels draw.
-void ClearScreenRegion(int) {}
 // Whether the game screen is up: not while it has no screen of its own.
 bool IsGameScreenUp() { return false; }
 // Forgets the unit being placed.
 void ClearPlacementUnit(UNITINFO* unit) {
     if (gPlacementUnit.get() == unit) gPlacementUnit.release();
 }
-// Moves the selection on once auto-select exists.
-void AdvanceAutoSelect(UNITINFO*) {}
-// The unit and turn panels once they exist.
-void DisableUnitPanelButton() {}
-void RefreshTurnPanel(UNITINFO*) {}
-// Carries out the frame's panel requests (the selected unit's values, the mining panel);
-// the sound and selection requests are forgotten until the game screen carries them out.
-void DeferredUiUpdate::apply() {
-    if (flags & kDeferRefreshSelectedPanel) DrawSelectedUnitStatus(gSelectedUnit.as<UNITINFO>());
-    if (flags & kDeferRefreshEconomy) DrawMiningPanel();
-    flags = 0;
-    unit.release();
-}
-
-
-
 // What the game input reaches of operations that other issues build.
 // The quit question once the Files menu exists: the player's choice stands confirmed.
 bool ConfirmQuitGame(int) {
@@ -298,10 +254,6 @@ void ShowReportsScreen() {}
 void PressDisplayToggle(int) {}
 // Lock Scan Range once the scan-range lock exists.
 void ToggleLockScanRange() {}
-// The next or previous unit of the local team that can still act.
-void SelectNextUnit(int forward) {
-    if (UNITINFO* unit = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), forward != 0)) SelectUnit(unit);
-}
 // Will stop the selected unit for the turn once the unit's stop exists.
 void StopSelectedUnit() {}
 // Re-centres the doubled minimap's window once the minimap toggle exists.
@@ -321,3 +273,8 @@ bool IsUnitActionMenuOpen() { return false; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}
+// The zoomed minimap window ("2x") and the view toggles' buttons once the game screen has
+// them: nothing to follow or to show.
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool) {}
+void UpdateViewButtons() {}

@@ -18,6 +18,7 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
+#include "session/watereffect.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "session/worldload.h"

@@ -14,6 +14,8 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
+#include "session/viewcontrol.h"
+#include "session/unitpanel.h"
 #include "ui/dirtyrects.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"

@@ -33,15 +33,8 @@ void ResetFakeGameScreen() {
 
 void CheckGameOver(int32_t turn, int, int) { gFakeGameOverTurns.push_back(turn); }
 void TickVictoryCountdown() { ++gFakeVictoryTicks; }
-bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
 
-void DeferredUiUpdate::apply() {
-    ++gFakeDeferredApplies;
-    gFakeLastDeferredFlags = flags;
-    flags = 0;
-    unit.release();
-}
 
 
 std::vector<int> gFakeUnitEventKinds;
@@ -54,9 +47,6 @@ void ReportNewUnits(const int16_t* counts) {
     gFakeNewUnitReports.push_back(total);
 }
 void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
 void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
     constexpr int32_t kKnib = 139;
     for (int i = 0; i < count; ++i) CreateUnit(kKnib, kAlienTeam, x, y, 0, 0, false);
@@ -82,11 +72,6 @@ void ShowUnitAlert(UNITINFO* unit, int kind) {
     gFakeAlertedUnits.push_back(unit);
     gFakeUnitAlerts.push_back(kind);
 }
-void SelectUnit(UNITINFO* unit) {
-    gFakeSelectedUnits.push_back(unit);
-    gSelectedUnit = unit;
-}
-void ClearScreenRegion(int) {}
 bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
 std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
@@ -103,10 +88,4 @@ int gFakeObjectiveRefreshes = 0;
 
 void MarkObjectivesChanged() { ++gFakeObjectiveRefreshes; }
 std::vector<std::string> gFakeScreenCalls;
-
-void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
-void RefreshTurnPanel(UNITINFO* unit) {
-    gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
-}
-void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 

@@ -46,10 +46,6 @@ void StartGame(int mode) {
     record("startgame " + num(mode));
     if (gFakeStartGame) gFakeStartGame(mode);
 }
-void RunMainMenu() {
-    record("mainmenu");
-    throw std::string("main menu");
-}
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
 void VictoryCountdownTick() { record("victorytick"); }
@@ -57,14 +53,11 @@ void VictoryCountdownAnnounce() { record("victoryannounce"); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
-void DrawUnitInfoPanel(UNITINFO*) { record("unitpanel"); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
-void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
-void ClearWaterEffect() { record("water"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
@@ -80,6 +73,13 @@ void ReleaseControlPanel() { record("releasepanel"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
+void DrawSelectedUnitStatus(UNITINFO*) { record("unittypestatus"); }
+void EnableUnitNameButton() { record("namebutton on"); }
+void DrawMiningPanel() { record("miningpanel"); }
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool zoomed) { record(zoomed ? "minimapzoom on" : "minimapzoom off"); }
+void UpdateViewButtons() { record("viewbuttons"); }
+void ShowUnitInfo(UNITINFO*) { record("unitinfo"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
