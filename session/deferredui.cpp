@@ -10,6 +10,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
+#include "ui/unitpanels.h"
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
 #include "world/worldgen.h"
+#include "session/viewcontrol.h"
 
 // Restored by the first team turn of a loaded game; set by the saved-game reader.
 int32_t gSavedGameState = 0;

@@ -20,6 +20,7 @@
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
+#include "ui/sessionlinks.h"
 
 namespace {
 
@@ -157,19 +158,6 @@ void DisableUnitPanelButton() {
     if (gControlPanel.disableButtons()) DisableUnitNameButton();
 }
 
-void SelectNextUnit(int direction) {
-    InvalidateMapView();
-    UNITINFO* next = FindNextTeamUnit(gLocalTeam, selected(), direction == 1);
-    if (!next) next = FindTeamMiningStation(gLocalTeam);
-    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
-        if (!next) next = FindActiveTeamUnitInList(gLocalTeam, *list);
-    if (!next) {
-        SelectUnit(nullptr);
-        return;
-    }
-    bringIntoView(next);
-    SelectUnit(next);
-}
 
 void AdvanceAutoSelect(UNITINFO* unit) {
     if (!unit) return;

@@ -26,6 +26,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
+#include "ui/unitpanels.h"
 
 namespace {
 

@@ -24,14 +24,10 @@ void ReleaseControlPanel() { gControlPanel.release(); }
 // Disables and enables the unit-name button once the panel has it.
 void DisableUnitNameButton() {}
 void EnableUnitNameButton() {}
-// Draws the mining panel once the panel has it.
-void DrawMiningPanel() {}
 // Shows the minimap in its panel window once the panel has its windows.
 void ShowMinimapInPanel() {}
 // Draws the version banner once the loading screen's art has one.
 void DrawVersionBanner(const DrawTarget*) {}
-// Will draw the unit panel's rows of the unit's type into panel window 9.
-void DrawSelectedUnitStatus(UNITINFO*) {}
 
 // What the game world asks of the interface before the message box, the message logs, the
 // build menus and the map view's projection exist.

@@ -73,13 +73,10 @@ void ReleaseControlPanel() { record("releasepanel"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
-void DrawSelectedUnitStatus(UNITINFO*) { record("unittypestatus"); }
 void EnableUnitNameButton() { record("namebutton on"); }
-void DrawMiningPanel() { record("miningpanel"); }
 uint8_t gMinimapZoom = 0;
 void TrackMinimapZoomWindow(bool zoomed) { record(zoomed ? "minimapzoom on" : "minimapzoom off"); }
 void UpdateViewButtons() { record("viewbuttons"); }
-void ShowUnitInfo(UNITINFO*) { record("unitinfo"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
@@ -103,7 +100,6 @@ void ShowReportsScreen() { record("reports"); }
 void ShowGameInformation() { record("information"); }
 void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
 void ToggleLockScanRange() { record("lockscan"); }
-void SelectNextUnit(int forward) { record("nextunit " + num(forward)); }
 void StopSelectedUnit() { record("stopunit"); }
 void CenterMinimapWindow() { record("minimapcentre"); }
 void HandleStartLocationClick(int16_t x, int16_t y) { record("startclick " + num(x) + " " + num(y)); }

@@ -42,12 +42,57 @@ bool gHashWritten = false;
 bool gLandingWritten = false;
 int gKeyTimer = -1;
 
+/** Screen points of the purchase menu's buttons (its window covers the screen). */
+struct Point {
+    int32_t x, y;
+};
+constexpr Point kBuy{596, 415};
+constexpr Point kDone{590, 461};
+/** The clicks made in the purchase menu, the last one repeated (Done by default). */
+std::vector<Point> gMenuClicks{kDone};
+size_t gMenuClick = 0;
+int gClickPhase = 0;
+
+/** A modal window before the first turn: the purchase menu. */
+bool purchaseMenuOpen() {
+    return ModalLoopDepth() > 0 && (gGameState == kGameStateStarting || gGameState == kGameStateSetup);
+}
+
+/** One step of the next click: the pointer moved to it, the button pressed, released. */
+void clickStep() {
+    const Point p = gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)];
+    if (gClickPhase == 0) {
+        int32_t x = 0, y = 0;
+        mouseGetPosition(&x, &y);
+        sysInjectMouseMotion(p.x - x, p.y - y);
+    } else {
+        sysInjectMouseButton(0, gClickPhase == 1);
+        if (gClickPhase == 2) ++gMenuClick;
+    }
+    gClickPhase = (gClickPhase + 1) % 3;
+}
+
+/** Red's landing cargo and the credit it kept (its start record), once the game runs. */
+void writeLanding() {
+    std::ofstream out("landing.txt");
+    const StartLocation& start = gStartLocations[0];
+    for (int i = 0; i < start.cargo.count(); ++i) out << start.cargo.at<int32_t>(i) << " ";
+    out << "gold " << start.gold << "\n";
+    gLandingWritten = true;
+}
+
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
  *  and U (its custom game) take turns; in the game Enter ends red's turn; once the rounds
  *  are played the world's hash is written and Esc leaves the game; E then leaves the main
  *  menu and passes the closing pictures. */
 void scriptedKeys(void*) {
     static bool newGameNext = true;
+    if (purchaseMenuOpen()) {
+        clickStep();
+        return;
+    }
+    // Once the menu was left the landing is there (before, the start-up may read as a turn).
+    if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
     uint8_t key = kScanEnter;
     if (gHashWritten) {
         key = kScanE;
