@@ -1,6 +1,10 @@
 // The main view's zoom, tilt and centre, whether a unit is in view, selecting units, the
 // creatures' team, the frame's deferred updates and the water waves.
 #include <gtest/gtest.h>
+#include "world/actionmenu.h"
+#include "ui/unitactionmenu.h"
+#include "ui/transportmenu.h"
+#include "ui/buildmenu.h"
 
 #include <vector>
 
@@ -63,17 +67,17 @@ TEST_F(Selection, ZoomAndTiltAreClampedAndTheTiltFollowsTheZoom) {
 TEST_F(Selection, AnUnchangedViewChangesNothing) {
     SetMapView(kViewZoomAndTilt, 8, 10, true);
     SetMapView(kViewCentre, 300, 200, false);
-    const int closes = gFakeActionMenuCloses;
+    gUnitActionMenu.hotkey_count = 3;  // the action menu's keys go when the menu closes
     gMainDirtyRects.clear();
     SetMapView(kViewZoomAndTilt, 8, 10, false);
     SetMapView(kViewCentre, 300, 200, true);  // the centre: even when forced
     SetMapView(kViewScroll, 0, 0, false);
-    EXPECT_EQ(gFakeActionMenuCloses, closes);
+    EXPECT_EQ(gUnitActionMenu.hotkey_count, 3);
     EXPECT_EQ(gMainDirtyRects.count(), 0);
     SetMapView(kViewCentre, 100000, -5, false);  // clamped into the map
     EXPECT_EQ(gMainView.centreX, kMapSide * 64 - 1);
     EXPECT_EQ(gMainView.centreY, 0);
-    EXPECT_EQ(gFakeActionMenuCloses, closes + 1);
+    EXPECT_EQ(gUnitActionMenu.hotkey_count, 0) << "the action menu was closed";
 }
 
 TEST_F(Selection, UnitsAreInViewByTheirSquares) {
@@ -106,17 +110,19 @@ TEST_F(Selection, SelectingNothingAnEnemyOrAConstructor) {
     UNITINFO* enemy = place(kKitTank, kKitGreen, 3, 3);
     SelectUnit(enemy);
     EXPECT_EQ(gSelectedUnit.get(), enemy);
-    EXPECT_EQ(CountFakePartsCalls("unitinfo"), 1);
-    EXPECT_TRUE(gFakeUiCalls.empty());  // no build menu for another team's unit
+    EXPECT_EQ(gMobileBuildMenu, nullptr);  // no build menu for another team's unit
     UNITINFO* constructor = place(36, kKitRed, 4, 4);
     SelectUnit(constructor);
     EXPECT_EQ(gSelectedUnit.get(), constructor);
-    ASSERT_FALSE(gFakeUiCalls.empty());
-    EXPECT_EQ(gFakeUiCalls.back(), "buildmenu " + std::to_string(constructor->id));
+    EXPECT_NE(gMobileBuildMenu, nullptr) << "an own constructor gets its build menu";
+    CloseBuildMenus();
     UNITINFO* transport = place(48, kKitRed, 6, 6);
-    gFakeCargoMenuOpens = 0;
+    UNITINFO* cargo = place(kKitTank, kKitRed, 6, 6);
+    cargo->status |= kStatusOffMap;  // aboard the transport
+    cargo->parent_unit = transport;
     SelectUnit(transport);
-    EXPECT_EQ(gFakeCargoMenuOpens, 1);
+    EXPECT_TRUE(IsTransportActivateMenuOpen());
+    CloseBuildMenus();
 }
 
 TEST_F(Selection, CreaturesAlwaysJoinTheAlienSlot) {
