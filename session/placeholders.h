@@ -77,10 +77,6 @@ void StopSelectedUnit();
 void CenterMinimapWindow();
 /** A click on the map during the start-location choice (game start). */
 void HandleStartLocationClick(int16_t x, int16_t y);
-/** The unit information window's name entry: true when it took the key (and finished). */
-bool HandleUnitNameEntryKey(int32_t key);
-/** Whether the selected unit's action popup is open (action menu). */
-bool IsUnitActionMenuOpen();
 /** The zoomed minimap window ("2x", panel button 21) is shown; it follows the view. */
 extern uint8_t gMinimapZoom;
 void TrackMinimapZoomWindow(bool zoomed);
