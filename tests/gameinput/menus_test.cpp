@@ -281,6 +281,14 @@ TEST_F(GameMenusTest, AConstructorsSideMenuGivesATapeWhoseClickMarksTheSiteAndPl
     pointAtScreen(rowX, rowY);
     steps(1);
     EXPECT_EQ(CountFakePartsCalls("info 2 Mk I " + std::string(gUnitTypes[type].singularName)), 1);
+    {
+        // A right click on the row shows its unit's status screen, until Enter.
+        bool shown = false;
+        MenuScript script({}, kScanEnter, [&] { shown = true; });
+        click(1);
+        EXPECT_TRUE(shown) << "the status screen ran";
+        EXPECT_TRUE(gPlacementUnit.isNull()) << "the right click chose nothing";
+    }
     click();
     auto* tape = gPlacementUnit.as<UNITINFO>();
     ASSERT_NE(tape, nullptr) << "the chosen row's tape";
