@@ -351,6 +351,15 @@ TEST_F(GameMenusTest, TheNameStripRenamesTheSelectedUnitAndEscKeepsTheOldName) {
     EXPECT_EQ(UnitRenameField(), nullptr);
     EXPECT_EQ(tank->getName(), "bob");
     EXPECT_EQ(gTeams[kKitRed].turn_ended, 0) << "the field took the Enter";
+    // A field left open closes unrenamed when another unit is selected.
+    UNITINFO* other = this->tank(6, 6);
+    pointAtScreen(strip->left + 10, strip->top + 2);
+    steps(1);
+    click();
+    ASSERT_NE(UnitRenameField(), nullptr);
+    selectByClick(other);
+    EXPECT_EQ(UnitRenameField(), nullptr);
+    EXPECT_EQ(tank->getName(), "bob");
 }
 
 }  // namespace
