@@ -812,7 +812,7 @@ void HandleGameInput() {
     if (gGameTimer.isExpired()) {
         const bool ownTurn = gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam;
         if (!team.turn_ended && ownTurn && (team.kind == kTeamLocalHuman || team.kind == kTeamComputer)) {
-            gControlPanel.disableButtons();
+            DisableUnitPanelButton();  // the panel's buttons and its unit-name button
             if (gMessagePopupShown) {
                 code = kKeyEsc;
             } else if (!in.placementMode) {

@@ -1,8 +1,8 @@
 // The menus a player reaches from the map, headless: the selected unit clicked again, its
 // action buttons and hot keys, the factory's modal menu, a constructor's side menu with its
 // tape, a transport's placement menu, the name strip's rename field. Mouse and keys are
-// injected through the platform; inside a modal menu a timer on the virtual clock plays the
-// player's part.
+// injected through the platform; inside a modal menu a timer on the virtual clock acts for the
+// player.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr uint8_t kScanB = 0x30, kScanO = 0x18, kScanEnter = 0x1C, kScanEsc = 0x01;
+constexpr uint8_t kScanB = 0x30, kScanI = 0x17, kScanO = 0x18, kScanEnter = 0x1C, kScanEsc = 0x01;
 constexpr int32_t kConstructor = 36;
 constexpr int32_t kAirTransport = 61;
 constexpr int32_t kGoldMine = 20, kGoldHarvester = 69;
@@ -66,7 +66,7 @@ constexpr MenuButton kFactoryBuild{927, 316, 439};
 constexpr MenuButton kFactoryRate2{921, 258, 365};
 constexpr MenuButton kFactoryDone{931, 551, 451};
 
-/** The player's part inside a modal menu, on a timer of the virtual clock (the menu's idle
+/** What the player does inside a modal menu, on a timer of the virtual clock (the menu's idle
  *  passes move the clock): once a menu is up, each click is a move to its screen point, a
  *  press and a release, one per tick; then the key is tapped. What the test wants to know
  *  meanwhile it reads in its probe, which runs at every tick inside the menu. */
@@ -326,6 +326,35 @@ TEST_F(GameMenusTest, ATransportsAllPutsItsCargoOutAndClosesItsMenu) {
     EXPECT_EQ(transport->orders, ORDER_UNLOAD);
     delete transport->activation_list;
     transport->activation_list = nullptr;
+}
+
+TEST_F(GameMenusTest, TheStatusScreenOpensOnInfoAndOnARightClickOnASelectedForeignUnit) {
+    UNITINFO* tank = this->tank(2, 2);
+    UNITINFO* foreign = place(kKitTank, kKitGreen, 5, 5);
+    foreign->hits = 10;
+    foreign->visible_to[kKitRed] = 1;
+    selectByClick(tank);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"I on the selected unit", [] { tap(kScanI); }},
+        {"a right click on the selected foreign unit",
+         [&] {
+             tap(kScanEsc);  // nothing selected: a click on the foreign unit selects it
+             selectByClick(foreign);
+             click(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t shownType = -1;
+        MenuScript script({}, kScanEnter, [&] { shownType = gSelectedUnit.as<UNITINFO>()->unit_type; });
+        c.act();
+        EXPECT_EQ(shownType, kKitTank) << "the status screen ran until Enter";
+        EXPECT_EQ(ModalLoopDepth(), 0);
+    }
+    EXPECT_EQ(gTeams[kKitRed].turn_ended, 0) << "the screen took the Enter";
 }
 
 TEST_F(GameMenusTest, TheNameStripRenamesTheSelectedUnitAndEscKeepsTheOldName) {
