@@ -191,6 +191,21 @@ protected:
     }
 };
 
+TEST_F(GameMenusTest, TheMenusPicturesAreInTheDataSet) {
+    struct Range {
+        int32_t first, last;
+    };
+    // The pictures the menus' tables name (the Factory Menu's and the purchase menu's
+    // button ranges have unused numbers between them).
+    const Range ranges[] = {
+        {3347, 3348}, {1433, 1448}, {3420, 3420}, {919, 940},   {945, 945},   {947, 947},   {949, 952},
+        {729, 730},   {3424, 3424}, {1046, 1047}, {1671, 1683}, {1718, 1721}, {1534, 1539}, {3425, 3425},
+        {1048, 1057}, {1062, 1069}, {1084, 1084}, {3429, 3430}, {1085, 1154}, {1208, 1208},
+    };
+    for (const Range& r : ranges)
+        for (int32_t id = r.first; id <= r.last; ++id) EXPECT_TRUE(ResourcePresent(id)) << id;
+}
+
 TEST_F(GameMenusTest, TheFactorysBuildButtonPlansTwoTypesAndTheFirstIsBuiltAfterTheTurnsShown) {
     UNITINFO* factory = own(kKitFactory, 2, 2);
     TeamComplex(kKitRed)->material.storage = 20000 * ResourceLedger::kStorageUnit;
