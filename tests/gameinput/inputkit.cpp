@@ -5,6 +5,7 @@
 #include "media/soundmanager.h"
 #include "media/soundsample.h"
 #include "platform/sysinput.h"
+#include "platform/systime.h"
 #include "session/gameinput.h"
 #include "session/gametimer.h"
 #include "session/mapterrain.h"
@@ -66,6 +67,9 @@ void InputKit::select(UNITINFO* unit) { gSelectedUnit = unit; }
 
 void PlayKit::SetUp() {
     InputKit::SetUp();
+    // Key repeats, double clicks and the input step's idle wait all read the clock: on the
+    // virtual one, nothing a test checks depends on how busy the machine is.
+    sysClockSetVirtual(true, 1000);
     mouseShow();
     gGameSpeed = 4;
     ClearPathRequests();
@@ -74,6 +78,7 @@ void PlayKit::SetUp() {
 void PlayKit::TearDown() {
     ClearPathRequests();
     gGameSpeed = 0;
+    sysClockSetVirtual(false);
     InputKit::TearDown();
 }
 
