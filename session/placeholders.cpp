@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "VRK/input.h"
 #include "VRK/mouse.h"
@@ -16,6 +17,7 @@
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
 #include "session/gametick.h"
+#include "session/objectives.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
@@ -23,6 +25,7 @@
 #include "session/teamturn.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
+#include "ui/messagebox.h"
 #include "ui/sessionlinks.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
@@ -36,8 +39,6 @@
 #include "world/unitlists.h"
 #include "world/worldgen.h"
 
-// Set by the game start's count of human teams once it is built (here by the least one).
-uint8_t gHotSeatPlayers = 0;
 // Restored by the first team turn of a loaded game; set by the saved-game reader.
 int32_t gSavedGameState = 0;
 // The open second view and the map's rubber-band drag once the game screen has them.
@@ -82,7 +83,6 @@ void chooseStartLocations() {
 
 }  // namespace
 
-StartLocation gStartLocations[kPlayerTeamCount];
 
 // The game start (game-start issue): builds a new game from the settings; loading a saved
 // game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
@@ -162,10 +162,49 @@ void ShowExitPictures() {
 
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
-// Counts a pending victory down once objectives exist.
-void VictoryCountdownTick() {}
-// Shows the running victory countdown once objectives exist.
-void VictoryCountdownAnnounce() {}
+
+// The game-over sequence (game-over issue): here only the result message, modal, that the
+// turn timer does not close; the game is then left.
+void ShowGameOver(int32_t outcome) {
+    char text[256];
+    if (outcome == kOutcomeWon) {
+        int first = 0;
+        while (first < kPlayerTeamCount && gTeams[first].kind != kTeamLocalHuman) ++first;
+        if (gHotSeatPlayers)
+            std::snprintf(text, sizeof text, "%s\n\n%s %i: %s.\n\n\n", "Congratulations!", "Team", first + 1, "Mission Success");
+        else
+            std::snprintf(text, sizeof text, "%s\n\n%s.\n\n\n", "Congratulations!", "Mission Success");
+    } else if (outcome == kOutcomeLost) {
+        std::snprintf(text, sizeof text, "%s.\n\n%s\n\n\n", "Mission Failed",
+                      gHotSeatPlayers ? "All players have been eliminated!" : "You have just been eliminated!");
+    } else {
+        std::snprintf(text, sizeof text, "%s\n\n", "Mission Drawn.");
+    }
+    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s", "Click OK to view game summary.");
+    if (gGameState != kGameStateLeaving) ShowMessage(text, kMessageKindKeepsOpen, 1, 0, 0);
+    gGameState = kGameStateLeaving;
+}
+
+// The campaign and scenario mission rules (mission-rules issue): here every unit counts and
+// the outcome is the victory type's.
+bool CampaignUnitRule(UNITINFO*, bool) { return false; }
+void CampaignUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
+int32_t EvaluateCampaignMission(int32_t turn) {
+    if (!gObjectivesChanged) return gOutcome;
+    gObjectivesChanged = 0;
+    SumEnemyObjectiveCounters();
+    return EvaluateVictoryType(turn);
+}
+void ResetCampaignObjectives() {
+    gMissionSpotList.clear();
+    gMissionDestinationList.clear();
+    gMissionDisableList.clear();
+    gMissionCaptureList.clear();
+    for (int32_t& value : gObjectives.campaignValues) value = 0;
+}
+bool ScenarioUnitRule(UNITINFO*, bool) { return false; }
+void ScenarioUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
+int32_t EvaluateScenarioMission(int32_t turn) { return EvaluateVictoryType(turn); }
 // Stores the team's selection and view once the game screen has views.
 void SaveTeamView(int team) {
     if (team >= 0 && team < kTeamSlotCount) gTeams[team].saved_selection = gSelectedUnit;
@@ -199,8 +238,6 @@ void ShowSquareInfo(int, int) {}
 // Will allocate and free the map view's per-square drawing records and column bytes.
 void AllocateGameScreenGrids() {}
 void FreeGameScreenGrids() {}
-// Will clear the objectives, statistics and victory countdown.
-void ResetObjectives() {}
 // Clears the water ripples once the game screen has them.
 void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
@@ -230,14 +267,6 @@ void InvalidateMapArea(const UnitRect&, int16_t) {}
 void InvalidateMapSquare(uint32_t) {}
 void RedrawMapView() {}
 void RefreshMapOverlay() {}
-// The game-over test once objectives exist: a game ends when at most one team is left.
-void CheckGameOver(int32_t, int, int) {
-    int left = 0;
-    for (int team = 0; team < kPlayerTeamCount; ++team) left += IsTeamPresent(team) ? 1 : 0;
-    if (left == 0) gGameState = kGameStateLeaving;
-}
-// The real-time step of the victory countdown once objectives exist.
-void TickVictoryCountdown() {}
 // Drops a group from the number-key slots once the game screen has them.
 void ClearUnitHotkey(SmartList*) {}
 // Whether the unit stands in the visible map once the map view has a rectangle: always.
@@ -257,17 +286,6 @@ void ApportionTurnBudget(int) {}
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
     return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
 }
-// Creates count Knibs of the alien slot on the square.
-void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
-    constexpr int32_t kKnib = 139;
-    for (int i = 0; i < count; ++i) CreateUnit(kKnib, kAlienTeam, x, y, 0, 0, false);
-}
-// The delivered-flag counts and objective refresh once objectives exist.
-void IncrementUnitTypeCount(int) {}
-void DecrementUnitTypeCount(int) {}
-void MarkObjectivesChanged() {}
-// Counts a unit event for the statistics once statistics exist.
-void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
 // The selected unit's action popup once it exists.
 void OpenUnitActionMenu(UNITINFO*) {}
 void CloseUnitActionMenu(int, int) {}

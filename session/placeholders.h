@@ -11,8 +11,6 @@
 class UNITINFO;
 struct UnitRect;
 
-/** Number of teams of kind 1 when more than one, else 0: hot seat (set at game start). */
-extern uint8_t gHotSeatPlayers;
 /** The game state stored in a loaded game (9 or 10), restored by its first team turn. */
 extern int32_t gSavedGameState;
 /** The campaign or scenario mission number, 0 in custom games (campaign menus). */
@@ -26,8 +24,6 @@ extern SmartList* gNumberKeyGroups[kNumberKeyGroupCount];
  *  (game screen). */
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
-/** Clears the objectives, statistics and victory state of a game (objectives). */
-void ResetObjectives();
 /** The second (overview) map window is open. */
 extern uint8_t gSecondViewOpen;
 /** The rubber-band drag state of the map (0 none). */
@@ -45,9 +41,21 @@ void ShowExitPictures();
 
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
-/** Counts a pending victory down by one round; announces it as a popup. */
-void VictoryCountdownTick();
-void VictoryCountdownAnnounce();
+
+/** The game-over sequence of a decided game (2 won, 3 lost, 4 drawn); leaves gGameState 3. */
+void ShowGameOver(int32_t outcome);
+/** The mission rules of campaign games (game file type 2): whether the unit is left out of
+ *  the unit count (at the start pass or on an event), the rule's view of a unit event, the
+ *  mission's outcome, and the mission's own counters reset. */
+bool CampaignUnitRule(UNITINFO* unit, bool atStart);
+void CampaignUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
+int32_t EvaluateCampaignMission(int32_t turn);
+void ResetCampaignObjectives();
+/** The mission rules of scenario games (game file type 8): whether the unit is not counted
+ *  at all, the rule's view of a unit event, the mission's outcome. */
+bool ScenarioUnitRule(UNITINFO* unit, bool atStart);
+void ScenarioUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
+int32_t EvaluateScenarioMission(int32_t turn);
 /** Stores and restores the team's view state in its team record. */
 void SaveTeamView(int team);
 void RestoreTeamView(int team);

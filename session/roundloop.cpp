@@ -15,6 +15,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/teamturn.h"
 #include "session/worldload.h"
@@ -197,7 +198,7 @@ bool endOfRound() {
     StartPendingMoves(gMobileUnits, kAlienTeam);
     gGameState = kGameStateTurnInPlay;
     MarkObjectivesChanged();
-    VictoryCountdownTick();
+    if (gPlayMode != kPlayRealTime) gVictoryCountdown.tick();  // real time counts down every step
     CheckGameOver(gTurnNumber, gFirstTurn, gDemoPlayback);
     if (gGameState != kGameStateTurnInPlay) return false;
     for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].turn_ended = 0;

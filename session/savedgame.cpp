@@ -15,6 +15,7 @@
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"

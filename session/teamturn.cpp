@@ -11,6 +11,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
@@ -64,7 +65,7 @@ void beginLocalHumanTurn(int team, int mode) {
         if (unit && !IsUnitInView(unit)) CenterViewOnPoint(unit->x, unit->y, unit->z);
         SelectUnit(unit);
     }
-    VictoryCountdownAnnounce();
+    gVictoryCountdown.announce();
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 
 int gFakeMapViewInvalidations = 0;
 int gFakeMapAreaInvalidations = 0;
-std::vector<int32_t> gFakeGameOverTurns;
-int gFakeVictoryTicks = 0;
 int gFakeHotkeyClears = 0;
 int gFakeDeferredApplies = 0;
 uint32_t gFakeLastDeferredFlags = 0;
@@ -18,17 +16,11 @@ bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
 int gFakeSelectionPauseEnds = 0;
 int gFakeUnitReleases = 0;
-StartLocation gStartLocations[6];
-int gFakeDeliveredFlags[kTeamSlotCount] = {};
-int gFakeDeliveredFlagChanges = 0;
-std::vector<std::pair<int, int>> gFakeUnitEvents;
 int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
     gFakeMapViewInvalidations = 0;
     gFakeMapAreaInvalidations = 0;
-    gFakeGameOverTurns.clear();
-    gFakeVictoryTicks = 0;
     gFakeHotkeyClears = 0;
     gFakeDeferredApplies = 0;
     gFakeLastDeferredFlags = 0;
@@ -37,8 +29,6 @@ void ResetFakeGameScreen() {
     gFakeCenteredUnits.clear();
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
-    for (int& count : gFakeDeliveredFlags) count = 0;
-    gFakeUnitEvents.clear();
     gFakeActionMenuCloses = 0;
     gFakeOverlayMode = 0;
     gFakeShowsInOverlay = true;
@@ -48,8 +38,6 @@ void ResetFakeGameScreen() {
 
 void InvalidateMapView() { ++gFakeMapViewInvalidations; }
 void InvalidateMapArea(const UnitRect&, int16_t) { ++gFakeMapAreaInvalidations; }
-void CheckGameOver(int32_t turn, int, int) { gFakeGameOverTurns.push_back(turn); }
-void TickVictoryCountdown() { ++gFakeVictoryTicks; }
 void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
 bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
@@ -64,7 +52,6 @@ void DeferredUiUpdate::apply() {
 void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
 void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
 
-std::vector<int> gFakeUnitEventKinds;
 std::vector<int> gFakeNewUnitReports;
 int gFakeTurnBudgets = 0;
 
@@ -76,19 +63,6 @@ void ReportNewUnits(const int16_t* counts) {
 void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
     return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
-void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
-    constexpr int32_t kKnib = 139;
-    for (int i = 0; i < count; ++i) CreateUnit(kKnib, kAlienTeam, x, y, 0, 0, false);
-}
-void IncrementUnitTypeCount(int team) {
-    if (team >= 0 && team < kTeamSlotCount) ++gFakeDeliveredFlags[team];
-    gFakeUnitTypeCountChanges.push_back({team, 1});
-    ++gFakeDeliveredFlagChanges;
-}
-void RecordUnitEvent(int team, UNITINFO*, UNITINFO*, int kind) {
-    gFakeUnitEventKinds.push_back(kind);
-    gFakeUnitEvents.push_back({team, kind});
 }
 
 uint8_t gShowOverlay = 0;
@@ -119,13 +93,7 @@ void SelectUnit(UNITINFO* unit) {
 void ClearScreenRegion(int) {}
 bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
-std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 
-void DecrementUnitTypeCount(int team) {
-    if (team >= 0 && team < kTeamSlotCount) --gFakeDeliveredFlags[team];
-    gFakeUnitTypeCountChanges.push_back({team, -1});
-    --gFakeDeliveredFlagChanges;
-}
 
 int gFakeOverlayMode = 0;
 bool gFakeShowsInOverlay = true;
@@ -135,9 +103,7 @@ int GetMapOverlayMode() { return gFakeOverlayMode; }
 bool ShowsInMapOverlay(const UNITINFO*) { return gFakeShowsInOverlay; }
 bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }
 
-int gFakeObjectiveRefreshes = 0;
 
-void MarkObjectivesChanged() { ++gFakeObjectiveRefreshes; }
 std::vector<std::string> gFakeScreenCalls;
 
 void OpenUnitActionMenu(UNITINFO* unit) { gFakeScreenCalls.push_back("open " + std::to_string(unit->id)); }

@@ -1,6 +1,6 @@
 /** @file gamescreen_fake.h Test fake of the game screen's operations that the game world
- *  calls: redraw requests, the game-over check, the victory countdown, the number-key
- *  groups and the deferred screen updates, each counted or recorded. */
+ *  calls: redraw requests, the number-key groups and the deferred screen updates, each
+ *  counted or recorded. */
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -11,9 +11,6 @@ class UNITINFO;
 /** Whole-view and area redraw requests. */
 extern int gFakeMapViewInvalidations;
 extern int gFakeMapAreaInvalidations;
-/** The turns CheckGameOver was asked about. */
-extern std::vector<int32_t> gFakeGameOverTurns;
-extern int gFakeVictoryTicks;
 extern int gFakeHotkeyClears;
 /** How often the deferred updates were applied, and their flags at the last time. */
 extern int gFakeDeferredApplies;
@@ -31,16 +28,9 @@ void ResetFakeGameScreen();
 extern int gFakeSelectionPauseEnds;
 extern int gFakeUnitReleases;
 
-/** The unit events recorded (kind per call), the new-unit reports (total count per call)
- *  and the turn budgets apportioned. */
-extern std::vector<int> gFakeUnitEventKinds;
+/** The new-unit reports (total count per call) and the turn budgets apportioned. */
 extern std::vector<int> gFakeNewUnitReports;
 extern int gFakeTurnBudgets;
-/** Delivered flags counted per team slot (IncrementUnitTypeCount); the start records are a
- *  plain global that tests fill. */
-extern int gFakeDeliveredFlags[7];
-/** The unit events recorded: (team, kind) pairs in order. */
-extern std::vector<std::pair<int, int>> gFakeUnitEvents;
 /** How often the unit action popup was closed. */
 extern int gFakeActionMenuCloses;
 /** Overlay squares refreshed, immediate map redraws and overlay rebuilds. */
@@ -52,17 +42,11 @@ extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
 extern std::vector<int> gFakeUnitAlerts;
 extern std::vector<const UNITINFO*> gFakeSelectedUnits;
-/** The delivered-flag count changes asked for: (team, +1 or -1) per call. */
-extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 
 /** The overlay mode the fake answers, and whether units show in it and are selected. */
 extern int gFakeOverlayMode;
 extern bool gFakeShowsInOverlay;
 extern bool gFakeInSelection;
-
-/** The delivered-flag count changes (+1 up, -1 down) and objective refreshes. */
-extern int gFakeDeliveredFlagChanges;
-extern int gFakeObjectiveRefreshes;
 #include <string>
 
 /** The action-popup, panel, build-order and tick calls, as short lines ("open <id>",

@@ -4,6 +4,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/placeholders.h"
 #include "ui/placeholders.h"
+#include "session/objectives.h"
 #include "world/gamestate.h"
 
 std::vector<std::string> gFakePartsCalls;
@@ -12,7 +13,6 @@ std::function<void()> gFakeGameInput;
 std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
-uint8_t gHotSeatPlayers = 0;
 int32_t gSavedGameState = 0;
 uint8_t gSecondViewOpen = 0;
 int32_t gMapDragState = 0;
@@ -36,7 +36,6 @@ void ResetFakeSessionParts() {
     gFakeGameInput = nullptr;
     gFakeComputerTurnEnd = nullptr;
     gFakeWorldLoaded = false;
-    gHotSeatPlayers = 0;
     gSavedGameState = 0;
     gSecondViewOpen = 0;
     gMapDragState = 0;
@@ -64,8 +63,6 @@ void RunMainMenu() {
 }
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
-void VictoryCountdownTick() { record("victorytick"); }
-void VictoryCountdownAnnounce() { record("victoryannounce"); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
@@ -82,7 +79,6 @@ bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void ShowFactoryExitHint(UNITINFO*) { record("factoryhint"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
-void ResetObjectives() { record("resetobjectives"); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
@@ -111,3 +107,21 @@ void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_LeaveGame(int team, int resign) { record("leave " + num(team) + " " + num(resign)); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
+
+void ShowGameOver(int32_t outcome) {
+    record("gameover " + num(outcome));
+    gGameState = kGameStateLeaving;
+}
+bool CampaignUnitRule(UNITINFO*, bool) { return false; }
+void CampaignUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("campaignevent " + num(kind)); }
+int32_t EvaluateCampaignMission(int32_t turn) {
+    record("campaignoutcome " + num(turn));
+    return gOutcome;
+}
+void ResetCampaignObjectives() { record("campaignreset"); }
+bool ScenarioUnitRule(UNITINFO*, bool) { return false; }
+void ScenarioUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("scenarioevent " + num(kind)); }
+int32_t EvaluateScenarioMission(int32_t turn) {
+    record("scenariooutcome " + num(turn));
+    return EvaluateVictoryType(turn);
+}

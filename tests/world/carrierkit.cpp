@@ -16,8 +16,6 @@ void CarrierKit::SetUp() {
     gFakeCargoMenuRefreshes = 0;
     gFakeCargoMenuOpens = 0;
     gSoundManager.stopAll();
-    gFakeDeliveredFlagChanges = 0;
-    gFakeObjectiveRefreshes = 0;
 }
 
 void CarrierKit::TearDown() {
