@@ -287,19 +287,13 @@ void countCapture(int t, const UNITINFO* unit, int n) {
 int32_t censusCount(int team, int32_t type) { return gUnitCensus[team].count[type]; }
 
 /** The flag victory: the leader, the threshold, and the countdown or the award. */
+int32_t flagScore(int team) { return censusCount(team, kStationaryFlag) + censusCount(team, kMobileFlag); }
+
 void evaluateFlags() {
-    int leader = -1;
-    int32_t best = 0;
-    for (int team = 0; team < kPlayerTeamCount; ++team) {
-        const int32_t score = censusCount(team, kStationaryFlag) + censusCount(team, kMobileFlag);
-        if (score > best) {
-            best = score;
-            leader = team;
-        }
-    }
+    const int leader = FlagVictoryLeader();
+    const int32_t best = leader < 0 ? 0 : flagScore(leader);
     int32_t total = 0;
-    for (int team = 0; team < kCensusTeamCount; ++team)
-        total += censusCount(team, kStationaryFlag) + censusCount(team, kMobileFlag);
+    for (int team = 0; team < kCensusTeamCount; ++team) total += flagScore(team);
     const int32_t threshold = gSettings.getInt(kSettingFlagCount) == 0 ? total / 2 + 1 : total;
     if (leader < 0 || best < threshold) {
         gVictoryCountdown.active = 0;
@@ -378,6 +372,18 @@ void countdownExpired(int team) {
 int32_t displayedCountdown(int32_t counter) { return (counter + kTicksPerCountdownTurn - 1) / kTicksPerCountdownTurn; }
 
 }  // namespace
+
+int FlagVictoryLeader() {
+    int leader = -1;
+    int32_t best = 0;
+    for (int team = 0; team < kPlayerTeamCount; ++team) {
+        if (flagScore(team) > best) {
+            best = flagScore(team);
+            leader = team;
+        }
+    }
+    return leader;
+}
 
 const char* ObjectiveTeamName(int team) {
     static const char* const kNames[kTeamSlotCount] = {"Red Team",    "Green Team",   "Blue Team",

@@ -156,6 +156,8 @@ int32_t EvaluateVictoryType(int32_t turn);
 void SumEnemyObjectiveCounters();
 /** Marks computer and remote teams that the victory type has defeated eliminated. */
 void EliminateDefeatedTeams();
+/** The flag game's leader: the first player team with the most flags, -1 while none has any. */
+int FlagVictoryLeader();
 /** Whether the team has no units left that count, or all of them are hidden. */
 bool IsTeamEliminated(int team);
 /** Rebuilds the enemy totals and masks for a new local team (custom victory). */
