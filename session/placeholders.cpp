@@ -6,6 +6,7 @@
 #include "session/placeholders.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
+#include "session/gamestart.h"
 #include "session/gametick.h"
 #include "session/objectives.h"
 #include "session/worldload.h"
@@ -24,8 +26,10 @@
 #include "session/startup.h"
 #include "session/teamturn.h"
 #include "ui/controlpanel.h"
+#include "ui/cursors.h"
 #include "ui/drawtarget.h"
 #include "ui/messagebox.h"
+#include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
@@ -37,6 +41,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "world/terrain.h"
 #include "world/worldgen.h"
 
 // Restored by the first team turn of a loaded game; set by the saved-game reader.
@@ -58,79 +63,67 @@ namespace {
 
 constexpr int kKeyEnter = 13;
 constexpr uint32_t kIdleInputWaitMs = 5;
-/** The landing cargo of every team in the least game start: a constructor, two tanks and a
- *  scout. */
-constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
 constexpr int kTurnLimitOnMenuEntry = 1000;
+/** The side of the land block a start square needs (least start-location cursor). */
+constexpr int kStartBlock = 4;
 
-/** Start squares spread round the map's centre, one per team slot. */
-void chooseStartLocations() {
+/** A square spread round the map's centre for a team slot. */
+void spreadSquare(int team, int16_t& x, int16_t& y) {
     const int16_t w = gMapWidth, h = gMapHeight;
     const int16_t spots[kPlayerTeamCount][2] = {
         {int16_t(w / 5), int16_t(h / 5)},         {int16_t(w * 4 / 5), int16_t(h * 4 / 5)},
         {int16_t(w * 4 / 5), int16_t(h / 5)},     {int16_t(w / 5), int16_t(h * 4 / 5)},
         {int16_t(w / 2), int16_t(h / 5)},         {int16_t(w / 2), int16_t(h * 4 / 5)},
     };
-    for (int team = 0; team < kPlayerTeamCount; ++team) {
-        StartLocation& start = gStartLocations[team];
-        start = StartLocation();
-        if (!IsTeamPresent(team)) continue;
-        start.x = spots[team][0];
-        start.y = spots[team][1];
-        for (int32_t type : kLandingCargo) start.cargo.append(&type);
-    }
+    const int slot = team >= 0 && team < kPlayerTeamCount ? team : 0;
+    x = spots[slot][0];
+    y = spots[slot][1];
+}
+
+/** Whether the square's 4 x 4 block is land and keeps off the map's edge. */
+bool isStartSquareAllowed(int x, int y) {
+    if (x < 1 || y < 1 || x + kStartBlock >= gMapWidth || y + kStartBlock >= gMapHeight) return false;
+    for (int dy = 0; dy < kStartBlock; ++dy)
+        for (int dx = 0; dx < kStartBlock; ++dx)
+            if (GetEffectiveTerrain(x + dx, y + dy) != kTerrainLand) return false;
+    return true;
+}
+
+/** The team's spread square, or the nearest allowed one round it. */
+void suggestedStartSquare(int team, int16_t& x, int16_t& y) {
+    spreadSquare(team, x, y);
+    const int reach = std::max<int>(gMapWidth, gMapHeight);
+    for (int r = 0; r < reach; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if ((std::abs(dx) == r || std::abs(dy) == r) && isStartSquareAllowed(x + dx, y + dy)) {
+                    x = int16_t(x + dx);
+                    y = int16_t(y + dy);
+                    return;
+                }
 }
 
 }  // namespace
 
 
-// The game start (game-start issue): builds a new game from the settings; loading a saved
-// game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
-void StartGame(int mode) {
-    gGameState = kGameStateStarting;
-    if (mode != kPlayGameNew) {
-        gGameState = kGameStateLeaving;
-        return;
-    }
-    ResetComputerPlayers();
-    ResetTeams();
-    int humans = 0;
-    for (int team = 0; team < kPlayerTeamCount; ++team) humans += gTeams[team].kind == kTeamLocalHuman ? 1 : 0;
-    gHotSeatPlayers = uint8_t(humans > 1 ? humans : 0);
-    const int32_t mode_ = gSettings.getInt(kSettingPlayMode);
-    gPlayMode = uint8_t(gHotSeatPlayers || mode_ < kPlayTurnBased || mode_ > kPlayRealTime ? kPlayTurnBased : mode_);
-    gGameSpeed = int16_t(gSettings.getInt(kSettingGameSpeed));
-    gLocalTeam = 0;
-    for (int team = kPlayerTeamCount - 1; team >= 0; --team)
-        if (gTeams[team].kind == kTeamLocalHuman) gLocalTeam = uint8_t(team);
-    for (int team = 0; team < kTeamSlotCount; ++team)
-        if (team == kAlienTeam || gTeams[team].kind != kTeamNone) InitTeamCatalogue(team);
-    LoadWorld(gSettings.getInt(kSettingWorld));  // ends the program when the world cannot be read
-    // The game screen's panel in layout 0 with its sliders at zoom 4 and no tilt.
-    gControlPanel.switchLayout(0);
-    gControlPanel.drawSecondSliderKnob(4);
-    gControlPanel.drawThirdSliderKnob(0);
-    AllocateTeamMaps();
-    ResetUnitQueues();
-    chooseStartLocations();
-    gGameSeed = GetTicks();
-    PlaceResourceDeposits();
-    PlaceFlags();
-    for (int team = kPlayerTeamCount - 1; team >= 0; --team)
-        if (IsTeamPresent(team)) CreateStartingUnits(team);
-    RebuildTeamMaps(gAllSquaresVisible, true);
-    gTurnNumber = 1;
-    gTurnTeam = 0;
-    gGameTimer.setGameTime(0);
-    gFrameStartTick = GetTicks();
-    gLastAutosaveTick = GetTicks();
-    gGameState = kGameStateTurnInPlay;
-}
-
 // The game screen's input (game-input issue): here Enter, or a turn timer that ran out, ends
-// the local team's turn, and Esc leaves the game.
+// the local team's turn, and Esc leaves the game. While a start location is chosen, Enter
+// clicks the team's suggested square (until the map takes clicks) and Esc cancels.
 void HandleGameInput() {
     const int32_t code = inputPoll();
+    if (gGameState == kGameStateSetup) {
+        if (code == kKeyEsc) {
+            gGameState = kGameStateSetupCancelled;
+        } else if (code == kKeyEnter) {
+            int16_t x = 0, y = 0;
+            suggestedStartSquare(gTurnTeam, x, y);
+            SetCursorShape(isStartSquareAllowed(x, y) ? kCursorMove : kCursorNoOrder);
+            HandleStartLocationClick(x, y);
+        } else if (code < 0) {
+            sysSleep(kIdleInputWaitMs);
+        }
+        return;
+    }
     const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
                            (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
     if (code == kKeyEsc) {
@@ -223,8 +216,28 @@ UNITINFO* FindTeamFallbackUnit(int team) {
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
     return nullptr;
 }
-// Centres the main view on the point once the map view scrolls.
-void CenterViewOnPoint(int32_t, int32_t, int32_t) {}
+// The game screen's turn flow (turn-flow issue) will project the point with the view's
+// origin first; here the view is centred on the point itself.
+void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { SetMapView(1, x, y, false); }
+// The turn flow's focus unit (turn-flow issue): the team's mining station, else its first
+// active mobile, air or effect, or building unit.
+UNITINFO* FindTeamHomeUnit(int team) {
+    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
+        if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
+    return nullptr;
+}
+// The spy cam (spy-cam issue) will copy the main view and draw it; there is no spy cam yet.
+void ResetSpyCamView() {}
+void AddUnitSpyCam(UNITINFO*) {}
+// The computer player's map analysis (planner issue) will choose the start continent, square
+// and purchases; until then the team starts on a square spread round the map's centre with
+// its starting list.
+void ChooseComputerStartFallback(int team) {
+    if (team < 0 || team >= kPlayerTeamCount) return;
+    suggestedStartSquare(team, gStartLocations[team].x, gStartLocations[team].y);
+    InitPurchaseList(team);
+}
 // Changes zoom, centre or scroll once the map view has them.
 void SetMapView(int, int32_t, int32_t, bool) {}
 // Redraws the queued rectangle once the map view draws terrain.

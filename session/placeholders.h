@@ -67,6 +67,16 @@ void DrawUnitInfoPanel(UNITINFO* unit);
 UNITINFO* FindTeamFallbackUnit(int team);
 /** Centres the main view on a map point (pixels) at a height. */
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
+/** A unit to focus the team's view on: its mining station, else its first active mobile, air
+ *  or effect, or building unit; null when it has none. */
+UNITINFO* FindTeamHomeUnit(int team);
+/** The spy cam's view made anew from the main view (zoom 18, the same centre) and drawn. */
+void ResetSpyCamView();
+/** Shows the spy cam and adds a unit spy cam on the unit in the local team's current slot. */
+void AddUnitSpyCam(UNITINFO* unit);
+/** The computer team's start square and starting purchases when its map analysis chose
+ *  none. */
+void ChooseComputerStartFallback(int team);
 /** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
 void SetMapView(int what, int32_t a, int32_t b, bool redraw);
 /** Redraws a queued map rectangle; the dirty parts of the second and main views. */

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include <initializer_list>
+
+#include "core/settings.h"
 #include "ui/controlpanel.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
@@ -88,3 +91,24 @@ void ShowUnitStatusScreen(UNITINFO*) {}
 bool OpenBuildMenu(UNITINFO*) { return false; }
 // The self-destruct dialog once it exists: not armed.
 bool ConfirmSelfDestruct() { return false; }
+
+// The cargo menu's starting list (cargo-menu issue): the two free starting units of the
+// team's clan; the clan's free purchases and the Purchase Menu arrive with the cargo menu,
+// so a team with a budget takes its list as with budget 0.
+int InitPurchaseList(int team) {
+    if (team < 0 || team >= kStartLocationCount) return 0;
+    constexpr int kAlienClan = 9;
+    StartLocation& start = gStartLocations[team];
+    start.gold = 0;
+    if (ObjectSmartArrayData* list = start.cargo.data()) list->clear();
+    const bool alien = team < kPlayerTeamCount && gSettings.getInt(kSettingRedTeamClan + team) == kAlienClan;
+    for (int32_t type : alien ? std::initializer_list<int32_t>{86, 87} : std::initializer_list<int32_t>{36, 45})
+        start.cargo.append(&type);
+    AddStartingPurchases(team, start.cargo);
+    return start.cargo.count();
+}
+int AddStartingPurchases(int, SmartArray&) { return 0; }
+bool RunCargoMenu(int team) {
+    if (team >= 0 && team < kStartLocationCount && gStartLocations[team].cargo.count() == 0) InitPurchaseList(team);
+    return true;
+}

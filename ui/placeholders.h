@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+class SmartArray;
+
 /** Writes a text into a control-panel info field (3 the turn number, 4 the turn time). */
 void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font);
 /** The End Turn toggle of the team shown released or pressed. */
@@ -21,3 +23,12 @@ struct DrawTarget;
 void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
+
+/** Empties the team's start cargo and gives it the two free starting units (86 and 87 for
+ *  clan 9, else 36 and 45) and the clan's free purchases; the team's stored credit becomes 0.
+ *  The number of entries (cargo menu). */
+int InitPurchaseList(int team);
+/** A clan-8 team's free purchases appended to the list; how many were appended (cargo menu). */
+int AddStartingPurchases(int team, SmartArray& list);
+/** Runs the purchase menu for the team; true when it was left with Done (cargo menu). */
+bool RunCargoMenu(int team);

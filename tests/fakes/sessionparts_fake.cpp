@@ -6,6 +6,8 @@
 #include "ui/placeholders.h"
 #include "session/objectives.h"
 #include "world/gamestate.h"
+#include "world/mapstate.h"
+#include "world/neighbours.h"
 
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
@@ -49,10 +51,6 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void StartGame(int mode) {
-    record("startgame " + num(mode));
-    if (gFakeStartGame) gFakeStartGame(mode);
-}
 void HandleGameInput() {
     record("input");
     if (gFakeGameInput) gFakeGameInput();
@@ -68,7 +66,16 @@ void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
 void DrawUnitInfoPanel(UNITINFO*) { record("unitpanel"); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
-void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
+void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
+UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
+void ResetSpyCamView() { record("spycamreset"); }
+void AddUnitSpyCam(UNITINFO*) { record("unitspycam"); }
+void ChooseComputerStartFallback(int team) {
+    record("computerstart " + num(team));
+    gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);
+    gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
+    for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
+}
 void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
@@ -124,4 +131,9 @@ void ScenarioUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("scenarioev
 int32_t EvaluateScenarioMission(int32_t turn) {
     record("scenariooutcome " + num(turn));
     return EvaluateVictoryType(turn);
+}
+void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
+int RMT_WaitForStartLocations() {
+    record("waitstarts");
+    return kStartAccepted;
 }
