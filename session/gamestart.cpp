@@ -21,6 +21,7 @@
 #include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
+#include "session/teamturn.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "ui/messagebox.h"
@@ -49,8 +50,13 @@ namespace {
 constexpr int32_t kSquareCentre = 32;
 constexpr int16_t kMinGameSpeed = 1;
 constexpr int16_t kMaxGameSpeed = 20;
-/** The fog display toggle's panel row. */
+/** The display toggles' panel rows (fog, range and scan among them), and the fog's byte in
+ *  the team's copy. */
+constexpr int kDisplayToggleRows[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22};
 constexpr int kFogToggleRow = 15;
+constexpr int kRangeToggleRow = 16;
+constexpr int kScanToggleRow = 17;
+constexpr int kFogTeamToggle = 1;
 /** The music pieces of the panel layouts below 3, and of the others. */
 constexpr int32_t kMusicFirst = 3194, kMusicLast = 3200;
 constexpr int32_t kAlienMusicFirst = 3204, kAlienMusicLast = 3209;
@@ -66,13 +72,13 @@ constexpr bool zoomsInOnLoad(int32_t fileType) {
 /** The view a team's saved view holds: zoom, tilt and centre. */
 constexpr int kSavedZoom = 0, kSavedTilt = 1, kSavedCentreX = 2, kSavedCentreY = 3;
 
-const char* const kTeamNames[kTeamSlotCount] = {"Red Team",    "Green Team",   "Blue Team", "Gray Team",
-                                                "Yellow Team", "Magenta Team", "Alien Team"};
 
 /** Set once this game start has loaded its world. */
 bool gWorldLoaded = false;
 
 bool validTeam(int team) { return team >= 0 && team < kTeamSlotCount; }
+/** The team's name in the set-up's prompts. */
+std::string teamName(int team) { return team == kAlienTeam ? "Alien Team" : TeamColourName(team); }
 int screenLayoutOf(int team) { return gTeams[team].clan == kAlienClan ? kAlienScreenLayout : 0; }
 bool leaving() { return gGameState == kGameStateLeaving || gGameState == kGameStateQuit; }
 
@@ -122,6 +128,8 @@ public:
         }
         gShowScanCircles = 1;
         gShowRangeCircles = 1;
+        SetDisplayToggle(kScanToggleRow, true);
+        SetDisplayToggle(kRangeToggleRow, true);
         SetDisplayToggle(kFogToggleRow, false);
         return unit;
     }
@@ -137,6 +145,8 @@ public:
         if (fUnit.isNull()) return;
         gShowScanCircles = 0;
         gShowRangeCircles = 0;
+        SetDisplayToggle(kScanToggleRow, false);
+        SetDisplayToggle(kRangeToggleRow, false);
         if (gSelectedUnit.get() == fUnit.get()) gSelectedUnit.release();
         RemoveUnit(fUnit.as<UNITINFO>());
         fUnit.release();
@@ -195,6 +205,11 @@ int32_t checkOtherHumanTeams(int team) {
     return r;
 }
 
+/** The panel in the local team's layout, drawn whole with its buttons and windows. */
+void rebuildControlPanel() {
+    gControlPanel.switchLayout(validTeam(gLocalTeam) ? gTeams[gLocalTeam].view_setting : 0);
+}
+
 void playMusicForLayout() {
     const bool alien = gControlPanel.layout >= kAlienScreenLayout;
     const int32_t first = alien ? kAlienMusicFirst : kMusicFirst, last = alien ? kAlienMusicLast : kMusicLast;
@@ -212,10 +227,13 @@ void beginFirstTurn(bool newGame) {
     gGameState = kGameStateTurnInPlay;
     RebuildTeamMaps(gSettings.getInt(kSettingAllVisible) != 0, newGame);
     SetDisplayToggle(kFogToggleRow, true);
-    if (validTeam(gLocalTeam)) gTeams[gLocalTeam].display_toggles[kFogToggleRow % kDisplayToggleCount] = 1;
+    if (validTeam(gLocalTeam)) gTeams[gLocalTeam].display_toggles[kFogTeamToggle] = 1;
     playMusicForLayout();
     const int16_t* view = validTeam(gLocalTeam) ? gTeams[gLocalTeam].saved_view : nullptr;
-    SetMapView(0, view ? view[kSavedZoom] : kZoomInTarget, view ? view[kSavedTilt] : kZoomInTilt, true);
+    const int32_t zoom = view ? view[kSavedZoom] : kZoomInTarget, tilt = view ? view[kSavedTilt] : kZoomInTilt;
+    SetMapView(0, zoom, tilt, true);
+    gControlPanel.drawSecondSliderKnob(zoom);
+    gControlPanel.drawThirdSliderKnob(tilt);
     gControlPanel.disableButtons();
     gGameTimer.start(true);
     char text[16];
@@ -254,6 +272,7 @@ void startNewGame() {
         if (!gWorldLoaded) loadWorldForTeam(gLocalTeam);
         StartComputerPlayer(team);
         if (gStartLocations[team].cargo.count() == 0) ChooseComputerStartFallback(team);
+        if (gRemotePlay && gStartLocations[team].cargo.count() != 0) RMT_SendStartLocation(team);
     }
     PlaceResourceDeposits();
     PlaceFlags();
@@ -276,7 +295,7 @@ void startNewGame() {
     ResetObjectives();
     ClearMouseEvents();
     gGameState = kGameStateStarting;
-    gControlPanel.rebuild();
+    rebuildControlPanel();
     gDeferredUiUpdate.flags = 0;
     ZoomInOnPoint(cx, cy);
     gTeams[gLocalTeam].saved_view[kSavedZoom] = int16_t(gSettings.getInt(kSettingEnhancedGraphics) ? kZoomInTarget : kZoomInTargetReduced);
@@ -293,7 +312,7 @@ void startLoadedGame() {
         return;
     }
     gGameState = kGameStateStarting;
-    gControlPanel.rebuild();
+    rebuildControlPanel();
     CountHotSeatPlayers();
     SetMapView(0, kZoomInStart, 0, false);
     const int team = validTeam(gLocalTeam) ? gLocalTeam : 0;
@@ -336,7 +355,7 @@ void ResetGameScreenState() {
     SeedLocalRandom(seed);
     gGameTimer.setGameTime(0);
     gGameTimer.start(true);
-    for (int row = 0; row < kDisplayToggleCount; ++row) SetDisplayToggle(row, false);
+    for (int row : kDisplayToggleRows) SetDisplayToggle(row, false);
     gShowRangeCircles = 0;
     gShowScanCircles = 0;
     gGamePaused = 0;
@@ -375,7 +394,7 @@ void CountHotSeatPlayers() {
 bool RunCargoSelection(int team) {
     if (!validTeam(team)) return false;
     if (gHotSeatPlayers) {
-        const std::string text = std::string(kTeamNames[team]) + ":\n" + "Begin cargo selection.";
+        const std::string text = teamName(team) + ":\n" + "Begin cargo selection.";
         ShowMessage(text.c_str(), kMessageKindKeepsOpen, 1, 0, 0);
     }
     return RunCargoMenu(team);
@@ -383,7 +402,7 @@ bool RunCargoSelection(int team) {
 
 void PromptStartLocation(int team) {
     if (!validTeam(team)) return;
-    const std::string text = std::string(kTeamNames[team]) + ":\n" + "Select starting location.";
+    const std::string text = teamName(team) + ":\n" + "Select starting location.";
     ShowMessage(text.c_str(), kMessageKindKeepsOpen, 1, 0, 0);
 }
 

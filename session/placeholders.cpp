@@ -156,7 +156,7 @@ void ShowExitPictures() {
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
 
-// The game-over sequence (game-over issue): here only the result message, modal, that the
+// The game-over sequence, until the summary window exists: only the result message, modal, that the
 // turn timer does not close; the game is then left.
 void ShowGameOver(int32_t outcome) {
     char text[256];
@@ -178,8 +178,8 @@ void ShowGameOver(int32_t outcome) {
     gGameState = kGameStateLeaving;
 }
 
-// The campaign and scenario mission rules (mission-rules issue): here every unit counts and
-// the outcome is the victory type's.
+// The campaign and scenario mission rules, until their per-mission rules exist: every unit
+// counts and the outcome is the victory type's.
 bool CampaignUnitRule(UNITINFO*, bool) { return false; }
 void CampaignUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
 int32_t EvaluateCampaignMission(int32_t turn) {
@@ -216,10 +216,10 @@ UNITINFO* FindTeamFallbackUnit(int team) {
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
     return nullptr;
 }
-// The game screen's turn flow (turn-flow issue) will project the point with the view's
+// The game screen's turn flow will project the point with the view's
 // origin first; here the view is centred on the point itself.
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { SetMapView(1, x, y, false); }
-// The turn flow's focus unit (turn-flow issue): the team's mining station, else its first
+// The turn flow's focus unit: the team's mining station, else its first
 // active mobile, air or effect, or building unit.
 UNITINFO* FindTeamHomeUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;
@@ -227,10 +227,10 @@ UNITINFO* FindTeamHomeUnit(int team) {
         if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
     return nullptr;
 }
-// The spy cam (spy-cam issue) will copy the main view and draw it; there is no spy cam yet.
+// The spy cam will copy the main view and draw it; there is no spy cam yet.
 void ResetSpyCamView() {}
 void AddUnitSpyCam(UNITINFO*) {}
-// The computer player's map analysis (planner issue) will choose the start continent, square
+// The computer player's map analysis will choose the start continent, square
 // and purchases; until then the team starts on a square spread round the map's centre with
 // its starting list.
 void ChooseComputerStartFallback(int team) {

@@ -92,7 +92,7 @@ bool OpenBuildMenu(UNITINFO*) { return false; }
 // The self-destruct dialog once it exists: not armed.
 bool ConfirmSelfDestruct() { return false; }
 
-// The cargo menu's starting list (cargo-menu issue): the two free starting units of the
+// The cargo menu's starting list, until the cargo menu exists: the two free starting units of the
 // team's clan; the clan's free purchases and the Purchase Menu arrive with the cargo menu,
 // so a team with a budget takes its list as with budget 0.
 int InitPurchaseList(int team) {
