@@ -3,6 +3,14 @@
 # that the link group of the game always names the same targets.
 function(qel2_subsystem target folder)
   file(GLOB _srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+  # A folder may give part of its sources to a library of its own: QEL2_ONLY_<target> keeps
+  # only the sources matching it, QEL2_EXCLUDE_<target> drops those matching it.
+  if(DEFINED QEL2_ONLY_${target})
+    list(FILTER _srcs INCLUDE REGEX "${QEL2_ONLY_${target}}")
+  endif()
+  if(DEFINED QEL2_EXCLUDE_${target})
+    list(FILTER _srcs EXCLUDE REGEX "${QEL2_EXCLUDE_${target}}")
+  endif()
   # The least forms of operations not built yet go into the program alone (qel2_placeholders),
   # so that test programs keep taking them from their fakes.
   list(FILTER _srcs EXCLUDE REGEX "/placeholders\\.cpp$")

@@ -23,6 +23,11 @@ enum ResourceId : int16_t {
     S_BOBBLE = 248,
     AM_SMOKF = 268,
     AM_BOBBL = 271,
+    BULB = 1610,            ///< the waiting mark of a unit without a path
+    IL_SPEED = 1722,        ///< status icons: movement left, shots left, disabled,
+    IL_SHOTS = 1723,        ///< carrying a flag
+    IL_DSBLD = 1724,
+    ICON_CARRYING_FLAG = 1725,
     BLDMRK1 = 1623,         ///< first of the five exit-square marker frames 1623-1627
     HIDDNPTR = 1628,        ///< first of the 26 cursors 1628-1653
     ARROW_N = 1630,

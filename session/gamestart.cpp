@@ -18,7 +18,9 @@
 #include "platform/systime.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/mapframe.h"
 #include "session/objectives.h"
+#include "session/spycam.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/teamturn.h"
@@ -26,6 +28,7 @@
 #include "ui/controlpanel.h"
 #include "ui/messagebox.h"
 #include "ui/cursors.h"
+#include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/placeholders.h"
 #include "world/coverage.h"
@@ -333,7 +336,8 @@ void startLoadedGame() {
         view[kSavedCentreX] = int16_t(cx);
         view[kSavedCentreY] = int16_t(cy);
         gTeams[team].saved_selection = focus;
-        if (focus) AddUnitSpyCam(focus);
+        SetSpyCamDisplay(1);
+        if (focus) AddSpyCam(int16_t(team), gTeams[team].current_bookmark, focus);
     } else {
         GameTick(1);
     }
@@ -370,6 +374,7 @@ void ResetGameScreenState() {
     gDeferredUiUpdate.flags = 0;
     CloseUnitActionMenu(0, 1);
     for (SmartList*& group : gNumberKeyGroups) group = nullptr;
+    gSpyCamShown = 0;
 }
 
 void LoadWorldForGame() {

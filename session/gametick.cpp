@@ -1,6 +1,8 @@
 // The game tick: timers, view refresh and the logic pass at most every 41 ms, the modal
 // loops' keep-alive and the cheat penalty.
 #include "session/gametick.h"
+#include "session/mapframe.h"
+#include "session/mapterrain.h"
 
 #include "ai/aifrontend.h"
 #include "ai/taskmanager.h"
@@ -9,6 +11,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
+#include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "ui/gamescreen.h"
 #include "ui/controlpanel.h"
@@ -100,8 +103,17 @@ void RefreshMapViews() {
         for (size_t i = gViewRequests.terrainQueue.size(); i-- > 0;) RedrawMapQueue(gViewRequests.terrainQueue[i]);
         gViewRequests.terrainQueue.clear();
     }
+    // The squares the map invalidated one by one: their tiles and borders, last first.
+    if (gBordersDirty) {
+        for (int i = gSquareRedrawRects.count(); i-- > 0;) {
+            const Rect& r = gSquareRedrawRects[i];
+            RedrawMapQueue(UnitRect{r.left, r.top, r.right - 1, r.bottom - 1});
+        }
+        gSquareRedrawRects.clear();
+        gBordersDirty = 0;
+    }
     gViewRequests.rubberBandRedraw = false;
-    if (gSecondViewOpen) RefreshSecondView();
+    if (gSpyCamShown) RefreshSecondView();
     RefreshMainView();
 }
 

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "multiplayer/placeholders.h"
+#include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "world/gamestate.h"
@@ -26,7 +27,6 @@ SmartList gMissionCaptureList;
 int32_t gOutcome = kOutcomeInPlay;
 uint32_t gOutcomeTick = 0;
 int32_t gObjectivesChanged = 0;
-uint8_t gHotSeatPlayers = 0;
 VictoryCountdown gVictoryCountdown;
 
 namespace {

@@ -95,8 +95,6 @@ extern SmartList gMissionCaptureList;
 extern int32_t gOutcome;
 extern uint32_t gOutcomeTick;
 extern int32_t gObjectivesChanged;
-/** Number of human teams at this machine when two or more (hot seat), else 0. */
-extern uint8_t gHotSeatPlayers;
 
 /** The flag victory's countdown: turns left in turn modes, game ticks left in real time. */
 struct VictoryCountdown {

@@ -3,6 +3,7 @@
 // custom single-player game needs and says what it will do once built; delete a least form
 // here when its real one lands. This file is linked into the game program only (tests take
 // fakes).
+#include "session/mapframe.h"
 #include "session/placeholders.h"
 
 #include <algorithm>
@@ -46,9 +47,6 @@
 
 // Restored by the first team turn of a loaded game; set by the saved-game reader.
 int32_t gSavedGameState = 0;
-// The open second view and the map's rubber-band drag once the game screen has them.
-uint8_t gSecondViewOpen = 0;
-int32_t gMapDragState = 0;
 // Set by the campaign and scenario menus once they are built.
 int16_t gMissionNumber = 0;
 // Filled by the game set-up once it is built: no type restricted.
@@ -227,9 +225,9 @@ UNITINFO* FindTeamHomeUnit(int team) {
         if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
     return nullptr;
 }
-// The spy cam will copy the main view and draw it; there is no spy cam yet.
+// The spy cam's view will be made anew from the main view and drawn once the main view keeps
+// its zoom and centre.
 void ResetSpyCamView() {}
-void AddUnitSpyCam(UNITINFO*) {}
 // The computer player's map analysis will choose the start continent, square
 // and purchases; until then the team starts on a square spread round the map's centre with
 // its starting list.
@@ -240,17 +238,8 @@ void ChooseComputerStartFallback(int team) {
 }
 // Changes zoom, centre or scroll once the map view has them.
 void SetMapView(int, int32_t, int32_t, bool) {}
-// Redraws the queued rectangle once the map view draws terrain.
-void RedrawMapQueue(const UnitRect&) {}
-// Redraws the second view once it exists.
-void RefreshSecondView() {}
-// Redraws the dirty parts of the main view once the map view draws.
-void RefreshMainView() {}
 // Writes the square's coordinates once the panel has info fields.
 void ShowSquareInfo(int, int) {}
-// Will allocate and free the map view's per-square drawing records and column bytes.
-void AllocateGameScreenGrids() {}
-void FreeGameScreenGrids() {}
 // Clears the water ripples once the game screen has them.
 void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
@@ -266,20 +255,10 @@ bool IsWorldLoaded() { return !gTerrainMap.empty(); }
 // What the game world asks of the game screen, the objectives and the statistics before
 // their issues build them: the screen requests draw what exists (nothing yet), selection is
 // the selected-unit reference alone, no unit is placed, and no event is counted.
-SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
-MapByteGrid gAttackGrid;
-uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
-uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
 
-// Redraw requests of the map view, carried out once the map view draws.
-void InvalidateMapView() {}
-void InvalidateMapArea(const UnitRect&, int16_t) {}
-void InvalidateMapSquare(uint32_t) {}
-void RedrawMapView() {}
-void RefreshMapOverlay() {}
 // Drops a group from the number-key slots once the game screen has them.
 void ClearUnitHotkey(SmartList*) {}
 // Whether the unit stands in the visible map once the map view has a rectangle: always.
@@ -316,10 +295,6 @@ void ClearPlacementUnit(UNITINFO* unit) {
 }
 // Moves the selection on once auto-select exists.
 void AdvanceAutoSelect(UNITINFO*) {}
-// The overlay once it exists: none shown, nothing in it, nothing selected but the unit.
-int GetMapOverlayMode() { return 0; }
-bool ShowsInMapOverlay(const UNITINFO*) { return false; }
-bool IsInSelection(const UNITINFO* unit) { return unit && gSelectedUnit.get() == unit; }
 // The unit and turn panels once they exist.
 void DisableUnitPanelButton() {}
 void RefreshTurnPanel(UNITINFO*) {}
@@ -331,23 +306,4 @@ void DeferredUiUpdate::apply() {
     unit.release();
 }
 
-// Will project every map corner under the rectangle for the current view (the tilted
-// terrain); the flat view needs no projection, so only the redraw is passed on.
-void DrawMapTiles(const Rect&, bool redraw) {
-    if (redraw) RedrawMapView();
-}
 
-// Will search the projected corners for the squares at the view's edges; for the flat view
-// they follow from the world rectangle: its first column and row one square further out
-// unless already 0, its last within the map.
-void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstRow, int32_t* lastColumn,
-                        int32_t* lastRow) {
-    constexpr int32_t kSquare = 64;
-    *firstColumn = std::max(0, world.left / kSquare - 1);
-    *firstRow = std::max(0, world.top / kSquare - 1);
-    *lastColumn = std::clamp(world.right / kSquare, 0, std::max(0, gMapWidth - 1));
-    *lastRow = std::clamp(world.bottom / kSquare, 0, std::max(0, gMapHeight - 1));
-}
-
-// Will read the local team's spy-cam slots; no spy cam can be placed yet.
-bool IsSpyCamSlotInUse(int) { return false; }

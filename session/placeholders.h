@@ -24,10 +24,6 @@ extern SmartList* gNumberKeyGroups[kNumberKeyGroupCount];
  *  (game screen). */
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
-/** The second (overview) map window is open. */
-extern uint8_t gSecondViewOpen;
-/** The rubber-band drag state of the map (0 none). */
-extern int32_t gMapDragState;
 
 /** Sets up a new game from the settings (mode 6) or loads the saved game they name
  *  (mode 11); ends in gGameState 9 when the game can start. */
@@ -72,22 +68,13 @@ void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
 UNITINFO* FindTeamHomeUnit(int team);
 /** The spy cam's view made anew from the main view (zoom 18, the same centre) and drawn. */
 void ResetSpyCamView();
-/** Shows the spy cam and adds a unit spy cam on the unit in the local team's current slot. */
-void AddUnitSpyCam(UNITINFO* unit);
 /** The computer team's start square and starting purchases when its map analysis chose
  *  none. */
 void ChooseComputerStartFallback(int team);
 /** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
 void SetMapView(int what, int32_t a, int32_t b, bool redraw);
-/** Redraws a queued map rectangle; the dirty parts of the second and main views. */
-void RedrawMapQueue(const UnitRect& rect);
-void RefreshSecondView();
-void RefreshMainView();
 /** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
 void ShowSquareInfo(int x, int y);
-/** The game screen's per-square drawing records of a world (map view). */
-void AllocateGameScreenGrids();
-void FreeGameScreenGrids();
 /** Clears the water-ripple effect of the game screen. */
 void ClearWaterEffect();
 /** The training text of the unit's type as a popup (training games). */

@@ -1,4 +1,5 @@
 // The round loop of one game, the team turn start and the end of a game.
+#include "session/mapframe.h"
 #include "session/roundloop.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "session/gametimer.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "session/worldload.h"
 #include "ui/messagebox.h"
@@ -292,7 +294,7 @@ void RegenerateTeamUnits(int team, const SmartList& list) {
 }
 
 void EndGameSession() {
-    gSecondViewOpen = 0;
+    gSpyCamShown = 0;
     gGameTimer.start(false);
     gSoundManager.stopAll();
     ClearWaterEffect();

@@ -1,3 +1,4 @@
+#include "session/mapframe.h"
 #include "session/savedgame.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // A team's turn: limit, start-of-turn work by team kind, hot-seat hand-over, the first-turn
 // autosave and the frame loop; EndTurn, ShortenTurnTimers and AutoSaveGame.
+#include "session/mapframe.h"
 #include "session/teamturn.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "session/gametimer.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "ui/dirtyrects.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "ui/controlpanel.h"
@@ -145,10 +147,10 @@ void HandOverHotSeat(int team) {
     uint8_t toggles[kDisplayToggleCount];
     for (int i = 0; i < kDisplayToggleCount; ++i) toggles[i] = outgoing.display_toggles[i];
     for (int button : kToggleButtons) SetDisplayToggle(button, false);
-    if (gSecondViewOpen) {
+    if (gSpyCamShown) {
         ShowControlPanel(false);
         SetPanelButtonPressed(kSecondViewButton, false);
-        gSecondViewOpen = 0;
+        gSpyCamShown = 0;
     }
     ClearScreenRegion(kHandOverRegions[0]);
     ClearScreenRegion(kHandOverRegions[1]);

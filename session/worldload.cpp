@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "platform/fatalexit.h"
+#include "session/mapterrain.h"
 #include "session/placeholders.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"

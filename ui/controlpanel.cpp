@@ -674,6 +674,13 @@ void SetPanelButtonPressed(int row, bool on) {
     if (gPanelButtons[row].button) gPanelButtons[row].button->setPressed(on);
 }
 
+void SetPanelButtonEnabled(int row, bool on) {
+    if (on)
+        gControlPanel.enableButton(row);
+    else
+        gControlPanel.disableButton(row);
+}
+
 void PressPanelToggle(bool on) {
     Button* b = gPanelButtons[kRowEndTurn].button.get();
     if (!b) return;

@@ -30,12 +30,16 @@ constexpr int kPanelTeamRows = 12;
 constexpr int kPanelDecorations = 12;
 /** Rows the code names. */
 constexpr int kRowGoal = 7;
+constexpr int kRowSpyCamArea = 8;
+constexpr int kRowSpyCamUnit = 9;
+constexpr int kRowSpyCamDelete = 10;
 constexpr int kRowBase = 21;
 constexpr int kRowEndTurn = 23;
 constexpr int kRowPause = 24;
 constexpr int kRowFirstSpyCamSlot = 29;
 constexpr int kRowLastSpyCamSlot = 36;
 constexpr int kRowCycle = 37;
+constexpr int kRowSpyCamDisplay = 38;
 /** Codes: panel buttons release with region + 1000, team-slot buttons with region + 1200. */
 constexpr int32_t kPanelCodeBase = 1000;
 constexpr int32_t kPanelTeamCodeBase = 1200;
@@ -169,6 +173,8 @@ extern ControlPanel gControlPanel;
 
 /** Stores a row's pressed state and shows it on the row's button when it exists. */
 void SetPanelButtonPressed(int row, bool on);
+/** A row's button on (ControlPanel::enableButton) or off (disableButton). */
+void SetPanelButtonEnabled(int row, bool on);
 /** The End Turn button's down state; nothing when it does not exist. */
 void PressPanelToggle(bool on);
 /** Panel window n's target when its library window exists, else layout region R[n] of the

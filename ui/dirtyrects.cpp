@@ -57,7 +57,6 @@ uint8_t gDoubledMinimap = 0;
 int16_t gMinimapWindowX = 0;
 int16_t gMinimapWindowY = 0;
 uint8_t gCombatOnlyMinimap = 0;
-UNITINFO* gSpyCamUnit = nullptr;
 
 namespace {
 
@@ -378,7 +377,8 @@ void refreshMinimap() {
     PlotMinimapUnits(gAirEffectUnits);
     const DrawTarget* spyCam = GetPanelWindowRegion(kPanelWindowSpyCam);
     if (gSpyCamShown && regionExists(spyCam)) {
-        const Pixel colour = gSpyCamUnit ? gTeamColors[std::min<int>(gSpyCamUnit->team, kColoredTeams)]
+        const auto* watched = gSpyCamUnit.as<UNITINFO>();
+        const Pixel colour = watched ? gTeamColors[std::min<int>(watched->team, kColoredTeams)]
                                          : PixelFromRgb(0, 0, 255);
         outlineSquares(*minimap, gOverlayView, colour);
     }

@@ -10,6 +10,7 @@
 
 #include "VRK/pixel.h"
 #include "core/arrays.h"
+#include "core/smartobject.h"
 #include "ui/drawtarget.h"
 #include "world/mapview.h"
 
@@ -95,4 +96,12 @@ extern int16_t gMinimapWindowX;       ///< its top-left square
 extern int16_t gMinimapWindowY;
 extern uint8_t gCombatOnlyMinimap;    ///< only armed units are plotted
 extern uint8_t gSpyCamShown;          ///< the second view is shown in the spy-cam window
-extern UNITINFO* gSpyCamUnit;         ///< the unit the spy cam watches, or null
+extern SmartPointer gSpyCamUnit;      ///< the unit the spy cam watches, or none
+
+/** Frame flags of the game screen's map drawing. */
+/** Something on the map changed since the last frame (set by every invalidation and the
+ *  display toggles; cleared at the end of the frame drawing): the frame's gate. */
+extern uint8_t gMapRedrawDue;
+/** The next presentation copies the whole screen window (the control panel sets it when it
+ *  redrew parts of the screen outside the map); cleared after each presentation. */
+extern uint8_t gWholeScreenDirty;

@@ -1,4 +1,4 @@
-// The two map views and the spy-cam flag on their own, so that code which only reads or
+// The two map views, the spy-cam flag and unit and the frame flags on their own, so that code which only reads or
 // sets them (the control panel) does not link the map drawing.
 #include "ui/dirtyrects.h"
 
@@ -10,3 +10,6 @@ MapViewState gMainView = [] {
 MapViewState gOverlayView = gMainView;
 MapViewState* gMapView = &gMainView;
 uint8_t gSpyCamShown = 0;
+SmartPointer gSpyCamUnit;
+uint8_t gMapRedrawDue = 0;
+uint8_t gWholeScreenDirty = 0;

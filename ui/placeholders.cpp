@@ -38,8 +38,6 @@ void DrawVersionBanner(const DrawTarget*) {}
 #include "world/unitcatalogue.h"
 #include "world/unitvalues.h"
 
-uint8_t gReducedGraphics = 0;
-uint8_t gShowTeamColors = 0;
 
 // The upgrade's gold cost once the upgrade menu prices it; until then no upgrade is offered.
 int16_t ComputeUpgradeCost(const TeamRecord&, int, int) { return INT16_MAX; }
@@ -76,11 +74,6 @@ void ClearTeamBlock(int team) {
 }
 // Closes the build menus once they exist.
 void CloseBuildMenus() {}
-// The map view's projection once the map view keeps one: the default.
-const MapViewProjection& GetMapViewProjection() {
-    static const MapViewProjection kDefault;
-    return kDefault;
-}
 // The cargo menu once it exists: never open.
 bool IsTransportActivateMenuOpen() { return false; }
 void RefreshTransportActivateMenu() {}

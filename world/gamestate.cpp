@@ -12,6 +12,10 @@ int32_t gRemotePlay = 0;
 SmartPointer gSelectedUnit;
 // Declared in neighbours.h: the game screen sets it, unit code and the saved game read it.
 SmartPointer gPlacementUnit;
+// The see-all code word sets it; the map view and sight tests read it.
+uint8_t gRevealAll = 0;
+// Set at start-up on a machine short of memory and by the settings dialog.
+uint8_t gReducedGraphics = 0;
 uint32_t gFrameStartTick = 0;
 int32_t gFrameBudgetMs = 36;
 int16_t gGameSpeed = 0;

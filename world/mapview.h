@@ -31,7 +31,15 @@ struct MapViewState {
     int16_t height = 0;
     int16_t tilt = 0;             ///< 0 to 45
     int32_t verticalFactor = 65536;  ///< 16.16 vertical factor of ground-cover sprites
+    int32_t cosine = 65536;       ///< 16.16 cosine of the tilt (1.0 for the flat second view)
+    int32_t sine = 0;             ///< 16.16 sine of the tilt
+    int16_t viewDistance = 2000;  ///< the viewer's distance of the perspective: 64,000 / zoom
 };
+
+/** The base distance of the perspective times 64: a view's distance is this over its zoom. */
+constexpr int32_t kViewDistanceNumerator = 64000;
+/** 64 world pixels per square over zoom view pixels, in 16.16: the scale is this over the zoom. */
+constexpr int32_t kViewScaleNumerator = 4194304;
 
 /** The main view (screen region 94) and the second view (the spy-cam window). */
 extern MapViewState gMainView;

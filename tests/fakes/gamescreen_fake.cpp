@@ -6,8 +6,6 @@
 #include "world/teams.h"
 #include "world/unit.h"
 
-int gFakeMapViewInvalidations = 0;
-int gFakeMapAreaInvalidations = 0;
 int gFakeHotkeyClears = 0;
 int gFakeDeferredApplies = 0;
 uint32_t gFakeLastDeferredFlags = 0;
@@ -19,8 +17,6 @@ int gFakeUnitReleases = 0;
 int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
-    gFakeMapViewInvalidations = 0;
-    gFakeMapAreaInvalidations = 0;
     gFakeHotkeyClears = 0;
     gFakeDeferredApplies = 0;
     gFakeLastDeferredFlags = 0;
@@ -30,14 +26,9 @@ void ResetFakeGameScreen() {
     gFakeSelectionPauseEnds = 0;
     gFakeUnitReleases = 0;
     gFakeActionMenuCloses = 0;
-    gFakeOverlayMode = 0;
-    gFakeShowsInOverlay = true;
-    gFakeInSelection = true;
     gFakeScreenCalls.clear();
 }
 
-void InvalidateMapView() { ++gFakeMapViewInvalidations; }
-void InvalidateMapArea(const UnitRect&, int16_t) { ++gFakeMapAreaInvalidations; }
 void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
 bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
@@ -65,22 +56,12 @@ UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int
     return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
 }
 
-uint8_t gShowOverlay = 0;
 uint8_t gShowLineOfSight = 0;
-uint8_t gRevealAll = 0;
 uint8_t gShowAllDeposits = 0;
-SmartList gFollowedEnemyUnits;
 std::vector<uint8_t> gLineOfSightMarks;
-MapByteGrid gAttackGrid;
-int gFakeSquareInvalidations = 0;
-int gFakeMapRedraws = 0;
-int gFakeOverlayRefreshes = 0;
 std::vector<const UNITINFO*> gFakeAlertedUnits;
 std::vector<const UNITINFO*> gFakeSelectedUnits;
 
-void InvalidateMapSquare(uint32_t) { ++gFakeSquareInvalidations; }
-void RedrawMapView() { ++gFakeMapRedraws; }
-void RefreshMapOverlay() { ++gFakeOverlayRefreshes; }
 std::vector<int> gFakeUnitAlerts;
 void ShowUnitAlert(UNITINFO* unit, int kind) {
     gFakeAlertedUnits.push_back(unit);
@@ -95,13 +76,7 @@ bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
 
 
-int gFakeOverlayMode = 0;
-bool gFakeShowsInOverlay = true;
-bool gFakeInSelection = true;
 
-int GetMapOverlayMode() { return gFakeOverlayMode; }
-bool ShowsInMapOverlay(const UNITINFO*) { return gFakeShowsInOverlay; }
-bool IsInSelection(const UNITINFO*) { return gFakeInSelection; }
 
 
 std::vector<std::string> gFakeScreenCalls;
@@ -118,7 +93,3 @@ void RefreshTurnPanel(UNITINFO* unit) {
 void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
-int gFakeScreenGridAllocations = 0;
-int gFakeScreenGridFrees = 0;
-void AllocateGameScreenGrids() { ++gFakeScreenGridAllocations; }
-void FreeGameScreenGrids() { ++gFakeScreenGridFrees; }

@@ -1,6 +1,6 @@
 /** @file gamescreen_fake.h Test fake of the game screen's operations that the game world
- *  calls: redraw requests, the number-key groups and the deferred screen updates, each
- *  counted or recorded. */
+ *  calls: the number-key groups and the deferred screen updates, each counted or
+ *  recorded. */
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -8,9 +8,6 @@
 
 class UNITINFO;
 
-/** Whole-view and area redraw requests. */
-extern int gFakeMapViewInvalidations;
-extern int gFakeMapAreaInvalidations;
 extern int gFakeHotkeyClears;
 /** How often the deferred updates were applied, and their flags at the last time. */
 extern int gFakeDeferredApplies;
@@ -33,20 +30,12 @@ extern std::vector<int> gFakeNewUnitReports;
 extern int gFakeTurnBudgets;
 /** How often the unit action popup was closed. */
 extern int gFakeActionMenuCloses;
-/** Overlay squares refreshed, immediate map redraws and overlay rebuilds. */
-extern int gFakeSquareInvalidations;
-extern int gFakeMapRedraws;
-extern int gFakeOverlayRefreshes;
 /** The units the local player was alerted about, and the units selected. */
 extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
 extern std::vector<int> gFakeUnitAlerts;
 extern std::vector<const UNITINFO*> gFakeSelectedUnits;
 
-/** The overlay mode the fake answers, and whether units show in it and are selected. */
-extern int gFakeOverlayMode;
-extern bool gFakeShowsInOverlay;
-extern bool gFakeInSelection;
 #include <string>
 
 /** The action-popup, panel, build-order and tick calls, as short lines ("open <id>",
@@ -55,5 +44,3 @@ extern bool gFakeInSelection;
 extern std::vector<std::string> gFakeScreenCalls;
 
 /** How often the game screen's per-square grids were allocated and freed. */
-extern int gFakeScreenGridAllocations;
-extern int gFakeScreenGridFrees;

@@ -14,9 +14,3 @@ extern bool gFakeTimerExpired;
 /** Run by every keep-alive tick after it is recorded (null: nothing); a test opens a box
  *  inside a box through it. */
 extern std::function<void()> gFakeBackgroundTick;
-/** The local team's spy-cam slots in use (IsSpyCamSlotInUse), and the world rectangles the
- *  terrain was projected for (DrawMapTiles). FindViewEdgeSquare answers the rectangle's own
- *  squares, clamped to the map. */
-extern bool gFakeSpyCamSlots[8];
-struct Rect;
-extern std::vector<Rect> gFakeTileRects;

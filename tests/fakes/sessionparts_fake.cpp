@@ -2,6 +2,7 @@
 
 #include "ai/aifrontend.h"
 #include "multiplayer/placeholders.h"
+#include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "ui/placeholders.h"
 #include "session/objectives.h"
@@ -16,8 +17,6 @@ std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
 int32_t gSavedGameState = 0;
-uint8_t gSecondViewOpen = 0;
-int32_t gMapDragState = 0;
 int gNetworkStarted = 0;
 int gIsHost = 0;
 int32_t gGameNumber = 0;
@@ -39,8 +38,6 @@ void ResetFakeSessionParts() {
     gFakeComputerTurnEnd = nullptr;
     gFakeWorldLoaded = false;
     gSavedGameState = 0;
-    gSecondViewOpen = 0;
-    gMapDragState = 0;
     gNetworkStarted = 0;
     gIsHost = 0;
 }
@@ -69,7 +66,6 @@ UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
 UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
 void ResetSpyCamView() { record("spycamreset"); }
-void AddUnitSpyCam(UNITINFO*) { record("unitspycam"); }
 void ChooseComputerStartFallback(int team) {
     record("computerstart " + num(team));
     gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);

@@ -51,10 +51,7 @@ void ClearTeamBlock(int team) {
     }
 }
 void CloseBuildMenus() {}
-MapViewProjection gFakeMapProjection;
-uint8_t gReducedGraphics = 0;
 
-const MapViewProjection& GetMapViewProjection() { return gFakeMapProjection; }
 
 
 bool gFakeCargoMenuOpen = false;
@@ -82,4 +79,3 @@ bool ConfirmSelfDestruct() {
     return gFakeSelfDestructConfirmed;
 }
 
-uint8_t gShowTeamColors = 0;

@@ -16,9 +16,6 @@ extern std::function<int16_t(const TeamRecord&, int unitType, int attribute)> gF
 #include <vector>
 
 
-struct MapViewProjection;
-/** The projection the fake map view answers. */
-extern MapViewProjection gFakeMapProjection;
 /** Whether the cargo menu is open, and how often it was refreshed and opened. */
 extern bool gFakeCargoMenuOpen;
 extern int gFakeCargoMenuRefreshes;

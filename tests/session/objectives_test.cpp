@@ -1,5 +1,6 @@
 // The objective counters and statistics of unit events, the start pass, the outcome by
 // victory type, the flag victory and its countdown, and the game-over test.
+#include "session/mapframe.h"
 #include "session/objectives.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "session/objectives.h"
 #include "core/settings.h"
 #include "session/gametimer.h"
+#include "session/mapterrain.h"
 #include "session/roundloop.h"
 #include "session/teamturn.h"
 #include "tests/fakes/gamescreen_fake.h"
@@ -117,11 +118,11 @@ TEST_F(RoundLoopTest, ALoadedGameResumesAtItsTurnTeamWithoutItsTurnStart) {
 }
 
 TEST_F(RoundLoopTest, ARoundWithNoPresentTeamEndsTheGameLoop) {
-    gFakeScreenGridFrees = 0;
+    gProjectedCorners.assign(4, ProjectedCorner{});
     play(kPlayTurnBased, {0, 4, 0, 0, 0, 0}, 5);
     EXPECT_TRUE(fTurns.empty());
     EXPECT_EQ(gGameState, kGameStateLeaving);
-    EXPECT_GT(gFakeScreenGridFrees, 0);  // the game was torn down
+    EXPECT_TRUE(gProjectedCorners.empty());  // the game was torn down
 }
 
 TEST_F(RoundLoopTest, TheEndOfRoundShiftsTheScoreHistoryAndCountsTheTurn) {

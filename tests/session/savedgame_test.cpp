@@ -13,6 +13,7 @@
 #include "core/settingstable.h"
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
+#include "session/mapframe.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"

@@ -6,6 +6,7 @@
 #include "core/ticks.h"
 #include "session/objectives.h"
 #include "session/gametick.h"
+#include "session/mapframe.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
 #include "session/roundloop.h"

@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
+#include "session/mapterrain.h"
 #include "session/worldload.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/session/sessionkit.h"
@@ -26,7 +27,6 @@ TEST_F(WorldLoading, BuildsTheGridsOfTheWrittenWorld) {
     const WorldContent content = worldwriterContent(world);
     writeWorld(worldwriterEncode(world, content));
     gSettings.setInt(kSettingWorld, 5);
-    const int allocations = gFakeScreenGridAllocations;
     LoadWorld(0);
 
     EXPECT_EQ(gSettings.getInt(kSettingWorld), 0);
@@ -50,7 +50,7 @@ TEST_F(WorldLoading, BuildsTheGridsOfTheWrittenWorld) {
     }
     EXPECT_EQ(gSquareDeposit.width(), 112);
     EXPECT_EQ(gSquareTeamBits.height(), 112);
-    EXPECT_EQ(gFakeScreenGridAllocations, allocations + 1);
+    EXPECT_EQ(gProjectedCorners.size(), size_t(113 * 113));  // the map view's grids for this map
     EXPECT_TRUE(gMapOverlayImage.empty());  // the kit's resource file has no overlay picture
 }
 

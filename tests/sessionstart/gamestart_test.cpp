@@ -13,6 +13,7 @@
 #include "core/ticks.h"
 #include "media/soundmanager.h"
 #include "platform/fatalexit.h"
+#include "session/mapframe.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
 #include "tests/fakes/cargo_fake.h"
@@ -238,16 +239,18 @@ TEST_F(StartChoice, AForbiddenSquareIsRefused) {
 }
 
 TEST_F(StartChoice, ZonesGrowToTheProximityRangeAndNotAtZero) {
+    // The zones grow one logic pass (41 ms of the virtual clock) a square.
     fClicks = {{30, 30}};
+    uint32_t start = GetTicks();
     ASSERT_TRUE(ChooseStartLocation(kKitBlue));
-    const int grown = gFakeMapAreaInvalidations;
-    gFakeMapAreaInvalidations = 0;
+    EXPECT_GE(GetTicks() - start, 41u + 14 * 41);
     gSettings.setInt(kSettingExcludeRange, 0);
     gSettings.setInt(kSettingProximityRange, 0);
     gStartLocations[kKitBlue].status = kStartToChoose;
     fClicks = {{11, 10}};
+    start = GetTicks();
     EXPECT_TRUE(ChooseStartLocation(kKitBlue));  // next to red, yet no zone to overlap
-    EXPECT_EQ(grown - gFakeMapAreaInvalidations, 14);  // one growing step per square of the zone
+    EXPECT_LT(GetTicks() - start, 3u * 41);
 }
 
 TEST_F(StartChoice, TheMarkerLendsItsValuesBackAndLeavesTheWorld) {

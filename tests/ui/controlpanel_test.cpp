@@ -14,6 +14,7 @@
 #include "platform/syssync.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/screenfixture.h"
+#include "session/mapterrain.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
@@ -61,7 +62,7 @@ protected:
         gRemotePlay = 0;
         gLocalTeam = 0;
         gSpyCamShown = 0;
-        for (bool& slot : gFakeSpyCamSlots) slot = false;
+        for (auto& slot : gTeams[0].bookmarks) slot.used = 0;
         fPristine.assign(&gScreenLayouts[0][0], &gScreenLayouts[0][0] + kScreenLayoutCount * kLayoutRegionCount);
     }
     void TearDown() override {
@@ -215,7 +216,7 @@ TEST_F(ControlPanelTest, CentringStopsAtTheUncoveredRegionsEdge) {
     gControlPanel.centerViewOn(100000, 100000);
     EXPECT_EQ(WorldToViewX(gMainView, 40 * 64 - 1) + view.left, uncovered.right);
     EXPECT_EQ(WorldToViewY(gMainView, 30 * 64 - 1) + view.top, uncovered.bottom);
-    EXPECT_FALSE(gFakeTileRects.empty());
+    EXPECT_EQ(gProjectedCorners.size(), size_t(41 * 31));  // the terrain projected for the view
 }
 
 TEST_F(ControlPanelTest, CrossedLimitsTakeTheLowerLimitFirst) {
@@ -231,7 +232,7 @@ TEST_F(ControlPanelTest, CrossedLimitsTakeTheLowerLimitFirst) {
 
 TEST_F(ControlPanelTest, SpyCamSlotRowsAreOnOnlyWithTheirSlotInUse) {
     gControlPanel.switchLayout(0);
-    gFakeSpyCamSlots[2] = true;
+    gTeams[0].bookmarks[2].used = 1;
     gControlPanel.show(true);
     for (int row = kRowFirstSpyCamSlot; row <= kRowLastSpyCamSlot; ++row) {
         ASSERT_NE(gPanelButtons[row].button, nullptr) << row;

@@ -5,6 +5,7 @@
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/reactionkit.h"
+#include "ui/dirtyrects.h"
 #include "world/orderstate.h"
 #include "world/teams.h"
 #include "world/unitlists.h"
@@ -187,7 +188,7 @@ TEST_F(IdleUnit, AtMostFiveVisibleIdleAnimationsRunPerStep) {
 TEST_F(IdleUnit, TheSelectedUnitsAreaIsRedrawn) {
     UNITINFO* unit = place(kKitTank, kKitRed, 5, 5);
     gSelectedUnit = unit;
-    const int before = gFakeMapAreaInvalidations;
+    gMapRedrawDue = 0;
     AnimateIdleUnit(unit);
-    EXPECT_EQ(gFakeMapAreaInvalidations, before + 1);
+    EXPECT_EQ(gMapRedrawDue, 1);
 }

@@ -24,7 +24,7 @@ protected:
             gUnitTypes[type].images = images;
             gUnitTypes[type].shadowImages = shadows;
         }
-        gFakeMapProjection = MapViewProjection{};
+        gMainView = fSavedView;
         gAllSquaresVisible = 0;
         WorldKit::TearDown();
     }
@@ -55,6 +55,7 @@ protected:
     }
 
     std::vector<std::tuple<int32_t, uint8_t*, uint8_t*>> fSavedSets;
+    MapViewState fSavedView = gMainView;
     std::vector<uint8_t> fBody;
     std::vector<uint8_t> fShadow;
 };
@@ -184,12 +185,13 @@ TEST_F(PlacementTest, ShadowKeepsItsOwnRectangleOnlyWellApart) {
 TEST_F(PlacementTest, UnseenChangesAreNotRedrawn) {
     UNITINFO* u = place(kKitTank, kKitGreen, 3, 3);
     ResetFakeGameScreen();
+    gMapRedrawDue = 0;
     u->setImage(5);
     u->setFacing(3);
-    EXPECT_EQ(gFakeMapAreaInvalidations, 0);
+    EXPECT_EQ(gMapRedrawDue, 0);
     u->visible_to[gLocalTeam] = 1;
     u->setImage(9);
-    EXPECT_EQ(gFakeMapAreaInvalidations, 4);  // shadow and image, before and after
+    EXPECT_EQ(gMapRedrawDue, 1);
 }
 
 TEST_F(PlacementTest, ImageBaseShowsTheFacingInTheNewRange) {
@@ -208,7 +210,11 @@ TEST_F(PlacementTest, PriorOrdersOfAnEmptyStackAreNone) {
 }
 
 TEST_F(PlacementTest, ProjectionMovesRectanglesAndScalesRaisedPoints) {
-    gFakeMapProjection = MapViewProjection{320, 240, 0x10000, 0x10000, 1000};
+    gMainView.centreX = 320;
+    gMainView.centreY = 240;
+    gMainView.cosine = 0x10000;
+    gMainView.sine = 0x10000;
+    gMainView.viewDistance = 1000;
     int16_t x = 420;
     int16_t y = 340;
     ProjectPointToScreen(x, y, 0);

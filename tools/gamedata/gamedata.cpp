@@ -216,6 +216,33 @@ void addExitMarkers(ResourceFileWriter& w) {
     }
 }
 
+/** The map view's unit decorations: the waiting mark (a bulb, hot spot at its centre) and
+ *  the status icons (movement left, shots left, disabled, carrying a flag; offset 0). The
+ *  first pixel of each stays clear: it is the colour key. */
+void addMapDecorations(ResourceFileWriter& w) {
+    constexpr int kBulb = 15, kIcon = 8, kLargeIcon = 12;
+    Canvas bulb(kBulb, kBulb);
+    bulb.disc(7.5, 6.0, 5.0, kYellow);
+    bulb.fillRect(5, 10, 5, 3, kGrey);
+    bulb.outline(kInk);
+    w.addImage(kResourceNameTable[BULB], kBulb, kBulb, kBulb / 2, kBulb / 2, 0, bulb.px);
+    Canvas speed(kIcon, kIcon);
+    arrow(speed, 7.0, 4.0, 1.0, 0.0, 6.0, kGreen);
+    w.addImage(kResourceNameTable[IL_SPEED], kIcon, kIcon, 0, 0, 0, speed.px);
+    Canvas shots(kIcon, kIcon);
+    shots.disc(4.0, 4.0, 3.0, kRed);
+    w.addImage(kResourceNameTable[IL_SHOTS], kIcon, kIcon, 0, 0, 0, shots.px);
+    Canvas disabled(kLargeIcon, kLargeIcon);
+    disabled.line(1.5, 1.5, 10.5, 10.5, 2.0, kRed);
+    disabled.line(10.5, 1.5, 1.5, 10.5, 2.0, kRed);
+    disabled.set(0, 0, kClear);
+    w.addImage(kResourceNameTable[IL_DSBLD], kLargeIcon, kLargeIcon, 0, 0, 0, disabled.px);
+    Canvas flag(kLargeIcon, kLargeIcon);
+    flag.fillRect(2, 1, 1, 10, kInk);
+    flag.fillRect(3, 1, 7, 5, kBlue);
+    w.addImage(kResourceNameTable[ICON_CARRYING_FLAG], kLargeIcon, kLargeIcon, 0, 0, 0, flag.px);
+}
+
 bool alienType(const char* name) {
     return std::strncmp(name, "ALN", 3) == 0 || std::strncmp(name, "KRYLLAX", 7) == 0 ||
            std::strncmp(name, "CND", 3) == 0;
@@ -369,6 +396,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addUnitSprites(w);
     addCursors(w);
     addExitMarkers(w);
+    addMapDecorations(w);
     addAnimationData(w);
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
