@@ -576,7 +576,8 @@ void StartGame(int mode) {
             RMT_SendSimpleMessage(kMessageTeamClan, gLocalTeam, gTeams[gLocalTeam].clan);
             InitTeamCatalogue(gLocalTeam);
         }
-        SeedWorldRandom(uint32_t(gGameNumber));  // the stream every machine shares
+        gGameSeed = uint32_t(gGameNumber);
+        SeedWorldRandom(gGameSeed);  // the stream every machine shares
     }
     ResetComputerPlayers();
     ClearPathRequests();

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"
+#include "multiplayer/placeholders.h"
 #include "platform/fatalexit.h"
 #include "session/mapframe.h"
 #include "session/objectives.h"
@@ -419,6 +420,20 @@ TEST_F(GameStart, TheSeedComesFromTheClock) {
     const uint32_t now = GetTicks();
     StartGame(6);
     EXPECT_EQ(gGameSeed, now);
+}
+
+TEST_F(GameStart, ANetworkGameSeedsTheSharedStreamWithItsNumberOnly) {
+    gRemotePlay = 1;
+    gGameNumber = 777;
+    fClicks = {{8, 8}};
+    advance(5000);
+    StartGame(6);
+    EXPECT_EQ(gGameState, kGameStateTurnInPlay);
+    EXPECT_EQ(gGameNumber, 777);  // the clock does not replace the shared number
+    EXPECT_EQ(gGameSeed, 777u);
+    EXPECT_EQ(CountFakePartsCalls("send 26 0 "), 1);  // the local team's clan
+    EXPECT_EQ(CountFakePartsCalls("sendstart 0"), 1);
+    EXPECT_EQ(CountFakePartsCalls("waitstarts"), 1);
 }
 
 TEST_F(GameStart, DestroyingTheLastEnemyUnitWins) {
