@@ -252,8 +252,13 @@ void beginFirstTurn(bool newGame) {
 void startNewGame() {
     gGameState = kGameStateSetup;
     gMissionNumber = 0;
-    if (!gRemotePlay) ResetTeams();
-    else SeedLocalRandom(GetTicks());
+    if (!gRemotePlay) {
+        ResetTeams();
+        // The fresh team records take their catalogues anew, which the reset replaced.
+        for (int team = kTeamSlotCount - 1; team >= 0; --team) InitTeamCatalogue(team);
+    } else {
+        SeedLocalRandom(GetTicks());
+    }
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         int32_t kind = gSettings.getInt(kSettingRedTeamPlayer + team);
         // An eliminated team of the last game (the hot-seat check writes 4) is absent now.
@@ -282,8 +287,8 @@ void startNewGame() {
     for (int team = kPlayerTeamCount - 1; team >= 0; --team) {
         if (gTeams[team].kind == kTeamNone) continue;
         if (!gWorldLoaded) loadWorldForTeam(team);
-        CreateStartingUnits(team);
-    }
+                CreateStartingUnits(team);
+        }
     if (!gRemotePlay) {
         PlantTrees();
         const int32_t aliens = gSettings.getInt(kSettingAlienLife);
@@ -386,6 +391,7 @@ void LoadWorldForGame() {
     GameTick(1);
     ResetSpyCamView();
     mouseShow();
+    gSoundManager.setVolume(kSoundMusic, gSettings.getInt(kSettingMusicLevel) / 3);
     gWorldLoaded = true;
 }
 

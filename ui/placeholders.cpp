@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include <initializer_list>
-
 #include "core/settings.h"
 #include "ui/controlpanel.h"
 #include "world/gamestate.h"
@@ -95,8 +93,8 @@ int InitPurchaseList(int team) {
     start.gold = 0;
     if (ObjectSmartArrayData* list = start.cargo.data()) list->clear();
     const bool alien = team < kPlayerTeamCount && gSettings.getInt(kSettingRedTeamClan + team) == kAlienClan;
-    for (int32_t type : alien ? std::initializer_list<int32_t>{86, 87} : std::initializer_list<int32_t>{36, 45})
-        start.cargo.append(&type);
+    static constexpr int32_t kAlienStart[] = {86, 87}, kStart[] = {36, 45};
+    for (int32_t type : alien ? kAlienStart : kStart) start.cargo.append(&type);
     AddStartingPurchases(team, start.cargo);
     return start.cargo.count();
 }

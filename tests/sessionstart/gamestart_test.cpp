@@ -366,6 +366,8 @@ TEST_F(GameStart, ANewGameZoomsInAndBeginsWithBothTeams) {
     EXPECT_EQ(gPlayMode, kPlaySimultaneous);
     EXPECT_EQ(gOutcome, kOutcomeInPlay);
     EXPECT_GT(gObjectives.unitCount[kKitGreen], 0);  // the objectives were set up
+    EXPECT_EQ(gObjectives.miningStations[kKitRed], 1);
+    EXPECT_EQ(gObjectives.miningStations[kKitGreen], 1);
 }
 
 TEST_F(GameStart, ReducedGraphicsZoomInToSixteen) {
@@ -462,3 +464,16 @@ TEST_F(GameStart, DestroyingTheLastEnemyUnitWins) {
 }
 
 }  // namespace
+namespace {
+TEST_F(GameStart, DebugStation) {
+    gVictoryType = 0;
+    fClicks = {{8, 8}};
+    StartGame(6);
+    for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+        auto* u = node->item.as<UNITINFO>();
+        printf("type %d team %d hits %d status %x flags %x\n", u->unit_type, u->team, u->hits, u->status, u->flags);
+    }
+    printf("vt %d mining0 %d mining1 %d\n", gVictoryType, gObjectives.miningStations[0], gObjectives.miningStations[1]);
+    printf("over %d outcome %d\n", int(CheckGameOver(1, 1, 0)), gOutcome);
+}
+}
