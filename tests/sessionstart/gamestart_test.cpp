@@ -343,6 +343,7 @@ TEST_F(GameStart, ACancelledCargoMenuEndsTheSetUp) {
 // Whole game starts
 
 TEST_F(GameStart, ANewGameZoomsInAndBeginsWithBothTeams) {
+    gVictoryType = kVictoryMiningStations;
     fClicks = {{2, 2, false}, {8, 8}};
     StartGame(6);
     EXPECT_EQ(gGameState, kGameStateTurnInPlay);
@@ -464,16 +465,3 @@ TEST_F(GameStart, DestroyingTheLastEnemyUnitWins) {
 }
 
 }  // namespace
-namespace {
-TEST_F(GameStart, DebugStation) {
-    gVictoryType = 0;
-    fClicks = {{8, 8}};
-    StartGame(6);
-    for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
-        auto* u = node->item.as<UNITINFO>();
-        printf("type %d team %d hits %d status %x flags %x\n", u->unit_type, u->team, u->hits, u->status, u->flags);
-    }
-    printf("vt %d mining0 %d mining1 %d\n", gVictoryType, gObjectives.miningStations[0], gObjectives.miningStations[1]);
-    printf("over %d outcome %d\n", int(CheckGameOver(1, 1, 0)), gOutcome);
-}
-}
