@@ -102,7 +102,7 @@ int16_t groundHeightAt(int32_t x, int32_t y) {
 }
 
 void loadWorldForTeam(int team) {
-    gControlPanel.reset(screenLayoutOf(team));
+    gControlPanel.switchLayout(screenLayoutOf(team));  // the panel shows while the team chooses
     LoadWorldForGame();
 }
 
@@ -256,6 +256,7 @@ void startNewGame() {
         ResetTeams();
         // The fresh team records take their catalogues anew, which the reset replaced.
         for (int team = kTeamSlotCount - 1; team >= 0; --team) InitTeamCatalogue(team);
+        for (StartLocation& start : gStartLocations) start = StartLocation();  // no cargo of the last game
     } else {
         SeedLocalRandom(GetTicks());
     }

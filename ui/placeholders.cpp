@@ -99,7 +99,10 @@ int InitPurchaseList(int team) {
     return start.cargo.count();
 }
 int AddStartingPurchases(int, SmartArray&) { return 0; }
+// As with budget 0, a player who cancels the start-location choice and comes back here ends
+// the set-up.
 bool RunCargoMenu(int team) {
-    if (team >= 0 && team < kStartLocationCount && gStartLocations[team].cargo.count() == 0) InitPurchaseList(team);
+    if (team < 0 || team >= kStartLocationCount || gStartLocations[team].cargo.count() != 0) return false;
+    InitPurchaseList(team);
     return true;
 }
