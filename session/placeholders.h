@@ -17,24 +17,23 @@ extern int32_t gSavedGameState;
 extern int16_t gMissionNumber;
 /** Per unit type, the build restriction flags of the game (game set-up). */
 extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
-/** The ten number-key groups: movement groups, or null (number-key groups). */
-constexpr int kNumberKeyGroupCount = 10;
-extern SmartList* gNumberKeyGroups[kNumberKeyGroupCount];
 /** The placeholder of a unit waiting to leave its factory, while gFactoryExitPending is set
  *  (game screen). */
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
 
-/** Sets up a new game from the settings (mode 6) or loads the saved game they name
- *  (mode 11); ends in gGameState 9 when the game can start. */
-void StartGame(int mode);
-/** Takes one input event on the game screen and acts on it. */
-void HandleGameInput();
 /** The main menu; never returns. */
 [[noreturn]] void RunMainMenu();
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
+/** The panel's Preferences: the game's settings dialog for the local team. */
+void OpenPreferences();
+/** The control panel's Chat button. */
+constexpr int32_t kPanelChatCode = 1016;
+/** The Chat button: the chat menu in a network game, else the mission briefing or the
+ *  game's description. */
+void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 
@@ -73,15 +72,35 @@ void ResetSpyCamView();
 void ChooseComputerStartFallback(int team);
 /** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
 void SetMapView(int what, int32_t a, int32_t b, bool redraw);
-/** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
-void ShowSquareInfo(int x, int y);
 /** Clears the water-ripple effect of the game screen. */
 void ClearWaterEffect();
 /** The training text of the unit's type as a popup (training games). */
 void ShowUnitTrainingText(UNITINFO* unit);
-/** The message that tells how to move a finished unit out of its factory. */
-void ShowFactoryExitHint(UNITINFO* unit);
 /** One of the eleven display toggles of the game screen, by its panel button. */
 void SetDisplayToggle(int button, bool on);
 /** Whether a world is loaded (its drawing buffers exist). */
 bool IsWorldLoaded();
+
+// What the game input calls of operations that other issues build.
+/** Asks whether to quit the game; true when the player confirmed (Files menu). */
+bool ConfirmQuitGame(int mode);
+/** The preferences dialog (display toggles and preferences). */
+void OpenPreferences();
+/** The Files menu (0), or its save (1) or load (2) branch at once. */
+void OpenFilesMenu(int branch);
+/** The reports screen (panel button Reports). */
+void ShowReportsScreen();
+/** One display toggle of the panel by its button code (1023-1031, 1033, 1034). */
+void PressDisplayToggle(int code);
+/** Lock Scan Range toggled and applied. */
+void ToggleLockScanRange();
+/** Selects the next (forward) or previous unit of the local team that can still act. */
+void SelectNextUnit(int forward);
+/** The selected unit of the local team stops (no more orders this turn). */
+void StopSelectedUnit();
+/** Re-centres the doubled minimap's window on the main view. */
+void CenterMinimapWindow();
+/** The unit information window's name entry: true when it took the key (and finished). */
+bool HandleUnitNameEntryKey(int32_t key);
+/** Whether the selected unit's action popup is open (action menu). */
+bool IsUnitActionMenuOpen();

@@ -14,6 +14,8 @@
 #include "core/resources.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "session/gameinput.h"
+#include "session/gamestart.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
@@ -318,7 +320,7 @@ void EndGameSession() {
     }
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         gTeamLayers[team].release();
-        gCombatMaps[team].team = -1;
+        gCombatMaps[team].release();
     }
     gCornerHeights.clear();
     ReleaseControlPanel();

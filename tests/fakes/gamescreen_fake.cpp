@@ -6,30 +6,21 @@
 #include "world/teams.h"
 #include "world/unit.h"
 
-int gFakeHotkeyClears = 0;
 int gFakeDeferredApplies = 0;
 uint32_t gFakeLastDeferredFlags = 0;
 bool gFakeUnitInView = true;
 bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
-int gFakeSelectionPauseEnds = 0;
-int gFakeUnitReleases = 0;
-int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
-    gFakeHotkeyClears = 0;
     gFakeDeferredApplies = 0;
     gFakeLastDeferredFlags = 0;
     gFakeUnitInView = true;
     gFakeTurnTimerExpired = false;
     gFakeCenteredUnits.clear();
-    gFakeSelectionPauseEnds = 0;
-    gFakeUnitReleases = 0;
-    gFakeActionMenuCloses = 0;
     gFakeScreenCalls.clear();
 }
 
-void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
 bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
 
@@ -40,8 +31,6 @@ void DeferredUiUpdate::apply() {
     unit.release();
 }
 
-void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
-void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
 
 std::vector<int> gFakeNewUnitReports;
 int gFakeTurnBudgets = 0;
@@ -81,15 +70,9 @@ void ClearPlacementUnit(UNITINFO*) {}
 
 std::vector<std::string> gFakeScreenCalls;
 
-void OpenUnitActionMenu(UNITINFO* unit) { gFakeScreenCalls.push_back("open " + std::to_string(unit->id)); }
-void CloseUnitActionMenu(int clearButtons, int clearKeys) {
-    ++gFakeActionMenuCloses;
-    gFakeScreenCalls.push_back("close " + std::to_string(clearButtons) + " " + std::to_string(clearKeys));
-}
 void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
 void RefreshTurnPanel(UNITINFO* unit) {
     gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
 }
-void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
-void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }
+

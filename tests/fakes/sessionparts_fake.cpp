@@ -12,7 +12,6 @@
 
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
-std::function<void()> gFakeGameInput;
 std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
@@ -22,7 +21,6 @@ int gIsHost = 0;
 int32_t gGameNumber = 0;
 int16_t gMissionNumber = 0;
 int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
 uint8_t gFactoryExitPending = 0;
 SmartPointer gFactoryExitUnit;
 
@@ -34,7 +32,6 @@ std::string num(int v) { return std::to_string(v); }
 void ResetFakeSessionParts() {
     gFakePartsCalls.clear();
     gFakeStartGame = nullptr;
-    gFakeGameInput = nullptr;
     gFakeComputerTurnEnd = nullptr;
     gFakeWorldLoaded = false;
     gSavedGameState = 0;
@@ -48,10 +45,6 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void HandleGameInput() {
-    record("input");
-    if (gFakeGameInput) gFakeGameInput();
-}
 void RunMainMenu() {
     record("mainmenu");
     throw std::string("main menu");
@@ -76,11 +69,9 @@ void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
-void ShowSquareInfo(int x, int y) { record("squareinfo " + num(x) + " " + num(y)); }
 void ClearWaterEffect() { record("water"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
-void ShowFactoryExitHint(UNITINFO*) { record("factoryhint"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
@@ -107,7 +98,6 @@ void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
 void RMT_BeginRankedGame() { record("ranked"); }
 void RMT_ExchangeDebugSave() { record("debugsave"); }
 void RMT_SyncTurnStart() { record("syncturn"); }
-void RMT_LeaveGame(int team, int resign) { record("leave " + num(team) + " " + num(resign)); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
@@ -133,3 +123,23 @@ int RMT_WaitForStartLocations() {
     record("waitstarts");
     return kStartAccepted;
 }
+void OpenPreferences() { record("preferences"); }
+void OpenFilesMenu(int branch) { record("files " + num(branch)); }
+void ShowReportsScreen() { record("reports"); }
+void ShowGameInformation() { record("information"); }
+void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
+void ToggleLockScanRange() { record("lockscan"); }
+void SelectNextUnit(int forward) { record("nextunit " + num(forward)); }
+void StopSelectedUnit() { record("stopunit"); }
+void CenterMinimapWindow() { record("minimapcentre"); }
+bool HandleUnitNameEntryKey(int32_t) { return false; }
+bool IsUnitActionMenuOpen() { return false; }
+bool IsBuildMenuOpen() { return false; }
+void AddSelectedToBuildPlan() { record("buildplan"); }
+void TransportMenuKey(int32_t code) { record("transportkey " + num(code)); }
+int TransportMenuCargoCount() { return 0; }
+int TransportMenuPlaceCargo(int16_t x, int16_t y) {
+    record("placecargo " + num(x) + " " + num(y));
+    return 0;
+}
+int32_t TransportMenuSelectedType() { return -1; }
