@@ -44,6 +44,8 @@
 #include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
+#include "session/selection.h"
+#include "session/viewcontrol.h"
 
 GameInputState gGameInput;
 

@@ -26,6 +26,7 @@
 #include "session/savedgame.h"
 #include "session/teamturn.h"
 #include "session/typedcommand.h"
+#include "session/viewcontrol.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "ui/messagebox.h"

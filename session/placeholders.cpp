@@ -5,6 +5,7 @@
 // fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
+#include "session/unitpanel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +49,7 @@
 #include "world/unitlists.h"
 #include "world/terrain.h"
 #include "world/worldgen.h"
+#include "session/viewcontrol.h"
 
 // Restored by the first team turn of a loaded game; set by the saved-game reader.
 int32_t gSavedGameState = 0;
@@ -61,7 +63,6 @@ SmartPointer gFactoryExitUnit;
 
 namespace {
 
-constexpr int kTurnLimitOnMenuEntry = 1000;
 
 /** The side of the land block a start square needs (least computer start). */
 constexpr int kStartBlock = 4;
@@ -104,13 +105,6 @@ void suggestedStartSquare(int team, int16_t& x, int16_t& y) {
 
 }  // namespace
 
-// The main menu (main-menu issue): the least form plays one custom game from the settings
-// and ends the program.
-void RunMainMenu() {
-    gTurnLimit = kTurnLimitOnMenuEntry;
-    PlayGame(kPlayGameNew);
-    FatalExit(1);
-}
 
 // The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
 // until a key or a button.
@@ -181,8 +175,6 @@ void SaveTeamView(int team) {
 void RestoreTeamView(int) {}
 // Switches the screen layout once the control panel has layouts of its own.
 void SwitchScreenLayout(int) {}
-// Draws the selected unit's panel once the unit panel exists.
-void DrawUnitInfoPanel(UNITINFO*) {}
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;
@@ -213,10 +205,6 @@ void ChooseComputerStartFallback(int team) {
     suggestedStartSquare(team, gStartLocations[team].x, gStartLocations[team].y);
     InitPurchaseList(team);
 }
-// Changes zoom, centre or scroll once the map view has them.
-void SetMapView(int, int32_t, int32_t, bool) {}
-// Clears the water ripples once the game screen has them.
-void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
 // Switches the display toggle once the game screen has its toggles.
@@ -232,51 +220,20 @@ std::vector<uint8_t> gLineOfSightMarks;
 uint8_t gShowLineOfSight = 0;
 uint8_t gShowAllDeposits = 0;
 
-// Whether the unit stands in the visible map once the map view has a rectangle: always.
-bool IsUnitInView(const UNITINFO*) { return true; }
 // Centres the view on the unit once the map view scrolls.
 void CenterViewOnUnit(UNITINFO*) {}
 // The turn-start report of new units once the message log exists.
 void ReportNewUnits(const int16_t*) {}
 // Spreads the team's build budget once the build budget exists.
 void ApportionTurnBudget(int) {}
-// Creates a unit of the alien slot for the game on the square.
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
-// Makes the unit the selected unit; the panels follow it.
-void SelectUnit(UNITINFO* unit) {
-    if (unit != gSelectedUnit.as<UNITINFO>()) CloseUnitRename();
-    SetSelectedUnit(unit);
-    gSelectedUnit = unit;
-    DrawSelectedUnitStatus(unit);
-}
-// Clears a unit-panel region once the panels draw.
-void ClearScreenRegion(int) {}
 // Whether the game screen is up: not while it has no screen of its own.
 bool IsGameScreenUp() { return false; }
 // Forgets the unit being placed.
 void ClearPlacementUnit(UNITINFO* unit) {
     if (gPlacementUnit.get() == unit) gPlacementUnit.release();
 }
-// Moves the selection on once auto-select exists.
-void AdvanceAutoSelect(UNITINFO*) {}
-// The unit and turn panels once they exist.
-void DisableUnitPanelButton() {}
-void RefreshTurnPanel(UNITINFO*) {}
-// Carries out the frame's panel requests (the selected unit's values, the mining panel);
-// the sound and selection requests are forgotten until the game screen carries them out.
-void DeferredUiUpdate::apply() {
-    if (flags & kDeferRefreshSelectedPanel) DrawSelectedUnitStatus(gSelectedUnit.as<UNITINFO>());
-    if (flags & kDeferRefreshEconomy) DrawMiningPanel();
-    flags = 0;
-    unit.release();
-}
-
-
-
 // What the game input reaches of operations that other issues build.
 // The quit question once the Files menu exists: the player's choice stands confirmed.
 bool ConfirmQuitGame(int) {
@@ -294,10 +251,6 @@ void ShowReportsScreen() {}
 void PressDisplayToggle(int) {}
 // Lock Scan Range once the scan-range lock exists.
 void ToggleLockScanRange() {}
-// The next or previous unit of the local team that can still act.
-void SelectNextUnit(int forward) {
-    if (UNITINFO* unit = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), forward != 0)) SelectUnit(unit);
-}
 // Will stop the selected unit for the turn once the unit's stop exists.
 void StopSelectedUnit() {}
 // Re-centres the doubled minimap's window once the minimap toggle exists.
@@ -315,3 +268,8 @@ bool IsUnitActionMenuOpen() { return false; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}
+// The zoomed minimap window ("2x") and the view toggles' buttons once the game screen has
+// them: nothing to follow or to show.
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool) {}
+void UpdateViewButtons() {}

@@ -1,6 +1,6 @@
 /** @file placeholders.h Game-session operations that this share of the session calls and
  *  that other issues build (the game screen's views and panels, victory, pause, the game
- *  start, the main menu, world files and saved games); session/placeholders.cpp holds their
+ *  start, world files and saved games); session/placeholders.cpp holds their
  *  least forms, each doing what one custom single-player game needs. Main thread. */
 #pragma once
 #include <cstdint>
@@ -22,8 +22,6 @@ extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
 
-/** The main menu; never returns. */
-[[noreturn]] void RunMainMenu();
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
@@ -56,8 +54,6 @@ void SaveTeamView(int team);
 void RestoreTeamView(int team);
 /** Switches the screen layout (0 to 6) and restores the local team's view. */
 void SwitchScreenLayout(int layout);
-/** Shows the selected unit's panel. */
-void DrawUnitInfoPanel(UNITINFO* unit);
 /** The team's mining station, else its first mobile, air-effect or building unit. */
 UNITINFO* FindTeamFallbackUnit(int team);
 /** Centres the main view on a map point (pixels) at a height. */
@@ -70,10 +66,6 @@ void ResetSpyCamView();
 /** The computer team's start square and starting purchases when its map analysis chose
  *  none. */
 void ChooseComputerStartFallback(int team);
-/** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
-void SetMapView(int what, int32_t a, int32_t b, bool redraw);
-/** Clears the water-ripple effect of the game screen. */
-void ClearWaterEffect();
 /** The training text of the unit's type as a popup (training games). */
 void ShowUnitTrainingText(UNITINFO* unit);
 /** One of the eleven display toggles of the game screen, by its panel button. */
@@ -94,8 +86,6 @@ void ShowReportsScreen();
 void PressDisplayToggle(int code);
 /** Lock Scan Range toggled and applied. */
 void ToggleLockScanRange();
-/** Selects the next (forward) or previous unit of the local team that can still act. */
-void SelectNextUnit(int forward);
 /** The selected unit of the local team stops (no more orders this turn). */
 void StopSelectedUnit();
 /** Re-centres the doubled minimap's window on the main view. */
@@ -104,3 +94,8 @@ void CenterMinimapWindow();
 bool HandleUnitNameEntryKey(int32_t key);
 /** Whether the selected unit's action popup is open (action menu). */
 bool IsUnitActionMenuOpen();
+/** The zoomed minimap window ("2x", panel button 21) is shown; it follows the view. */
+extern uint8_t gMinimapZoom;
+void TrackMinimapZoomWindow(bool zoomed);
+/** The display toggles' buttons show the current toggles. */
+void UpdateViewButtons();

@@ -20,6 +20,7 @@
 #include "session/gametimer.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "session/watereffect.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "session/worldload.h"

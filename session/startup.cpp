@@ -21,6 +21,7 @@
 #include "platform/sysfiles.h"
 #include "platform/sysmsgbox.h"
 #include "platform/systime.h"
+#include "session/mainmenu.h"
 #include "session/placeholders.h"
 #include "session/screenshot.h"
 #include "session/shutdown.h"

@@ -15,6 +15,8 @@
 #include "session/gametimer.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "session/viewcontrol.h"
+#include "session/unitpanel.h"
 #include "ui/dirtyrects.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"

@@ -22,6 +22,7 @@
 #include "world/teamlayers.h"
 #include "world/teams.h"
 #include "world/unit.h"
+#include "session/unitpanel.h"
 
 namespace {
 

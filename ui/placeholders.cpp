@@ -21,8 +21,9 @@ void ShowControlPanel(bool) {}
 // The panel's windows hidden, and its pictures and buttons released, through the panel.
 void HideAllPanelWindows() { gControlPanel.hideAll(); }
 void ReleaseControlPanel() { gControlPanel.release(); }
-// Disables the unit-name button once the panel has it.
+// Disables and enables the unit-name button once the panel has it.
 void DisableUnitNameButton() {}
+void EnableUnitNameButton() {}
 // Shows the minimap in its panel window once the panel has its windows.
 void ShowMinimapInPanel() {}
 // Draws the version banner once the loading screen's art has one.

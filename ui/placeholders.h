@@ -38,3 +38,5 @@ int TransportMenuPlaceCargo(int16_t x, int16_t y);
 /** The unit type of the transport placement menu's selected cargo, -1 when none. */
 int32_t TransportMenuSelectedType();
 
+/** Enables the control panel's unit-name button. */
+void EnableUnitNameButton();

@@ -9,7 +9,7 @@
 #include "VRK/pixel.h"
 
 class UNITINFO;
-struct UnitValues;
+class UnitValues;
 
 /** The five values every row drawing reads; the two panels preset them. */
 struct StatPanelLayout {

@@ -237,8 +237,9 @@ void RMT_SendEmergencyStop(UNITINFO* unit);
 /** Tells the other players that every unit is idle (multiplayer). */
 void RMT_SyncUnitsIdle();
 // Damage, firing and unit removal.
-/** Clears a unit-panel region of the current screen layout (game session). */
-void ClearScreenRegion(int region);
+/** Clears a region of the current screen layout to the colour, the unit panels' windows to
+ *  their saved pictures, and copies it to the screen unless flush is 0 (game session). */
+void ClearScreenRegion(int region, uint16_t colour = 0, int16_t flush = 1);
 /** Closes the build menus (user interface). */
 void CloseBuildMenus();
 /** Whether the game screen is up (game session). */

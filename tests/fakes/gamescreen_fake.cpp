@@ -21,15 +21,8 @@ void ResetFakeGameScreen() {
     gFakeScreenCalls.clear();
 }
 
-bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
 
-void DeferredUiUpdate::apply() {
-    ++gFakeDeferredApplies;
-    gFakeLastDeferredFlags = flags;
-    flags = 0;
-    unit.release();
-}
 
 
 std::vector<int> gFakeNewUnitReports;
@@ -41,9 +34,6 @@ void ReportNewUnits(const int16_t* counts) {
     gFakeNewUnitReports.push_back(total);
 }
 void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
 
 uint8_t gShowLineOfSight = 0;
 uint8_t gShowAllDeposits = 0;
@@ -56,11 +46,6 @@ void ShowUnitAlert(UNITINFO* unit, int kind) {
     gFakeAlertedUnits.push_back(unit);
     gFakeUnitAlerts.push_back(kind);
 }
-void SelectUnit(UNITINFO* unit) {
-    gFakeSelectedUnits.push_back(unit);
-    gSelectedUnit = unit;
-}
-void ClearScreenRegion(int) {}
 bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
 
@@ -69,10 +54,4 @@ void ClearPlacementUnit(UNITINFO*) {}
 
 
 std::vector<std::string> gFakeScreenCalls;
-
-void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
-void RefreshTurnPanel(UNITINFO* unit) {
-    gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
-}
-void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
 

@@ -39,5 +39,4 @@ void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_st
 uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }
 // The unit information window and the rename field, recorded ("unitinfo <id>", "rename").
 #include "world/unit.h"
-void ShowUnitInfo(UNITINFO* unit) { gFakeSessionCalls.push_back("unitinfo " + std::to_string(unit ? unit->id : 0)); }
 void StartUnitRename() { gFakeSessionCalls.push_back("rename"); }

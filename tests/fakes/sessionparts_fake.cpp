@@ -45,16 +45,11 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void RunMainMenu() {
-    record("mainmenu");
-    throw std::string("main menu");
-}
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
-void DrawUnitInfoPanel(UNITINFO*) { record("unitpanel"); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
 UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
@@ -65,11 +60,9 @@ void ChooseComputerStartFallback(int team) {
     gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
     for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
 }
-void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
-void ClearWaterEffect() { record("water"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
@@ -84,6 +77,10 @@ void ReleaseControlPanel() { record("releasepanel"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
+void EnableUnitNameButton() { record("namebutton on"); }
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool zoomed) { record(zoomed ? "minimapzoom on" : "minimapzoom off"); }
+void UpdateViewButtons() { record("viewbuttons"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
@@ -129,7 +126,6 @@ void ShowReportsScreen() { record("reports"); }
 void ShowGameInformation() { record("information"); }
 void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
 void ToggleLockScanRange() { record("lockscan"); }
-void SelectNextUnit(int forward) { record("nextunit " + num(forward)); }
 void StopSelectedUnit() { record("stopunit"); }
 void CenterMinimapWindow() { record("minimapcentre"); }
 bool HandleUnitNameEntryKey(int32_t) { return false; }

@@ -144,6 +144,7 @@ TEST_F(TypedCommand, FullStoresFillTheLocalTeamsMaterialAndGoldStores) {
     UNITINFO* tank = place(kKitTank, kKitRed, 2, 10);
     for (UNITINFO* u : {ours[0], ours[1], theirs, tank}) u->storage = 0;
     gSelectedUnit = tank;
+    tank->targeting_mode = 1;  // selecting a unit disarms its action: the mark of a new selection
     type("[KWEDNOFULA]");
     for (UNITINFO* u : ours) {
         const int16_t capacity = GetUnitValues(gTeams[kKitRed], u->unit_type)->storage;
@@ -152,7 +153,8 @@ TEST_F(TypedCommand, FullStoresFillTheLocalTeamsMaterialAndGoldStores) {
     }
     EXPECT_EQ(theirs->storage, 0);
     EXPECT_EQ(tank->storage, 0);
-    EXPECT_EQ(gFakeSelectedUnits, std::vector<const UNITINFO*>{tank}) << "selected again for the panel";
+    EXPECT_EQ(gSelectedUnit.as<UNITINFO>(), tank);
+    EXPECT_EQ(tank->targeting_mode, 0) << "selected again for the panel";
 }
 
 TEST_F(TypedCommand, TheStrongerUnitWordDoublesTheValuesBelowTwiceTheTeams) {
@@ -161,6 +163,7 @@ TEST_F(TypedCommand, TheStrongerUnitWordDoublesTheValuesBelowTwiceTheTeams) {
     tank->hits = 1;
     tank->armor = 0;
     gSelectedUnit = tank;
+    tank->targeting_mode = 1;  // selecting a unit disarms its action: the mark of a new selection
     type("[ZORBLIMP]");
     const auto* values = tank->base_values.as<UnitValues>();
     ASSERT_NE(values, nullptr);
@@ -172,7 +175,7 @@ TEST_F(TypedCommand, TheStrongerUnitWordDoublesTheValuesBelowTwiceTheTeams) {
     EXPECT_EQ(tank->armor, values->armor);
     EXPECT_EQ(tank->max_hits, values->hits);
     EXPECT_EQ(tank->hits, std::min<int>(tank->max_hits, 255));
-    EXPECT_EQ(gFakeSelectedUnits, std::vector<const UNITINFO*>{tank});
+    EXPECT_EQ(tank->targeting_mode, 0) << "selected again for the panel";
     EXPECT_EQ(GetUnitValues(gTeams[kKitRed], kKitTank)->attack, team.attack) << "the team's values stay";
 }
 
@@ -189,13 +192,14 @@ TEST_F(TypedCommand, AUnitAtTwiceTheValuesOnlyGetsItsArmorBack) {
     tank->armor = 1;
     const int16_t attack = tank->attack, maxHits = tank->max_hits;
     gSelectedUnit = tank;
+    tank->targeting_mode = 1;
     type("[ZORBLIMP]");
     EXPECT_EQ(tank->base_values.as<UnitValues>(), strong);
     EXPECT_EQ(tank->armor, strong->armor);
     EXPECT_EQ(tank->hits, 3);
     EXPECT_EQ(tank->attack, attack);
     EXPECT_EQ(tank->max_hits, maxHits);
-    EXPECT_TRUE(gFakeSelectedUnits.empty());
+    EXPECT_EQ(tank->targeting_mode, 1) << "not selected again";
 }
 
 }  // namespace

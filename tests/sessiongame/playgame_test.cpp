@@ -1,8 +1,8 @@
 // The game as a player meets it, headless and on the virtual clock: the game's main in an
-// empty folder holding only the generated data writes qel2.ini, starts up, lets red buy its
-// landing cargo in the purchase menu (scripted clicks), plays rounds of red against the
-// computer's green (scripted Enter keys end red's turns), leaves the game on Esc and ends
-// through its exit handler with status 0. Two runs give the same world.
+// empty folder holding only the generated data writes qel2.ini, starts up at the main menu,
+// starts the custom game from the new-game menu, plays rounds of red against the computer's
+// green (scripted Enter keys end red's turns), leaves the game on Esc, leaves the main menu
+// by Exit and ends through its exit handler with status 0. Two runs give the same world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScanN = 0x31;
+constexpr uint8_t kScanU = 0x16;
+constexpr uint8_t kScanE = 0x12;
 constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
 
@@ -78,10 +81,12 @@ void writeLanding() {
     gLandingWritten = true;
 }
 
-/** Runs on the main thread as the virtual clock moves: Enter ends red's turn; once the
- *  rounds are played the world's hash is written and Esc leaves the game; Enter then passes
- *  the closing pictures. */
+/** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
+ *  and U (its custom game) take turns; in the game Enter ends red's turn; once the rounds
+ *  are played the world's hash is written and Esc leaves the game; E then leaves the main
+ *  menu and passes the closing pictures. */
 void scriptedKeys(void*) {
+    static bool newGameNext = true;
     if (purchaseMenuOpen()) {
         clickStep();
         return;
@@ -89,7 +94,12 @@ void scriptedKeys(void*) {
     // Once the menu was left the landing is there (before, the start-up may read as a turn).
     if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
     uint8_t key = kScanEnter;
-    if (gTurnNumber > kRoundsPlayed && !gHashWritten) {
+    if (gHashWritten) {
+        key = kScanE;
+    } else if (gGameState == kGameStateLeaving) {
+        key = newGameNext ? kScanN : kScanU;
+        newGameNext = !newGameNext;
+    } else if (gTurnNumber > kRoundsPlayed) {
         const uint64_t hash = WorldStateHash("world.bin");
         std::ofstream("hash.txt") << hash << "\n";
         gHashWritten = true;

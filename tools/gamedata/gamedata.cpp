@@ -8,6 +8,7 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamedata/menuart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/purchaseart.h"
 #include "tools/gamedata/worldart.h"
@@ -401,6 +402,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addAnimationData(w);
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
+    gamedataAddMenuArt(w, palette);
     gamedataAddPurchaseArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/resourceids.h"
+#include "tools/gamedata/artpicture.h"
 #include "ui/controlpanel.h"
 #include "ui/layouttable.h"
 #include "ui/messagebox.h"
@@ -13,8 +14,7 @@
 namespace {
 
 // Palette indices of the game's palette (a 6 x 6 x 6 colour cube, red major, then greys).
-constexpr int kCubeSide = 6;
-constexpr uint8_t cube(int r, int g, int b) { return uint8_t((r * kCubeSide + g) * kCubeSide + b); }
+constexpr uint8_t cube(int r, int g, int b) { return ArtCube(r, g, b); }
 constexpr uint8_t kClear = 0;  // transparent in images; black in pictures
 constexpr uint8_t kInk = 216;
 constexpr uint8_t kMetal = cube(2, 2, 2);
@@ -30,37 +30,6 @@ constexpr uint8_t kKnob = cube(5, 5, 4);
 
 constexpr int kScreenW = 640, kScreenH = 480;
 constexpr int kPalette = 0;
-
-struct Picture {
-    int w, h;
-    Bytes px;
-    Picture(int width, int height, uint8_t fill) : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
-    void set(int x, int y, uint8_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * size_t(w) + size_t(x)] = c;
-    }
-    void fill(int x, int y, int rw, int rh, uint8_t c) {
-        for (int j = y; j < y + rh; ++j)
-            for (int i = x; i < x + rw; ++i) set(i, j, c);
-    }
-    /** A bevel: light on the top and left, dark on the bottom and right (swapped when
-     *  sunken), width pixels thick. */
-    void bevel(int x, int y, int rw, int rh, int width, uint8_t light, uint8_t dark, bool sunken) {
-        const uint8_t a = sunken ? dark : light, b = sunken ? light : dark;
-        for (int k = 0; k < width; ++k) {
-            for (int i = x + k; i < x + rw - k; ++i) set(i, y + k, a), set(i, y + rh - 1 - k, b);
-            for (int j = y + k; j < y + rh - k; ++j) set(x + k, j, a), set(x + rw - 1 - k, j, b);
-        }
-    }
-    /** Filled ellipse inside the rectangle. */
-    void ellipse(int x, int y, int rw, int rh, uint8_t c) {
-        const double cx = x + rw / 2.0, cy = y + rh / 2.0, rx = rw / 2.0, ry = rh / 2.0;
-        for (int j = y; j < y + rh; ++j)
-            for (int i = x; i < x + rw; ++i) {
-                const double dx = (i + 0.5 - cx) / rx, dy = (j + 0.5 - cy) / ry;
-                if (dx * dx + dy * dy <= 1.0) set(i, j, c);
-            }
-    }
-};
 
 const std::string& nameOf(int id) {
     static const std::string none;
