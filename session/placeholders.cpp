@@ -1,8 +1,8 @@
-// Least forms of game-session operations and state that other issues build: the game start,
-// the game screen's input, views and panels, victory, pause, the main menu. Each does what one
-// custom single-player game needs and says what it will do once built; delete a least form
-// here when its real one lands. This file is linked into the game program only (tests take
-// fakes).
+// Least forms of game-session operations and state that other issues build: the game screen's
+// views and panels, the game-over sequence and the mission rules, pause, the computer's start
+// square. Each does what one custom single-player game needs and says what it will do once
+// built; delete a least form here when its real one lands. This file is linked into the game
+// program only (tests take fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/unitpanel.h"

@@ -1,6 +1,6 @@
 /** @file placeholders.h Game-session operations that this share of the session calls and
- *  that other issues build (the game screen's views and panels, victory, pause, the game
- *  start, world files and saved games); session/placeholders.cpp holds their
+ *  that other issues build (the game screen's views and panels, the game-over sequence and
+ *  the mission rules, pause, world files and saved games); session/placeholders.cpp holds their
  *  least forms, each doing what one custom single-player game needs. Main thread. */
 #pragma once
 #include <cstdint>

@@ -1,8 +1,9 @@
-// The game start of the round-loop tests: recorded, then what the test sets runs. The
-// session tests compile it into their program, so the game start's module stays out.
+// The game start of the round-loop and menu tests: recorded, then what the test sets runs. The
+// session and front-end tests compile it into their program, so the game start's module
+// stays out.
 #include <string>
 
-#include "session/placeholders.h"
+#include "session/gamestart.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 void StartGame(int mode) {

@@ -34,7 +34,6 @@
 #include "world/mapstate.h"
 #include "world/mapview.h"
 #include "world/terrain.h"
-#include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/worldgen.h"
@@ -73,7 +72,9 @@ bool purchaseMenuOpen() {
 }
 
 /** One step of a click at the point: the pointer moved to it, the button pressed, released;
- *  true once released. */
+ *  true once released. Each step is taken into the game's mouse queue at once, as the
+ *  screen's service thread would on its next pass, so that the game sees it at this moment
+ *  of the virtual clock whatever the threads' timing. */
 bool clickStep(Point p, int& phase) {
     if (phase == 0) {
         int32_t x = 0, y = 0;
@@ -82,6 +83,8 @@ bool clickStep(Point p, int& phase) {
     } else {
         sysInjectMouseButton(0, phase == 1);
     }
+    mousePoll();
+    PollMouseButtons();
     phase = (phase + 1) % 3;
     return phase == 0;
 }
@@ -124,7 +127,6 @@ void writeStart() {
     for (const SmartList* list : {&gMobileUnits, &gBuildingUnits})
         for (ListNode* node = list->head(); node; node = node->nextNode())
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team < 2) ++units[unit->team];
-    if (getenv("QDBG")) fprintf(stderr, "DBG seed %u start %d %d green %d %d ticks %u\n", gGameSeed, gStartLocations[0].x, gStartLocations[0].y, gStartLocations[1].x, gStartLocations[1].y, sysTicks());
     std::ofstream("start.txt") << gMainView.zoom << " " << gMainView.tilt << " " << units[0] << " " << units[1] << "\n";
     gStartWritten = true;
 }
@@ -140,26 +142,23 @@ void scriptedKeys(void*) {
         if (clickStep(gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)], gClickPhase)) ++gMenuClick;
         return;
     }
-    // The start-location choice: the pointer moved onto a land square of the map; once it
-    // stands there a press and its release at once (a held button repeats its press without
-    // a pause, so the virtual clock would not reach a later release).
+    // The start-location choice: the pointer moved onto a land square of the map, then a
+    // press and its release in one step (a button seen held makes the input repeat its press
+    // without letting the virtual clock move).
     if (gGameState == kGameStateSetup) {
         static Point start;
         static bool moved = false;
-        int32_t x = 0, y = 0;
-        mouseGetPosition(&x, &y);
         if (!moved) {
             if (!startSquarePoint(&start)) return;  // the map is not up yet
-            sysInjectMouseMotion(start.x - x, start.y - y);
+            int phase = 0;
+            clickStep(start, phase);
             moved = true;
-        } else if (x == start.x && y == start.y) {
-            sysInjectMouseButton(0, true);
-            sysInjectMouseButton(0, false);
+        } else {
+            for (int phase = 1; phase != 0;) clickStep(start, phase);
             moved = false;
         }
         return;
     }
-    { static int lastTurn = 0, lastState = 0; if (getenv("QDBG") && (lastTurn != gTurnNumber || lastState != gGameState)) { lastTurn = gTurnNumber; lastState = gGameState; fprintf(stderr, "DBG t %u turn %d state %d ended %d %d\n", sysTicks(), gTurnNumber, int(gGameState), int(gTeams[0].turn_ended), int(gTeams[1].turn_ended)); } }
     if (!gStartWritten && gGameState == kGameStateTurnInPlay) writeStart();
     // Once the menu was left the landing is there (before, the start-up may read as a turn).
     if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
@@ -171,9 +170,7 @@ void scriptedKeys(void*) {
         key = newGameNext ? kScanN : kScanU;
         newGameNext = !newGameNext;
     } else if (gTurnNumber > kRoundsPlayed) {
-        if (getenv("QDBG")) fprintf(stderr, "DBG hash at %u turn %d\n", sysTicks(), gTurnNumber);
         const uint64_t hash = WorldStateHash("world.bin");
-        if (getenv("QDBG")) std::filesystem::copy_file("world.bin", "/tmp/obj33b_world_" + std::to_string(getpid()) + ".bin");
         std::ofstream("hash.txt") << hash << "\n";
         gHashWritten = true;
         key = kScanEsc;

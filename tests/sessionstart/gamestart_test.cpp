@@ -31,6 +31,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
+#include "world/unittype.h"
 #include "world/unitvalues.h"
 
 namespace {
@@ -416,6 +417,15 @@ TEST_F(GameStart, AFailingLoadLeaves) {
     gSettings.setInt(kSettingGameFileType, 0);
     StartGame(11);
     EXPECT_EQ(gGameState, kGameStateLeaving);
+}
+
+TEST_F(GameStart, TheResetTakesTheUnitTypesAfreshAndClearsTheInput) {
+    gUnitTypes[kKitTank].terrainMask = 0;  // as the working table is before any game
+    gRevealAll = 1;
+    ResetGameScreenState();
+    EXPECT_EQ(gUnitTypes[kKitTank].terrainMask, gUnitTypeTemplates[kKitTank].terrainMask);
+    EXPECT_EQ(gRevealAll, 0);  // the typed command line's reset
+    EXPECT_EQ(CountFakePartsCalls("resetinput"), 1);
 }
 
 TEST_F(GameStart, TheSeedComesFromTheClock) {
