@@ -71,6 +71,11 @@ void RMT_SendExplosion(UNITINFO*) {}
 void RMT_SendTransferDone(UNITINFO*, UNITINFO*, int) {}
 void RMT_SendUnitDamage(UNITINFO*) {}
 void RMT_SendUnitUpgraded(UNITINFO*) {}
+// Sends the team's start location once there is a network game.
+void RMT_SendStartLocation(int) {}
+// Waits for the other players' start locations once there is a network game: nobody else
+// chooses, so the location stands.
+int RMT_WaitForStartLocations() { return kStartAccepted; }
 
 // The player's name: stored; passed to the network game once there is one.
 #include "core/settings.h"

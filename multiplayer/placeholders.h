@@ -26,6 +26,11 @@ extern int gNetworkStarted;
 extern int gIsHost;
 /** The network game's number, written into every saved game's header. */
 extern int32_t gGameNumber;
+/** Sends the team's start location to the other players. */
+void RMT_SendStartLocation(int team);
+/** Waits until every player's start location is known and applies the distance rule to all;
+ *  the team's resulting start-location status. */
+int RMT_WaitForStartLocations();
 class UNITINFO;
 /** Sends a player's order to the other players: the new orders and state, the orders and
  *  state left after unwinding, and whether a move, a build and an unload resume after it. */

@@ -40,4 +40,3 @@ uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }
 // The unit information window and the rename field, recorded ("unitinfo <id>", "rename").
 #include "world/unit.h"
 void StartUnitRename() { gFakeSessionCalls.push_back("rename"); }
-void SetGameLost(bool stamp) { gFakeSessionCalls.push_back("lost " + std::to_string(stamp)); }

@@ -5,7 +5,10 @@
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "ui/placeholders.h"
+#include "session/objectives.h"
 #include "world/gamestate.h"
+#include "world/mapstate.h"
+#include "world/neighbours.h"
 
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
@@ -42,26 +45,27 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void StartGame(int mode) {
-    record("startgame " + num(mode));
-    if (gFakeStartGame) gFakeStartGame(mode);
-}
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
-void VictoryCountdownTick() { record("victorytick"); }
-void VictoryCountdownAnnounce() { record("victoryannounce"); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
-void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
+void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
+UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
+void ResetSpyCamView() { record("spycamreset"); }
+void ChooseComputerStartFallback(int team) {
+    record("computerstart " + num(team));
+    gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);
+    gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
+    for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
+}
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
-void ResetObjectives() { record("resetobjectives"); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
@@ -94,6 +98,28 @@ void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
+void ShowGameOver(int32_t outcome) {
+    record("gameover " + num(outcome));
+    gGameState = kGameStateLeaving;
+}
+bool CampaignUnitRule(UNITINFO*, bool) { return false; }
+void CampaignUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("campaignevent " + num(kind)); }
+int32_t EvaluateCampaignMission(int32_t turn) {
+    record("campaignoutcome " + num(turn));
+    return gOutcome;
+}
+void ResetCampaignObjectives() { record("campaignreset"); }
+bool ScenarioUnitRule(UNITINFO*, bool) { return false; }
+void ScenarioUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("scenarioevent " + num(kind)); }
+int32_t EvaluateScenarioMission(int32_t turn) {
+    record("scenariooutcome " + num(turn));
+    return EvaluateVictoryType(turn);
+}
+void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
+int RMT_WaitForStartLocations() {
+    record("waitstarts");
+    return kStartAccepted;
+}
 void OpenPreferences() { record("preferences"); }
 void OpenFilesMenu(int branch) { record("files " + num(branch)); }
 void ShowReportsScreen() { record("reports"); }
@@ -102,4 +128,3 @@ void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
 void ToggleLockScanRange() { record("lockscan"); }
 void StopSelectedUnit() { record("stopunit"); }
 void CenterMinimapWindow() { record("minimapcentre"); }
-void HandleStartLocationClick(int16_t x, int16_t y) { record("startclick " + num(x) + " " + num(y)); }
