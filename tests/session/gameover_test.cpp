@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,36 @@ TEST_F(Typewriter, AKeyFinishesThisAndEveryLaterText) {
     TypewriterText(fTarget, "EFGH", 0, 0, kWidth, kHeight, 0);
     EXPECT_LT(TicksSince(start), uint32_t(kTypingDelayMs));
     EXPECT_EQ(gTypingDelayMs, 0);
+}
+
+/** FNV-1a over the pixels. */
+uint64_t frameHash(const std::vector<Pixel>& pixels) {
+    uint64_t hash = 1469598103934665603ull;
+    for (Pixel p : pixels) {
+        for (int shift = 0; shift < 16; shift += 8) {
+            hash ^= uint8_t(p >> shift);
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+TEST_F(Typewriter, TheSummaryFrameStaysAsPinned) {
+    const std::string defaults = DefaultSettingsText();
+    ASSERT_TRUE(gSettings.loadText(defaults.data(), defaults.size()));
+    gSettings.setText(kSettingRedTeamName, "Reds");
+    gSettings.setText(kSettingRedTeamName + 1, "Greens");
+    gTeams[0].kind = kTeamLocalHuman;
+    gTeams[1].kind = kTeamComputer;
+    gTeams[0].event_counts[kStatBuildingsBuilt] = 4;
+    gTeams[1].event_counts[kStatMobileUnitsCaptured] = -1;
+    gVictoryType = kVictoryEnemyUnits;
+    gOutcome = kOutcomeWon;
+    gTypingDelayMs = 0;
+    std::vector<Pixel> frame(size_t(640) * 480, Pixel(0x7BEF));
+    DrawGameSummary(BufferTarget(frame.data(), 640, 480));
+    EXPECT_LT(std::count(frame.begin(), frame.end(), Pixel(0x7BEF)), ptrdiff_t(frame.size()));  // boxes darkened, text drawn
+    EXPECT_EQ(frameHash(frame), 16557043108686426555ull);
 }
 
 TEST_F(Typewriter, DrawsNothingWhenNoLineFits) {
