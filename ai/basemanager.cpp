@@ -7,3 +7,5 @@ Task* NewBaseManagerTask(int16_t, int16_t, int16_t) { return nullptr; }
 bool BaseManagerSliceQuery(Task*, bool fallback) { return fallback; }
 bool IsBaseShortOfMaterial(Task*) { return false; }
 void RequestBaseBuilding(Task*, int32_t, Task*, int16_t) {}
+// No manager exists in this build: will plan a Bridge on the square.
+void RequestBaseBridge(Task*, int16_t, int16_t) {}

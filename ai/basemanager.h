@@ -16,3 +16,5 @@ bool BaseManagerSliceQuery(Task* manager, bool fallback);
 bool IsBaseShortOfMaterial(Task* manager);
 /** Hands the manager a request of the task to build the type at the priority. */
 void RequestBaseBuilding(Task* manager, int32_t unitType, Task* task, int16_t priority);
+/** Asks the manager to plan a Bridge on the square (a crossing a unit needs). */
+void RequestBaseBridge(Task* manager, int16_t x, int16_t y);

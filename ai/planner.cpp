@@ -1,5 +1,6 @@
 #include "ai/planner.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ai/aifrontend.h"
@@ -9,6 +10,7 @@
 #include "ai/minetasks.h"
 #include "ai/movetask.h"
 #include "ai/obstaclemaps.h"
+#include "ai/pathtasks.h"
 #include "ai/reminders.h"
 #include "ai/reservetasks.h"
 #include "ai/scavenge.h"
@@ -570,6 +572,49 @@ bool ComputerPlayer::isShortOfMaterial() const {
 
 void ComputerPlayer::addStoredPath(StoredPath* path) {
     if (path) storedPaths.append(path);
+}
+
+bool ComputerPlayer::reuseStoredPath(TaskPathRequest* request) {
+    UNITINFO* unit = request ? request->walker() : nullptr;
+    if (!unit) return false;
+    const int32_t from = PackSquare(unit->grid_x, unit->grid_y);
+    const int32_t destination = PackSquare(request->dest_x, request->dest_y);
+    const int32_t goal = request->goal_distance;
+    const int32_t distance = StepDistanceBetween(from, destination) / 2 - goal;
+    if (distance < unit->max_speed) return false;
+    const int32_t moveClass = MovementClassOf(unit->unit_type);
+    StoredPath* best = nullptr;
+    int32_t bestCost = 0;
+    for (ListNode* node = storedPaths.head(); node; node = node->nextNode()) {
+        StoredPath* stored = node->item.as<StoredPath>();
+        if (stored->moveClass != moveClass) continue;
+        if (!request->withoutTransport && stored->plannedAsType != -1) continue;
+        const int32_t nearUnit = stored->nearestPoint(from, stored->startSquare());
+        const int32_t toPath = StepDistanceBetween(from, nearUnit);
+        const int32_t offGoal = std::max<int32_t>(
+            StepDistanceBetween(destination, stored->nearestPoint(destination, nearUnit)) / 2 - goal, 0);
+        if (offGoal >= distance / 3 || toPath / 2 >= distance / 3) continue;
+        const int32_t cost = toPath / 2 + offGoal;
+        if (!best || cost < bestCost) {
+            best = stored;
+            bestCost = cost;
+        }
+    }
+    if (!best) return false;
+    SmartPointer keep(best);
+    request->setProxyType(best->plannedAsType);
+    SmartPointer path(new GroundPath());
+    auto* ground = path.as<GroundPath>();
+    ground->steps = best->steps;
+    int x = best->startX, y = best->startY;
+    for (int i = 0; i < best->steps.count(); ++i) {
+        x += best->steps.at<PathStep>(i).dx;
+        y += best->steps.at<PathStep>(i).dy;
+    }
+    ground->x_end = int16_t(x);
+    ground->y_end = int16_t(y);
+    request->deliverStoredPath(best->startSquare(), ground);
+    return true;
 }
 
 RandomStream& ComputerPlayer::random() const { return ComputerRandom(team); }

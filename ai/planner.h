@@ -19,6 +19,7 @@ class BinaryObjectReader;
 class BinaryObjectWriter;
 class RandomStream;
 class Task;
+class TaskPathRequest;
 class UNITINFO;
 class Zone;
 /** Attack slots of a record, best priority first. */
@@ -116,6 +117,10 @@ public:
     void setBusy(bool flag) { busyThisFrame = flag ? 1 : 0; }
     /** Keeps a finished path of the unit for reuse this turn. */
     void addStoredPath(StoredPath* path);
+    /** Answers the task's path request from a path stored this turn that passes near the
+     *  unit and near the destination (the request is far enough for the unit's speed);
+     *  true when it did (the request then got the path through deliverStoredPath). */
+    bool reuseStoredPath(TaskPathRequest* request);
     /** Whether the team's queues count as busy: the computer players are held, or a
      *  reminder is queued. */
     static bool areQueuesBusy();
@@ -154,8 +159,16 @@ public:
     /** Whether the unit was built with values the team has since improved. */
     bool isUnitOutdated(const UNITINFO* unit) const;
 
-    /** Whether the team treats the other team as an enemy (enemyteams.cpp). */
+    // Enemy teams and target team (enemyteams.cpp).
+    /** Whether the team treats the other team as an enemy. */
     bool isHostileTo(int otherTeam) const;
+    /** The team the planner targets: kept once chosen; else the other present team of the
+     *  highest score (a human one raised by 1 below the planner's score, by 1000 from it),
+     *  more buildings winning a tie; -1 when there is none. */
+    int16_t chooseTargetTeam();
+    /** Recomputes the enemy bytes; with refresh, the footprints of the units of every team
+     *  whose status changed move on the team's maps. */
+    void updateHostility(bool refresh);
 
     // What later parts of the planner do (attack planning, map analysis, upgrades).
     /** Aims attacks at a square derived from the home square. */

@@ -138,11 +138,15 @@ bool ConsiderRetreat(UNITINFO* unit, Task*, int16_t caution) {
             return true;  // it attacks from where it stands or from a square nearby
         }
     }
-    if (IsUnitHoldingPosition(unit) || caution <= kCautionNone) return false;
+    if (IsUnitHoldingPosition(unit) || !IsRetreatThreatReached(unit, caution)) return false;
+    return StartRetreatTask(unit, caution);
+}
+
+bool IsRetreatThreatReached(const UNITINFO* unit, int16_t caution) {
+    if (!unit || caution <= kCautionNone) return false;
     if (unit->team >= kCombatTeamCount) return false;  // the alien slot keeps no combat maps
     const CombatMaps& maps = gCombatMaps[unit->team];
     int16_t threshold = unit->attack != 0 ? kArmedRetreatThreat : kLeastRetreatThreat;
     if (caution == kCautionHighest || maps.isCovered(unit, unit->grid_x, unit->grid_y)) threshold = kLeastRetreatThreat;
-    if (maps.getThreat(unit, unit->grid_x, unit->grid_y) < threshold) return false;
-    return StartRetreatTask(unit, caution);
+    return maps.getThreat(unit, unit->grid_x, unit->grid_y) >= threshold;
 }

@@ -178,3 +178,7 @@ int16_t TurnsLeftInGame();
  *  stands when it can, else retreats when the threat on its square reaches the threshold of
  *  the caution level. True when it acted. The asking task may be null. */
 bool ConsiderRetreat(UNITINFO* unit, Task* askingTask, int16_t caution);
+/** The retreat check's threat test: with a caution above 0, whether the threat on the unit's
+ *  square reaches 16 for an armed unit, or 1 for an unarmed one, at the highest caution or on
+ *  a square an enemy weapon covers. */
+bool IsRetreatThreatReached(const UNITINFO* unit, int16_t caution);

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ai/task.h"
 #include "core/smartobject.h"
 
 class Reminder;
@@ -46,6 +47,15 @@ public:
     void releaseUnit(UNITINFO* unit, bool urgent);
     /** Places a free unit of a computer team with a task (the one way it gets work). */
     void findTaskForUnit(UNITINFO* unit);
+    /** Whether a request of the priority may have the team produce one more unit of the
+     *  type: the team can build it, the game lasts long enough, no unit of the type stands
+     *  idle, no as urgent production of it is pending, as urgent requests want at least as
+     *  many as the team has, and the base is not short of material. */
+    bool canProduceUnitType(int32_t unitType, int team, int16_t priority);
+    /** Starts up to count productions of the type for the request at the site, as many as
+     *  the builders of the type can take (two per builder and one more, less those pending);
+     *  the number asked for, none when that is 0 or less. */
+    int16_t startUnitProduction(int32_t unitType, int16_t count, Task* request, TaskSquare site);
     /** Tells every task that an enemy was spotted. */
     void broadcastEnemySpotted(UNITINFO* unit);
     /** Polls the tasks while the computer players idle (in turn-based play only those of

@@ -3,6 +3,7 @@
 // service routines have nothing to do; the multiplayer work replaces each.
 #include "multiplayer/placeholders.h"
 
+#include "ui/chatmenu.h"
 #include "world/neighbours.h"
 
 int gNetworkStarted = 0;
@@ -22,6 +23,10 @@ void RMT_ExchangeDebugSave() {}
 void RMT_SyncTurnStart() {}
 // Leaves the network game once there is one.
 void RMT_LeaveGame(int, int) {}
+// Sends the chat line to the destination team once there is a network game.
+void RMT_SendChat(int, int, const char*) {}
+// Asks the other players for a draw once there is a network game.
+void RMT_RequestDraw() {}
 // Closes the network session and port once they can be opened.
 void RMT_ClosePort(int) {}
 // Services the network library from the input loop once a session can be open.
@@ -66,6 +71,8 @@ void RMT_SendUnitHit(UNITINFO*, UNITINFO*, int, int) {}
 void RMT_SendUnitCaptured(UNITINFO*) {}
 void RMT_SendSpawnHatched(int, int32_t) {}
 void RMT_SendUnitCreated(int, int32_t, int32_t, uint16_t) {}
+// Sends the player's order once network games exist.
+void RMT_SendPlayerOrder(UNITINFO*, int32_t, int32_t, int32_t, int32_t, int, int, int) {}
 void RMT_SendEmergencyStop(UNITINFO*) {}
 void RMT_SyncUnitsIdle() {}
 void RMT_SendUnitInfected(UNITINFO*, UNITINFO*) {}
@@ -81,3 +88,9 @@ void RMT_SendStartLocation(int) {}
 // Waits for the other players' start locations once there is a network game: nobody else
 // chooses, so the location stands.
 int RMT_WaitForStartLocations() { return kStartAccepted; }
+
+// The player's name: stored; passed to the network game once there is one.
+#include "core/settings.h"
+void RMT_SetPlayerName(const char* name) { gSettings.setText(kSettingPlayerName, name); }
+// Sends the unit's new name to the other players (message 43) once there is a network game.
+void RMT_SendUnitName(UNITINFO*) {}

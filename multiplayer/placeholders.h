@@ -40,3 +40,10 @@ void RMT_SendStartLocation(int team);
 /** Waits until every player's start location is known and applies the distance rule to all;
  *  the team's resulting start-location status. */
 int RMT_WaitForStartLocations();
+class UNITINFO;
+/** Sends a player's order to the other players: the new orders and state, the orders and
+ *  state left after unwinding, and whether a move, a build and an unload resume after it. */
+void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t oldOrders, int32_t oldState,
+                         int moveRemembered, int buildRemembered, int unloadRemembered);
+/** Sends the unit's new name to the other players: message 43. */
+void RMT_SendUnitName(UNITINFO* unit);

@@ -16,6 +16,7 @@
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
 #include "platform/systime.h"
+#include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/mapframe.h"
@@ -24,9 +25,12 @@
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/teamturn.h"
+#include "session/typedcommand.h"
+#include "session/viewcontrol.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "ui/messagebox.h"
+#include "ui/cargomenu.h"
 #include "ui/cursors.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
@@ -353,7 +357,7 @@ void startLoadedGame() {
 }  // namespace
 
 void ResetGameScreenState() {
-    gCheatPenalty = 0;
+    ResetTypedCommand();  // the typed line, the revealed map and the cheat penalty
     gSoundManager.setVolume(kSoundMusic, gSettings.getInt(kSettingMusicLevel) / 3);
     ResetUnitQueues();
     for (int team = kTeamSlotCount - 1; team >= 0; --team) InitTeamCatalogue(team);
@@ -369,7 +373,6 @@ void ResetGameScreenState() {
     gShowRangeCircles = 0;
     gShowScanCircles = 0;
     gGamePaused = 0;
-    gMapDragState = 0;
     gHotSeatPlayers = 0;
     gSettings.setInt(kSettingAllVisible, 0);
     gGameSpeed = int16_t(std::clamp<int32_t>(gSettings.getInt(kSettingGameSpeed), kMinGameSpeed, kMaxGameSpeed));
@@ -379,7 +382,7 @@ void ResetGameScreenState() {
     gPlacementUnit.release();
     gDeferredUiUpdate.flags = 0;
     CloseUnitActionMenu(0, 1);
-    for (SmartList*& group : gNumberKeyGroups) group = nullptr;
+    ResetGameInput();  // the input's state, the drag, the number-key groups, the formation marks
     gSpyCamShown = 0;
 }
 

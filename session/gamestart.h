@@ -49,7 +49,7 @@ bool ChooseStartLocation(int team);
 bool ChooseHotSeatStartLocations();
 /** A map click during the choice: the square becomes gTurnTeam's start square; accepted
  *  (gGameState 14) when the cursor allows it. */
-void HandleStartLocationClick(int x, int y);
+void HandleStartLocationClick(int16_t x, int16_t y);
 /** 0, or 3 when the two teams' start squares lie inside each other's exclusion zone, 2
  *  inside their proximity zones (unless both kept theirs); 0 when team a has no cargo. */
 int CheckStartLocationDistance(int a, int b);

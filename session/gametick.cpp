@@ -11,6 +11,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/gametimer.h"
 #include "session/placeholders.h"
+#include "session/viewcontrol.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "ui/gamescreen.h"

@@ -5,6 +5,7 @@
 // fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
+#include "session/unitpanel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +19,7 @@
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
-#include "session/gamestart.h"
+#include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/objectives.h"
 #include "session/worldload.h"
@@ -26,12 +27,16 @@
 #include "session/roundloop.h"
 #include "session/startup.h"
 #include "session/teamturn.h"
+#include "session/unitinfo.h"
+#include "ui/cargomenu.h"
+#include "session/typedcommand.h"
+#include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
-#include "ui/cursors.h"
 #include "ui/drawtarget.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
+#include "ui/settingsdialog.h"
 #include "ui/sessionlinks.h"
+#include "ui/unitpanels.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -44,6 +49,7 @@
 #include "world/unitlists.h"
 #include "world/terrain.h"
 #include "world/worldgen.h"
+#include "session/viewcontrol.h"
 
 // Restored by the first team turn of a loaded game; set by the saved-game reader.
 int32_t gSavedGameState = 0;
@@ -51,18 +57,14 @@ int32_t gSavedGameState = 0;
 int16_t gMissionNumber = 0;
 // Filled by the game set-up once it is built: no type restricted.
 int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-// Kept by the number-key groups of the game screen once they are built.
-SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
 // The factory-exit placeholder of the game screen once it is built.
 uint8_t gFactoryExitPending = 0;
 SmartPointer gFactoryExitUnit;
 
 namespace {
 
-constexpr int kKeyEnter = 13;
-constexpr uint32_t kIdleInputWaitMs = 5;
-constexpr int kTurnLimitOnMenuEntry = 1000;
-/** The side of the land block a start square needs (least start-location cursor). */
+
+/** The side of the land block a start square needs (least computer start). */
 constexpr int kStartBlock = 4;
 
 /** A square spread round the map's centre for a team slot. */
@@ -104,46 +106,6 @@ void suggestedStartSquare(int team, int16_t& x, int16_t& y) {
 }  // namespace
 
 
-// The game screen's input (game-input issue): here Enter, or a turn timer that ran out, ends
-// the local team's turn, and Esc leaves the game. While a start location is chosen, Enter
-// clicks the team's suggested square (until the map takes clicks) and Esc cancels.
-void HandleGameInput() {
-    const int32_t code = inputPoll();
-    if (gGameState == kGameStateSetup) {
-        if (code == kKeyEsc) {
-            gGameState = kGameStateSetupCancelled;
-        } else if (code == kKeyEnter) {
-            int16_t x = 0, y = 0;
-            suggestedStartSquare(gTurnTeam, x, y);
-            SetCursorShape(isStartSquareAllowed(x, y) ? kCursorMove : kCursorNoOrder);
-            HandleStartLocationClick(x, y);
-        } else if (code < 0) {
-            sysSleep(kIdleInputWaitMs);
-        }
-        return;
-    }
-    const bool localTurn = gGameState == kGameStateTurnInPlay && !gTeams[gLocalTeam].turn_ended &&
-                           (gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam);
-    if (code == kKeyEsc) {
-        gGameState = kGameStateLeaving;
-        return;
-    }
-    if (localTurn && (code == kKeyEnter || gGameTimer.isExpired())) {
-        EndTurn(gLocalTeam);
-        return;
-    }
-    // An idle loop waits on the platform clock for the next step rather than spinning.
-    if (code < 0 && TicksSince(gFrameStartTick) < 41) sysSleep(kIdleInputWaitMs);
-}
-
-// The main menu (main-menu issue): the least form plays one custom game from the settings
-// and ends the program.
-void RunMainMenu() {
-    gTurnLimit = kTurnLimitOnMenuEntry;
-    PlayGame(kPlayGameNew);
-    FatalExit(1);
-}
-
 // The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
 // until a key or a button.
 void ShowExitPictures() {
@@ -157,6 +119,15 @@ void ResumeGame(int) {}
 // The briefing after a campaign mission (campaign menus): returns at once, as if the player
 // cancelled; it will record the result and offer the next mission.
 int RunBriefingMenu(int16_t, int32_t, int) { return 0; }
+// The game information (turn-flow issue): in a network game the Chat button's chat menu for
+// the local team; the mission briefing and the custom game's description come with it.
+void ShowGameInformation() {
+    constexpr int kChatButtonRow = 7;
+    SetPanelButtonPressed(kChatButtonRow, false);
+    if (!gRemotePlay) return;
+    RunChatMenu(gLocalTeam);
+    RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
+}
 // Stores the team's selection and view once the game screen has views.
 void SaveTeamView(int team) {
     if (team >= 0 && team < kTeamSlotCount) gTeams[team].saved_selection = gSelectedUnit;
@@ -165,8 +136,6 @@ void SaveTeamView(int team) {
 void RestoreTeamView(int) {}
 // Switches the screen layout once the control panel has layouts of its own.
 void SwitchScreenLayout(int) {}
-// Draws the selected unit's panel once the unit panel exists.
-void DrawUnitInfoPanel(UNITINFO*) {}
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;
@@ -197,16 +166,8 @@ void ChooseComputerStartFallback(int team) {
     suggestedStartSquare(team, gStartLocations[team].x, gStartLocations[team].y);
     InitPurchaseList(team);
 }
-// Changes zoom, centre or scroll once the map view has them.
-void SetMapView(int, int32_t, int32_t, bool) {}
-// Writes the square's coordinates once the panel has info fields.
-void ShowSquareInfo(int, int) {}
-// Clears the water ripples once the game screen has them.
-void ClearWaterEffect() {}
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
-// Shows the factory exit hint once the game screen has it.
-void ShowFactoryExitHint(UNITINFO*) {}
 // Switches the display toggle once the game screen has its toggles.
 void SetDisplayToggle(int, bool) {}
 // Whether a world is loaded: until the map view has its drawing buffer, whether the map has
@@ -220,51 +181,56 @@ std::vector<uint8_t> gLineOfSightMarks;
 uint8_t gShowLineOfSight = 0;
 uint8_t gShowAllDeposits = 0;
 
-// Drops a group from the number-key slots once the game screen has them.
-void ClearUnitHotkey(SmartList*) {}
-// Whether the unit stands in the visible map once the map view has a rectangle: always.
-bool IsUnitInView(const UNITINFO*) { return true; }
 // Centres the view on the unit once the map view scrolls.
 void CenterViewOnUnit(UNITINFO*) {}
-// The selection pause once pause on select exists.
-void EndSelectionPause() {}
-void BeginSelectionPause() {}
-// Lets a held unit out at the square once the game screen's placement exists.
-void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) {}
 // The turn-start report of new units once the message log exists.
 void ReportNewUnits(const int16_t*) {}
 // Spreads the team's build budget once the build budget exists.
 void ApportionTurnBudget(int) {}
-// Creates a unit of the alien slot for the game on the square.
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
-// The selected unit's action popup once it exists.
-void OpenUnitActionMenu(UNITINFO*) {}
-void CloseUnitActionMenu(int, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
-// Makes the unit the selected unit (the panels follow once they exist).
-void SelectUnit(UNITINFO* unit) { gSelectedUnit = unit; }
-// Clears a unit-panel region once the panels draw.
-void ClearScreenRegion(int) {}
 // Whether the game screen is up: not while it has no screen of its own.
 bool IsGameScreenUp() { return false; }
 // Forgets the unit being placed.
 void ClearPlacementUnit(UNITINFO* unit) {
     if (gPlacementUnit.get() == unit) gPlacementUnit.release();
 }
-// Moves the selection on once auto-select exists.
-void AdvanceAutoSelect(UNITINFO*) {}
-// The unit and turn panels once they exist.
-void DisableUnitPanelButton() {}
-void RefreshTurnPanel(UNITINFO*) {}
-// Stops the unit's build in progress once the build panel exists.
-void ResetBuildOrder(UNITINFO*) {}
-// Carries out the frame's screen and sound requests once the panels exist: forgets them.
-void DeferredUiUpdate::apply() {
-    flags = 0;
-    unit.release();
+// What the game input reaches of operations that other issues build.
+// The quit question once the Files menu exists: the player's choice stands confirmed.
+bool ConfirmQuitGame(int) {
+    gGameState = kGameStateLeaving;
+    return true;
 }
-
-
+// The panel's Preferences (display toggles issue) will also redraw the game screen after
+// the dialog; here it opens the game's settings dialog for the local team.
+void OpenPreferences() { RunGameSettingsDialog(gLocalTeam); }
+// The Files menu, saving and loading once the Files menu exists.
+void OpenFilesMenu(int) {}
+// The reports screen once it exists.
+void ShowReportsScreen() {}
+// The panel's display toggles once they exist.
+void PressDisplayToggle(int) {}
+// Lock Scan Range once the scan-range lock exists.
+void ToggleLockScanRange() {}
+// Will stop the selected unit for the turn once the unit's stop exists.
+void StopSelectedUnit() {}
+// Re-centres the doubled minimap's window once the minimap toggle exists.
+void CenterMinimapWindow() {}
+// The unit name entry: the rename field over the unit's name takes the keys while it is
+// open.
+bool HandleUnitNameEntryKey(int32_t code) {
+    TextEntryField* rename = UnitRenameField();
+    if (!rename || !rename->handleKey(code)) return false;
+    FinishUnitRename(code);
+    return true;
+}
+// Whether the action popup is open, once it exists: never.
+bool IsUnitActionMenuOpen() { return false; }
+// Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
+// pause yet, so none is taken.
+void PauseGame(int) {}
+// The zoomed minimap window ("2x") and the view toggles' buttons once the game screen has
+// them: nothing to follow or to show.
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool) {}
+void UpdateViewButtons() {}

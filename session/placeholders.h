@@ -1,6 +1,6 @@
 /** @file placeholders.h Game-session operations that this share of the session calls and
  *  that other issues build (the game screen's views and panels, victory, pause, the game
- *  start, the main menu, world files and saved games); session/placeholders.cpp holds their
+ *  start, world files and saved games); session/placeholders.cpp holds their
  *  least forms, each doing what one custom single-player game needs. Main thread. */
 #pragma once
 #include <cstdint>
@@ -17,24 +17,21 @@ extern int32_t gSavedGameState;
 extern int16_t gMissionNumber;
 /** Per unit type, the build restriction flags of the game (game set-up). */
 extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
-/** The ten number-key groups: movement groups, or null (number-key groups). */
-constexpr int kNumberKeyGroupCount = 10;
-extern SmartList* gNumberKeyGroups[kNumberKeyGroupCount];
 /** The placeholder of a unit waiting to leave its factory, while gFactoryExitPending is set
  *  (game screen). */
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
 
-/** Sets up a new game from the settings (mode 6) or loads the saved game they name
- *  (mode 11); ends in gGameState 9 when the game can start. */
-void StartGame(int mode);
-/** Takes one input event on the game screen and acts on it. */
-void HandleGameInput();
-/** The main menu; never returns. */
-[[noreturn]] void RunMainMenu();
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
+/** The panel's Preferences: the game's settings dialog for the local team. */
+void OpenPreferences();
+/** The control panel's Chat button. */
+constexpr int32_t kPanelChatCode = 1016;
+/** The Chat button: the chat menu in a network game, else the mission briefing or the
+ *  game's description. */
+void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 
@@ -46,8 +43,6 @@ void SaveTeamView(int team);
 void RestoreTeamView(int team);
 /** Switches the screen layout (0 to 6) and restores the local team's view. */
 void SwitchScreenLayout(int layout);
-/** Shows the selected unit's panel. */
-void DrawUnitInfoPanel(UNITINFO* unit);
 /** The team's mining station, else its first mobile, air-effect or building unit. */
 UNITINFO* FindTeamFallbackUnit(int team);
 /** Centres the main view on a map point (pixels) at a height. */
@@ -60,17 +55,36 @@ void ResetSpyCamView();
 /** The computer team's start square and starting purchases when its map analysis chose
  *  none. */
 void ChooseComputerStartFallback(int team);
-/** Sets the view: what 0 zoom and tilt, 1 centre, 2 key scroll by steps. */
-void SetMapView(int what, int32_t a, int32_t b, bool redraw);
-/** Writes the square's coordinates and height into control-panel info fields 0 and 1. */
-void ShowSquareInfo(int x, int y);
-/** Clears the water-ripple effect of the game screen. */
-void ClearWaterEffect();
 /** The training text of the unit's type as a popup (training games). */
 void ShowUnitTrainingText(UNITINFO* unit);
-/** The message that tells how to move a finished unit out of its factory. */
-void ShowFactoryExitHint(UNITINFO* unit);
 /** One of the eleven display toggles of the game screen, by its panel button. */
 void SetDisplayToggle(int button, bool on);
 /** Whether a world is loaded (its drawing buffers exist). */
 bool IsWorldLoaded();
+
+// What the game input calls of operations that other issues build.
+/** Asks whether to quit the game; true when the player confirmed (Files menu). */
+bool ConfirmQuitGame(int mode);
+/** The preferences dialog (display toggles and preferences). */
+void OpenPreferences();
+/** The Files menu (0), or its save (1) or load (2) branch at once. */
+void OpenFilesMenu(int branch);
+/** The reports screen (panel button Reports). */
+void ShowReportsScreen();
+/** One display toggle of the panel by its button code (1023-1031, 1033, 1034). */
+void PressDisplayToggle(int code);
+/** Lock Scan Range toggled and applied. */
+void ToggleLockScanRange();
+/** The selected unit of the local team stops (no more orders this turn). */
+void StopSelectedUnit();
+/** Re-centres the doubled minimap's window on the main view. */
+void CenterMinimapWindow();
+/** The unit information window's name entry: true when it took the key (and finished). */
+bool HandleUnitNameEntryKey(int32_t key);
+/** Whether the selected unit's action popup is open (action menu). */
+bool IsUnitActionMenuOpen();
+/** The zoomed minimap window ("2x", panel button 21) is shown; it follows the view. */
+extern uint8_t gMinimapZoom;
+void TrackMinimapZoomWindow(bool zoomed);
+/** The display toggles' buttons show the current toggles. */
+void UpdateViewButtons();

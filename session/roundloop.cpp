@@ -14,10 +14,13 @@
 #include "core/resources.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "session/gameinput.h"
+#include "session/gamestart.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "session/watereffect.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "session/worldload.h"
@@ -318,7 +321,7 @@ void EndGameSession() {
     }
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         gTeamLayers[team].release();
-        gCombatMaps[team].team = -1;
+        gCombatMaps[team].release();
     }
     gCornerHeights.clear();
     ReleaseControlPanel();

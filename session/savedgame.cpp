@@ -18,6 +18,7 @@
 #include "platform/syscalendar.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "session/unitgroups.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "ui/messagelog.h"

@@ -15,7 +15,7 @@ constexpr int32_t kSquareCentre = 32;
 constexpr int kSavedZoom = 0, kSavedTilt = 1, kSavedCentreX = 2, kSavedCentreY = 3;
 }  // namespace
 
-void HandleStartLocationClick(int x, int y) {
+void HandleStartLocationClick(int16_t x, int16_t y) {
     const int team = gTurnTeam;
     if (team < 0 || team >= kPlayerTeamCount) return;
     gStartLocations[team].x = int16_t(x);

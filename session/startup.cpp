@@ -21,6 +21,7 @@
 #include "platform/sysfiles.h"
 #include "platform/sysmsgbox.h"
 #include "platform/systime.h"
+#include "session/mainmenu.h"
 #include "session/placeholders.h"
 #include "session/screenshot.h"
 #include "session/shutdown.h"
@@ -29,6 +30,7 @@
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/placeholders.h"
+#include "world/unitcatalogue.h"
 #include "world/worldmap.h"
 
 std::string gDirPrefixes[kOtherDirPrefixes];
@@ -81,6 +83,9 @@ int openResources() {
 
 int loadClansAndCursors() {
     gClanAttributes.load();
+    // The unit base values every team catalogue is built from (ends the program when the
+    // resource is missing or damaged).
+    LoadBaseUnitValues();
     LoadCursors();
     return 0;
 }

@@ -10,13 +10,17 @@
 #include "core/ticks.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
+#include "session/viewcontrol.h"
+#include "session/unitpanel.h"
 #include "ui/dirtyrects.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
+#include "session/unitorders.h"
 #include "ui/controlpanel.h"
 #include "ui/placeholders.h"
 #include "world/coverage.h"
@@ -128,10 +132,7 @@ void PlayTeamTurn(int team, int mode, bool first) {
     }
     gGameTimer.draw(false);
     if (mode == kPlayGameResume && gSettings.getInt(kSettingGameFileType) == kGameFileTraining) {
-        if (auto* unit = gSelectedUnit.as<UNITINFO>()) {
-            ShowUnitTrainingText(unit);
-            if (unit->orders == 4 || unit->orders == 10 || unit->orders == 26) ShowFactoryExitHint(unit);
-        }
+        if (auto* unit = gSelectedUnit.as<UNITINFO>()) ShowUnitHints(unit);
     }
     if (first) AutoSaveGame();
     if (gTurnTeam == gLocalTeam) gSoundManager.playVoice(kBeginTurnVoice, kBeginTurnVoice, 0);

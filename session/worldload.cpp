@@ -284,15 +284,21 @@ DrawLoadBar::DrawLoadBar(const char*) : Window(kLoadBarPicture) {
     open(false);
     DrawTarget own;
     getDrawTarget(&own);
-    fBar = std::make_unique<LimitedScrollbar>(own, kBarRect, kLoadBarTrackImage, kLoadBarFillImage, kMaximum);
+    // The track picture lies under the bar, which takes it as its background.
+    DrawImageResourceAt(kLoadBarTrackImage, kBarRect.left, kBarRect.top, false, &own);
+    fBar = std::make_unique<LimitedScrollbar>(*this, kBarRect, Rect{}, kLoadBarFillImage, -1, -1, -1, 0, false);
+    fBar->setMaximum(kMaximum);
+    fBar->draw();
     fBar->setPosition(0);
+    fBar->drawThumb();
     if (fLibraryWindow > 0) windowDraw(fLibraryWindow);
 }
 
 DrawLoadBar::~DrawLoadBar() { fBar.reset(); }
 
 void DrawLoadBar::setPercent(int32_t percent) {
-    fBar->setPosition(percent);
+    fBar->setPosition(int16_t(std::clamp<int32_t>(percent, 0, kMaximum)));
+    fBar->drawThumb();
     if (gLoadBarObserver) gLoadBarObserver(fBar->position());
     fMinimapColumns = std::min(fBar->position() * kMinimapSize / kMinimapWholePercent, int32_t(kMinimapSize));
     DrawTarget own;

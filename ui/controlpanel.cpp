@@ -398,13 +398,13 @@ void ControlPanel::createAll() {
     if (isEmpty(strip)) return;
     const PanelWindow& over = windows[kPanelWindowSpyCam];
     const int16_t width = int16_t(strip.right - strip.left + 1);
-    if (over.libraryWindow) {
+    if (over.libraryWindow)
         nameStrip = std::make_unique<Button>(int16_t(0), int16_t(0), width, kNameStripHeight);
-        nameStrip->create(over.libraryWindow);
-    } else {
+    else
         nameStrip = std::make_unique<Button>(int16_t(strip.left), int16_t(strip.top), width, kNameStripHeight);
-        nameStrip->create(strip.window);
-    }
+    // Its release renames the selected unit.
+    nameStrip->setReleaseHandler([](int32_t, int32_t) { StartUnitRename(); }, 0);
+    nameStrip->create(over.libraryWindow ? over.libraryWindow : strip.window);
 }
 
 void ControlPanel::show(bool on) {

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-class SmartArray;
-
 /** Writes a text into a control-panel info field (3 the turn number, 4 the turn time). */
 void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font);
 /** The End Turn toggle of the team shown released or pressed. */
@@ -24,11 +22,21 @@ void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
 
-/** Empties the team's start cargo and gives it the two free starting units (86 and 87 for
- *  clan 9, else 36 and 45) and the clan's free purchases; the team's stored credit becomes 0.
- *  The number of entries (cargo menu). */
-int InitPurchaseList(int team);
-/** A clan-8 team's free purchases appended to the list; how many were appended (cargo menu). */
-int AddStartingPurchases(int team, SmartArray& list);
-/** Runs the purchase menu for the team; true when it was left with Done (cargo menu). */
-bool RunCargoMenu(int team);
+// What the game input calls of the build and transport menus (unit-type selectors and build
+// menus).
+/** Whether a build menu (factory or mobile) is open. */
+bool IsBuildMenuOpen();
+/** The build menu adds its chosen building at the builder's destination to the plan. */
+void AddSelectedToBuildPlan();
+/** A key for the open transport placement menu. */
+void TransportMenuKey(int32_t code);
+/** Units still waiting in the open transport placement menu (0 when none is open). */
+int TransportMenuCargoCount();
+/** The transport placement menu places its selected cargo at the square; the units still
+ *  waiting. */
+int TransportMenuPlaceCargo(int16_t x, int16_t y);
+/** The unit type of the transport placement menu's selected cargo, -1 when none. */
+int32_t TransportMenuSelectedType();
+
+/** Enables the control panel's unit-name button. */
+void EnableUnitNameButton();

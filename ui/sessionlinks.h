@@ -81,3 +81,21 @@ void FindViewEdgeSquare(const Rect& world, int32_t* firstColumn, int32_t* firstR
                         int32_t* lastRow);
 /** Whether the local team's spy-cam slot (0 to 7) holds a camera (game session). */
 bool IsSpyCamSlotInUse(int slot);
+
+/** Asks whether to quit the game (mode 1: from the purchase menu before the game starts);
+ *  true when the player confirmed (game session). */
+bool ConfirmQuitGame(int mode);
+/** Pauses the game for the team (game session). */
+void PauseGame(int team);
+/** The physical memory in bytes (game session: the system's, replaceable in tests). */
+uint64_t GetPhysicalMemorySize();
+/** Stores the player's name (setting player_name) and hands it to the network game when
+ *  one runs (multiplayer). */
+void RMT_SetPlayerName(const char* name);
+class UNITINFO;
+/** Shows the unit's picture, name and rank in the control panel's unit information window,
+ *  then updates its status panel (game session). */
+void ShowUnitInfo(UNITINFO* unit);
+/** The name strip's release: opens the field that renames the selected unit (game
+ *  session). */
+void StartUnitRename();

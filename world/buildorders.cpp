@@ -247,7 +247,7 @@ void PlaceHeldUnit(UNITINFO* holder) {
     }
 
     if (unit->team == gLocalTeam) {
-        gDeferredUiUpdate.unit = unit;
+        gDeferredUiUpdate.soundUnit = unit;
         gDeferredUiUpdate.soundEvent = kSoundGrow;
         gDeferredUiUpdate.soundFlag = 0;
         gDeferredUiUpdate.request(kDeferPlayUnitSound);
@@ -348,7 +348,7 @@ void RevealFinishedBuilding(UNITINFO* building) {
     building->scaler_adjust = kSmallestScale;
     building->parent_unit.release();
     if (building->team == gLocalTeam) {
-        gDeferredUiUpdate.unit = building;
+        gDeferredUiUpdate.soundUnit = building;
         gDeferredUiUpdate.soundEvent = kSoundGrow;
         gDeferredUiUpdate.soundFlag = 0;
         gDeferredUiUpdate.request(kDeferPlayUnitSound);

@@ -125,7 +125,7 @@ int32_t heightStep(int32_t rate) {
 
 void playSelectedSound(UNITINFO* unit, int32_t event) {
     if (!isSelected(unit)) return;
-    gDeferredUiUpdate.unit = unit;
+    gDeferredUiUpdate.soundUnit = unit;
     gDeferredUiUpdate.soundEvent = event;
     gDeferredUiUpdate.soundFlag = 0;
     gDeferredUiUpdate.request(kDeferPlayUnitSound);

@@ -96,7 +96,8 @@ enum DeferredUiFlag : uint32_t {
 /** Screen and sound requests that unit code makes during the game steps. */
 struct DeferredUiUpdate {
     uint32_t flags = 0;           ///< DeferredUiFlag bits
-    SmartPointer unit;            ///< the unit to select or whose sound plays
+    SmartPointer unit;            ///< the unit to select
+    SmartPointer soundUnit;       ///< the unit whose sound plays
     int32_t soundEvent = 0;       ///< the unit sound event
     uint8_t soundFlag = 0;
     int16_t firstVoice = 0;       ///< interface voice id range

@@ -69,7 +69,7 @@ void refreshSelected(UNITINFO* unit) {
     constexpr uint8_t kLoopingSound = 3;
     constexpr int32_t kStopSoundEvent = 5;
     if (unit->sound == kLoopingSound) {
-        gDeferredUiUpdate.unit = unit;
+        gDeferredUiUpdate.soundUnit = unit;
         gDeferredUiUpdate.soundEvent = kStopSoundEvent;
         gDeferredUiUpdate.request(kDeferPlayUnitSound);
     }

@@ -48,7 +48,7 @@ void playLocalSound(UNITINFO* unit, int32_t event) {
 }
 
 void requestSound(UNITINFO* unit, int32_t event) {
-    gDeferredUiUpdate.unit = unit;
+    gDeferredUiUpdate.soundUnit = unit;
     gDeferredUiUpdate.soundEvent = event;
     gDeferredUiUpdate.soundFlag = 0;
     gDeferredUiUpdate.request(kDeferPlayUnitSound);

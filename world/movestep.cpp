@@ -249,7 +249,7 @@ bool movePass(UNITINFO* unit) {
 }  // namespace
 
 void RequestUnitSound(UNITINFO* unit, int32_t event) {
-    gDeferredUiUpdate.unit = unit;
+    gDeferredUiUpdate.soundUnit = unit;
     gDeferredUiUpdate.soundEvent = event;
     gDeferredUiUpdate.soundFlag = 0;
     gDeferredUiUpdate.request(kDeferPlayUnitSound);

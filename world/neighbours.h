@@ -23,8 +23,8 @@ class UNITINFO;
 struct TeamRecord;
 struct UnitRect;
 
-/** Gold cost of raising an attribute of a type by one upgrade step for the team; 0 when
- *  the base value is 0 (user interface). */
+/** Gold cost of raising an attribute of a type by one upgrade step for the team, at least
+ *  1 (user interface). */
 int16_t ComputeUpgradeCost(const TeamRecord& team, int unitType, int attribute);
 /** Empties the six team message logs (user interface). */
 void ClearMessageLog();
@@ -84,7 +84,7 @@ bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution);
 /** Ends the pause that selecting a unit started (game session). */
 void EndSelectionPause();
 /** The carrier or factory lets out the held unit waiting at the square (game session). */
-void ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
+int ReleaseUnitAtSquare(UNITINFO* carrier, int16_t x, int16_t y, int mode);
 /** Plays a unit voice out of the range first..last: the sound manager's playVoice (sound
  *  and movies). */
 void PlayUnitVoice(int32_t first, int32_t last, int32_t flags);
@@ -96,7 +96,8 @@ extern SmartList gBuildMarkers;
  *  type, scaled for computer teams by the opponent setting (user interface). */
 int16_t GetBuildTurns(int32_t unitType, int team);
 /** Adds whole units of material and gold to the complex's storage, never below 0, spread
- *  over the team's storage buildings (user interface). */
+ *  over the team's storage buildings in list order; asks for the panels' refresh (user
+ *  interface). */
 void AddToTeamStores(Complex* complex, int16_t materialUnits, int16_t goldUnits);
 /** Whether building the type at the square adds to the team's mining (computer player). */
 bool IsUsefulMiningSite(int32_t unitType, int team, int x, int y);
@@ -236,8 +237,9 @@ void RMT_SendEmergencyStop(UNITINFO* unit);
 /** Tells the other players that every unit is idle (multiplayer). */
 void RMT_SyncUnitsIdle();
 // Damage, firing and unit removal.
-/** Clears a unit-panel region of the current screen layout (game session). */
-void ClearScreenRegion(int region);
+/** Clears a region of the current screen layout to the colour, the unit panels' windows to
+ *  their saved pictures, and copies it to the screen unless flush is 0 (game session). */
+void ClearScreenRegion(int region, uint16_t colour = 0, int16_t flush = 1);
 /** Closes the build menus (user interface). */
 void CloseBuildMenus();
 /** Whether the game screen is up (game session). */
@@ -323,8 +325,9 @@ void RemoveFlagAtBase(int team);
 void AddFlagAtBase(int team);
 void MarkObjectivesChanged();
 struct UnitType;
-/** Opens the unit status screen of the unit (user interface). */
-void ShowUnitStatusScreen(UNITINFO* unit);
+/** Runs the modal unit status screen of the unit; 0 when it could not open (user
+ *  interface). */
+uint8_t ShowUnitStatusScreen(UNITINFO* unit);
 /** Opens the build menu of a factory or constructor; true when a build was chosen (user
  *  interface). */
 bool OpenBuildMenu(UNITINFO* unit);

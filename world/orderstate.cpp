@@ -189,7 +189,7 @@ void runFireStates(UNITINFO* unit) {
         constexpr int32_t kFireSoundEvent = 11;
         unit->replaceOrders(ORDER_FIRE, STATE_GO);
         if (gSelectedUnit.get() == unit) {
-            gDeferredUiUpdate.unit = unit;
+            gDeferredUiUpdate.soundUnit = unit;
             gDeferredUiUpdate.soundEvent = kFireSoundEvent;
             gDeferredUiUpdate.request(kDeferPlayUnitSound);
         }

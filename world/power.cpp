@@ -85,7 +85,7 @@ bool IsUnitInactive(const UNITINFO* unit) {
 
 void RequestSelectedUnitSound(UNITINFO* unit, int32_t event, uint8_t flag) {
     if (gSelectedUnit.get() != unit) return;
-    gDeferredUiUpdate.unit = unit;
+    gDeferredUiUpdate.soundUnit = unit;
     gDeferredUiUpdate.soundEvent = event;
     gDeferredUiUpdate.soundFlag = flag;
     gDeferredUiUpdate.request(kDeferPlayUnitSound);

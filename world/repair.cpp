@@ -167,7 +167,7 @@ void UNITINFO::startRepair() {
         PlayUnitVoice(kRepairVoice, kRepairVoice, 0);
     }
     if (gSelectedUnit.get() == this) {
-        gDeferredUiUpdate.unit = this;
+        gDeferredUiUpdate.soundUnit = this;
         gDeferredUiUpdate.soundEvent = kRepairSoundEvent;
         gDeferredUiUpdate.soundFlag = 1;
         gDeferredUiUpdate.request(kDeferPlayUnitSound);

@@ -239,7 +239,7 @@ void UNITINFO::haltMovement(bool react, int16_t minimumFireDelay) {
 void UNITINFO::stopMoving(bool react) {
     constexpr int32_t kStopSoundEvent = 1;
     if (gSelectedUnit.get() == this) {
-        gDeferredUiUpdate.unit = this;
+        gDeferredUiUpdate.soundUnit = this;
         gDeferredUiUpdate.soundEvent = kStopSoundEvent;
         gDeferredUiUpdate.request(kDeferRefreshSelectedPanel | kDeferPlayUnitSound);
         if (gSettings.getInt(kSettingAutoSelect) != 0) gDeferredUiUpdate.request(kDeferAdvanceSelection);

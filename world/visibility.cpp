@@ -138,7 +138,7 @@ void UNITINFO::hideFromTeam(int16_t viewer) {
     invalidateUnit(this);
     if (viewer == gLocalTeam) {
         if (gSelectedUnit.get() == this) {
-            gDeferredUiUpdate.unit = this;
+            gDeferredUiUpdate.soundUnit = this;
             gDeferredUiUpdate.soundEvent = 0;
             gDeferredUiUpdate.soundFlag = 0;
             gDeferredUiUpdate.request(kDeferPlayUnitSound);

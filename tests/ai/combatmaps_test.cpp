@@ -11,12 +11,14 @@
 #include "ai/taskmanager.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
+#include "tests/ai/movingkit.h"
 #include "tests/ai/taskkit.h"
 #include "world/building.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/teamlayers.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
@@ -73,30 +75,6 @@ protected:
             }
         }
         return true;
-    }
-    /** The team's grids against a rebuild from every unit's applied footprint. */
-    static testing::AssertionResult gridsMatchARebuild(int team) {
-        CombatMaps rebuilt = gCombatMaps[team];
-        rebuilt.reset(int16_t(team));  // also marks the units' footprints unapplied ...
-        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) {
-            for (ListNode* node = list->head(); node; node = node->nextNode()) {
-                UNITINFO* unit = node->item.as<UNITINFO>();
-                CombatFootprint footprint = ComputeCombatFootprint(unit, unit->combat_footprints[team].square, team);
-                if (footprint.applied) rebuilt.applyFootprint(unit->unit_type, unit->team, footprint, true);
-                unit->combat_footprints[team].applied = footprint.applied;  // ... which stand as they were
-            }
-        }
-        const CombatMaps& live = gCombatMaps[team];
-        for (int x = 0; x < gMapWidth; ++x) {
-            for (int y = 0; y < gMapHeight; ++y) {
-                if (live.surfaceThreatFromSurface.at(x, y).damage != rebuilt.surfaceThreatFromSurface.at(x, y).damage ||
-                    live.antiSurfaceCount.at(x, y) != rebuilt.antiSurfaceCount.at(x, y) ||
-                    live.antiSurfaceCover.at(x, y) != rebuilt.antiSurfaceCover.at(x, y)) {
-                    return testing::AssertionFailure() << "square " << x << "," << y;
-                }
-            }
-        }
-        return testing::AssertionSuccess();
     }
     int32_t fOpponent = 0;
 };
@@ -159,11 +137,11 @@ TEST_F(CombatMapsTest, AddingThenRemovingLeavesEveryGridAtZero) {
     UNITINFO* own = armed(kKitTank, kKitGreen, 3, 3);
     for (UNITINFO* unit : {tank, own}) UpdateCombatFootprint(unit, uint32_t(PackSquare(unit->grid_x, unit->grid_y)), kKitGreen);
     EXPECT_FALSE(allZero(kKitGreen));
-    EXPECT_TRUE(gridsMatchARebuild(kKitGreen));
+    EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
     // Updating again with the same result changes nothing; moving moves the contribution.
     UpdateCombatFootprint(tank, uint32_t(PackSquare(8, 8)), kKitGreen);
     UpdateCombatFootprint(tank, uint32_t(PackSquare(9, 8)), kKitGreen);
-    EXPECT_TRUE(gridsMatchARebuild(kKitGreen));
+    EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
     for (UNITINFO* unit : {tank, own}) RemoveCombatFootprint(unit, kKitGreen);
     EXPECT_TRUE(allZero(kKitGreen));
     RemoveCombatFootprint(tank, kKitGreen);  // not applied: nothing
@@ -210,6 +188,27 @@ TEST_F(CombatMapsTest, ThreatsByDetectionFireArmorAndCover) {
     EXPECT_EQ(maps.getThreat(submarine, 10, 8), kThreatUndetected);
 }
 
+TEST_F(CombatMapsTest, ASpawnInItsNestIsSaferThanAnySquareAndAgentsAloneSeeItElsewhere) {
+    constexpr int32_t kSpawnType = 97;
+    seesAll(kKitRed);
+    std::fill(gTeams[kKitRed].agent_counts.begin(), gTeams[kKitRed].agent_counts.end(), uint8_t(0));
+    UNITINFO* spawn = place(kSpawnType, kKitGreen, 4, 4);
+    spawn->visible_to[kKitRed] = 0;
+    spawn->spotted_by[kKitRed] = 0;
+    MapByteGrid& nest = gTeamLayers[kKitGreen].spawn;
+    nest.allocate(gMapWidth, gMapHeight);
+    nest[4][4] = 1;
+    const CombatMaps& maps = gCombatMaps[kKitGreen];
+    struct Case {
+        int16_t x, y;
+        int16_t threat;
+    } const cases[] = {{4, 4, kThreatInSpawnNest}, {8, 8, kThreatNone}};
+    for (const Case& c : cases) EXPECT_EQ(maps.getThreat(spawn, c.x, c.y), c.threat) << c.x << "," << c.y;
+    std::fill(gTeams[kKitRed].sight_counts.begin(), gTeams[kKitRed].sight_counts.end(), uint8_t(0));
+    EXPECT_EQ(maps.getThreat(spawn, 8, 8), kThreatUndetected) << "unknown, it is seen by agents or by sight";
+    nest.release();
+}
+
 TEST_F(CombatMapsTest, MasksAndDangerFollowTheCaution) {
     UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
     UNITINFO* mover = armed(kKitTank, kKitGreen, 2, 2);
@@ -248,7 +247,7 @@ TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {
     ASSERT_FALSE(allZero(kKitGreen));
     RebuildTeamMaps(false, false);
     EXPECT_FALSE(allZero(kKitGreen));
-    EXPECT_TRUE(gridsMatchARebuild(kKitGreen));
+    EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
 }
 
 }  // namespace

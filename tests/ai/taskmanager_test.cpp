@@ -219,13 +219,8 @@ TEST_F(Manager, TeamTurnEndsAndActivation) {
 }
 
 TEST_F(Manager, RequestsAreListedBesideTheTasks) {
-    struct Request : public TaskObtainUnits {
-        Request() : TaskObtainUnits(kKitGreen, nullptr, 100) {}
-        int16_t getMemoryUse() override { return 0; }
-        char* getStatusText(char* buffer) override { return buffer; }
-        void finish() override { gTaskManager.removeTask(this); }
-    };
-    SmartPointer request(new Request);
+    SmartPointer parent(new ScriptTask("parent", kKitGreen, 100));
+    SmartPointer request(new TaskObtainUnits(parent.as<Task>(), TaskSquare{3, 3}));
     gTaskManager.addTask(request.as<Task>());
     EXPECT_EQ(gTaskManager.tasks.count(), 1);
     EXPECT_EQ(gTaskManager.requests.count(), 1);
@@ -292,11 +287,13 @@ std::string placedWith(UNITINFO* unit) {
 
 struct WishingRequest : public TaskObtainUnits {
     WishingRequest(const std::string& name, int16_t team, int16_t priority, std::vector<int32_t> types)
-        : TaskObtainUnits(team, nullptr, priority), label(name) {
+        : TaskObtainUnits(nullptr, TaskSquare{}), label(name) {
+        this->team = team;
+        this->priority = priority;
         for (int32_t type : types) wishList.append(&type);
     }
-    int16_t getMemoryUse() override { return 0; }
-    char* getStatusText(char* buffer) override { return buffer; }
+    int16_t getPriority() override { return priority; }
+    void endTurn() override {}
     void finish() override { gTaskManager.removeTask(this); }
     void begin() override {
         gTaskLog.push_back(label + " begin");

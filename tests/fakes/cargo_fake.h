@@ -1,6 +1,6 @@
-/** @file cargo_fake.h Test fake of the cargo menu that the game start calls: the starting
- *  list is the two free units (36 and 45), and the purchase menu records its team and
- *  answers what the test sets (Done when unset). */
+/** @file cargo_fake.h Test fake of the purchase menu that the game start calls: it records
+ *  its team, gives an empty start cargo the team's starting list (the real InitPurchaseList)
+ *  and answers what the test sets (Done when unset). */
 #pragma once
 #include <functional>
 #include <vector>

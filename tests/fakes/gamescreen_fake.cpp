@@ -6,42 +6,24 @@
 #include "world/teams.h"
 #include "world/unit.h"
 
-int gFakeHotkeyClears = 0;
 int gFakeDeferredApplies = 0;
 uint32_t gFakeLastDeferredFlags = 0;
 bool gFakeUnitInView = true;
 bool gFakeTurnTimerExpired = false;
 std::vector<const UNITINFO*> gFakeCenteredUnits;
-int gFakeSelectionPauseEnds = 0;
-int gFakeUnitReleases = 0;
-int gFakeActionMenuCloses = 0;
 
 void ResetFakeGameScreen() {
-    gFakeHotkeyClears = 0;
     gFakeDeferredApplies = 0;
     gFakeLastDeferredFlags = 0;
     gFakeUnitInView = true;
     gFakeTurnTimerExpired = false;
     gFakeCenteredUnits.clear();
-    gFakeSelectionPauseEnds = 0;
-    gFakeUnitReleases = 0;
-    gFakeActionMenuCloses = 0;
     gFakeScreenCalls.clear();
 }
 
-void ClearUnitHotkey(SmartList*) { ++gFakeHotkeyClears; }
-bool IsUnitInView(const UNITINFO*) { return gFakeUnitInView; }
 void CenterViewOnUnit(UNITINFO* unit) { gFakeCenteredUnits.push_back(unit); }
 
-void DeferredUiUpdate::apply() {
-    ++gFakeDeferredApplies;
-    gFakeLastDeferredFlags = flags;
-    flags = 0;
-    unit.release();
-}
 
-void EndSelectionPause() { ++gFakeSelectionPauseEnds; }
-void ReleaseUnitAtSquare(UNITINFO*, int16_t, int16_t, int) { ++gFakeUnitReleases; }
 
 std::vector<int> gFakeNewUnitReports;
 int gFakeTurnBudgets = 0;
@@ -52,9 +34,6 @@ void ReportNewUnits(const int16_t* counts) {
     gFakeNewUnitReports.push_back(total);
 }
 void ApportionTurnBudget(int) { ++gFakeTurnBudgets; }
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
-    return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
-}
 
 uint8_t gShowLineOfSight = 0;
 uint8_t gShowAllDeposits = 0;
@@ -67,11 +46,6 @@ void ShowUnitAlert(UNITINFO* unit, int kind) {
     gFakeAlertedUnits.push_back(unit);
     gFakeUnitAlerts.push_back(kind);
 }
-void SelectUnit(UNITINFO* unit) {
-    gFakeSelectedUnits.push_back(unit);
-    gSelectedUnit = unit;
-}
-void ClearScreenRegion(int) {}
 bool IsGameScreenUp() { return false; }
 void ClearPlacementUnit(UNITINFO*) {}
 
@@ -81,15 +55,3 @@ void ClearPlacementUnit(UNITINFO*) {}
 
 std::vector<std::string> gFakeScreenCalls;
 
-void OpenUnitActionMenu(UNITINFO* unit) { gFakeScreenCalls.push_back("open " + std::to_string(unit->id)); }
-void CloseUnitActionMenu(int clearButtons, int clearKeys) {
-    ++gFakeActionMenuCloses;
-    gFakeScreenCalls.push_back("close " + std::to_string(clearButtons) + " " + std::to_string(clearKeys));
-}
-void DisableUnitPanelButton() { gFakeScreenCalls.push_back("panel-off"); }
-void RefreshTurnPanel(UNITINFO* unit) {
-    gFakeScreenCalls.push_back(unit ? "turnpanel " + std::to_string(unit->id) : std::string("turnpanel none"));
-}
-void ResetBuildOrder(UNITINFO* unit) { gFakeScreenCalls.push_back("resetbuild " + std::to_string(unit->id)); }
-void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
-void BeginSelectionPause() { gFakeScreenCalls.push_back("selectpause"); }

@@ -8,7 +8,6 @@
 
 class UNITINFO;
 
-extern int gFakeHotkeyClears;
 /** How often the deferred updates were applied, and their flags at the last time. */
 extern int gFakeDeferredApplies;
 extern uint32_t gFakeLastDeferredFlags;
@@ -21,15 +20,10 @@ extern std::vector<const UNITINFO*> gFakeCenteredUnits;
 /** Zeroes every count (the unit is in view, the turn timer has time left). */
 void ResetFakeGameScreen();
 
-/** Selection pauses ended and units released at squares. */
-extern int gFakeSelectionPauseEnds;
-extern int gFakeUnitReleases;
 
 /** The new-unit reports (total count per call) and the turn budgets apportioned. */
 extern std::vector<int> gFakeNewUnitReports;
 extern int gFakeTurnBudgets;
-/** How often the unit action popup was closed. */
-extern int gFakeActionMenuCloses;
 /** The units the local player was alerted about, and the units selected. */
 extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
@@ -38,9 +32,8 @@ extern std::vector<const UNITINFO*> gFakeSelectedUnits;
 
 #include <string>
 
-/** The action-popup, panel, build-order and tick calls, as short lines ("open <id>",
- *  "close 1 1", "panel-off", "turnpanel <id>", "resetbuild <id>", "autoselect <id>",
- *  "selectpause", "tick"). */
+/** The panel, tick and pause calls, as short lines ("panel-off", "turnpanel <id>",
+ *  "autoselect <id>", "selectpause", "tick"). */
 extern std::vector<std::string> gFakeScreenCalls;
 
 /** How often the game screen's per-square grids were allocated and freed. */

@@ -1,5 +1,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 
+#include "multiplayer/placeholders.h"
+#include "ui/chatmenu.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
 
@@ -103,3 +105,25 @@ void RMT_SendUnitDamage(UNITINFO* unit) {
 }
 
 void RMT_SendUnitUpgraded(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("upgraded " + std::to_string(unit->id)); }
+void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t oldOrders, int32_t oldState,
+                         int moveRemembered, int buildRemembered, int unloadRemembered) {
+    gFakeMultiplayerCalls.push_back("order " + std::to_string(unit->id) + " " + std::to_string(orders) + " " +
+                                    std::to_string(state) + " " + std::to_string(oldOrders) + " " +
+                                    std::to_string(oldState) + " " + std::to_string(moveRemembered) +
+                                    std::to_string(buildRemembered) + std::to_string(unloadRemembered));
+}
+
+// The player's name ("playername <text>", also stored) and a unit's new name ("unitname <id>").
+#include "core/settings.h"
+void RMT_SetPlayerName(const char* name) {
+    gFakeMultiplayerCalls.push_back(std::string("playername ") + name);
+    gSettings.setText(kSettingPlayerName, name);
+}
+void RMT_SendUnitName(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("unitname " + std::to_string(unit->id)); }
+void RMT_SendChat(int sender, int destination, const char* text) {
+    gFakeMultiplayerCalls.push_back("chat " + std::to_string(sender) + " " + std::to_string(destination) + " " + text);
+}
+void RMT_RequestDraw() { gFakeMultiplayerCalls.push_back("draw"); }
+void RMT_LeaveGame(int team, int resign) {
+    gFakeMultiplayerCalls.push_back("leave " + std::to_string(team) + " " + std::to_string(resign));
+}

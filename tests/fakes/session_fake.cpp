@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/fakes/gamescreen_fake.h"
+#include "ui/chatmenu.h"
 #include "ui/drawtarget.h"
 #include "ui/sessionlinks.h"
 #include "world/mapstate.h"
@@ -31,3 +32,12 @@ bool GameTick(int) {
     gFakeScreenCalls.push_back("tick");
     return true;
 }
+
+// The quit question, the pause and the memory size of the interface's menus and dialogs.
+bool gFakeQuitConfirmed = true;
+uint64_t gFakePhysicalMemory = uint64_t(64) << 20;
+void PauseGame(int team) { gFakeSessionCalls.push_back("pausegame " + std::to_string(team)); }
+uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }
+// The unit information window and the rename field, recorded ("unitinfo <id>", "rename").
+#include "world/unit.h"
+void StartUnitRename() { gFakeSessionCalls.push_back("rename"); }

@@ -12,7 +12,6 @@
 
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
-std::function<void()> gFakeGameInput;
 std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
@@ -22,7 +21,6 @@ int gIsHost = 0;
 int32_t gGameNumber = 0;
 int16_t gMissionNumber = 0;
 int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
 uint8_t gFactoryExitPending = 0;
 SmartPointer gFactoryExitUnit;
 
@@ -34,7 +32,6 @@ std::string num(int v) { return std::to_string(v); }
 void ResetFakeSessionParts() {
     gFakePartsCalls.clear();
     gFakeStartGame = nullptr;
-    gFakeGameInput = nullptr;
     gFakeComputerTurnEnd = nullptr;
     gFakeWorldLoaded = false;
     gSavedGameState = 0;
@@ -48,20 +45,11 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void HandleGameInput() {
-    record("input");
-    if (gFakeGameInput) gFakeGameInput();
-}
-void RunMainMenu() {
-    record("mainmenu");
-    throw std::string("main menu");
-}
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
-void DrawUnitInfoPanel(UNITINFO*) { record("unitpanel"); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
 UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
@@ -72,15 +60,11 @@ void ChooseComputerStartFallback(int team) {
     gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
     for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
 }
-void SetMapView(int what, int32_t a, int32_t b, bool) { record("setview " + num(what) + " " + num(a) + " " + num(b)); }
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
-void ShowSquareInfo(int x, int y) { record("squareinfo " + num(x) + " " + num(y)); }
-void ClearWaterEffect() { record("water"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
-void ShowFactoryExitHint(UNITINFO*) { record("factoryhint"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
@@ -93,6 +77,10 @@ void ReleaseControlPanel() { record("releasepanel"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
+void EnableUnitNameButton() { record("namebutton on"); }
+uint8_t gMinimapZoom = 0;
+void TrackMinimapZoomWindow(bool zoomed) { record(zoomed ? "minimapzoom on" : "minimapzoom off"); }
+void UpdateViewButtons() { record("viewbuttons"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
@@ -107,7 +95,6 @@ void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
 void RMT_BeginRankedGame() { record("ranked"); }
 void RMT_ExchangeDebugSave() { record("debugsave"); }
 void RMT_SyncTurnStart() { record("syncturn"); }
-void RMT_LeaveGame(int team, int resign) { record("leave " + num(team) + " " + num(resign)); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
@@ -130,3 +117,22 @@ int RMT_WaitForStartLocations() {
     record("waitstarts");
     return kStartAccepted;
 }
+void OpenPreferences() { record("preferences"); }
+void OpenFilesMenu(int branch) { record("files " + num(branch)); }
+void ShowReportsScreen() { record("reports"); }
+void ShowGameInformation() { record("information"); }
+void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
+void ToggleLockScanRange() { record("lockscan"); }
+void StopSelectedUnit() { record("stopunit"); }
+void CenterMinimapWindow() { record("minimapcentre"); }
+bool HandleUnitNameEntryKey(int32_t) { return false; }
+bool IsUnitActionMenuOpen() { return false; }
+bool IsBuildMenuOpen() { return false; }
+void AddSelectedToBuildPlan() { record("buildplan"); }
+void TransportMenuKey(int32_t code) { record("transportkey " + num(code)); }
+int TransportMenuCargoCount() { return 0; }
+int TransportMenuPlaceCargo(int16_t x, int16_t y) {
+    record("placecargo " + num(x) + " " + num(y));
+    return 0;
+}
+int32_t TransportMenuSelectedType() { return -1; }

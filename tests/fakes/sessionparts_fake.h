@@ -1,6 +1,6 @@
 /** @file sessionparts_fake.h Test fake of what the game session's turn loop, tick and start-up
  *  call of operations other issues build (session/, ui/, ai/ and multiplayer/
- *  placeholders.h): each call is recorded as a short line ("startgame 6", "input",
+ *  placeholders.h): each call is recorded as a short line ("startgame 6" by startgame_fake.cpp,
  *  "computerturn 1", "send 54 0 0", "exitpictures", "briefing 11 0 1", ...), and the game start, the input
  *  handler and the computer players' end-of-turn check run what a test sets. */
 #pragma once
@@ -11,9 +11,9 @@
 
 /** The calls made, in order. */
 extern std::vector<std::string> gFakePartsCalls;
-/** Run by StartGame, HandleGameInput and CheckComputerTurnEnd when set. */
+/** Run by StartGame and CheckComputerTurnEnd when set (HandleGameInput's hook is in
+ *  gameinput_fake.h). */
 extern std::function<void(int mode)> gFakeStartGame;
-extern std::function<void()> gFakeGameInput;
 extern std::function<void()> gFakeComputerTurnEnd;
 /** Whether a world counts as loaded (the view refresh runs). */
 extern bool gFakeWorldLoaded;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window, under a virtual X server of 1024 x 768:
 #  1. the window opens wholly inside the screen, at 640 x 480 (the largest whole multiple
-#     that fits), its first frame read back from the X server is not blank, and Esc sent to
-#     the window ends the program with status 0;
+#     that fits), its first frame read back from the X server is not blank, and E (the main
+#     menu's Exit) sent to the window ends the program with status 0;
 #  2. when the X server goes away under it, the program ends by itself with the status of
 #     a lost display (69) instead of running on.
 # Skipped (status 77) when Xvfb, xwd or xdotool is missing or the server cannot start.
@@ -115,7 +115,7 @@ distinct_pixels() {
 
 start_server || skip "Xvfb could not start: $(tail -3 "$work/xvfb.log" 2>/dev/null)"
 
-# 1. Opens inside the screen, shows a picture, and Esc ends it with status 0: once on the
+# 1. Opens inside the screen, shows a picture, and Exit ends it with status 0: once on the
 #    window's own surface (the software path), once with the renderer SDL picks (on a
 #    virtual server usually GL drawn by the processor).
 check_window_and_esc() {
@@ -140,16 +140,16 @@ check_window_and_esc() {
     [ "$shown" -ge 2 ] || fail "$path: the window's picture stayed blank"
     echo "$path: the first frame read back from the server shows a picture"
     timeout $kWaitSeconds xdotool windowfocus --sync "$window" >/dev/null 2>&1 || fail "$path: the window could not take the focus"
-    # Esc leaves the game; a key then passes each of the two closing pictures.
-    xdotool key Escape
+    # E leaves the main menu; a key then passes each of the two closing pictures.
+    xdotool key e
     sleep 1
     xdotool key Return
     sleep 1
     xdotool key Return
     wait_game
-    [ -n "$status" ] || fail "$path: Esc did not end the program"
-    [ "$status" -eq 0 ] || fail "$path: the program ended with status $status after Esc"
-    echo "$path: Esc ended the program with status 0"
+    [ -n "$status" ] || fail "$path: Exit did not end the program"
+    [ "$status" -eq 0 ] || fail "$path: the program ended with status $status after Exit"
+    echo "$path: Exit ended the program with status 0"
 }
 check_window_and_esc "window surface" SDL_RENDER_DRIVER=software
 # The GL driver that SDL loads for a renderer is unloaded again before the sanitizer's leak

@@ -1,4 +1,4 @@
-// The load bar's window: the bar filled in proportion and the minimap uncovered from the
+// The load bar's window: the bar filled in proportion (clamped to 0-100) and the minimap uncovered from the
 // left, whole from 75 %.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ protected:
         const int number = resources.addPalette(palette);
         resources.addPicture(kResourceNameTable[kLoadBarPicture], 0, 0, 160, 190, palette, Bytes(160 * 190, kWindowIndex));
         resources.addImage(kResourceNameTable[kLoadBarTrackImage], 130, 20, 0, 0, number, Bytes(130 * 20, kTrackIndex));
-        resources.addImage(kResourceNameTable[kLoadBarFillImage], 130, 20, 0, 0, number, Bytes(130 * 20, kFillIndex));
+        Bytes fill(130 * 20, kFillIndex);
+        fill[0] = 0;  // the colour key
+        resources.addImage(kResourceNameTable[kLoadBarFillImage], 130, 20, 0, 0, number, fill);
         const Bytes bytes = resources.build();
         scratch->write(kMainResourceFile, std::string(bytes.begin(), bytes.end()));
         ASSERT_EQ(InitResources(), kResourceOk);
@@ -58,7 +60,7 @@ TEST_F(LoadBar, FillsTheBarAndUncoversTheMinimap) {
     EXPECT_EQ(at(bar, 15, 160), track);
     for (const Step& step : kSteps) {
         bar.setPercent(step.percent);
-        EXPECT_EQ(bar.bar()->filledWidth(), step.filled) << step.percent;
+        EXPECT_EQ(bar.bar()->fillLength(), step.filled) << step.percent;
         EXPECT_EQ(bar.minimapColumns(), step.columns) << step.percent;
         for (int x = 0; x < 130; ++x) ASSERT_EQ(at(bar, 15 + x, 165), x < step.filled ? fill : track) << step.percent << " " << x;
         for (int c = 0; c < kMinimapSize; ++c) {

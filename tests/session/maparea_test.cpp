@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/colortables.h"
+#include "session/mapterrain.h"
 #include "tests/session/mapkit.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
@@ -123,3 +125,123 @@ TEST_F(MapAreaOrder, LayerTable) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The selection frame: corner brackets, thin or three blinking rings, clipped.
+
+class SelectionFramePixels : public ::testing::Test {
+protected:
+    static constexpr int kW = 16, kH = 12;
+    Pixel pixels[kW * kH] = {};
+    uint16_t white = 0, black = 0;
+    Pixel blink = 0;
+    void SetUp() override {
+        white = gColorWhite, black = gColorBlack, blink = gSelectionBlinkColor;
+        gColorWhite = 0x7FFF, gColorBlack = 0x0001, gSelectionBlinkColor = 0x0222;
+    }
+    void TearDown() override { gColorWhite = white, gColorBlack = black, gSelectionBlinkColor = blink; }
+    /** The buffer as rows of W (white), B (black), K (blink colour) and dots. */
+    std::string picture() const {
+        std::string out;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const Pixel p = pixels[y * kW + x];
+                out += p == 0 ? '.' : p == gColorWhite ? 'W' : p == gColorBlack ? 'B' : p == gSelectionBlinkColor ? 'K' : '?';
+            }
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+TEST_F(SelectionFramePixels, AThinFrameIsFourWhiteCorners) {
+    DrawSelectionFrame(pixels, kW, Rect{1, 1, 13, 9}, Rect{0, 0, kW, kH}, 0);
+    EXPECT_EQ(picture(),
+              "................\n"
+              ".WWW.......WWW..\n"
+              ".W...........W..\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              ".W...........W..\n"
+              ".WWW.......WWW..\n"
+              "................\n"
+              "................\n");
+}
+
+TEST_F(SelectionFramePixels, AThickFrameAlternatesItsRingsAndShortensTheirArms) {
+    DrawSelectionFrame(pixels, kW, Rect{0, 0, 15, 11}, Rect{0, 0, kW, kH}, 1);
+    EXPECT_EQ(picture(),
+              "KKKK........KKKK\n"
+              "KWWW........WWWK\n"
+              "KWBB........BBWK\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "KWBB........BBWK\n"
+              "KWWW........WWWK\n"
+              "KKKK........KKKK\n");
+}
+
+TEST_F(SelectionFramePixels, AFrameAcrossTheBufferEdgeDrawsOnlyWhatLiesInside) {
+    // The left and top lines lie outside and are not drawn; the arms reaching in are cut.
+    DrawSelectionFrame(pixels, kW, Rect{-1, -1, 11, 7}, Rect{0, 0, kW, kH}, 0);
+    EXPECT_EQ(picture(),
+              "...........W....\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "...........W....\n"
+              "WW.......WWW....\n"
+              "................\n"
+              "................\n"
+              "................\n"
+              "................\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// A changed square: the squares around it, cut at the map's edges, are redrawn.
+
+class SquareInvalidation : public MapKit {
+protected:
+    void SetUp() override {
+        MapKit::SetUp();
+        setMainView(4, 0, kSide * 32, kSide * 32);
+        gSquareRedrawRects.clear();
+        gBordersDirty = 0;
+    }
+};
+
+TEST_F(SquareInvalidation, TheFourCornersRedrawTheirSquaresInsideTheMap) {
+    constexpr int32_t s = 64, end = MapKit::kSide * s;
+    const struct {
+        int16_t x, y;
+        Rect queued;
+    } cases[] = {
+        {0, 0, {0, 0, 2 * s, 2 * s}},
+        {kSide - 1, 0, {end - 2 * s, 0, end, 2 * s}},
+        {0, kSide - 1, {0, end - 2 * s, 2 * s, end}},
+        {kSide - 1, kSide - 1, {end - 2 * s, end - 2 * s, end, end}},
+        {3, 4, {2 * s, 3 * s, 5 * s, 6 * s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        gSquareRedrawRects.clear();
+        gBordersDirty = 0;
+        InvalidateMapSquare(uint32_t(c.y) << 16 | uint16_t(c.x));
+        ASSERT_EQ(gSquareRedrawRects.count(), 1);
+        const Rect& r = gSquareRedrawRects[0];
+        EXPECT_EQ(r.left, c.queued.left);
+        EXPECT_EQ(r.top, c.queued.top);
+        EXPECT_EQ(r.right, c.queued.right);
+        EXPECT_EQ(r.bottom, c.queued.bottom);
+        EXPECT_EQ(gBordersDirty, 1);
+    }
+}

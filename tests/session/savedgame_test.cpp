@@ -17,6 +17,7 @@
 #include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
+#include "session/unitgroups.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
 #include "platform/sysmsgbox.h"

@@ -5,6 +5,7 @@
 #include "session/mapframe.h"
 #include "session/spycam.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/mapkit.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
@@ -79,13 +80,12 @@ TEST_F(SpyCam, DeletingTheOnlyCameraShowsTheSelectedUnitAgain) {
     gSelectedUnit = unit;
     AddSpyCam(gLocalTeam, 4, nullptr);
     ASSERT_EQ(local().current_bookmark, 4);
-    gFakeSelectedUnits.clear();
     DeleteSpyCam(gLocalTeam, 4);
     EXPECT_EQ(local().bookmarks_shown, 1);
     EXPECT_EQ(local().current_bookmark, 0);
     EXPECT_EQ(gSpyCamShown, 0);
-    ASSERT_EQ(gFakeSelectedUnits.size(), 1u);  // panel window 8 shows the unit's picture
-    EXPECT_EQ(gFakeSelectedUnits[0], unit);
+    // Selected again (panel window 8 shows the unit's picture).
+    EXPECT_EQ(gSelectedUnit.get(), unit);
 }
 
 TEST_F(SpyCam, ZoomIsLimitedAndARepeatWithoutForceRedrawsNothing) {

@@ -12,6 +12,7 @@
 #include "session/roundloop.h"
 #include "session/teamturn.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/gameinput_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "platform/sysmsgbox.h"
 #include "tests/session/turnkit.h"

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/gameinput_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 void TurnKit::SetUp() {
@@ -33,6 +34,7 @@ void TurnKit::SetUp() {
 
 void TurnKit::TearDown() {
     ResetFakeSessionParts();
+    gFakeGameInput = nullptr;
     SessionKit::TearDown();
 }
 

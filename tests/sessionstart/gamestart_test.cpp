@@ -21,6 +21,7 @@
 #include "session/placeholders.h"
 #include "tests/fakes/cargo_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/gameinput_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/turnkit.h"
 #include "tests/world/messagekit.h"

@@ -19,6 +19,7 @@
 #include "platform/sysmsgbox.h"
 #include "platform/syssync.h"
 #include "tests/fakes/session_fake.h"
+#include "tests/support/scratch.h"
 #include "tests/ui/screenfixture.h"
 #include "ui/gamescreen.h"
 #include "ui/messagebox.h"
@@ -318,7 +319,9 @@ protected:
     }
     void TearDown() override { ClearMessageLog(); }
     static std::string saved() {
-        const std::string path = ::testing::TempDir() + "messagelog.sav";
+        // A folder of this process's own: the cases run in parallel processes.
+        const ScratchDir scratch;
+        const std::string path = scratch.path() + "/messagelog.sav";
         BinaryObjectWriter writer;
         EXPECT_TRUE(writer.open(path.c_str()));
         SaveMessageLog(writer);

@@ -31,6 +31,12 @@ std::vector<uint8_t> testFont() {
 
 }  // namespace
 
+std::string SolidPicture(int w, int h, char index) {
+    std::string rows;
+    for (int y = 0; y < h; ++y) rows += (y ? "\n" : "") + std::string(size_t(w), index);
+    return rows;
+}
+
 void UiTest::SetUp() {
     LibraryTest::SetUp();
     const std::vector<uint8_t> font = testFont();

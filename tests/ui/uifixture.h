@@ -26,6 +26,9 @@ constexpr int kPictureC = 1702;
 constexpr int kPictureD = 1703;
 constexpr int kPictureE = 1704;
 
+/** A picture text of w x h pixels of one index character. */
+std::string SolidPicture(int w, int h, char index);
+
 class UiTest : public LibraryTest {
 protected:
     void SetUp() override;

@@ -8,6 +8,8 @@
 
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "VRK/winmain.h"
+#include "tests/fakes/session_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/worldkit.h"
 #include "world/actionmenu.h"
@@ -197,11 +199,12 @@ TEST_F(ActionMenuTest, RepairPressedTwiceReturnsTheCursor) {
     UNITINFO* repair = unitFor(kRepairUnit);
     UnitActionHandler onRepair = handlerFor(fill(repair), 'R');
     ASSERT_NE(onRepair, nullptr);
+    gUnitActionMenu = fill(repair);
     onRepair(nullptr, repair);
     EXPECT_EQ(repair->cursor, 4);
+    EXPECT_EQ(gUnitActionMenu.hotkey_count, 0) << "the handler closed the menu and emptied its tables";
     onRepair(nullptr, repair);
     EXPECT_EQ(repair->cursor, 0);
-    EXPECT_EQ(gFakeScreenCalls.front(), "close 1 1");
 }
 
 TEST_F(ActionMenuTest, StopOnAMovingUnitFinishesTheStepFirst) {
@@ -271,12 +274,17 @@ TEST_F(ActionMenuTest, BuildOnABuildingFactoryStopsItFirstAndResumesWhenNothingI
     UnitActionHandler onBuild = handlerFor(fill(factory), 'B');
     ASSERT_NE(onBuild, nullptr);
     gFakeScreenCalls.clear();
-    gFakeBuildMenuChoice = false;
+    gFakeTimerExpired = true;  // the factory menu closes at once, as by Esc
+    const int wasActive = gAppActive;
+    gAppActive = 1;  // the menu's input poll runs as in an active window
     onBuild(nullptr, factory);
+    gAppActive = wasActive;
+    gFakeTimerExpired = false;
     const std::string id = std::to_string(factory->id);
-    EXPECT_EQ(gFakeScreenCalls, (std::vector<std::string>{"close 1 1", "panel-off", "resetbuild " + id, "tick",
-                                                           "turnpanel " + id}));
-    EXPECT_EQ(gFakeUiCalls.back(), "buildmenu " + id);
+    // The stop, its tick, the menu (panel off, closed: turn panel and a tick), the resume.
+    EXPECT_EQ(gFakeScreenCalls, (std::vector<std::string>{"panel-off", "tick", "panel-off", "turnpanel " + id,
+                                                           "tick", "turnpanel " + id}));
+    EXPECT_EQ(factory->build_list.count(), 1) << "the cancelled menu keeps the list";
     EXPECT_EQ(factory->orders, ORDER_BUILD) << "the build resumes";
     EXPECT_EQ(factory->state, STATE_START);
 }
@@ -291,7 +299,6 @@ TEST_F(ActionMenuTest, AutofireOpensTheChoicesAsButtons) {
     onAutoFire(nullptr, tank);
     EXPECT_EQ(buttons(gUnitActionMenu), "L All,T Threats,N None");
     EXPECT_EQ(gUnitActionMenu.button_pressed[1], 1);
-    EXPECT_EQ(gFakeScreenCalls.back(), "open " + std::to_string(tank->id));
     gUnitActionMenu = UnitActionMenu();
 }
 

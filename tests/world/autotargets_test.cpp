@@ -2,6 +2,7 @@
 
 #include "ai/planner.h"
 
+#include "world/actionmenu.h"
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/reactionkit.h"
@@ -158,8 +159,9 @@ TEST_F(AutoTarget, ChoosingAFireSettingLooksOut) {
     UNITINFO* enemy = armed(kKitTank, kKitGreen, 6, 4);
     ChooseAutoFire(looker, kAutoFireNone);
     EXPECT_EQ(looker->orders, ORDER_AWAIT);
+    gUnitActionMenu.hotkey_count = 1;
     ChooseAutoFire(looker, kAutoFireThreats);
-    EXPECT_EQ(gFakeActionMenuCloses, 2);
+    EXPECT_EQ(gUnitActionMenu.hotkey_count, 0) << "the choice closed the menu and its keys";
     EXPECT_EQ(looker->orders, ORDER_FIRE);
     EXPECT_EQ(looker->fire_target.get(), enemy);
 }

@@ -12,9 +12,6 @@ void CarrierKit::SetUp() {
     gGameSpeed = 40;
     gSelectedUnit.release();
     ClearShownMessages();
-    gFakeCargoMenuOpen = false;
-    gFakeCargoMenuRefreshes = 0;
-    gFakeCargoMenuOpens = 0;
     gSoundManager.stopAll();
 }
 

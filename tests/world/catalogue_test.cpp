@@ -10,6 +10,7 @@
 #include "tests/fakes/ui_fake.h"
 #include "tests/support/scratch.h"
 #include "tests/world/world_fixture.h"
+#include "world/neighbours.h"
 
 namespace {
 
@@ -178,12 +179,9 @@ TEST_F(WorldTest, AnUpgradeChangesOnlyTheTeamsCurrentValues) {
     SmartPointer oldTank = CreateUnit(38, 1, 1, 1, 0, 0, false);
     green.upgrade_targets[38][kAttributeArmor] = 100;
     green.research[kAttributeArmor].level = 9;  // cap at twice the base value
-    gFakeUpgradeCost = [](const TeamRecord&, int type, int attribute) -> int16_t {
-        return type == 38 && attribute == kAttributeArmor ? 5 : 1000;
-    };
-    catalogue.gold = 7;
+    const int16_t cost = ComputeUpgradeCost(green, 38, kAttributeArmor);
+    catalogue.gold = int16_t(cost + 2);  // too little for the next, dearer step
     ApplyTeamUpgrade(1, 1280);
-    gFakeUpgradeCost = nullptr;
 
     UnitValues* current = catalogue.currentValues(38);
     EXPECT_NE(current, base);
@@ -191,7 +189,7 @@ TEST_F(WorldTest, AnUpgradeChangesOnlyTheTeamsCurrentValues) {
     EXPECT_EQ(current->hits, base->hits);
     EXPECT_EQ(catalogue.baseValues(38), base);
     EXPECT_EQ(catalogue.gold, 2);
-    EXPECT_EQ(green.gold_spent, 5);
+    EXPECT_EQ(green.gold_spent, cost);
     // Units built before keep their values; new ones take the upgraded ones.
     EXPECT_EQ(oldTank.as<UNITINFO>()->base_values.get(), base);
     EXPECT_EQ(CreateUnit(38, 1, 2, 2, 0, 0, false).as<UNITINFO>()->armor, current->armor);

@@ -29,6 +29,7 @@ void EconomyKit::TearDown() {
     ResetMineralDeposits();
     gBuildMarkers.clear();
     gDeferredUiUpdate.unit.release();
+    gDeferredUiUpdate.soundUnit.release();
     gPlayMode = kPlayTurnBased;
     WorldKit::TearDown();
 }

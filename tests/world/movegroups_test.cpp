@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/fakes/unitgroups_fake.h"
 #include "tests/world/movekit.h"
 #include "world/movegroups.h"
 #include "world/unit.h"

@@ -8,7 +8,9 @@
 
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
+#include "tools/gamedata/menuart.h"
 #include "tools/gamedata/panelart.h"
+#include "tools/gamedata/purchaseart.h"
 #include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
 
@@ -400,6 +402,8 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addAnimationData(w);
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
+    gamedataAddMenuArt(w, palette);
+    gamedataAddPurchaseArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);

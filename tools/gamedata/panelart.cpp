@@ -1,9 +1,12 @@
 #include "tools/gamedata/panelart.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 
 #include "core/resourceids.h"
+#include "tools/gamedata/artpicture.h"
 #include "ui/controlpanel.h"
 #include "ui/layouttable.h"
 #include "ui/messagebox.h"
@@ -11,8 +14,7 @@
 namespace {
 
 // Palette indices of the game's palette (a 6 x 6 x 6 colour cube, red major, then greys).
-constexpr int kCubeSide = 6;
-constexpr uint8_t cube(int r, int g, int b) { return uint8_t((r * kCubeSide + g) * kCubeSide + b); }
+constexpr uint8_t cube(int r, int g, int b) { return ArtCube(r, g, b); }
 constexpr uint8_t kClear = 0;  // transparent in images; black in pictures
 constexpr uint8_t kInk = 216;
 constexpr uint8_t kMetal = cube(2, 2, 2);
@@ -28,37 +30,6 @@ constexpr uint8_t kKnob = cube(5, 5, 4);
 
 constexpr int kScreenW = 640, kScreenH = 480;
 constexpr int kPalette = 0;
-
-struct Picture {
-    int w, h;
-    Bytes px;
-    Picture(int width, int height, uint8_t fill) : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
-    void set(int x, int y, uint8_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * size_t(w) + size_t(x)] = c;
-    }
-    void fill(int x, int y, int rw, int rh, uint8_t c) {
-        for (int j = y; j < y + rh; ++j)
-            for (int i = x; i < x + rw; ++i) set(i, j, c);
-    }
-    /** A bevel: light on the top and left, dark on the bottom and right (swapped when
-     *  sunken), width pixels thick. */
-    void bevel(int x, int y, int rw, int rh, int width, uint8_t light, uint8_t dark, bool sunken) {
-        const uint8_t a = sunken ? dark : light, b = sunken ? light : dark;
-        for (int k = 0; k < width; ++k) {
-            for (int i = x + k; i < x + rw - k; ++i) set(i, y + k, a), set(i, y + rh - 1 - k, b);
-            for (int j = y + k; j < y + rh - k; ++j) set(x + k, j, a), set(x + rw - 1 - k, j, b);
-        }
-    }
-    /** Filled ellipse inside the rectangle. */
-    void ellipse(int x, int y, int rw, int rh, uint8_t c) {
-        const double cx = x + rw / 2.0, cy = y + rh / 2.0, rx = rw / 2.0, ry = rh / 2.0;
-        for (int j = y; j < y + rh; ++j)
-            for (int i = x; i < x + rw; ++i) {
-                const double dx = (i + 0.5 - cx) / rx, dy = (j + 0.5 - cy) / ry;
-                if (dx * dx + dy * dy <= 1.0) set(i, j, c);
-            }
-    }
-};
 
 const std::string& nameOf(int id) {
     static const std::string none;
@@ -132,6 +103,38 @@ void addDialogs(ResourceFileWriter& w, const Bytes& palette) {
     greyDown.set(0, 0, kClear);
     image(w, kPageUpButtonDisabled, arrow(greyUp, true, kMetalDark));
     image(w, kPageDownButtonDisabled, arrow(greyDown, false, kMetalDark));
+}
+
+// --- The chat menu ------------------------------------------------------------------------
+
+constexpr int kChatW = 432, kChatH = 170;
+constexpr int kChatButtonW = 90, kChatButtonH = 22;
+constexpr int kChatToggleW = 40, kChatToggleH = 24;
+constexpr uint8_t kLamp = cube(1, 5, 1);
+
+void addChatMenu(ResourceFileWriter& w, const Bytes& palette) {
+    Picture menu(kChatW, kChatH, kMetal);
+    menu.bevel(0, 0, kChatW, kChatH, 3, kMetalLight, kMetalDark, false);
+    // The entry line's seat and the seats of the six team names beside their toggles.
+    menu.fill(14, 109, 399, 20, kInk);
+    menu.bevel(13, 108, 401, 22, 1, kMetalLight, kMetalDark, true);
+    for (int team = 0; team < 6; ++team) {
+        const int x = team % 2 == 0 ? 59 : 266, y = 22 + 29 * (team / 2);
+        menu.fill(x, y, 128, 12, kMetalDark);
+        menu.bevel(x - 1, y - 1, 130, 14, 1, kMetalLight, kMetalDark, true);
+    }
+    w.addPicture(nameOf(3355), 0, 0, kChatW, kChatH, palette, menu.px);
+    // The team toggles (1210 to 1221): a dark lamp when up, a lit one when down.
+    for (int id = 1210; id <= 1220; id += 2) {
+        Picture up = face(kChatToggleW, kChatToggleH, false), down = face(kChatToggleW, kChatToggleH, true);
+        up.ellipse(14, 6, 12, 12, kMetalDark);
+        down.ellipse(14, 7, 12, 12, kLamp);
+        image(w, id, up);
+        image(w, id + 1, down);
+    }
+    // Cancel, Resign, Draw and Send (1222 to 1229): the game draws their captions.
+    std::map<int, bool> done;
+    for (int id = 1222; id <= 1228; id += 2) buttonPair(w, id, kChatButtonW, kChatButtonH, done);
 }
 
 // --- The control panel ----------------------------------------------------------------------
@@ -235,13 +238,98 @@ void addWaterMasks(ResourceFileWriter& w, const Bytes& palette) {
     }
 }
 
+// --- The unit menus ------------------------------------------------------------------------
+
+/** An arrow (up or down) centred on a picture, its rows widening away from the tip. */
+Picture withArrow(Picture p, bool up, uint8_t colour) {
+    const int rows = std::max(2, std::min(p.w, p.h) / 3);
+    const int top = (p.h - rows) / 2;
+    for (int row = 0; row < rows; ++row) p.fill(p.w / 2 - row, up ? top + row : top + rows - 1 - row, 2 * row + 1, 1, colour);
+    return p;
+}
+
+/** Up, down and disabled pictures of an arrow button. */
+void arrowButton(ResourceFileWriter& w, int upId, int downId, int disabledId, int width, int height, bool up) {
+    image(w, upId, withArrow(face(width, height, false), up, kInk));
+    image(w, downId, withArrow(face(width, height, true), up, kInk));
+    Picture grey(width, height, kMetal);
+    grey.set(0, 0, kClear);
+    if (disabledId >= 0) image(w, disabledId, withArrow(grey, up, kMetalDark));
+}
+
+/** A menu background with a sunken field for each rectangle. */
+void menuBackground(ResourceFileWriter& w, const Bytes& palette, int id, int width, int height,
+                    std::initializer_list<std::array<int, 4>> fields, uint8_t fill) {
+    Picture p(width, height, fill);
+    p.bevel(0, 0, width, height, 2, kMetalLight, kMetalDark, false);
+    for (const auto& f : fields) p.bevel(f[0] - 1, f[1] - 1, f[2] - f[0] + 2, f[3] - f[1] + 2, 1, kMetalLight, kMetalDark, true);
+    w.addPicture(nameOf(id), 0, 0, width, height, palette, p.px);
+}
+
+/** A small icon: a filled block in a colour, its first pixel the key. */
+void statIcon(ResourceFileWriter& w, int id, int width, int height, uint8_t colour, bool hollow) {
+    Picture p(width, height, kClear);
+    if (hollow)
+        p.bevel(0, 0, width, height, 1, colour, colour, false);
+    else
+        p.fill(0, 1, width - 1, height - 1, colour);
+    p.set(0, 0, kClear);
+    image(w, id, p);
+}
+
+void addUnitMenus(ResourceFileWriter& w, const Bytes& palette) {
+    std::map<int, bool> done;
+    // The side menus (build and placement) in the panel's two looks.
+    constexpr int kSideW = 120, kSideH = 362;
+    menuBackground(w, palette, 3347, kSideW, kSideH, {{10, 8, 109, 328}}, kMetal);
+    menuBackground(w, palette, 3348, kSideW, kSideH, {{10, 8, 109, 328}}, cube(1, 2, 2));
+    arrowButton(w, 1433, 1434, 1435, 18, 18, true);
+    arrowButton(w, 1436, 1437, 1438, 18, 18, false);
+    arrowButton(w, 1441, 1442, 1443, 18, 18, true);
+    arrowButton(w, 1444, 1445, 1446, 18, 18, false);
+    buttonPair(w, 1439, 50, 20, done);
+    buttonPair(w, 1447, 50, 20, done);
+    // The Factory Menu: the picture area, the values panel, the plan and the list.
+    menuBackground(w, palette, 3420, kScreenW, kScreenH,
+                   {{11, 15, 311, 240}, {14, 293, 226, 463}, {337, 65, 452, 238}, {480, 75, 605, 389},
+                    {346, 340, 381, 352}, {404, 340, 452, 352}, {346, 370, 381, 382}, {404, 370, 452, 382},
+                    {346, 401, 381, 413}, {404, 401, 452, 413}},
+                   kMetal);
+    arrowButton(w, 937, 938, 945, 18, 18, true);
+    arrowButton(w, 939, 940, 947, 18, 18, false);
+    arrowButton(w, 933, 934, -1, 18, 18, true);
+    arrowButton(w, 935, 936, -1, 18, 18, false);
+    const struct {
+        int id, width, height;
+    } buttons[] = {{951, 20, 18}, {949, 20, 18}, {931, 80, 22}, {929, 80, 22}, {919, 80, 26},
+                   {921, 80, 26}, {923, 80, 26}, {925, 60, 22},  {927, 120, 30}};
+    for (const auto& b : buttons) buttonPair(w, b.id, b.width, b.height, done);
+    // The unit action menu's buttons.
+    buttonPair(w, 729, 90, 16, done);
+    // The Unit Status Screen and its Done button.
+    menuBackground(w, palette, 3424, kScreenW, kScreenH, {{10, 17, 310, 257}, {15, 295, 348, 470}, {395, 90, 620, 418}},
+                   kMetal);
+    buttonPair(w, 1046, 80, 22, done);
+    // The values panels' icons: the type panel's (rows of 19) and the unit panel's (rows of 9).
+    const uint8_t colours[] = {cube(5, 1, 1), cube(5, 3, 1), cube(5, 5, 1), cube(3, 5, 1), cube(1, 5, 1),
+                               cube(1, 5, 4), cube(1, 3, 5), cube(3, 1, 5), cube(5, 1, 4), cube(4, 4, 4),
+                               cube(5, 5, 5), cube(2, 4, 2), cube(4, 2, 0)};
+    for (int id = 1671; id <= 1683; ++id) statIcon(w, id, 6, 10, colours[id - 1671], id == 1677);
+    for (int id = 1718; id <= 1721; ++id) statIcon(w, id, 4, 7, colours[id - 1718], id == 1721);
+    // The status arrows beside the unit panel's rows.
+    arrowButton(w, 1534, 1535, 1536, 12, 9, true);
+    arrowButton(w, 1537, 1538, 1539, 12, 9, false);
+}
+
 }  // namespace
 
 void gamedataAddPanelArt(ResourceFileWriter& w, const Bytes& palette) {
     addDialogs(w, palette);
+    addChatMenu(w, palette);
     addPanelPictures(w, palette);
     addPanelButtons(w);
     addDecorations(w);
     addKnobs(w);
     addWaterMasks(w, palette);
+    addUnitMenus(w, palette);
 }

@@ -1,8 +1,10 @@
 /** @file panelart.h The interface pictures of the default data set: the dialog frame and
- *  its button frames and buttons, the control panel's pictures for the seven screen layouts
+ *  its button frames and buttons, the chat menu with its team toggles and buttons, the
+ *  control panel's pictures for the seven screen layouts
  *  (drawn to the layout table the game reads), the game-screen background, the panel's
  *  button pairs sized to their regions, the team-slot buttons, the decorations, the slider
- *  knobs and the menu screens' water masks. No text on any face: the game draws captions.
+ *  knobs, the menu screens' water masks, and the unit menus (the side menus, the
+ *  Factory Menu, the action buttons, the Unit Status Screen, the values icons and arrows). No text on any face: the game draws captions.
  *  Deterministic; used by the data-set generator. */
 #pragma once
 #include "tools/resourcewriter/resourcewriter.h"

@@ -73,5 +73,6 @@ void gamedataAddWorldResources(ResourceFileWriter& w, const Bytes& palette) {
     w.addImage(kResourceNameTable[kLoadBarTrack], track.w, track.h, 0, 0, 0, track.px);
     Picture fill(kLoadBarImageWidth, kLoadBarImageHeight, kYellow);
     fill.bevel(0, 0, kLoadBarImageWidth, kLoadBarImageHeight, cube(5, 5, 3), kOrange);
+    fill.px[0] = 0;  // the colour key: only the corner is left out of the fill
     w.addImage(kResourceNameTable[kLoadBarFill], fill.w, fill.h, 0, 0, 0, fill.px);
 }

@@ -1,0 +1,34 @@
+/** @file createtasks.h The production tasks (unit production, structure construction and the
+ *  alien spawn): what unit requests read of them and how they are made. TaskCreate is the
+ *  base the three share: the unit type it produces, the square it produces for, and whether
+ *  the production has started. The production classes are not part of this build yet: their
+ *  creation points make nothing. Called by unit requests and the task manager. Main thread
+ *  only. */
+#pragma once
+#include <cstdint>
+
+#include "ai/task.h"
+
+/** Base of the production tasks (types 8 unit, 9 structure, 10 spawn). */
+class TaskCreate : public Task {
+public:
+    /** Of the parent's team and priority; a request as parent lists it as a creator. */
+    TaskCreate(int32_t producedType, Task* parent, TaskSquare site);
+    ~TaskCreate() override = default;
+
+    /** Whether the production is under way (the builder works on it). */
+    virtual bool isStarted();
+
+    /** The unit type produced. */
+    int32_t unitType = -1;
+    /** Where the unit is wanted. */
+    TaskSquare site;
+};
+
+/** The production task a task of type 8, 9 or 10 is, or null for any other task. */
+TaskCreate* AsCreateTask(Task* task);
+/** Makes a unit production of the type for the request at the site and adds it to the task
+ *  manager; the task, or null when none was made. */
+Task* NewCreateUnitTask(int32_t unitType, Task* request, TaskSquare site);
+/** Makes the alien spawn's creation for the request and adds it; the task, or null. */
+Task* NewCreateSpawnTask(Task* request, TaskSquare site);

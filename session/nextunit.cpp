@@ -1,0 +1,23 @@
+// The next or previous unit of the local team that can still act, in a file of its own so
+// that the game input's tests can take a recorder of it with the rest of the selection real.
+#include "session/selection.h"
+#include "session/viewcontrol.h"
+#include "world/gamestate.h"
+#include "world/neighbours.h"
+#include "world/unit.h"
+#include "world/unitfinders.h"
+#include "world/unitlists.h"
+
+void SelectNextUnit(int direction) {
+    InvalidateMapView();
+    UNITINFO* next = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), direction == 1);
+    if (!next) next = FindTeamMiningStation(gLocalTeam);
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
+        if (!next) next = FindActiveTeamUnitInList(gLocalTeam, *list);
+    if (!next) {
+        SelectUnit(nullptr);
+        return;
+    }
+    if (!IsUnitInView(next)) SetMapView(kViewCentre, next->x, next->y, true);
+    SelectUnit(next);
+}

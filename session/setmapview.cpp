@@ -1,0 +1,91 @@
+// Moving and zooming the main map view. A file of its own: the game input's tests record
+// the view requests instead.
+#include "session/viewcontrol.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/settings.h"
+#include "media/soundmanager.h"
+#include "session/mapframe.h"
+#include "session/placeholders.h"
+#include "session/watereffect.h"
+#include "ui/controlpanel.h"
+#include "world/gamestate.h"
+#include "world/mapstate.h"
+#include "world/mapview.h"
+#include "world/neighbours.h"
+
+namespace {
+
+constexpr int32_t kSquare = 64;
+constexpr double kPi = 3.1415;  // the angle conversion the tilt's cosine and sine use
+constexpr int32_t kFixedOne = 65536;
+
+/** Zoom and tilt; false when nothing changed. */
+bool setZoomAndTilt(int32_t zoom, int32_t tilt, bool force) {
+    MapViewState& v = gMainView;
+    zoom = std::clamp(zoom, kMinViewZoom, kMaxViewZoom);
+    tilt = std::clamp(tilt, 0, kMaxViewTilt);
+    if (zoom == v.zoom && tilt == gRequestedTilt && !force) return false;
+    v.zoom = zoom;
+    v.scale = kViewScaleNumerator / zoom;
+    v.spriteScale = v.scale;
+    const int32_t used = TiltInUse(zoom, tilt);
+    v.tilt = int16_t(used);
+    const double radians = used * kPi / 180;
+    v.cosine = int32_t(std::cos(radians) * kFixedOne);
+    v.sine = int32_t(std::sin(radians) * kFixedOne);
+    gRequestedTilt = int16_t(tilt);
+    gControlPanel.drawThirdSliderKnob(tilt);
+    const int64_t cz = int64_t(v.cosine) * zoom;
+    gViewDepth = int32_t(cz >> 16);
+    gViewDepthReciprocal = cz / 64 > 0 ? uint32_t(0xFFFFFFFFu / uint64_t(cz / 64) + 1) : 0;
+    const int32_t step = int32_t((int64_t(gSettings.getInt(kSettingQuickScroll)) * v.scale) >> 16);
+    gViewScrollStep = gKeyScrollStep = int16_t(step);
+    gControlPanel.drawSecondSliderKnob(zoom);
+    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
+    gMinimapDirty = 1;
+    if (zoom < kWaterEffectZoom) {
+        gWaterEffect.clear();
+        gWaterEffect.stamp = 0;
+        gWaterEffect.active = 0;
+    } else if (!gWaterEffect.active) {
+        gWaterEffect.start();
+    }
+    gWaterEffect.intensity = 15 - (used * 13) / 45;
+    return true;
+}
+
+/** A new centre (clamped to the map); false when it is the current one. */
+bool setCentre(int32_t x, int32_t y) {
+    MapViewState& v = gMainView;
+    x = std::clamp<int32_t>(x, 0, std::max(gMapWidth * kSquare - 1, 0));
+    y = std::clamp<int32_t>(y, 0, std::max(gMapHeight * kSquare - 1, 0));
+    if (x == v.centreX && y == v.centreY) return false;
+    v.centreX = int16_t(x);
+    v.centreY = int16_t(y);
+    gMinimapDirty = 1;
+    return true;
+}
+
+}  // namespace
+
+void SetMapView(int kind, int32_t a, int32_t b, bool force) {
+    MapViewState& v = gMainView;
+    if (kind == kViewZoomAndTilt) {
+        if (!setZoomAndTilt(a, b, force)) return;
+    } else if (kind == kViewCentre || kind == kViewScroll) {
+        const int32_t x = kind == kViewScroll ? a * gKeyScrollStep + v.centreX : a;
+        const int32_t y = kind == kViewScroll ? b * gKeyScrollStep + v.centreY : b;
+        if (!setCentre(x, y)) return;
+    }
+    // The view's rectangle follows its centre and scale (the panel keeps it within the map).
+    if (v.width > 0 && v.scale > 0 && gMapWidth > 0) gControlPanel.centerViewOn(v.centreX, v.centreY);
+    TrackMinimapZoomWindow(gMinimapZoom != 0);
+    CloseUnitActionMenu(0, 1);
+    InvalidateMapView();
+    if (gMapDragState == 2) gDragRedraw = 1;
+    gSoundManager.updatePanning();
+}
+

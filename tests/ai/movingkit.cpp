@@ -1,0 +1,155 @@
+#include "tests/ai/movingkit.h"
+
+#include <algorithm>
+
+#include "ai/combatmaps.h"
+#include "ai/pathtasks.h"
+#include "ai/planner.h"
+#include "ai/taskmanager.h"
+#include "core/settings.h"
+#include "core/settingstable.h"
+#include "core/ticks.h"
+#include "world/gamestate.h"
+#include "world/mapstate.h"
+#include "world/neighbours.h"
+#include "world/pathrequest.h"
+#include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitlists.h"
+
+std::vector<int> gMoveCodes;
+
+namespace {
+
+/** The budget of a pass: large, so the virtual clock never cuts a pass short. */
+constexpr int32_t kPassBudgetMs = 1000000;
+
+}  // namespace
+
+void RecordMoveCode(Task*, UNITINFO*, int code) { gMoveCodes.push_back(code); }
+
+testing::AssertionResult CombatGridsMatchARebuild(int team) {
+    const SmartList* lists[] = {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits};
+    std::vector<std::pair<UNITINFO*, CombatFootprint>> applied;
+    for (const SmartList* list : lists) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->combat_footprints[team].applied) applied.emplace_back(unit, unit->combat_footprints[team]);
+        }
+    }
+    CombatMaps rebuilt = gCombatMaps[team];
+    rebuilt.reset(int16_t(team));  // also marks the units' footprints unapplied: put back below
+    for (auto& [unit, footprint] : applied) {
+        CombatFootprint copy = footprint;
+        rebuilt.applyFootprint(unit->unit_type, unit->team, copy, true);
+        unit->combat_footprints[team].applied = 1;
+    }
+    const CombatMaps& live = gCombatMaps[team];
+    for (int x = 0; x < gMapWidth; ++x) {
+        for (int y = 0; y < gMapHeight; ++y) {
+            const PairGrid* pairs[][2] = {{&live.airThreatFromAir, &rebuilt.airThreatFromAir},
+                                          {&live.surfaceThreatFromAir, &rebuilt.surfaceThreatFromAir},
+                                          {&live.airThreatFromSurface, &rebuilt.airThreatFromSurface},
+                                          {&live.surfaceThreatFromSurface, &rebuilt.surfaceThreatFromSurface}};
+            for (const auto& pair : pairs) {
+                if (pair[0]->at(x, y).damage != pair[1]->at(x, y).damage ||
+                    pair[0]->at(x, y).weight != pair[1]->at(x, y).weight) {
+                    return testing::AssertionFailure() << "threat at " << x << "," << y;
+                }
+            }
+            const ShortGrid* shorts[][2] = {{&live.antiAirCover, &rebuilt.antiAirCover},
+                                            {&live.antiSurfaceCover, &rebuilt.antiSurfaceCover},
+                                            {&live.antiSurfaceCount, &rebuilt.antiSurfaceCount},
+                                            {&live.antiAirCount, &rebuilt.antiAirCount}};
+            for (const auto& grid : shorts) {
+                if (grid[0]->at(x, y) != grid[1]->at(x, y)) {
+                    return testing::AssertionFailure() << "cover or count at " << x << "," << y;
+                }
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+void MovingKit::SetUp() {
+    TaskKit::SetUp();
+    fOpponent = gSettings.getInt(kSettingOpponent);
+    gSettings.setInt(kSettingOpponent, 0);
+    gGameSpeed = 4;
+    gPlayMode = kPlayTurnBased;
+    gTurnTeam = kKitGreen;
+    gAllSquaresVisible = 0;
+    gFrameBudgetMs = kPassBudgetMs;
+    ClearPathRequests();
+    AllocateTeamMaps();
+    for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
+    makeTeamsHostile();
+    gMoveCodes.clear();
+    fParent = makeTask("parent", kKitGreen, 100);
+}
+
+void MovingKit::TearDown() {
+    gTaskManager.clear();
+    ClearPathRequests();
+    ResetComputerPlannerRecords();
+    for (CombatMaps& maps : gCombatMaps) maps.release();
+    gSettings.setInt(kSettingOpponent, fOpponent);
+    gGameSpeed = 0;
+    TaskKit::TearDown();
+}
+
+UNITINFO* MovingKit::mover(int32_t type, uint8_t team, int x, int y, int speed) {
+    UNITINFO* unit = place(type, team, int16_t(x), int16_t(y));
+    unit->hits = std::max<uint8_t>(unit->hits, 10);
+    unit->max_speed = int16_t(speed);
+    unit->speed = uint8_t(speed);
+    unit->visible_to[team] = 1;
+    return unit;
+}
+
+void MovingKit::water(int x0, int y0, int x1, int y1) {
+    for (int x = x0; x < x1; ++x) {
+        for (int y = y0; y < y1; ++y) gTerrainMap[size_t(y) * size_t(gMapWidth) + size_t(x)] = kTerrainWater;
+    }
+}
+
+void MovingKit::seesAll(uint8_t team) {
+    std::fill(gTeams[team].sight_counts.begin(), gTeams[team].sight_counts.end(), uint8_t(1));
+    std::fill(gTeams[team].radar_counts.begin(), gTeams[team].radar_counts.end(), uint8_t(1));
+}
+
+void MovingKit::loopPass() {
+    gFrameStartTick = GetTicks();
+    gTaskManager.runReminders();
+    pass();
+    RunPathGenerator();
+}
+
+int MovingKit::runUntilDone(int limit) {
+    const size_t before = gMoveCodes.size();
+    for (int n = 0; n < limit; ++n) {
+        if (gMoveCodes.size() > before) return n;
+        loopPass();
+    }
+    return limit;
+}
+
+void MovingKit::newTurn(uint8_t team) {
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->team == team) unit->speed = uint8_t(unit->max_speed);
+        }
+    }
+    gTaskManager.beginTeamTurn(team);
+}
+
+SmartPointer MovingKit::send(UNITINFO* unit, int x, int y, int16_t caution) {
+    return StartMoveTask(unit, fParent, caution, int16_t(x), int16_t(y), RecordMoveCode);
+}
+
+TaskPathRequest* MovingKit::pendingRequest(const UNITINFO* unit) {
+    Task* current = CurrentTaskOf(unit);
+    if (!current || current->getType() != kTaskFindPath) return nullptr;
+    return static_cast<TaskFindPath*>(current)->request.as<TaskPathRequest>();
+}

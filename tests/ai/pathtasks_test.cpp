@@ -1,0 +1,110 @@
+// Task path requests: whatever happens to a request, exactly one of the asking task's two
+// callbacks runs, and the waiting task has left the manager and the unit afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/pathtasks.h"
+#include "ai/planner.h"
+#include "ai/taskmanager.h"
+#include "tests/ai/movingkit.h"
+#include "world/building.h"
+#include "world/pathrequest.h"
+#include "world/unitpath.h"
+
+namespace {
+
+/** What the callbacks were told. */
+struct Answer {
+    std::string what;
+    bool stored = false;
+    int32_t square = 0;
+};
+std::vector<Answer> gAnswers;
+
+void found(Task*, TaskPathRequest*, int32_t square, GroundPath* path, bool stored) {
+    gAnswers.push_back({path ? "path" : "none", stored, square});
+}
+void failed(Task*, TaskPathRequest*) { gAnswers.push_back({"failed"}); }
+
+class FindPathTest : public MovingKit {
+protected:
+    /** Asks for a path of the unit to the square for the parent. */
+    SmartPointer ask(UNITINFO* unit, int x, int y, bool mayUseStored = false) {
+        SmartPointer request(new TaskPathRequest(unit, kTaskPathTerrain, int16_t(x), int16_t(y)));
+        request.as<TaskPathRequest>()->mayUseStoredPath = mayUseStored ? 1 : 0;
+        request.as<TaskPathRequest>()->withoutTransport = mayUseStored ? 1 : 0;
+        FindPathForTask(fParent, request.as<TaskPathRequest>(), found, failed);
+        return request;
+    }
+    static void runGenerator() {
+        for (int i = 0; i < 50; ++i) RunPathGenerator();
+    }
+};
+
+TEST_F(FindPathTest, ExactlyOneCallbackAndTheTaskLeaves) {
+    enum Event { kSearch, kNewerRequest, kUnitRemoved, kFinished };
+    struct Case {
+        const char* what;
+        int destX;
+        Event event;
+        std::vector<std::string> answers;
+    } const cases[] = {
+        {"a path", 8, kSearch, {"path"}},
+        {"no path: the destination is water", 12, kSearch, {"none"}},
+        {"cancelled by a newer request", 8, kNewerRequest, {"failed", "path"}},
+        {"the unit removed", 8, kUnitRemoved, {"failed"}},
+        {"the task finished", 8, kFinished, {"failed"}},
+    };
+    water(12, 0, 16, 16);
+    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gAnswers.clear();
+        ask(tank, c.destX, 4);
+        ASSERT_EQ(tank->tasks.count(), 1);
+        EXPECT_EQ(CurrentTaskOf(tank)->getType(), kTaskFindPath);
+        Task* waiting = CurrentTaskOf(tank);
+        char text[64];
+        EXPECT_STREQ(waiting->getStatusText(text), ("Find Path to [" + std::to_string(c.destX + 1) + ",5]").c_str());
+        if (c.event == kNewerRequest) ask(tank, c.destX, 5);
+        if (c.event == kUnitRemoved) tank->clearTasks();
+        if (c.event == kFinished) waiting->finish();
+        runGenerator();
+        std::vector<std::string> told;
+        for (const Answer& answer : gAnswers) told.push_back(answer.what);
+        EXPECT_EQ(told, c.answers);
+        EXPECT_EQ(gTaskManager.tasks.count(), 0);
+        EXPECT_EQ(tank->tasks.count(), 0);
+        EXPECT_EQ(QueuedPathRequestCount(), 0);
+    }
+}
+
+TEST_F(FindPathTest, AStoredPathAnswersWithoutASearch) {
+    UNITINFO* scout = mover(kKitTank, kKitGreen, 2, 4, 2);
+    SmartArray steps(5, sizeof(PathStep));
+    for (int i = 0; i < 12; ++i) {
+        const PathStep east{1, 0};
+        steps.append(&east);
+    }
+    gComputerPlayers[kKitGreen].addStoredPath(new StoredPath(scout, -1, steps));
+    gAnswers.clear();
+    ask(scout, 13, 4, true);
+    RunPathGenerator();
+    ASSERT_EQ(gAnswers.size(), 1u);
+    EXPECT_EQ(gAnswers[0].what, "path");
+    EXPECT_TRUE(gAnswers[0].stored);
+    EXPECT_EQ(gAnswers[0].square, PackSquare(2, 4)) << "the stored path's start";
+    EXPECT_FALSE(IsPathSearchRunning());
+    EXPECT_EQ(gTaskManager.tasks.count(), 0);
+    // Without leave to use stored paths the generator searches.
+    gAnswers.clear();
+    ask(scout, 13, 4, false);
+    runGenerator();
+    ASSERT_EQ(gAnswers.size(), 1u);
+    EXPECT_FALSE(gAnswers[0].stored);
+    gComputerPlayers[kKitGreen].storedPaths.clear();
+}
+
+}  // namespace
