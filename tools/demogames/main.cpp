@@ -1,0 +1,132 @@
+// Writes one demonstration game of the default data set: a game of computer teams on the
+// default world, started from the main menu's custom game under the virtual clock, played
+// for a few rounds headless and saved as a demonstration ("save<n>.dmo"). The clock, the
+// calendar and the settings are fixed, so the same build writes the same bytes every time.
+//
+//   demogames <game folder> <demonstration number 1-10> <work folder>
+//
+// The work folder is emptied and gets links to the game folder's data and its own
+// "qel2.ini"; the demonstration is moved into the game folder when it is written.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "VRK/winmain.h"
+#include "core/settings.h"
+#include "core/settingstable.h"
+#include "platform/syscalendar.h"
+#include "platform/sysinput.h"
+#include "platform/systime.h"
+#include "session/gamemain.h"
+#include "session/savedgame.h"
+#include "world/gamestate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kScanN = 0x31;
+constexpr uint8_t kScanU = 0x16;
+constexpr uint32_t kStepMs = 500;
+/** Rounds played before the game is saved. */
+constexpr int32_t kRoundsPlayed = 2;
+/** Steps after which a game that never reached its rounds counts as failed. */
+constexpr int kMaxSteps = 40000;
+/** The fixed calendar time stamped into the header: 2026-01-01 00:00 UTC. */
+constexpr int64_t kCalendarSeconds = 1767225600;
+constexpr int kDemoFileType = 5;
+
+int gNumber = 0;
+fs::path gGameFolder;
+int gSteps = 0;
+
+/** The demonstrations' teams: two to four computer teams by number, each of its own clan. */
+void writeSettings() {
+    {
+        std::ofstream out(kSettingsFileName, std::ios::binary);
+        out << DefaultSettingsText();
+    }
+    gSettings.load();
+    const int players = 2 + (gNumber - 1) % 3;
+    const int rows[] = {kSettingRedTeamPlayer,    kSettingGreenTeamPlayer,  kSettingBlueTeamPlayer,
+                        kSettingGrayTeamPlayer,   kSettingYellowTeamPlayer, kSettingMagentaTeamPlayer};
+    for (int team = 0; team < 6; ++team) gSettings.setInt(rows[team], team < players ? 2 : 0);
+    gSettings.save();
+}
+
+void finish(int status, const char* message) {
+    if (message) std::fprintf(stderr, "demogames: %s\n", message);
+    std::fflush(stderr);
+    // The game is left where it stands: nothing of it needs putting away.
+    _exit(status);
+}
+
+/** Runs on the main thread as the virtual clock moves: N and U by turns in the menus start
+ *  the custom game; once its rounds are played the game is saved and moved into place. */
+void step(void*) {
+    static bool newGameNext = true;
+    if (++gSteps > kMaxSteps) finish(1, "the game did not reach its rounds");
+    if (gGameState == kGameStateLeaving) {
+        const uint8_t key = newGameNext ? kScanN : kScanU;
+        newGameNext = !newGameNext;
+        sysInjectKey(key, true);
+        sysInjectKey(key, false);
+        return;
+    }
+    if (gGameState != kGameStateTurnInPlay || gTurnNumber <= kRoundsPlayed) return;
+    gSettings.setInt(kSettingGameFileType, kDemoFileType);
+    gSettings.setInt(kSettingGameFileNumber, gNumber);
+    const std::string name = SaveFileName(gNumber, kDemoFileType);
+    const std::string description = "Demonstration " + std::to_string(gNumber);
+    if (!SaveGame(name.c_str(), description.c_str(), false)) finish(1, "the game could not be saved");
+    std::error_code error;
+    fs::rename(name, gGameFolder / name, error);
+    if (error) fs::copy_file(name, gGameFolder / name, fs::copy_options::overwrite_existing, error);
+    finish(error ? 1 : 0, error ? "the demonstration could not be put into the game folder" : nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: demogames <game folder> <number 1-10> <work folder>\n");
+        return 2;
+    }
+    gGameFolder = fs::absolute(argv[1]);
+    gNumber = std::atoi(argv[2]);
+    if (gNumber < 1 || gNumber > 10) {
+        std::fprintf(stderr, "demogames: the number is 1 to 10\n");
+        return 2;
+    }
+    const fs::path work = fs::absolute(argv[3]);
+    std::error_code error;
+    fs::remove_all(work, error);
+    fs::create_directories(work, error);
+    if (error) {
+        std::fprintf(stderr, "demogames: cannot make %s\n", work.c_str());
+        return 1;
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(gGameFolder)) {
+        const fs::path name = e.path().filename();
+        if (name == "qel2.ini" || name.extension() == ".dmo" || name.extension() == ".tmp") continue;
+        fs::create_symlink(e.path(), work / name, error);
+    }
+    if (chdir(work.c_str()) != 0) return 1;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_RUNTIME_DIR", work.c_str(), 1);  // its own single-instance lock
+    writeSettings();
+    // Each number starts its clock elsewhere, so its game takes another seed.
+    sysClockSetVirtual(true, 1000 + 7919 * uint32_t(gNumber));
+    sysCalendarSetFixed(true, kCalendarSeconds);
+    sysTimerStart(kStepMs, step, nullptr);
+    char name[] = "qel2";
+    char* args[] = {name, nullptr};
+    vrkMain(1, args, GameMain);
+    return 1;  // the game never returns
+}
