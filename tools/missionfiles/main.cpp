@@ -13,14 +13,13 @@
 #include "platform/systime.h"
 #include "session/startup.h"
 #include "tools/missionfiles/missionfiles.h"
-#include "world/unitcatalogue.h"
-#include "world/unittype.h"
 
 namespace {
 
 bool gCheckOnly = false;
 
-/** The start-up steps a mission file needs: the screen, the resource file, the clans. */
+/** The start-up steps a mission file needs: the screen, the resource file (with the unit
+ *  types and base values it brings), the clans. */
 bool startLibrary() {
     for (const InitStep& step : kInitStepsDefault) {
         const std::string name = step.name;
@@ -30,10 +29,6 @@ bool startLibrary() {
             return false;
         }
     }
-    // The working unit-type table from the templates, with the unit base values.
-    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type] = gUnitTypeTemplates[type];
-    LoadBaseUnitValues();
-    InitCatalogueFlagWords();
     return true;
 }
 
