@@ -11,6 +11,7 @@
 #include "ai/aifrontend.h"
 #include "core/clans.h"
 #include "core/localrandom.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"
@@ -47,6 +48,7 @@
 #include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
+#include "world/unittype.h"
 #include "world/unitvalues.h"
 #include "world/wildlife.h"
 #include "world/worldgen.h"
@@ -67,6 +69,8 @@ constexpr int kFogTeamToggle = 1;
 /** The music pieces of the panel layouts below 3, and of the others. */
 constexpr int32_t kMusicFirst = 3194, kMusicLast = 3200;
 constexpr int32_t kAlienMusicFirst = 3204, kAlienMusicLast = 3209;
+/** The unit types whose sprites every game start loads: the stasis bubble, the smoke trail. */
+constexpr int32_t kPreloadedSpriteTypes[] = {130, 127};
 /** The team-player setting of a team that the hot-seat check eliminated. */
 constexpr int32_t kEliminatedPlayer = 4;
 /** The network message that tells the others the local team's clan. */
@@ -359,7 +363,12 @@ void startLoadedGame() {
 void ResetGameScreenState() {
     ResetTypedCommand();  // the typed line, the revealed map and the cheat penalty
     gSoundManager.setVolume(kSoundMusic, gSettings.getInt(kSettingMusicLevel) / 3);
+    FlushResources();
     ResetUnitQueues();
+    // Every unit type afresh from its template, with its sprites loaded again when drawn; the
+    // stasis bubble's and the smoke trail's now.
+    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type].copyFrom(gUnitTypeTemplates[type]);
+    for (int32_t type : kPreloadedSpriteTypes) LoadUnitSprites(gUnitTypes[type], type);
     for (int team = kTeamSlotCount - 1; team >= 0; --team) InitTeamCatalogue(team);
     // The clock gives the game its seed; outside network play it is also the game's number.
     const uint32_t seed = GetTicks();
