@@ -9,6 +9,7 @@
 #include "ui/cursors.h"
 #include "ui/layouttable.h"
 #include "ui/placeholders.h"
+#include "ui/transportmenu.h"
 #include "world/attackrules.h"
 #include "world/building.h"
 #include "world/gamestate.h"

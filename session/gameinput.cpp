@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "VRK/input.h"
 #include "VRK/keyboard.h"
@@ -21,7 +22,9 @@
 #include "session/spycam.h"
 #include "session/teamturn.h"
 #include "session/typedcommand.h"
+#include "session/watereffect.h"
 #include "session/unitgroups.h"
+#include "session/unitinfo.h"
 #include "session/unitorders.h"
 #include "ui/controlpanel.h"
 #include "ui/cursors.h"
@@ -30,6 +33,10 @@
 #include "ui/layouttable.h"
 #include "ui/messagebox.h"
 #include "ui/placeholders.h"
+#include "ui/buildmenu.h"
+#include "ui/transportmenu.h"
+#include "ui/unitactionmenu.h"
+#include "ui/unitpanels.h"
 #include "ui/sessionlinks.h"
 #include "world/actionmenu.h"
 #include "world/explosions.h"
@@ -86,7 +93,7 @@ constexpr uint8_t kScanPad8 = 0x48, kScanPad2 = 0x50, kScanPad4 = 0x4B, kScanPad
 constexpr uint8_t kScanUp = 0xC8, kScanDown = 0xD0, kScanLeft = 0xCB, kScanRight = 0xCD;
 
 // Panel codes.
-constexpr int32_t kCodeEndTurn = 1003, kCodePause = 1004, kCodeFiles = 1005, kCodePreferences = 1006;
+constexpr int32_t kCodeEndTurn = 1003, kCodePauseButton = 1004, kCodeFiles = 1005, kCodePreferences = 1006;
 constexpr int32_t kCodeLockScan = 1010, kCodePrev = 1011, kCodeDone = 1012, kCodeNext = 1013;
 constexpr int32_t kCodeSpyCam = 1014, kCodeReports = 1015, kCodeChat = 1016, kCodeNothing = 1022;
 constexpr int32_t kCodeSurvey = 1023, kCodeStatus = 1024, kCodeColors = 1025, kCodeHits = 1026, kCodeFog = 1027;
@@ -223,7 +230,7 @@ bool dispatchPanelCode(int32_t code) {
             PressPanelToggle(false);
         }
         return true;
-    case kCodePause:
+    case kCodePauseButton:
         effect(kEffectClick);
         if (!team.paused) {
             PauseGame(gLocalTeam);
@@ -454,11 +461,35 @@ void beginDrag(int region) {
     gMapDragState = kDragPressed;
 }
 
-/** Step 19: the menu list's row under the pointer. */
-bool menuListStep(uint32_t) {
-    // The rows of the build and transport menus name their units once those menus exist;
-    // the game screen then shows the name and opens the status screen on a right release.
-    return false;
+/** Step 19, over the list of an open side menu: the row under the pointer names its unit on
+ *  info line 2 (a build row a unit of its type made for it, numbered as the team's next one);
+ *  a right release opens that unit's status screen. True when a menu is open: the step ends
+ *  the call. */
+bool menuListStep(uint32_t bits) {
+    if (!IsBuildMenuOpen() && !IsTransportActivateMenuOpen()) return false;
+    GameInputState& in = gGameInput;
+    SmartPointer named = TransportMenuCargoAt(in.pointerX, in.pointerY);
+    if (named.isNull()) {
+        const int32_t type = BuildMenuTypeAt(in.pointerX, in.pointerY);
+        if (type >= 0 && type < kUnitTypeCount) {
+            auto* unit = new UNITINFO(type, gLocalTeam, kNoUnitId, 0);
+            unit->unit_id = localTeam().next_unit_number[type];
+            named = unit;
+        }
+    }
+    auto* unit = named.as<UNITINFO>();
+    const std::string name = unit ? unit->getDisplayName() : std::string();
+    // The line changes only with the row, and a later region writes its tooltip again.
+    if (in.lastInfoRegion != kRegionListOfMenu || name != in.listRowName) {
+        in.lastInfoRegion = kRegionListOfMenu;
+        in.listRowName = name;
+        ShowInfoLine(kInfoLineTooltip, name.c_str());
+    }
+    if (unit && (bits & kInputRightUp)) {
+        effect(kEffectStatusScreen);
+        ShowUnitStatusScreen(unit);
+    }
+    return true;
 }
 
 /** Step 27: the click by region. */
@@ -668,7 +699,7 @@ bool DispatchGameCode(int32_t code) {
         if (gDemoPlayback) {
             gGameState = kGameStateLeaving;
         } else if (gGameState != kGameStateSetup) {
-            dispatchPanelCode(kCodePause);
+            dispatchPanelCode(kCodePauseButton);
         }
         return true;
     case kKeyPlus:
@@ -756,7 +787,10 @@ void HandleGameInput() {
     GameInputState& in = gGameInput;
     // Steps 1 to 4: one code, offered first to the open entry fields and menus.
     int32_t code = inputPoll();
-    if (code >= 0 && HandleUnitNameEntryKey(code)) code = kInputNone;
+    if (TextEntryField* rename = UnitRenameField(); rename && code >= 0 && rename->handleKey(code)) {
+        FinishUnitRename(code);
+        code = kInputNone;
+    }
     if (code >= 0 && IsTransportActivateMenuOpen()) {
         TransportMenuKey(code);
         if (TransportMenuCargoCount() == 0) CloseBuildMenus();
@@ -778,7 +812,7 @@ void HandleGameInput() {
     if (gGameTimer.isExpired()) {
         const bool ownTurn = gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam;
         if (!team.turn_ended && ownTurn && (team.kind == kTeamLocalHuman || team.kind == kTeamComputer)) {
-            gControlPanel.disableButtons();
+            DisableUnitPanelButton();  // the panel's buttons and its unit-name button
             if (gMessagePopupShown) {
                 code = kKeyEsc;
             } else if (!in.placementMode) {
@@ -803,6 +837,8 @@ void HandleGameInput() {
         ShowNextSpyCam(team.current_bookmark);
         in.spyCamCycleStamp = in.tick;
     }
+    // Step 11: the water's waves move on while effects are shown.
+    if (gSettings.getInt(kSettingEffects) && gWaterEffect.active) gWaterEffect.step();
     // Step 12.
     applyScrollKeys();
     // Step 13: one mouse event.

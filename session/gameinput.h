@@ -6,6 +6,7 @@
  *  and the search for the selected unit. Main thread. */
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/smartobject.h"
 
@@ -67,6 +68,7 @@ struct GameInputState {
     SmartPointer hoveredUnit;       ///< last hovered unit (its name is on the panel)
     SmartPointer cursorTarget;      ///< the unit a repair or load cursor was chosen for
     SmartPointer actionListUnit;    ///< the unit whose actions gUnitActionMenu holds
+    std::string listRowName;        ///< the menu row's name on the panel
 };
 extern GameInputState gGameInput;
 

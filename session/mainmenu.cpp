@@ -23,6 +23,7 @@
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/ripple.h"
+#include "ui/settingsdialog.h"
 #include "ui/textdraw.h"
 #include "world/gamestate.h"
 #include "world/worldrandom.h"
@@ -158,10 +159,10 @@ void restoreSettings(const SettingsSnapshot& s) {
 
 MenuButtonRow gMainMenuRows[kMainMenuRowCount] = {
     {nullptr, 1, 132, 207, "New Game", kKeyNewGame, kSoundMenuButton, 1, 789},
-    // Load Game, Multiplayer Game and Setup open menus that are not there yet: disabled.
+    // Load Game and Multiplayer Game open menus that are not there yet: disabled.
     {nullptr, 1, 327, 207, "Load Game", kKeyLoadGame, kSoundMenuButton, 0, 791},
     {nullptr, 1, 184, 258, "Multiplayer Game", kKeyMultiplayer, kSoundMenuButton, 0, 793},
-    {nullptr, 1, 136, 369, "Setup", kKeySetup, kSoundMenuButton, 0, 797},
+    {nullptr, 1, 136, 369, "Setup", kKeySetup, kSoundMenuButton, 1, 797},
     {nullptr, 1, 187, 315, "Scenario Editor", kKeyEditor, kSoundMenuButton, 0, 795},
     {nullptr, 1, 374, 369, "Credits", kKeyCredits, kSoundMenuButton, 1, 799},
     {nullptr, 0, 253, 418, "Exit", kKeyExit, kSoundMenuExit, 1, 801},
@@ -270,14 +271,18 @@ void MainMenuPass() {
             ShowCredits();
             MainMenuDraw();
             break;
+        case kKeySetup:
+            tearDownMainMenu();
+            RunMainSettingsDialog();
+            MainMenuDraw();
+            break;
         case kKeyExit:
             releaseMenus();
             FatalExit(1);
         case kKeyLoadGame:
         case kKeyMultiplayer:
-        case kKeySetup:
-            // The saved-game menu, the multiplayer menu and the settings dialog take these
-            // rows once they exist; until then the rows are disabled and their keys idle.
+            // The saved-game menu and the multiplayer menu take these rows once they exist;
+            // until then the rows are disabled and their keys idle.
             break;
         default:
             break;  // "D" (the scenario editor) and every other code: nothing

@@ -216,16 +216,6 @@ void ToggleLockScanRange() {}
 void StopSelectedUnit() {}
 // Re-centres the doubled minimap's window once the minimap toggle exists.
 void CenterMinimapWindow() {}
-// The unit name entry: the rename field over the unit's name takes the keys while it is
-// open.
-bool HandleUnitNameEntryKey(int32_t code) {
-    TextEntryField* rename = UnitRenameField();
-    if (!rename || !rename->handleKey(code)) return false;
-    FinishUnitRename(code);
-    return true;
-}
-// Whether the action popup is open, once it exists: never.
-bool IsUnitActionMenuOpen() { return false; }
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}

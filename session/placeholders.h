@@ -79,10 +79,6 @@ void ToggleLockScanRange();
 void StopSelectedUnit();
 /** Re-centres the doubled minimap's window on the main view. */
 void CenterMinimapWindow();
-/** The unit information window's name entry: true when it took the key (and finished). */
-bool HandleUnitNameEntryKey(int32_t key);
-/** Whether the selected unit's action popup is open (action menu). */
-bool IsUnitActionMenuOpen();
 /** The zoomed minimap window ("2x", panel button 21) is shown; it follows the view. */
 extern uint8_t gMinimapZoom;
 void TrackMinimapZoomWindow(bool zoomed);

@@ -11,6 +11,7 @@
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/placeholders.h"
+#include "ui/unitpanels.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
@@ -117,18 +118,25 @@ void SelectUnit(UNITINFO* unit) {
         if (unit && unit->team == gLocalTeam) EnableUnitNameButton();
         else DisableUnitNameButton();
     }
+    // The selected-unit panel's own steps (the rename field closed, the unit's modes cleared
+    // and its window drawn once, the unit windows cleared without a unit) while the panel is
+    // up; without the panel the same steps here.
     if (!unit) {
-        ClearScreenRegion(kRegionUnitPicture, gColorBlack, 1);
-        ClearScreenRegion(kRegionUnitRows, gColorBlack, 1);
+        if (!SetSelectedUnit(nullptr)) {
+            ClearScreenRegion(kRegionUnitPicture, gColorBlack, 1);
+            ClearScreenRegion(kRegionUnitRows, gColorBlack, 1);
+        }
         return;
     }
-    unit->targeting_mode = 0;
-    unit->enter_mode = 0;
-    unit->cursor = 0;
     const bool pressed = gPlayMode == kPlayTurnBased ? TeamKindOf(gTurnTeam) != kTeamLocalHuman
                                                      : gGameState != kTurnInPlay;
     PressPanelToggle(gTurnTeam, pressed);
-    ShowUnitInfo(unit);
+    if (!SetSelectedUnit(unit)) {
+        unit->targeting_mode = 0;
+        unit->enter_mode = 0;
+        unit->cursor = 0;
+        ShowUnitInfo(unit);
+    }
     unit->invalidateScreenRects();
     gSoundManager.playUnitSound(unit, selectionSoundEvent(unit), false);
     if (unit->group) unit->makeGroupLeader();

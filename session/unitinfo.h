@@ -27,8 +27,6 @@ TextEntryField* UnitRenameField();
  *  told to the other players in a network game) or Esc (nothing changes), then closed and
  *  the window redrawn. */
 void FinishUnitRename(int32_t key);
-/** Closes an open rename field without renaming. */
-void CloseUnitRename();
 /** The lower half of the window as last drawn (kept for the unit status panel); null before
  *  the first. */
 const ImageBuffer* UnitInfoLowerHalf();

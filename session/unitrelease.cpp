@@ -5,6 +5,7 @@
 
 #include "session/unitgroups.h"
 #include "ui/placeholders.h"
+#include "ui/transportmenu.h"
 #include "world/building.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"

@@ -9,9 +9,11 @@
 
 #include "VRK/button.h"
 #include "VRK/font.h"
+#include "VRK/input.h"
 #include "VRK/rectlist.h"
 #include "VRK/window.h"
 #include "core/colortables.h"
+#include "platform/systime.h"
 #include "media/soundmanager.h"
 #include "ui/controlpanel.h"
 #include "ui/cursors.h"
@@ -35,7 +37,6 @@
 #include "world/unitvalues.h"
 
 MobileBuildMenu* gMobileBuildMenu = nullptr;
-SmartPointer gBuildTape;
 uint8_t gShowDescription = 1;
 
 namespace {
@@ -43,6 +44,7 @@ namespace {
 constexpr int kCaptionFont = 1;
 constexpr int kSmallFont = 5;
 constexpr int32_t kFirstPressCode = 0x7000;
+constexpr uint32_t kIdleWaitMs = 5;
 constexpr int32_t kLastPlainKey = 0x6FFF;
 constexpr int32_t kPressDone = kFirstPressCode + kCodeEnter;
 constexpr int32_t kPressCancel = kFirstPressCode + kCodeEsc;
@@ -155,8 +157,8 @@ const UnitValues* teamValues(int team, int32_t type) {
 
 /** Takes the placement tape out of the game. */
 void dropTape() {
-    if (UNITINFO* tape = gBuildTape.as<UNITINFO>()) RemoveUnit(tape);
-    gBuildTape.release();
+    if (UNITINFO* tape = gPlacementUnit.as<UNITINFO>()) RemoveUnit(tape);
+    gPlacementUnit.release();
 }
 
 }  // namespace
@@ -349,7 +351,7 @@ void AbstractBuildMenu::drawDetails(int32_t type) {
 bool AbstractBuildMenu::onUnitTypeSelected(UnitTypeSelector* selector, uint8_t repeat) {
     if (selector && selector == fBuildableSelector.get()) {
         if (isCompact()) {
-            if (repeat == 1 && gBuildTape) return true;
+            if (repeat == 1 && gPlacementUnit) return true;
             drawDetails(selector->selectedType());
             startTape();
         } else if (repeat == 1) {
@@ -373,7 +375,7 @@ void AbstractBuildMenu::startTape() {
     const int32_t type = selectedOf(fBuildableSelector.get());
     dropTape();
     if (type == -1) return;
-    gBuildTape = CreateUnitInside(type, gLocalTeam, 0, 0, fBuilder);
+    gPlacementUnit = CreateUnitInside(type, gLocalTeam, 0, 0, fBuilder);
     helpText();
 }
 
@@ -668,6 +670,7 @@ uint8_t RunBuildMenu(AbstractBuildMenu* menu) {
             if (builderLost(menu->builder())) code = kCodeEsc;
             if (code > 0) menu->handleKey(code);
             loop.keepAlive();
+            if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning
         }
     }
     RefreshTurnPanel(menu->builder());
@@ -675,6 +678,14 @@ uint8_t RunBuildMenu(AbstractBuildMenu* menu) {
     ClearMouseEvents();
     return menu->result();
 }
+
+bool IsBuildMenuOpen() { return gMobileBuildMenu != nullptr; }
+
+void AddSelectedToBuildPlan() {
+    if (gMobileBuildMenu) gMobileBuildMenu->addSelected();
+}
+
+int32_t BuildMenuTypeAt(int32_t x, int32_t y) { return gMobileBuildMenu ? gMobileBuildMenu->rowAt(x, y) : -1; }
 
 bool OpenBuildMenu(UNITINFO* unit) {
     if (!unit) return false;

@@ -1,6 +1,6 @@
 /** @file buildmenu.h The build menus of builder units. A mobile constructor gets the modeless
  *  side menu (gMobileBuildMenu): a column of large pictures; the chosen type becomes the
- *  placement tape (gBuildTape) that follows the pointer, and the game screen's click inside
+ *  placement tape (the world's gPlacementUnit) that follows the pointer, and the game screen's click inside
  *  the tape calls the menu's addSelected, which marks the site and adds the build. A
  *  factory gets the modal Factory Menu: buildable types, the plan, the rate buttons,
  *  Repeat, Description and the values of the chosen type; Done stores the plan and starts
@@ -146,8 +146,8 @@ private:
 
 /** The open side menu, or null. */
 extern MobileBuildMenu* gMobileBuildMenu;
-/** The placement tape following the pointer; empty while no placement runs. */
-extern SmartPointer gBuildTape;
+// The placement tape following the pointer is the world's gPlacementUnit (world/neighbours.h):
+// the game screen moves it with the pointer and reports the click inside it.
 /** The menus show the type's description over its picture (also the cargo menu's switch). */
 extern uint8_t gShowDescription;
 
@@ -163,3 +163,11 @@ void ClearCompactMenuRegion();
 bool OpenBuildMenu(UNITINFO* unit);
 /** The factory menu's modal loop: the result byte (1 when a non-empty plan was stored). */
 uint8_t RunBuildMenu(AbstractBuildMenu* menu);
+/** Whether the side menu is open (the factory menu runs modal: never open between input
+ *  steps). */
+bool IsBuildMenuOpen();
+/** The game screen's click inside the tape: the side menu's addSelected (nothing without
+ *  one). */
+void AddSelectedToBuildPlan();
+/** The unit type of the side menu's row under a screen point, -1 for none or no menu. */
+int32_t BuildMenuTypeAt(int32_t x, int32_t y);

@@ -40,10 +40,3 @@ void DrawVersionBanner(const DrawTarget*) {}
 // The self-destruct dialog once it exists: not armed.
 bool ConfirmSelfDestruct() { return false; }
 
-// The build and transport menus once they exist: none open, nothing waiting.
-bool IsBuildMenuOpen() { return false; }
-void AddSelectedToBuildPlan() {}
-void TransportMenuKey(int32_t) {}
-int TransportMenuCargoCount() { return 0; }
-int TransportMenuPlaceCargo(int16_t, int16_t) { return 0; }
-int32_t TransportMenuSelectedType() { return -1; }

@@ -22,21 +22,5 @@ void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
 
-// What the game input calls of the build and transport menus (unit-type selectors and build
-// menus).
-/** Whether a build menu (factory or mobile) is open. */
-bool IsBuildMenuOpen();
-/** The build menu adds its chosen building at the builder's destination to the plan. */
-void AddSelectedToBuildPlan();
-/** A key for the open transport placement menu. */
-void TransportMenuKey(int32_t code);
-/** Units still waiting in the open transport placement menu (0 when none is open). */
-int TransportMenuCargoCount();
-/** The transport placement menu places its selected cargo at the square; the units still
- *  waiting. */
-int TransportMenuPlaceCargo(int16_t x, int16_t y);
-/** The unit type of the transport placement menu's selected cargo, -1 when none. */
-int32_t TransportMenuSelectedType();
-
 /** Enables the control panel's unit-name button. */
 void EnableUnitNameButton();

@@ -99,3 +99,5 @@ void ShowUnitInfo(UNITINFO* unit);
 /** The name strip's release: opens the field that renames the selected unit (game
  *  session). */
 void StartUnitRename();
+/** Closes an open rename field of the unit window without renaming (game session). */
+void CloseUnitRename();

@@ -209,11 +209,29 @@ void RefreshTransportActivateMenu() {
     if (gTransportActivateMenu) gTransportActivateMenu->refresh();
 }
 
+void TransportMenuKey(int32_t code) {
+    if (gTransportActivateMenu) gTransportActivateMenu->handleKey(code);
+}
+
+int TransportMenuCargoCount() { return gTransportActivateMenu ? gTransportActivateMenu->countCargo() : 0; }
+
+int TransportMenuPlaceCargo(int16_t x, int16_t y) {
+    if (!gTransportActivateMenu) return 0;
+    gTransportActivateMenu->placeCargo(x, y);
+    return gTransportActivateMenu->countCargo();
+}
+
+int32_t TransportMenuSelectedType() { return gTransportActivateMenu ? gTransportActivateMenu->selectedCargo() : -1; }
+
+UNITINFO* TransportMenuCargoAt(int32_t x, int32_t y) {
+    return gTransportActivateMenu ? gTransportActivateMenu->cargoAt(x, y) : nullptr;
+}
+
 void CloseBuildMenus() {
     delete gMobileBuildMenu;
     gMobileBuildMenu = nullptr;
     delete gTransportActivateMenu;
     gTransportActivateMenu = nullptr;
-    if (UNITINFO* tape = gBuildTape.as<UNITINFO>()) RemoveUnit(tape);
-    gBuildTape.release();
+    if (UNITINFO* tape = gPlacementUnit.as<UNITINFO>()) RemoveUnit(tape);
+    gPlacementUnit.release();
 }

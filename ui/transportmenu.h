@@ -66,3 +66,16 @@ void OpenTransportActivateMenu(UNITINFO* transport);
 bool IsQueuedForUnload(const UNITINFO* transport, const UNITINFO* unit);
 /** Deletes the side menu, the placement menu and the placement tape. */
 void CloseBuildMenus();
+
+// The game screen's requests to the open placement menu; each does nothing (or answers none)
+// while the menu is closed.
+/** A key or button code for the menu ("All"). */
+void TransportMenuKey(int32_t code);
+/** Units still waiting in the menu. */
+int TransportMenuCargoCount();
+/** The selected cargo placed at the square; the units still waiting. */
+int TransportMenuPlaceCargo(int16_t x, int16_t y);
+/** The unit type of the selected cargo, -1 when none. */
+int32_t TransportMenuSelectedType();
+/** The cargo unit of the menu's row under a screen point, null for none. */
+UNITINFO* TransportMenuCargoAt(int32_t x, int32_t y);

@@ -163,6 +163,8 @@ void OpenUnitActionMenu(UNITINFO* unit) {
     if (spyCam) EndMapDraw();
 }
 
+bool IsUnitActionMenuOpen() { return gUnitActionPopup.count > 0; }
+
 void CloseUnitActionMenu(int clearMouse, int clearKeys) {
     UnitActionPopup& p = gUnitActionPopup;
     if (clearKeys) {
@@ -189,8 +191,8 @@ void CloseUnitActionMenu(int clearMouse, int clearKeys) {
 
 void ResetBuildOrder(UNITINFO* unit) {
     HideMessagePopup();
-    if (UNITINFO* tape = gBuildTape.as<UNITINFO>()) RemoveUnit(tape);
-    gBuildTape.release();
+    if (UNITINFO* tape = gPlacementUnit.as<UNITINFO>()) RemoveUnit(tape);
+    gPlacementUnit.release();
     if (!unit) return;
     if (unit->orders != ORDER_BUILD && unit->orders != ORDER_CLEAR && unit->orders != ORDER_BUILD_WAITING) return;
     unit->MoveTo_grid_x = unit->grid_x;

@@ -36,6 +36,8 @@ constexpr int32_t kActionButtonDown = 730;
 void OpenUnitActionMenu(UNITINFO* unit);
 /** Button i of the menu at (x, y) of the target window, its key letter and caption drawn. */
 void CreateActionButton(int i, int16_t x, int16_t y);
+/** Whether the menu is open. */
+bool IsUnitActionMenuOpen();
 /** Removes the menu (clearMouse: the mouse-button queue emptied too); clearKeys also drops
  *  the pending action and the hot keys. */
 void CloseUnitActionMenu(int clearMouse, int clearKeys);

@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "VRK/font.h"
+#include "VRK/input.h"
 #include "VRK/rectlist.h"
 #include "VRK/window.h"
 #include "core/colortables.h"
 #include "core/resources.h"
+#include "platform/systime.h"
 #include "media/soundmanager.h"
 #include "ui/button.h"
 #include "ui/controlpanel.h"
@@ -333,6 +335,7 @@ void DrawSelectedUnitStatus(UNITINFO* unit) {
 uint8_t SetSelectedUnit(UNITINFO* unit) {
     if (!gControlPanel.shown) return 0;
     SetPanelButtonEnabled(kRowSpyCamUnit, unit != nullptr);
+    CloseUnitRename();
     if (UNITINFO* before = gSelectedUnit.as<UNITINFO>(); before && before != unit) {
         InvalidateMapArea(before->image_rect, 0);
         InvalidateMapArea(before->shadow_rect, 0);
@@ -360,6 +363,7 @@ constexpr int32_t kStatusDoneUp = 1046, kStatusDoneDown = 1047;
 constexpr int16_t kStatusDoneX = 549, kStatusDoneY = 449;
 constexpr int32_t kCodeEnter = 13, kCodeEsc = 27, kCodePause = 281, kPressDone = 0x700D;
 constexpr int32_t kSoundOpened = 3240;
+constexpr uint32_t kIdleWaitMs = 5;
 constexpr Rect kStatusPictureArea{10, 17, 310, 257};
 constexpr int32_t kStatusRowsX = 15, kStatusRowsY = 295, kStatusRowsW = 333;
 struct TextBox {
@@ -417,6 +421,7 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
         if (code == kCodePause && !gGamePaused) PauseGame(gLocalTeam);
         if (code == kPressDone && loop.pressShouldSound(code)) done->playSound();
         else loop.pressShouldSound(code);
+        if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning
         return code != kCodeEnter && code != kCodeEsc;
     });
     done.reset();

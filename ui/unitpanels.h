@@ -52,8 +52,8 @@ void RemoveStatusArrows(bool refresh);
 /** Rows that have arrows now. */
 int StatusArrowRows();
 
-/** Keeps the selected-unit panel in step with the selection: 0 unless the control panel is
- *  up. */
+/** Keeps the selected-unit panel in step with the selection (an open rename field of the
+ *  unit window closes unrenamed): 0 unless the control panel is up. */
 uint8_t SetSelectedUnit(UNITINFO* unit);
 /** The modal "Unit Status Screen" of the unit: 0 when its picture is missing. */
 uint8_t ShowUnitStatusScreen(UNITINFO* unit);

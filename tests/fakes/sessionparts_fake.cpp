@@ -125,14 +125,3 @@ void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
 void ToggleLockScanRange() { record("lockscan"); }
 void StopSelectedUnit() { record("stopunit"); }
 void CenterMinimapWindow() { record("minimapcentre"); }
-bool HandleUnitNameEntryKey(int32_t) { return false; }
-bool IsUnitActionMenuOpen() { return false; }
-bool IsBuildMenuOpen() { return false; }
-void AddSelectedToBuildPlan() { record("buildplan"); }
-void TransportMenuKey(int32_t code) { record("transportkey " + num(code)); }
-int TransportMenuCargoCount() { return 0; }
-int TransportMenuPlaceCargo(int16_t x, int16_t y) {
-    record("placecargo " + num(x) + " " + num(y));
-    return 0;
-}
-int32_t TransportMenuSelectedType() { return -1; }

@@ -8,3 +8,5 @@
 #include "world/unit.h"
 
 void ShowUnitInfo(UNITINFO* unit) { gFakeSessionCalls.push_back("unitinfo " + std::to_string(unit ? unit->id : 0)); }
+// The interface's tests open no rename field: nothing to close.
+void CloseUnitRename() {}

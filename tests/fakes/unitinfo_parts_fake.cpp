@@ -4,3 +4,5 @@
 #include "ui/sessionlinks.h"
 
 void ShowUnitInfo(UNITINFO*) { gFakePartsCalls.push_back("unitinfo"); }
+// The interface's tests open no rename field: nothing to close.
+void CloseUnitRename() {}

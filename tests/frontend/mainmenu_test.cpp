@@ -1,9 +1,11 @@
 // The main menu, the new-game menu and the credits on the headless game screen, driven by
 // scripted input on the virtual clock: the demonstration rotation after a minute idle, the
-// idle wait renewed by the mouse, a held button's sound, the keys that do nothing, the
+// idle wait renewed by the mouse, a held button's sound, the keys that do nothing, Setup, the
 // settings file around a demonstration, and the credits' grid.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "VRK/input.h"
@@ -14,10 +16,12 @@
 #include "platform/systime.h"
 #include "session/credits.h"
 #include "session/mainmenu.h"
+#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/frontend/menufixture.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
+#include "ui/settingsdialog.h"
 #include "world/gamestate.h"
 
 namespace {
@@ -107,8 +111,28 @@ TEST_P(MainMenuIdleKeys, DoNothing) {
 }
 
 // The scenario editor, and the rows whose menus are not there yet.
-INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd', 'L', 'M', 's'),
+INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd', 'L', 'M'),
                          [](const auto& info) { return std::string(1, char(info.param)) + std::to_string(info.index); });
+
+TEST_F(MenuTest, SetupOpensTheSettingsDialogAndItsDoneSavesTheFile) {
+    gFakeMultiplayerCalls.clear();
+    MainMenuEnter();
+    ASSERT_TRUE(gMainMenuRows[3].button);
+    EXPECT_TRUE(gMainMenuRows[3].button->enabled());
+    int nameRow = -1;
+    for (int i = 0; i < int(std::size(kMainSettingsRows)) && nameRow < 0; ++i)
+        if (kMainSettingsRows[i].setting == kSettingPlayerName && kMainSettingsRows[i].kind == SettingsDialog::kText)
+            nameRow = i;
+    ASSERT_GE(nameRow, 0);
+    // The row's field takes a name, Enter commits it and a second Enter is Done.
+    for (int32_t code : {int32_t('s'), SettingsDialog::kCodeFirstRow + nameRow, int32_t('A'), int32_t('n'),
+                         int32_t('n'), int32_t(13), int32_t(13)})
+        inputPushCode(code);
+    MainMenuPass();
+    EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"playername Ann"});
+    EXPECT_NE(scratch->read("qel2.ini").find("Ann"), std::string::npos) << "Done saved the file";
+    EXPECT_TRUE(mainMenuShown()) << "the menu is drawn again";
+}
 
 TEST_F(MenuTest, ADemonstrationLeavesTheSettingsFileAsItWas) {
     ASSERT_TRUE(gSettings.setInt(kSettingTimer, 90) >= 0);

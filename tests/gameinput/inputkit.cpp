@@ -1,17 +1,23 @@
 #include "tests/gameinput/inputkit.h"
 
+#include "VRK/mouse.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "media/soundsample.h"
+#include "platform/sysinput.h"
 #include "session/gameinput.h"
 #include "session/gametimer.h"
+#include "session/mapterrain.h"
 #include "session/unitgroups.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "ui/controlpanel.h"
+#include "ui/gamescreen.h"
+#include "ui/layouttable.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
+#include "world/pathrequest.h"
 #include "world/teams.h"
 
 void InputKit::SetUp() {
@@ -57,3 +63,80 @@ int InputKit::calls(const std::string& prefix) {
 }
 
 void InputKit::select(UNITINFO* unit) { gSelectedUnit = unit; }
+
+void PlayKit::SetUp() {
+    InputKit::SetUp();
+    mouseShow();
+    gGameSpeed = 4;
+    ClearPathRequests();
+}
+
+void PlayKit::TearDown() {
+    ClearPathRequests();
+    gGameSpeed = 0;
+    InputKit::TearDown();
+}
+
+UNITINFO* PlayKit::tank(int16_t x, int16_t y) {
+    UNITINFO* unit = place(kKitTank, kKitRed, x, y);
+    unit->hits = 10;
+    unit->max_speed = 10;
+    unit->speed = 10;
+    unit->visible_to[kKitRed] = 1;
+    return unit;
+}
+
+void PlayKit::screenOf(int16_t x, int16_t y, int32_t* sx, int32_t* sy) {
+    const size_t stride = size_t(kSide) + 1;
+    const ProjectedCorner a = gProjectedCorners[size_t(y) * stride + size_t(x)];
+    const ProjectedCorner c = gProjectedCorners[size_t(y + 1) * stride + size_t(x + 1)];
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    *sx = r->left + (a.x + c.x) / 2;
+    *sy = r->top + (a.y + c.y) / 2;
+}
+
+void PlayKit::pointAt(int16_t x, int16_t y) {
+    int32_t sx = 0, sy = 0;
+    screenOf(x, y, &sx, &sy);
+    mouseSetPosition(sx, sy);
+}
+
+void PlayKit::pointAtScreen(int32_t sx, int32_t sy) { mouseSetPosition(sx, sy); }
+
+void PlayKit::servicePass() {
+    mousePoll();
+    PollMouseButtons();
+}
+
+void PlayKit::steps(int n) {
+    for (int i = 0; i < n; ++i) HandleGameInput();
+}
+
+void PlayKit::button(int which, bool down) {
+    sysInjectMouseButton(which, down);
+    servicePass();
+    steps(1);
+}
+
+void PlayKit::click(int which) {
+    button(which, true);
+    button(which, false);
+    steps(1);
+}
+
+void PlayKit::key(uint8_t scan, bool down) {
+    sysInjectKey(scan, down);
+    steps(2);
+}
+
+void PlayKit::tap(uint8_t scan) {
+    key(scan, true);
+    key(scan, false);
+}
+
+void PlayKit::runWorld(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        pass();
+        RunPathGenerator();
+    }
+}

@@ -25,76 +25,7 @@ namespace {
 
 constexpr uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanShift = 0x2A, kScanCtrl = 0x1D, kScanFour = 0x05;
 
-class GamePlayTest : public InputKit {
-protected:
-    void SetUp() override {
-        InputKit::SetUp();
-        mouseShow();
-        gGameSpeed = 4;
-        ClearPathRequests();
-    }
-    void TearDown() override {
-        ClearPathRequests();
-        gGameSpeed = 0;
-        InputKit::TearDown();
-    }
-    /** A tank of red that can move. */
-    UNITINFO* tank(int16_t x, int16_t y) {
-        UNITINFO* unit = place(kKitTank, kKitRed, x, y);
-        unit->hits = 10;
-        unit->max_speed = 10;
-        unit->speed = 10;
-        unit->visible_to[kKitRed] = 1;
-        return unit;
-    }
-    /** The screen point of a square's centre in the main view. */
-    static void screenOf(int16_t x, int16_t y, int32_t* sx, int32_t* sy) {
-        const size_t stride = size_t(kSide) + 1;
-        const ProjectedCorner a = gProjectedCorners[size_t(y) * stride + size_t(x)];
-        const ProjectedCorner c = gProjectedCorners[size_t(y + 1) * stride + size_t(x + 1)];
-        const DrawTarget* r = GetLayoutRegion(kRegionMapView);
-        *sx = r->left + (a.x + c.x) / 2;
-        *sy = r->top + (a.y + c.y) / 2;
-    }
-    static void pointAt(int16_t x, int16_t y) {
-        int32_t sx = 0, sy = 0;
-        screenOf(x, y, &sx, &sy);
-        mouseSetPosition(sx, sy);
-    }
-    static void pointAtScreen(int32_t sx, int32_t sy) { mouseSetPosition(sx, sy); }
-    /** The service thread's mouse work, once. */
-    static void servicePass() {
-        mousePoll();
-        PollMouseButtons();
-    }
-    static void steps(int n) {
-        for (int i = 0; i < n; ++i) HandleGameInput();
-    }
-    static void button(int which, bool down) {
-        sysInjectMouseButton(which, down);
-        servicePass();
-        steps(1);
-    }
-    static void click(int which = 0) {
-        button(which, true);
-        button(which, false);
-        steps(1);
-    }
-    static void key(uint8_t scan, bool down) {
-        sysInjectKey(scan, down);
-        steps(2);
-    }
-    static void tap(uint8_t scan) {
-        key(scan, true);
-        key(scan, false);
-    }
-    static void runWorld(int passes) {
-        for (int i = 0; i < passes; ++i) {
-            pass();
-            RunPathGenerator();
-        }
-    }
-};
+using GamePlayTest = PlayKit;
 
 TEST_F(GamePlayTest, AClickSelectsAndAClickOnAFreeSquareMovesThere) {
     UNITINFO* unit = tank(2, 2);

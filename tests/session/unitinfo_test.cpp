@@ -10,6 +10,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/world_fixture.h"
 #include "ui/controlpanel.h"
+#include "ui/unitpanels.h"
 #include "world/mapstate.h"
 #include "world/teamlayers.h"
 
@@ -140,6 +141,22 @@ TEST_F(UnitInfo, OnlyTheLocalHumanTeamsSelectedUnitIsRenamed) {
     gLocalTeam = 0;
     StartUnitRename();
     EXPECT_NE(UnitRenameField(), nullptr);
+}
+
+TEST_F(UnitInfo, ANewSelectionClosesTheRenameFieldUnrenamed) {
+    UNITINFO* tank = unit(kTank);
+    UNITINFO* other = unit(kTank);
+    const std::string before = tank->getName();
+    gSelectedUnit = tank;
+    StartUnitRename();
+    ASSERT_NE(UnitRenameField(), nullptr);
+    UnitRenameField()->handleKey('B');
+    gControlPanel.shown = 1;
+    SetSelectedUnit(other);
+    gControlPanel.shown = 0;
+    EXPECT_EQ(UnitRenameField(), nullptr);
+    EXPECT_EQ(tank->getName(), before);
+    gSelectedUnit.release();
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(BuildMenus, AConstructorsChosenTypeBecomesATapeAndTheClickInsideItABuild)
     UnitTypeSelector* list = gMobileBuildMenu->buildableSelector();
     ASSERT_GT(list->count(), 1);
     list->handleKey(UnitTypeSelector::kKeyDown);  // the player picks the second row
-    auto* tape = gBuildTape.as<UNITINFO>();
+    auto* tape = gPlacementUnit.as<UNITINFO>();
     ASSERT_NE(tape, nullptr);
     EXPECT_EQ(tape->unit_type, list->selectedType());
     EXPECT_EQ(ShownPopupText(), "Position tape and click inside it to begin building.");
@@ -170,7 +170,7 @@ TEST_F(BuildMenus, AConstructorsChosenTypeBecomesATapeAndTheClickInsideItABuild)
     EXPECT_EQ(constructor->build_list.count(), 1) << "the commit keeps the placed build";
     CloseBuildMenus();
     EXPECT_EQ(gMobileBuildMenu, nullptr);
-    EXPECT_TRUE(gBuildTape.isNull());
+    EXPECT_TRUE(gPlacementUnit.isNull());
 }
 
 TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
@@ -282,13 +282,13 @@ TEST_F(BuildMenus, ThePlacementMenuListsSixWaitingUnitsAndOpensOnlyForThem) {
     EXPECT_TRUE(IsQueuedForUnload(transport, first));
     EXPECT_EQ(first->MoveTo_grid_x, 5);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), TransportActivateMenu::kMostCargo) << "the seventh moves up";
-    ASSERT_NE(gBuildTape.as<UNITINFO>(), nullptr);
-    EXPECT_EQ(gBuildTape.as<UNITINFO>()->unit_type, kKitTank);
+    ASSERT_NE(gPlacementUnit.as<UNITINFO>(), nullptr);
+    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kKitTank);
     for (int i = 1; i < 7; ++i) gTransportActivateMenu->placeCargo(int16_t(i), 1);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), 0);
-    const SmartPointer lastTape = gBuildTape;
+    const SmartPointer lastTape = gPlacementUnit;
     gTransportActivateMenu->placeCargo(9, 9);  // no unit left: nothing
-    EXPECT_EQ(gBuildTape.get(), lastTape.get()) << "the last placement starts no tape";
+    EXPECT_EQ(gPlacementUnit.get(), lastTape.get()) << "the last placement starts no tape";
     EXPECT_EQ(transport->activation_list->count(), 8);
     CloseBuildMenus();
 }
