@@ -20,6 +20,15 @@ void RMT_LeaveGame(int team, int resign);
 void RMT_ClosePort(int depth);
 /** Services the network library from the input loop. */
 void RMT_ServiceNetwork();
+/** The kind of connection the game was started through: 0 none, 4 the online service. */
+extern int32_t gConnectionKind;
+/** Report a rated game's result to the rating service, and end the ranked game. */
+void RMT_ReportWin();
+void RMT_ReportLoss();
+void RMT_ReportDraw();
+void RMT_EndRankedGame();
+/** The player's rating: the first value, and the second (used when the first is 0). */
+void RMT_GetPlayerRating(int32_t* first, int32_t* second);
 /** Non-zero once the network layer has been started (the exit handler closes it then). */
 extern int gNetworkStarted;
 /** This machine hosts the network game. */

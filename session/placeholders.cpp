@@ -116,48 +116,9 @@ void ShowExitPictures() {
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
 
-// The game-over sequence, until the summary window exists: only the result message, modal, that the
-// turn timer does not close; the game is then left.
-void ShowGameOver(int32_t outcome) {
-    char text[256];
-    if (outcome == kOutcomeWon) {
-        int first = 0;
-        while (first < kPlayerTeamCount && gTeams[first].kind != kTeamLocalHuman) ++first;
-        if (gHotSeatPlayers)
-            std::snprintf(text, sizeof text, "%s\n\n%s %i: %s.\n\n\n", "Congratulations!", "Team", first + 1, "Mission Success");
-        else
-            std::snprintf(text, sizeof text, "%s\n\n%s.\n\n\n", "Congratulations!", "Mission Success");
-    } else if (outcome == kOutcomeLost) {
-        std::snprintf(text, sizeof text, "%s.\n\n%s\n\n\n", "Mission Failed",
-                      gHotSeatPlayers ? "All players have been eliminated!" : "You have just been eliminated!");
-    } else {
-        std::snprintf(text, sizeof text, "%s\n\n", "Mission Drawn.");
-    }
-    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "%s", "Click OK to view game summary.");
-    if (gGameState != kGameStateLeaving) ShowMessage(text, kMessageKindKeepsOpen, 1, 0, 0);
-    gGameState = kGameStateLeaving;
-}
-
-// The campaign and scenario mission rules, until their per-mission rules exist: every unit
-// counts and the outcome is the victory type's.
-bool CampaignUnitRule(UNITINFO*, bool) { return false; }
-void CampaignUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
-int32_t EvaluateCampaignMission(int32_t turn) {
-    if (!gObjectivesChanged) return gOutcome;
-    gObjectivesChanged = 0;
-    SumEnemyObjectiveCounters();
-    return EvaluateVictoryType(turn);
-}
-void ResetCampaignObjectives() {
-    gMissionSpotList.clear();
-    gMissionDestinationList.clear();
-    gMissionDisableList.clear();
-    gMissionCaptureList.clear();
-    for (int32_t& value : gObjectives.campaignValues) value = 0;
-}
-bool ScenarioUnitRule(UNITINFO*, bool) { return false; }
-void ScenarioUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
-int32_t EvaluateScenarioMission(int32_t turn) { return EvaluateVictoryType(turn); }
+// The briefing after a campaign mission (campaign menus): returns at once, as if the player
+// cancelled; it will record the result and offer the next mission.
+int RunBriefingMenu(int16_t, int32_t, int) { return 0; }
 // The game information (turn-flow issue): in a network game the Chat button's chat menu for
 // the local team; the mission briefing and the custom game's description come with it.
 void ShowGameInformation() {

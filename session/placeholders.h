@@ -35,20 +35,9 @@ void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 
-/** The game-over sequence of a decided game (2 won, 3 lost, 4 drawn); leaves gGameState 3. */
-void ShowGameOver(int32_t outcome);
-/** The mission rules of campaign games (game file type 2): whether the unit is left out of
- *  the unit count (at the start pass or on an event), the rule's view of a unit event, the
- *  mission's outcome, and the mission's own counters reset. */
-bool CampaignUnitRule(UNITINFO* unit, bool atStart);
-void CampaignUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
-int32_t EvaluateCampaignMission(int32_t turn);
-void ResetCampaignObjectives();
-/** The mission rules of scenario games (game file type 8): whether the unit is not counted
- *  at all, the rule's view of a unit event, the mission's outcome. */
-bool ScenarioUnitRule(UNITINFO* unit, bool atStart);
-void ScenarioUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
-int32_t EvaluateScenarioMission(int32_t turn);
+/** The briefing menu after a campaign mission: the mission, the game time in seconds and 1
+ *  won or 2 not won; 1 when the player went on, 0 when cancelled. */
+int RunBriefingMenu(int16_t missionNumber, int32_t seconds, int result);
 /** Stores and restores the team's view state in its team record. */
 void SaveTeamView(int team);
 void RestoreTeamView(int team);

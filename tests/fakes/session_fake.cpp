@@ -17,6 +17,7 @@ void GameTimer::onExpired() {}
 void GameTimer::pause() { gFakeSessionCalls.push_back("pause"); }
 void GameTimer::resume() { gFakeSessionCalls.push_back("resume"); }
 void GameTimer::update() { gFakeSessionCalls.push_back("update"); }
+void GameTimer::start(bool run) { gFakeSessionCalls.push_back(run ? "start" : "stop"); }
 bool GameTimer::isExpired() { return gFakeTimerExpired; }
 
 std::function<void()> gFakeBackgroundTick;

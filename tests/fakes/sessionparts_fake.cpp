@@ -98,22 +98,19 @@ void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
-void ShowGameOver(int32_t outcome) {
-    record("gameover " + num(outcome));
-    gGameState = kGameStateLeaving;
+int32_t gConnectionKind = 0;
+int32_t gFakePlayerRating = 0;
+void RMT_ReportWin() { record("reportwin"); }
+void RMT_ReportLoss() { record("reportloss"); }
+void RMT_ReportDraw() { record("reportdraw"); }
+void RMT_EndRankedGame() { record("endranked"); }
+void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
+    *first = 0;
+    *second = gFakePlayerRating;
 }
-bool CampaignUnitRule(UNITINFO*, bool) { return false; }
-void CampaignUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("campaignevent " + num(kind)); }
-int32_t EvaluateCampaignMission(int32_t turn) {
-    record("campaignoutcome " + num(turn));
-    return gOutcome;
-}
-void ResetCampaignObjectives() { record("campaignreset"); }
-bool ScenarioUnitRule(UNITINFO*, bool) { return false; }
-void ScenarioUnitEvent(int, UNITINFO*, UNITINFO*, int kind) { record("scenarioevent " + num(kind)); }
-int32_t EvaluateScenarioMission(int32_t turn) {
-    record("scenariooutcome " + num(turn));
-    return EvaluateVictoryType(turn);
+int RunBriefingMenu(int16_t mission, int32_t seconds, int result) {
+    record("briefing " + num(mission) + " " + num(seconds) + " " + num(result));
+    return 0;
 }
 void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
 int RMT_WaitForStartLocations() {

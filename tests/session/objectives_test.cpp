@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "VRK/input.h"
 #include "core/settings.h"
+#include "session/gameover.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/fakes/sessionparts_fake.h"
@@ -42,6 +44,10 @@ protected:
         gOutcomeTick = 0;
         gVictoryCountdown = VictoryCountdown();
         ClearShownMessages();
+        gGameEnded = 0;
+        // The keys that finish the game summary's typing and close it, should the game end.
+        inputPushCode(kKeyEsc);
+        inputPushCode(kKeyEsc);
     }
     void TearDown() override {
         gHotSeatPlayers = 0;
@@ -422,7 +428,7 @@ TEST_F(Objectives, RealTimeGameOverWaitsThreeSeconds) {
     EXPECT_FALSE(CheckGameOver(1, 1, 0));
     advance(1);
     EXPECT_TRUE(CheckGameOver(1, 1, 0));
-    EXPECT_EQ(CountFakePartsCalls("gameover 2"), 1);
+    EXPECT_EQ(gGameEnded, 1);
     EXPECT_EQ(gGameState, kGameStateLeaving);
 }
 
@@ -430,7 +436,7 @@ TEST_F(Objectives, AnImmediateEndDoesNotWait) {
     gPlayMode = kPlayRealTime;
     SetGameLost(false);
     EXPECT_TRUE(CheckGameOver(1, 1, 0));
-    EXPECT_EQ(CountFakePartsCalls("gameover 3"), 1);
+    EXPECT_EQ(gGameEnded, 1);
 }
 
 TEST_F(Objectives, ADemonstrationStopsAfterFiveTurns) {
@@ -439,14 +445,14 @@ TEST_F(Objectives, ADemonstrationStopsAfterFiveTurns) {
     EXPECT_EQ(gGameState, kGameStateTurnInPlay);
     EXPECT_TRUE(CheckGameOver(8, 3, 1));
     EXPECT_EQ(gGameState, kGameStateLeaving);
-    EXPECT_EQ(CountFakePartsCalls("gameover"), 0);
+    EXPECT_EQ(gGameEnded, 0);
 }
 
 struct HotSeatCase {
     const char* name;
     std::vector<bool> hasUnits;  ///< per human team 0, 2, 4
     bool over;
-    const char* gameOver;        ///< the recorded game-over line, or ""
+    bool gameOver;               ///< the game-over sequence ran
     int eliminated;              ///< human teams eliminated
 };
 
@@ -466,15 +472,15 @@ TEST_P(HotSeatGameOver, EndsWhenAtMostOneHumanIsLeft) {
     int eliminated = 0;
     for (int team : {0, 2, 4}) eliminated += gTeams[team].kind == kTeamEliminated ? 1 : 0;
     EXPECT_EQ(eliminated, c.eliminated);
-    if (*c.gameOver) EXPECT_EQ(CountFakePartsCalls(c.gameOver), 1);
+    EXPECT_EQ(gGameEnded, c.gameOver ? 1 : 0);
     EXPECT_EQ(gOutcome, c.over ? (c.eliminated == 3 ? kOutcomeLost : kOutcomeWon) : kOutcomeInPlay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Teams, HotSeatGameOver,
-    testing::Values(HotSeatCase{"TwoLeftPlayOn", {true, false, true}, false, "", 1},
-                    HotSeatCase{"OneLeftWins", {false, true, false}, true, "gameover 2", 2},
-                    HotSeatCase{"NoneLeftLose", {false, false, false}, true, "gameover 3", 3}),
+    testing::Values(HotSeatCase{"TwoLeftPlayOn", {true, false, true}, false, false, 1},
+                    HotSeatCase{"OneLeftWins", {false, true, false}, true, true, 2},
+                    HotSeatCase{"NoneLeftLose", {false, false, false}, true, true, 3}),
     [](const testing::TestParamInfo<HotSeatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "VRK/input.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
 #include "platform/fatalexit.h"
+#include "session/gameover.h"
 #include "session/mapframe.h"
 #include "session/objectives.h"
 #include "session/placeholders.h"
@@ -470,8 +472,10 @@ TEST_F(GameStart, DestroyingTheLastEnemyUnitWins) {
         unit->destroyUnit(attacker, 0, 0, 0);
         gUnitCensus[kKitGreen].removeUnit(unit->unit_type);
     }
+    inputPushCode(kKeyEsc);  // the game summary's typing, then its OK
+    inputPushCode(kKeyEsc);
     EXPECT_TRUE(CheckGameOver(gTurnNumber, 1, 0));
-    EXPECT_EQ(CountFakePartsCalls("gameover 2"), 1);
+    EXPECT_EQ(gGameEnded, 1);
     EXPECT_EQ(gGameState, kGameStateLeaving);
 }
 
