@@ -31,6 +31,18 @@ void RMT_RequestDraw() {}
 void RMT_ClosePort(int) {}
 // Services the network library from the input loop once a session can be open.
 void RMT_ServiceNetwork() {}
+// Set by the connection menus once games can be started through them.
+int32_t gConnectionKind = 0;
+// Report a rated result and end the ranked game once the online service exists.
+void RMT_ReportWin() {}
+void RMT_ReportLoss() {}
+void RMT_ReportDraw() {}
+void RMT_EndRankedGame() {}
+// The player's rating once the online service answers: none.
+void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
+    *first = 0;
+    *second = 0;
+}
 
 // What the game world sends and asks of the network; all of it acts once a network game can
 // be set up.
@@ -71,6 +83,11 @@ void RMT_SendExplosion(UNITINFO*) {}
 void RMT_SendTransferDone(UNITINFO*, UNITINFO*, int) {}
 void RMT_SendUnitDamage(UNITINFO*) {}
 void RMT_SendUnitUpgraded(UNITINFO*) {}
+// Sends the team's start location once there is a network game.
+void RMT_SendStartLocation(int) {}
+// Waits for the other players' start locations once there is a network game: nobody else
+// chooses, so the location stands.
+int RMT_WaitForStartLocations() { return kStartAccepted; }
 
 // The player's name: stored; passed to the network game once there is one.
 #include "core/settings.h"

@@ -20,12 +20,26 @@ void RMT_LeaveGame(int team, int resign);
 void RMT_ClosePort(int depth);
 /** Services the network library from the input loop. */
 void RMT_ServiceNetwork();
+/** The kind of connection the game was started through: 0 none, 4 the online service. */
+extern int32_t gConnectionKind;
+/** Report a rated game's result to the rating service, and end the ranked game. */
+void RMT_ReportWin();
+void RMT_ReportLoss();
+void RMT_ReportDraw();
+void RMT_EndRankedGame();
+/** The player's rating: the first value, and the second (used when the first is 0). */
+void RMT_GetPlayerRating(int32_t* first, int32_t* second);
 /** Non-zero once the network layer has been started (the exit handler closes it then). */
 extern int gNetworkStarted;
 /** This machine hosts the network game. */
 extern int gIsHost;
 /** The network game's number, written into every saved game's header. */
 extern int32_t gGameNumber;
+/** Sends the team's start location to the other players. */
+void RMT_SendStartLocation(int team);
+/** Waits until every player's start location is known and applies the distance rule to all;
+ *  the team's resulting start-location status. */
+int RMT_WaitForStartLocations();
 class UNITINFO;
 /** Sends a player's order to the other players: the new orders and state, the orders and
  *  state left after unwinding, and whether a move, a build and an unload resume after it. */

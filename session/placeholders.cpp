@@ -1,25 +1,27 @@
-// Least forms of game-session operations and state that other issues build: the game start,
-// the game screen's input, views and panels, victory, pause, the main menu. Each does what one
-// custom single-player game needs and says what it will do once built; delete a least form
-// here when its real one lands. This file is linked into the game program only (tests take
-// fakes).
+// Least forms of game-session operations and state that other issues build: the game screen's
+// views and panels, the game-over sequence and the mission rules, pause, the computer's start
+// square. Each does what one custom single-player game needs and says what it will do once
+// built; delete a least form here when its real one lands. This file is linked into the game
+// program only (tests take fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/unitpanel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 
 #include "VRK/input.h"
 #include "VRK/mouse.h"
 #include "ai/aifrontend.h"
-#include "core/clans.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "platform/fatalexit.h"
 #include "platform/systime.h"
 #include "session/gameinput.h"
 #include "session/gametick.h"
+#include "session/objectives.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
@@ -31,6 +33,7 @@
 #include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/drawtarget.h"
+#include "ui/messagebox.h"
 #include "ui/settingsdialog.h"
 #include "ui/sessionlinks.h"
 #include "ui/unitpanels.h"
@@ -44,6 +47,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "world/terrain.h"
 #include "world/worldgen.h"
 #include "session/viewcontrol.h"
 
@@ -59,91 +63,47 @@ SmartPointer gFactoryExitUnit;
 
 namespace {
 
-/** The landing cargo of every team in the least game start: a constructor, two tanks and a
- *  scout. */
-constexpr int32_t kLandingCargo[] = {36, 38, 38, 37};
 
-/** A human team with a positive budget buys its landing cargo in the purchase menu. */
-bool buysCargo(int team) {
-    return gTeams[team].kind == kTeamLocalHuman &&
-           gClanAttributes.gold(gTeams[team].clan) + gSettings.getInt(kSettingStartGold) > 0;
-}
+/** The side of the land block a start square needs (least computer start). */
+constexpr int kStartBlock = 4;
 
-/** Start squares spread round the map's centre, one per team slot. */
-void chooseStartLocations() {
+/** A square spread round the map's centre for a team slot. */
+void spreadSquare(int team, int16_t& x, int16_t& y) {
     const int16_t w = gMapWidth, h = gMapHeight;
     const int16_t spots[kPlayerTeamCount][2] = {
         {int16_t(w / 5), int16_t(h / 5)},         {int16_t(w * 4 / 5), int16_t(h * 4 / 5)},
         {int16_t(w * 4 / 5), int16_t(h / 5)},     {int16_t(w / 5), int16_t(h * 4 / 5)},
         {int16_t(w / 2), int16_t(h / 5)},         {int16_t(w / 2), int16_t(h * 4 / 5)},
     };
-    for (int team = 0; team < kPlayerTeamCount; ++team) {
-        StartLocation& start = gStartLocations[team];
-        start = StartLocation();
-        if (!IsTeamPresent(team)) continue;
-        start.x = spots[team][0];
-        start.y = spots[team][1];
-        if (!buysCargo(team))
-            for (int32_t type : kLandingCargo) start.cargo.append(&type);
-    }
+    const int slot = team >= 0 && team < kPlayerTeamCount ? team : 0;
+    x = spots[slot][0];
+    y = spots[slot][1];
+}
+
+/** Whether the square's 4 x 4 block is land and keeps off the map's edge. */
+bool isStartSquareAllowed(int x, int y) {
+    if (x < 1 || y < 1 || x + kStartBlock >= gMapWidth || y + kStartBlock >= gMapHeight) return false;
+    for (int dy = 0; dy < kStartBlock; ++dy)
+        for (int dx = 0; dx < kStartBlock; ++dx)
+            if (GetEffectiveTerrain(x + dx, y + dy) != kTerrainLand) return false;
+    return true;
+}
+
+/** The team's spread square, or the nearest allowed one round it. */
+void suggestedStartSquare(int team, int16_t& x, int16_t& y) {
+    spreadSquare(team, x, y);
+    const int reach = std::max<int>(gMapWidth, gMapHeight);
+    for (int r = 0; r < reach; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if ((std::abs(dx) == r || std::abs(dy) == r) && isStartSquareAllowed(x + dx, y + dy)) {
+                    x = int16_t(x + dx);
+                    y = int16_t(y + dy);
+                    return;
+                }
 }
 
 }  // namespace
-
-StartLocation gStartLocations[kPlayerTeamCount];
-
-// The game start (game-start issue): builds a new game from the settings; loading a saved
-// game (mode 11) arrives with the saved-game menu, so the least form leaves the game then.
-void StartGame(int mode) {
-    gGameState = kGameStateStarting;
-    ResetTypedCommand();
-    if (mode != kPlayGameNew) {
-        gGameState = kGameStateLeaving;
-        return;
-    }
-    ResetComputerPlayers();
-    ResetTeams();
-    int humans = 0;
-    for (int team = 0; team < kPlayerTeamCount; ++team) humans += gTeams[team].kind == kTeamLocalHuman ? 1 : 0;
-    gHotSeatPlayers = uint8_t(humans > 1 ? humans : 0);
-    const int32_t mode_ = gSettings.getInt(kSettingPlayMode);
-    gPlayMode = uint8_t(gHotSeatPlayers || mode_ < kPlayTurnBased || mode_ > kPlayRealTime ? kPlayTurnBased : mode_);
-    gGameSpeed = int16_t(gSettings.getInt(kSettingGameSpeed));
-    gLocalTeam = 0;
-    for (int team = kPlayerTeamCount - 1; team >= 0; --team)
-        if (gTeams[team].kind == kTeamLocalHuman) gLocalTeam = uint8_t(team);
-    for (int team = 0; team < kTeamSlotCount; ++team)
-        if (team == kAlienTeam || gTeams[team].kind != kTeamNone) InitTeamCatalogue(team);
-    LoadWorld(gSettings.getInt(kSettingWorld));  // ends the program when the world cannot be read
-    // The game screen's panel in layout 0 with its sliders at zoom 4 and no tilt.
-    gControlPanel.switchLayout(0);
-    gControlPanel.drawSecondSliderKnob(4);
-    gControlPanel.drawThirdSliderKnob(0);
-    AllocateTeamMaps();
-    ResetUnitQueues();
-    chooseStartLocations();
-    // Each buying team's purchase menu (hot seat: one after the other), with the pointer
-    // shown; Cancel leaves.
-    mouseShow();
-    for (int team = 0; team < kPlayerTeamCount; ++team)
-        if (IsTeamPresent(team) && buysCargo(team) && !RunCargoMenu(team)) {
-            gGameState = kGameStateLeaving;
-            return;
-        }
-    gGameSeed = GetTicks();
-    PlaceResourceDeposits();
-    PlaceFlags();
-    for (int team = kPlayerTeamCount - 1; team >= 0; --team)
-        if (IsTeamPresent(team)) CreateStartingUnits(team);
-    RebuildTeamMaps(gAllSquaresVisible, true);
-    gTurnNumber = 1;
-    gTurnTeam = 0;
-    ResetGameInput();
-    gGameTimer.setGameTime(0);
-    gFrameStartTick = GetTicks();
-    gLastAutosaveTick = GetTicks();
-    gGameState = kGameStateTurnInPlay;
-}
 
 
 // The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
@@ -155,8 +115,10 @@ void ShowExitPictures() {
 
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
-// Will record the local team's loss in the game's outcome (with its time when stamped).
-void SetGameLost(bool) {}
+
+// The briefing after a campaign mission (campaign menus): returns at once, as if the player
+// cancelled; it will record the result and offer the next mission.
+int RunBriefingMenu(int16_t, int32_t, int) { return 0; }
 // The game information (turn-flow issue): in a network game the Chat button's chat menu for
 // the local team; the mission briefing and the custom game's description come with it.
 void ShowGameInformation() {
@@ -166,10 +128,6 @@ void ShowGameInformation() {
     RunChatMenu(gLocalTeam);
     RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
 }
-// Counts a pending victory down once objectives exist.
-void VictoryCountdownTick() {}
-// Shows the running victory countdown once objectives exist.
-void VictoryCountdownAnnounce() {}
 // Stores the team's selection and view once the game screen has views.
 void SaveTeamView(int team) {
     if (team >= 0 && team < kTeamSlotCount) gTeams[team].saved_selection = gSelectedUnit;
@@ -186,10 +144,28 @@ UNITINFO* FindTeamFallbackUnit(int team) {
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
     return nullptr;
 }
-// Centres the main view on the point once the map view scrolls.
-void CenterViewOnPoint(int32_t, int32_t, int32_t) {}
-// Will clear the objectives, statistics and victory countdown.
-void ResetObjectives() {}
+// The game screen's turn flow will project the point with the view's
+// origin first; here the view is centred on the point itself.
+void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { SetMapView(1, x, y, false); }
+// The turn flow's focus unit: the team's mining station, else its first
+// active mobile, air or effect, or building unit.
+UNITINFO* FindTeamHomeUnit(int team) {
+    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
+        if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
+    return nullptr;
+}
+// The spy cam's view will be made anew from the main view and drawn once the main view keeps
+// its zoom and centre.
+void ResetSpyCamView() {}
+// The computer player's map analysis will choose the start continent, square
+// and purchases; until then the team starts on a square spread round the map's centre with
+// its starting list.
+void ChooseComputerStartFallback(int team) {
+    if (team < 0 || team >= kPlayerTeamCount) return;
+    suggestedStartSquare(team, gStartLocations[team].x, gStartLocations[team].y);
+    InitPurchaseList(team);
+}
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
 // Switches the display toggle once the game screen has its toggles.
@@ -205,31 +181,12 @@ std::vector<uint8_t> gLineOfSightMarks;
 uint8_t gShowLineOfSight = 0;
 uint8_t gShowAllDeposits = 0;
 
-// The game-over test once objectives exist: a game ends when at most one team is left.
-void CheckGameOver(int32_t, int, int) {
-    int left = 0;
-    for (int team = 0; team < kPlayerTeamCount; ++team) left += IsTeamPresent(team) ? 1 : 0;
-    if (left == 0) gGameState = kGameStateLeaving;
-}
-// The real-time step of the victory countdown once objectives exist.
-void TickVictoryCountdown() {}
 // Centres the view on the unit once the map view scrolls.
 void CenterViewOnUnit(UNITINFO*) {}
 // The turn-start report of new units once the message log exists.
 void ReportNewUnits(const int16_t*) {}
 // Spreads the team's build budget once the build budget exists.
 void ApportionTurnBudget(int) {}
-// Creates count Knibs of the alien slot on the square.
-void SpawnCreatures(int16_t x, int16_t y, int16_t count) {
-    constexpr int32_t kKnib = 139;
-    for (int i = 0; i < count; ++i) CreateUnit(kKnib, kAlienTeam, x, y, 0, 0, false);
-}
-// The delivered-flag counts and objective refresh once objectives exist.
-void IncrementUnitTypeCount(int) {}
-void DecrementUnitTypeCount(int) {}
-void MarkObjectivesChanged() {}
-// Counts a unit event for the statistics once statistics exist.
-void RecordUnitEvent(int, UNITINFO*, UNITINFO*, int) {}
 // Alerts the local player about a unit once the message log exists.
 void ShowUnitAlert(UNITINFO*, int) {}
 // Whether the game screen is up: not while it has no screen of its own.
@@ -259,8 +216,6 @@ void ToggleLockScanRange() {}
 void StopSelectedUnit() {}
 // Re-centres the doubled minimap's window once the minimap toggle exists.
 void CenterMinimapWindow() {}
-// The start-location click once the game start's choice exists.
-void HandleStartLocationClick(int16_t, int16_t) {}
 // Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
 // pause yet, so none is taken.
 void PauseGame(int) {}

@@ -1,6 +1,6 @@
 /** @file placeholders.h Game-session operations that this share of the session calls and
- *  that other issues build (the game screen's views and panels, victory, pause, the game
- *  start, world files and saved games); session/placeholders.cpp holds their
+ *  that other issues build (the game screen's views and panels, the game-over sequence and
+ *  the mission rules, pause, world files and saved games); session/placeholders.cpp holds their
  *  least forms, each doing what one custom single-player game needs. Main thread. */
 #pragma once
 #include <cstdint>
@@ -21,12 +21,7 @@ extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
  *  (game screen). */
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
-/** Clears the objectives, statistics and victory state of a game (objectives). */
-void ResetObjectives();
 
-/** Sets up a new game from the settings (mode 6) or loads the saved game they name
- *  (mode 11); ends in gGameState 9 when the game can start. */
-void StartGame(int mode);
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
 
@@ -39,9 +34,10 @@ constexpr int32_t kPanelChatCode = 1016;
 void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
-/** Counts a pending victory down by one round; announces it as a popup. */
-void VictoryCountdownTick();
-void VictoryCountdownAnnounce();
+
+/** The briefing menu after a campaign mission: the mission, the game time in seconds and 1
+ *  won or 2 not won; 1 when the player went on, 0 when cancelled. */
+int RunBriefingMenu(int16_t missionNumber, int32_t seconds, int result);
 /** Stores and restores the team's view state in its team record. */
 void SaveTeamView(int team);
 void RestoreTeamView(int team);
@@ -51,6 +47,14 @@ void SwitchScreenLayout(int layout);
 UNITINFO* FindTeamFallbackUnit(int team);
 /** Centres the main view on a map point (pixels) at a height. */
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
+/** A unit to focus the team's view on: its mining station, else its first active mobile, air
+ *  or effect, or building unit; null when it has none. */
+UNITINFO* FindTeamHomeUnit(int team);
+/** The spy cam's view made anew from the main view (zoom 18, the same centre) and drawn. */
+void ResetSpyCamView();
+/** The computer team's start square and starting purchases when its map analysis chose
+ *  none. */
+void ChooseComputerStartFallback(int team);
 /** The training text of the unit's type as a popup (training games). */
 void ShowUnitTrainingText(UNITINFO* unit);
 /** One of the eleven display toggles of the game screen, by its panel button. */
@@ -75,8 +79,6 @@ void ToggleLockScanRange();
 void StopSelectedUnit();
 /** Re-centres the doubled minimap's window on the main view. */
 void CenterMinimapWindow();
-/** A click on the map during the start-location choice (game start). */
-void HandleStartLocationClick(int16_t x, int16_t y);
 /** The zoomed minimap window ("2x", panel button 21) is shown; it follows the view. */
 extern uint8_t gMinimapZoom;
 void TrackMinimapZoomWindow(bool zoomed);

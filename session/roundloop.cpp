@@ -15,8 +15,10 @@
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
 #include "session/gameinput.h"
+#include "session/gamestart.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/watereffect.h"
 #include "ui/dirtyrects.h"
@@ -201,7 +203,7 @@ bool endOfRound() {
     StartPendingMoves(gMobileUnits, kAlienTeam);
     gGameState = kGameStateTurnInPlay;
     MarkObjectivesChanged();
-    VictoryCountdownTick();
+    if (gPlayMode != kPlayRealTime) gVictoryCountdown.tick();  // real time counts down every step
     CheckGameOver(gTurnNumber, gFirstTurn, gDemoPlayback);
     if (gGameState != kGameStateTurnInPlay) return false;
     for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].turn_ended = 0;

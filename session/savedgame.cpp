@@ -16,6 +16,7 @@
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/unitgroups.h"
 #include "session/worldload.h"

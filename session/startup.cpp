@@ -76,6 +76,11 @@ int openResources() {
     sysAtExit(CloseResources);  // released after the window, before the display mutex
     const int result = InitResources();
     if (result != kResourceOk) return result;
+    // The working unit-type table is made from the templates once the resources are open, and
+    // the unit base values are read from them, so that the game's units have their types.
+    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type] = gUnitTypeTemplates[type];
+    LoadBaseUnitValues();
+    InitCatalogueFlagWords();
     // The control panel's buttons and windows use the resources: released before them.
     sysAtExit([] { gControlPanel.release(); });
     return 0;

@@ -13,6 +13,7 @@
 #include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/viewcontrol.h"
 #include "session/unitpanel.h"
@@ -70,7 +71,7 @@ void beginLocalHumanTurn(int team, int mode) {
         if (unit && !IsUnitInView(unit)) CenterViewOnPoint(unit->x, unit->y, unit->z);
         SelectUnit(unit);
     }
-    VictoryCountdownAnnounce();
+    gVictoryCountdown.announce();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/actioncursor.h"
 #include "session/gameinput.h"
+#include "session/gamestart.h"
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/spycam.h"

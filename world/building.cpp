@@ -44,8 +44,6 @@ constexpr int kEventBuildWaits = 66;
 constexpr int kEventBuildResumes = 68;
 /** Opponent setting from which computer teams get their quick builds for free. */
 constexpr int32_t kFreeQuickBuildOpponent = 4;
-/** Unit event kind of a unit built. */
-constexpr int kUnitBuiltEvent = 2;
 /** Storage kind of gold. */
 constexpr int32_t kStorageGold = 2;
 
@@ -577,7 +575,7 @@ uint16_t UNITINFO::finishBuild(uint16_t newId) {
         unit->parent_unit = this;
         unit->status |= kStatusOffMap | kStatusBeingBuilt;
         unit->scaler_adjust = kSmallestScale;
-        RecordUnitEvent(team, unit, this, kUnitBuiltEvent);
+        RecordUnitEvent(team, unit, this, kUnitEventCreated);
         dropEntry(this, 0);
         if (repeat_build) {
             const BuildListEntry again{unit->unit_type, 0};
@@ -598,7 +596,7 @@ uint16_t UNITINFO::finishBuild(uint16_t newId) {
         created = CreateUnit(entry.type, team, bx, by, 0, newId, false);
         auto* unit = created.as<UNITINFO>();
         if (!unit) return 0;
-        RecordUnitEvent(team, unit, this, kUnitBuiltEvent);
+        RecordUnitEvent(team, unit, this, kUnitEventCreated);
         if (path.isNull()) dropEntry(this, 0);
         parent_unit = unit;
         unit->parent_unit = this;

@@ -28,7 +28,6 @@ constexpr int32_t kSoundWorking = 8;
 constexpr int32_t kSoundGrow = 10;
 constexpr int32_t kSoundStop = 16;
 constexpr int kEventGaveUpBuild = 72;
-constexpr int kUnitReturnedEvent = 4;
 /** Pixels from a large building's anchor square centre to its block centre. */
 constexpr int16_t kLargeCentreOffset = 31;
 
@@ -276,7 +275,7 @@ void PlaceHeldUnit(UNITINFO* holder) {
     if (unit->status & kStatusReturnToOriginalTeam) {
         unit->status &= uint16_t(~kStatusReturnToOriginalTeam);
         unit->changeTeam(unit->original_team);
-        RecordUnitEvent(holder->team, unit, holder, kUnitReturnedEvent);
+        RecordUnitEvent(holder->team, unit, unit, kUnitEventCaptured);  // the unit names its new team
     }
 }
 

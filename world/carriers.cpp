@@ -444,7 +444,7 @@ void UNITINFO::changeTeam(int newTeam) {
     clearTasks();
     NotifyUnitRemoved(this);
     gUnitCensus[oldTeam].removeUnit(unit_type);
-    if (unit_type == kMobileFlag && standsOnFlagBase(this)) DecrementUnitTypeCount(oldTeam);
+    if (unit_type == kMobileFlag && standsOnFlagBase(this)) RemoveFlagAtBase(oldTeam);
     removeFromTeamPower();
     removeFootprints();
     if (!gTeams[oldTeam].sight_counts.empty()) {

@@ -279,7 +279,7 @@ void UNITINFO::destroyUnit(UNITINFO* attacker, int16_t newHits, int16_t newShiel
             int16_t& lost = gTeams[team].units_lost[unit_type];
             if (lost < 32767) ++lost;
         }
-        RecordUnitEvent(team, this, attacker, 1);
+        RecordUnitEvent(team, this, attacker, kUnitEventDestroyed);
         if (team < kTeamSlotCount) gReactionMovers[team].remove(this);
         gFireQueue.remove(this);
         clearTasks();
@@ -400,7 +400,7 @@ void UNITINFO::freeze(int16_t turns) {
     removeFootprints();
     if (copy.isNotNull()) UpdateUnitMaps(copy.as<UNITINFO>(), false);
     status = uint16_t((status & ~kStatusCoverageOnMaps) | kStatusFrozen);
-    RecordUnitEvent(team, this, this, 7);
+    RecordUnitEvent(team, this, this, kUnitEventFrozen);
     if (gTeams[team].kind == kTeamLocalHuman) {
         ShowUnitAlert(this, 1);
         gMinimapDirty = 1;
@@ -475,7 +475,7 @@ void UNITINFO::dropCarriedFlags() {
         for (ListNode* node = gUnitsBySquare.firstUnitAt(qx, qy); node; node = node->nextNode()) {
             const auto* there = node->item.as<UNITINFO>();
             if (there->unit_type == kFlagBase && there->team == team) {
-                IncrementUnitTypeCount(team);
+                AddFlagAtBase(team);
                 break;
             }
         }

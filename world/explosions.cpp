@@ -104,7 +104,7 @@ void removeCarried(UNITINFO* container, UNITINFO* unit, int depth) {
     unit->grid_x = container->grid_x;
     unit->grid_y = container->grid_y;
     RemoveUnit(unit);
-    RecordUnitEvent(container->team, unit, container, 1);
+    RecordUnitEvent(container->team, unit, container, kUnitEventDestroyed);
 }
 
 /** Orders (8, 11): the exploding unit refuses setOrders, so the pair is written over its
@@ -181,7 +181,7 @@ void HandleExplodeOrder(UNITINFO* unit) {
         return;
     case STATE_DETONATE:
         unit->hits = 0;
-        RecordUnitEvent(unit->team, unit, unit, 1);
+        RecordUnitEvent(unit->team, unit, unit, kUnitEventDestroyed);
         unit->chooseExplosion(unit->unit_type, 0);
         countLoss(unit);
         StartExplosion(unit);
@@ -367,7 +367,7 @@ void RemoveUnit(UNITINFO* unit) {
                 controlled->status |= kStatusReturnsToOwner;
             } else {
                 controlled->changeTeam(controlled->original_team);
-                RecordUnitEvent(unit->team, controlled, unit, 4);
+                RecordUnitEvent(unit->team, controlled, controlled, kUnitEventCaptured);  // back with its owner
             }
         }
     }

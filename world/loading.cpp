@@ -31,11 +31,6 @@ constexpr int32_t kSoundComingOut = 10;
 constexpr int32_t kSoundSelected = 0;
 constexpr int32_t kRequestTakenIn = 15;
 constexpr int32_t kRequestPutDown = 16;
-/** Unit events recorded for the statistics. */
-constexpr int kEventReturnedByCapture = 4;
-constexpr int kEventTakenIn = 9;
-constexpr int kEventPutDown = 10;
-
 /** Infantry-like units and the APC show their standing images when put down. */
 constexpr int32_t kInfiltrator = 49;
 constexpr int32_t kInfantry = 50;
@@ -198,7 +193,7 @@ void TakeInPartner(UNITINFO* transport) {
         partner->setOffMap(true);
         if (IsLocalHumanTeam(partner->team)) {
             gMinimapDirty = 1;
-            RecordUnitEvent(partner->team, partner, partner, kEventTakenIn);
+            RecordUnitEvent(partner->team, partner, partner, kUnitEventBoarded);
         }
         transport->storage = int16_t(transport->storage + 1);
         CountCarriedFlags(transport, partner, 1);
@@ -278,7 +273,7 @@ void PutDownPartner(UNITINFO* transport) {
     }
     if (IsLocalHumanTeam(partner->team)) {
         gMinimapDirty = 1;
-        if (kind != kTeamComputer) RecordUnitEvent(partner->team, partner, partner, kEventPutDown);
+        if (kind != kTeamComputer) RecordUnitEvent(partner->team, partner, partner, kUnitEventLeftCarrier);
     }
     if (transport->storage > 0) transport->storage = int16_t(transport->storage - 1);
     CountCarriedFlags(transport, partner, -1);
@@ -288,7 +283,7 @@ void PutDownPartner(UNITINFO* transport) {
     if (partner->status & kStatusReturnsToOriginalTeam) {
         partner->setStatusBits(kStatusReturnsToOriginalTeam, false);
         partner->changeTeam(partner->original_team);
-        RecordUnitEvent(transport->team, partner, partner, kEventReturnedByCapture);
+        RecordUnitEvent(transport->team, partner, partner, kUnitEventCaptured);
     }
 }
 
@@ -392,7 +387,7 @@ void UNITINFO::completeTransfer(UNITINFO* carrier, int kind) {
             SetServiceDelay(this, carrier);
         } else if (IsGroundTransport(carrier->unit_type)) {
             showCargoMenu(carrier);
-            if (team == gLocalTeam) RecordUnitEvent(team, this, this, kEventTakenIn);
+            if (team == gLocalTeam) RecordUnitEvent(team, this, this, kUnitEventBoarded);
         }
     }
     if (carrier) refreshPanelOfSelected(carrier);

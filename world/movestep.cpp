@@ -404,7 +404,7 @@ void UNITINFO::pickUpFlag() {
     UpdateUnitMaps(flag, false);
     flag->status |= kStatusOffMap;
     gUnitsBySquare.removeUnit(flag);
-    if (flagBase) DecrementUnitTypeCount(team);
+    if (flagBase) RemoveFlagAtBase(team);
     ++flags_carried;
 }
 
@@ -436,7 +436,7 @@ void UNITINFO::deliverFlag() {
     carried->parent_unit.release();
     carried->status &= uint16_t(~(kStatusOffMap | kStatusBeingBuilt));
     UpdateUnitMaps(carried, true);
-    IncrementUnitTypeCount(team);
+    AddFlagAtBase(team);
     --flags_carried;
 }
 

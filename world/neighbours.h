@@ -58,8 +58,9 @@ void RMT_SendUnitEntering(UNITINFO* unit, UNITINFO* carrier);
 void InvalidateMapView();
 /** Marks a map rectangle in pixels at a height for redraw (game session). */
 void InvalidateMapArea(const UnitRect& area, int16_t height);
-/** Ends the game when its conditions hold for the turn (game session). */
-void CheckGameOver(int32_t turn, int flagA, int flagB);
+/** True when the game has ended (gGameState is then 3): a demonstration after its first
+ *  turns, or a decided outcome (game session). */
+bool CheckGameOver(int32_t turn, int firstTurn, int demo);
 /** Advances the victory countdown by one real-time step (game session). */
 void TickVictoryCountdown();
 /** Removes a movement group from the number-key unit slots (game session). */
@@ -113,31 +114,57 @@ void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId);
 void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId);
 void RMT_SendMinePlaced(UNITINFO* unit, int32_t mineType, int32_t square, uint16_t mineId);
 void RMT_SendMineRemoved(UNITINFO* unit, uint16_t mineId);
+/** Values of StartLocation::status during the start-location choice. */
+enum StartLocationStatus : int32_t {
+    kStartAccepted = 0,
+    kStartToChoose = 1,
+    kStartInProximityZone = 2,   ///< inside another team's proximity zone
+    kStartInExclusionZone = 3,   ///< inside another team's exclusion zone
+    kStartKeptInProximity = 4,   ///< kept inside a proximity zone by the player's choice
+    kStartWaitingForOthers = 5,  ///< network: waiting for the other players
+    kStartCancelled = 6,
+};
 /** A team slot's start record: the landing cargo (entries each begin with a 32-bit unit
- *  type), the start square and the start gold left (game session). */
+ *  type), the start square, the start gold left, the network set-up's value (0 once the
+ *  start location is accepted) and the choice's status (StartLocationStatus). The game
+ *  start writes them and the world's set-up reads them. */
 struct StartLocation {
     SmartArray cargo{kStartCargoGrowStep, kStartCargoEntrySize};
     int16_t x = 0;
     int16_t y = 0;
     int16_t gold = 0;
+    int16_t setupValue = 0;
+    int32_t status = kStartAccepted;
     static constexpr int16_t kStartCargoGrowStep = 10;
     static constexpr uint16_t kStartCargoEntrySize = 4;
 };
-/** The start records of team slots 0 to 5 (game session). */
-extern StartLocation gStartLocations[6];
+/** The start records of team slots 0 to 6 (world/startlocations.cpp). */
+constexpr int kStartLocationCount = 7;
+extern StartLocation gStartLocations[kStartLocationCount];
 /** Creates a unit of team slot 6 for the game on the square (game session). */
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int flags);
 /** Creates count Knibs of team slot 6 on the square (game session). */
 void SpawnCreatures(int16_t x, int16_t y, int16_t count);
-/** Counts one more delivered flag for the team (game session). */
-void IncrementUnitTypeCount(int team);
 /** Clears the team record's upgrade targets (user interface). */
 void ClearTeamBlock(int team);
 /** Adds the text with its unit and square (x low, y high) to the current team's message log
  *  and shows it as a popup; kind 0 unit events, 1 the reaction-fire report (user interface). */
 void LogAndShowMessage(const char* text, int kind, UNITINFO* unit, int32_t square);
-/** Counts a unit event of a kind for the statistics and objectives: 2 a unit built, 4 a
- *  unit returned to its original team (game session). */
+/** The unit events that the objectives and team statistics count. */
+enum UnitEventKind : int {
+    kUnitEventDestroyed = 1,  ///< destroyed, also lost inside a destroyed carrier
+    kUnitEventCreated = 2,    ///< placed, built or hatched
+    kUnitEventCaptureOld = 3, ///< captured (counted as kUnitEventCaptured; nothing sends it)
+    kUnitEventCaptured = 4,   ///< captured, reported after the unit changed team
+    kUnitEventObjectiveAdded = 5,  ///< one more objective-8 unit to deal with (nothing sends it)
+    kUnitEventRecovered = 6,  ///< a disabled unit became active again
+    kUnitEventFrozen = 7,
+    kUnitEventThawed = 8,
+    kUnitEventBoarded = 9,    ///< a unit of the local team boarded a carrier
+    kUnitEventLeftCarrier = 10,
+};
+/** Counts a unit event (UnitEventKind) against the team (the former owner for captures);
+ *  other is the other party, the killer or the unit itself (game session). */
 void RecordUnitEvent(int team, UNITINFO* unit, UNITINFO* other, int kind);
 /** Sends the reaction token naming the next team: message 46 (multiplayer). */
 void RMT_SendTurnToken(int team, int fired, int32_t count);
@@ -260,8 +287,6 @@ extern uint8_t gReducedGraphics;
 int CanUnitStandAt(const UNITINFO* unit, int16_t x, int16_t y, int32_t unitType);
 /** A computer team learns that the square holds no more mines (computer player). */
 void NoteSquareSweptForMines(int team, int16_t x, int16_t y);
-/** Lowers the team's count of delivered flags (game session). */
-void DecrementUnitTypeCount(int team);
 /** The map overlay shown: 0 none (game session). */
 int GetMapOverlayMode();
 /** Whether the overlay shows the unit, and whether it is among the selected units (game
@@ -294,10 +319,10 @@ void NotifyUnitRemoved(UNITINFO* unit);
 void NotifyUnitSpotted(UNITINFO* unit, int team);
 /** Takes the unit's contribution off the team's combat maps (computer player). */
 void RemoveCombatFootprint(UNITINFO* unit, int team);
-/** The team's count of delivered flags down or up by one; objectives marked for refresh
- *  (game session). */
-void DecrementUnitTypeCount(int team);
-void IncrementUnitTypeCount(int team);
+/** The team's count of own mobile flags on own flag bases down or up by one (adding marks
+ *  the objectives changed); objectives marked for re-evaluation (game session). */
+void RemoveFlagAtBase(int team);
+void AddFlagAtBase(int team);
 void MarkObjectivesChanged();
 struct UnitType;
 /** Runs the modal unit status screen of the unit; 0 when it could not open (user

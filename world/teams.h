@@ -68,6 +68,20 @@ constexpr int32_t kBookmarkResetZoom = 18;
 constexpr int kResearchTopicCount = 8;
 constexpr int kDisplayToggleCount = 11;
 constexpr int kEventCountCount = 10;
+/** The team statistics, the indexes of TeamRecord::event_counts. A building has flag
+ *  building or stationary; a mining station is a Mining Station or a Material Harvester. */
+enum TeamStatistic : int {
+    kStatMiningStationsBuilt = 0,
+    kStatBuildingsBuilt = 1,
+    kStatMobileUnitsBuilt = 2,
+    kStatMiningStationsCaptured = 3,
+    kStatBuildingsCaptured = 4,
+    kStatMobileUnitsCaptured = 5,
+    kStatMiningStationsLost = 6,
+    kStatBuildingsLost = 7,
+    kStatMobileUnitsLost = 8,
+    kStatAnimalsKilled = 9,
+};
 constexpr int kScoreHistoryTurns = 50;
 constexpr int kBookmarkCount = 8;
 constexpr int kReservedBlockSize = 24;
@@ -87,7 +101,7 @@ struct TeamRecord {
     SmartPointer saved_selection;
     int16_t saved_view[4] = {};            ///< zoom, 0, view centre x and y
     uint8_t display_toggles[kDisplayToggleCount] = {};
-    int16_t event_counts[kEventCountCount] = {};
+    int16_t event_counts[kEventCountCount] = {};  ///< TeamStatistic counters
     int16_t gold_spent = 0;
     int16_t score_history[kScoreHistoryTurns] = {};
     int16_t units_lost[kUnitTypeCount] = {};

@@ -34,10 +34,6 @@ constexpr int kSpawnPlacementRadius = 4;
 constexpr int kMaxCarrierDepth = 16;
 /** Turns left are shown rounded: a quarter turn less counts as a whole one. */
 constexpr int32_t kTurnsLeftRounding = 319;
-/** Unit events of the statistics. */
-constexpr int kEventUnitBuilt = 2;
-constexpr int kEventDisableEnded = 6;
-constexpr int kEventStasisEnded = 8;
 constexpr int16_t kHatchVoice = 2113;
 
 bool isRealTime() { return gPlayMode == kPlayRealTime; }
@@ -111,7 +107,7 @@ UNITINFO* createCreature(UNITINFO* infected, int32_t type, int team, int16_t x, 
     auto* creature = created.as<UNITINFO>();
     if (!creature) return nullptr;
     if (gRemotePlay) RMT_SendUnitCreated(team, type, packSquare(x, y), creature->id);
-    RecordUnitEvent(infected->team, creature, infected, kEventUnitBuilt);
+    RecordUnitEvent(infected->team, creature, infected, kUnitEventCreated);
     creature->addToTeamPower();
     if (UnitTask* task = infected->getCurrentTask()) task->addUnit(creature);
     return creature;
@@ -161,7 +157,7 @@ bool UNITINFO::freezeStep(int16_t ticks) {
     frozen_timer = 0;
     status = uint16_t(status & ~kStatusFrozen);
     damage_pending = 0;
-    RecordUnitEvent(team, this, this, kEventStasisEnded);
+    RecordUnitEvent(team, this, this, kUnitEventThawed);
     redraw(this);
     if (!(status & kStatusDisabled)) {
         returnToAction(this);
@@ -192,7 +188,7 @@ void UNITINFO::disableStep(int16_t ticks) {
     const bool wasUpgrading = (status & kStatusUpgrading) != 0;
     status = uint16_t(status & ~(kStatusDisabled | kStatusUpgrading));
     if (wasDisabled) {
-        RecordUnitEvent(team, this, this, kEventDisableEnded);
+        RecordUnitEvent(team, this, this, kUnitEventRecovered);
         NoteReactionMover(this);
     }
     returnToAction(this);

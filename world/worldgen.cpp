@@ -340,7 +340,7 @@ void CreateStartingUnits(int team) {
     TeamRecord& record = gTeams[team];
     const StartLocation& start = gStartLocations[team];
     if (record.catalogue) record.catalogue->gold = start.gold;
-    record.event_counts[kEventMobileUnitsBuilt] = int16_t(record.event_counts[kEventMobileUnitsBuilt] + start.cargo.count());
+    record.event_counts[kStatMobileUnitsBuilt] = int16_t(record.event_counts[kStatMobileUnitsBuilt] + start.cargo.count());
 
     int siteX = 0, siteY = 0;
     findBaseSite(team, start.x, start.y, siteX, siteY);
@@ -357,15 +357,15 @@ void CreateStartingUnits(int team) {
         SmartPointer mine = CreateUnit(miningType, uint8_t(team), int16_t(siteX), int16_t(siteY), 0, 0, false);
         if (auto* station = mine.as<UNITINFO>()) {
             station->storage = 0;
-            ++record.event_counts[kEventMiningBuildingsBuilt];
-            ++record.event_counts[kEventBuildingsBuilt];
+            ++record.event_counts[kStatMiningStationsBuilt];
+            ++record.event_counts[kStatBuildingsBuilt];
             station->updateMiningRates();
         }
     }
 
     const int32_t powerType = alienClan ? kPowerPod : kPowerPlant;
     for (int i = 0; i < kPowerBuildingCount; ++i) {
-        if (createAroundSite(powerType, team, siteX, siteY)) ++record.event_counts[kEventBuildingsBuilt];
+        if (createAroundSite(powerType, team, siteX, siteY)) ++record.event_counts[kStatBuildingsBuilt];
     }
 
     UNITINFO* teamFlag = nullptr;
@@ -392,7 +392,7 @@ void CreateStartingUnits(int team) {
         RemoveUnit(teamFlag);
         CreateUnit(kMobileFlag, uint8_t(team), x, y, 0, 0, false);
         const UNITINFO* base = FindUnitOfTypeAt(kFlagBase, x, y);
-        if (base && base->team == team) IncrementUnitTypeCount(team);
+        if (base && base->team == team) AddFlagAtBase(team);
     }
 
     ClearTeamBlock(team);

@@ -108,7 +108,3 @@ bool IsLandBlock3x3(int x, int y);
  *  that finds no free square is left out. */
 void CreateStartingUnits(int team);
 
-/** Team record event counters that the starting base raises. */
-constexpr int kEventBuildingsBuilt = 0;
-constexpr int kEventMobileUnitsBuilt = 1;
-constexpr int kEventMiningBuildingsBuilt = 2;

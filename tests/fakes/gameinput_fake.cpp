@@ -14,3 +14,4 @@ void ShowSquareInfo(int x, int y) {
     gFakePartsCalls.push_back("squareinfo " + std::to_string(x) + " " + std::to_string(y));
 }
 void ShowUnitHints(UNITINFO*) { gFakePartsCalls.push_back("unithints"); }
+void ResetGameInput() { gFakePartsCalls.push_back("resetinput"); }

@@ -1,6 +1,6 @@
 /** @file gamescreen_fake.h Test fake of the game screen's operations that the game world
- *  calls: the game-over check, the victory countdown, the number-key
- *  groups and the deferred screen updates, each counted or recorded. */
+ *  calls: the number-key groups and the deferred screen updates, each counted or
+ *  recorded. */
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -8,9 +8,6 @@
 
 class UNITINFO;
 
-/** The turns CheckGameOver was asked about. */
-extern std::vector<int32_t> gFakeGameOverTurns;
-extern int gFakeVictoryTicks;
 /** How often the deferred updates were applied, and their flags at the last time. */
 extern int gFakeDeferredApplies;
 extern uint32_t gFakeLastDeferredFlags;
@@ -24,28 +21,15 @@ extern std::vector<const UNITINFO*> gFakeCenteredUnits;
 void ResetFakeGameScreen();
 
 
-/** The unit events recorded (kind per call), the new-unit reports (total count per call)
- *  and the turn budgets apportioned. */
-extern std::vector<int> gFakeUnitEventKinds;
+/** The new-unit reports (total count per call) and the turn budgets apportioned. */
 extern std::vector<int> gFakeNewUnitReports;
 extern int gFakeTurnBudgets;
-/** Delivered flags counted per team slot (IncrementUnitTypeCount); the start records are a
- *  plain global that tests fill. */
-extern int gFakeDeliveredFlags[7];
-/** The unit events recorded: (team, kind) pairs in order. */
-extern std::vector<std::pair<int, int>> gFakeUnitEvents;
 /** The units the local player was alerted about, and the units selected. */
 extern std::vector<const UNITINFO*> gFakeAlertedUnits;
 /** The kinds of the alerts, in order. */
 extern std::vector<int> gFakeUnitAlerts;
 extern std::vector<const UNITINFO*> gFakeSelectedUnits;
-/** The delivered-flag count changes asked for: (team, +1 or -1) per call. */
-extern std::vector<std::pair<int32_t, int>> gFakeUnitTypeCountChanges;
 
-
-/** The delivered-flag count changes (+1 up, -1 down) and objective refreshes. */
-extern int gFakeDeliveredFlagChanges;
-extern int gFakeObjectiveRefreshes;
 #include <string>
 
 /** The panel, tick and pause calls, as short lines ("panel-off", "turnpanel <id>",

@@ -17,6 +17,7 @@ void GameTimer::onExpired() {}
 void GameTimer::pause() { gFakeSessionCalls.push_back("pause"); }
 void GameTimer::resume() { gFakeSessionCalls.push_back("resume"); }
 void GameTimer::update() { gFakeSessionCalls.push_back("update"); }
+void GameTimer::start(bool run) { gFakeSessionCalls.push_back(run ? "start" : "stop"); }
 bool GameTimer::isExpired() { return gFakeTimerExpired; }
 
 std::function<void()> gFakeBackgroundTick;
@@ -40,4 +41,3 @@ uint64_t GetPhysicalMemorySize() { return gFakePhysicalMemory; }
 // The unit information window and the rename field, recorded ("unitinfo <id>", "rename").
 #include "world/unit.h"
 void StartUnitRename() { gFakeSessionCalls.push_back("rename"); }
-void SetGameLost(bool stamp) { gFakeSessionCalls.push_back("lost " + std::to_string(stamp)); }

@@ -1,6 +1,6 @@
 /** @file session_fake.h Test fake of the game session's operations that the lower layers'
  *  tests reach: the turn timer's calls and the keep-alive ticks are recorded as short lines
- *  ("pause", "resume", "update", "tick 1 1", "pausegame 0", "lost 0"), the timer runs out when a test says so, and
+ *  ("pause", "resume", "update", "tick 1 1", "pausegame 0"), the timer runs out when a test says so, and
  *  the game tick is recorded in the game screen fake's calls ("tick"). */
 #pragma once
 #include <cstdint>

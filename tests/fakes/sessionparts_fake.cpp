@@ -5,7 +5,10 @@
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "ui/placeholders.h"
+#include "session/objectives.h"
 #include "world/gamestate.h"
+#include "world/mapstate.h"
+#include "world/neighbours.h"
 
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
@@ -42,26 +45,27 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void StartGame(int mode) {
-    record("startgame " + num(mode));
-    if (gFakeStartGame) gFakeStartGame(mode);
-}
 void ShowExitPictures() { record("exitpictures"); }
 void ResumeGame(int team) { record("resume " + num(team)); }
-void VictoryCountdownTick() { record("victorytick"); }
-void VictoryCountdownAnnounce() { record("victoryannounce"); }
 void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
-void CenterViewOnPoint(int32_t, int32_t, int32_t) { record("centre"); }
+void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
+UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
+void ResetSpyCamView() { record("spycamreset"); }
+void ChooseComputerStartFallback(int team) {
+    record("computerstart " + num(team));
+    gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);
+    gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
+    for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
+}
 void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
-void ResetObjectives() { record("resetobjectives"); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
@@ -94,6 +98,25 @@ void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
 
+int32_t gConnectionKind = 0;
+int32_t gFakePlayerRating = 0;
+void RMT_ReportWin() { record("reportwin"); }
+void RMT_ReportLoss() { record("reportloss"); }
+void RMT_ReportDraw() { record("reportdraw"); }
+void RMT_EndRankedGame() { record("endranked"); }
+void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
+    *first = 0;
+    *second = gFakePlayerRating;
+}
+int RunBriefingMenu(int16_t mission, int32_t seconds, int result) {
+    record("briefing " + num(mission) + " " + num(seconds) + " " + num(result));
+    return 0;
+}
+void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
+int RMT_WaitForStartLocations() {
+    record("waitstarts");
+    return kStartAccepted;
+}
 void OpenPreferences() { record("preferences"); }
 void OpenFilesMenu(int branch) { record("files " + num(branch)); }
 void ShowReportsScreen() { record("reports"); }
@@ -102,4 +125,3 @@ void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
 void ToggleLockScanRange() { record("lockscan"); }
 void StopSelectedUnit() { record("stopunit"); }
 void CenterMinimapWindow() { record("minimapcentre"); }
-void HandleStartLocationClick(int16_t x, int16_t y) { record("startclick " + num(x) + " " + num(y)); }

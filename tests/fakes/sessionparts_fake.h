@@ -1,9 +1,10 @@
 /** @file sessionparts_fake.h Test fake of what the game session's turn loop, tick and start-up
  *  call of operations other issues build (session/, ui/, ai/ and multiplayer/
- *  placeholders.h): each call is recorded as a short line ("startgame 6", "input",
- *  "computerturn 1", "send 54 0 0", "exitpictures", ...), and the game start, the input
+ *  placeholders.h): each call is recorded as a short line ("startgame 6" by startgame_fake.cpp,
+ *  "computerturn 1", "send 54 0 0", "exitpictures", "briefing 11 0 1", ...), and the game start, the input
  *  handler and the computer players' end-of-turn check run what a test sets. */
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ extern std::function<void(int mode)> gFakeStartGame;
 extern std::function<void()> gFakeComputerTurnEnd;
 /** Whether a world counts as loaded (the view refresh runs). */
 extern bool gFakeWorldLoaded;
+/** The rating the fake online service gives as its second value. */
+extern int32_t gFakePlayerRating;
 /** Empties the record and the hooks. */
 void ResetFakeSessionParts();
 /** How many recorded lines begin with the prefix. */

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "session/objectives.h"
 #include "core/settings.h"
 #include "session/gametimer.h"
 #include "session/mapterrain.h"
@@ -129,10 +130,11 @@ TEST_F(RoundLoopTest, TheEndOfRoundShiftsTheScoreHistoryAndCountsTheTurn) {
     setKinds({1, 2});
     gTeams[0].score = 7;
     gTeams[0].score_history[kScoreHistoryTurns - 1] = 3;
+    gVictoryCountdown = {1, 1, 5};
     play(kPlayTurnBased, {1, 2}, 1);
     EXPECT_EQ(gTurnNumber, 2);
-    EXPECT_EQ(gFakeGameOverTurns, std::vector<int32_t>{1});
-    EXPECT_EQ(CountFakePartsCalls("victorytick"), 1);
+    EXPECT_EQ(gObjectivesChanged, 0);      // the game-over test evaluated the outcome
+    EXPECT_EQ(gVictoryCountdown.counter, 4);  // counted down once
 }
 
 TEST_F(RoundLoopTest, QuittingEndsTheProgramAfterTheGame) {

@@ -14,6 +14,7 @@
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
 #include "session/mapframe.h"
+#include "session/objectives.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/unitgroups.h"

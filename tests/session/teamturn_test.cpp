@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "core/ticks.h"
+#include "session/objectives.h"
 #include "session/gametick.h"
 #include "session/mapframe.h"
 #include "session/gametimer.h"

@@ -1,3 +1,4 @@
+#include "session/objectives.h"
 #include "tests/session/turnkit.h"
 
 #include "core/settings.h"
@@ -25,6 +26,7 @@ void TurnKit::SetUp() {
     gTurnNumber = 1;
     gTurnTeam = 0;
     gLocalTeam = 0;
+    gVictoryType = kNoVictoryCondition;  // the kit's games have no units for a victory to decide
     gCheatPenalty = 0;
     gLastAutosaveTick = 1000;
     gViewRequests = ViewRefreshRequests();

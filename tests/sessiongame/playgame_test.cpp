@@ -1,8 +1,10 @@
 // The game as a player meets it, headless and on the virtual clock: the game's main in an
 // empty folder holding only the generated data writes qel2.ini, starts up at the main menu,
-// starts the custom game from the new-game menu, plays rounds of red against the computer's
-// green (scripted Enter keys end red's turns), leaves the game on Esc, leaves the main menu
-// by Exit and ends through its exit handler with status 0. Two runs give the same world.
+// starts the custom game from the new-game menu, lets red buy its landing cargo in the
+// purchase menu and choose its start square on the map (scripted clicks), plays rounds of
+// red against the computer's green (scripted Enter keys end red's turns), leaves the game on
+// Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
+// give the same world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +21,22 @@
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
+#include "session/gameinput.h"
 #include "session/gamemain.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/gamescreen.h"
+#include "ui/layouttable.h"
 #include "ui/modalloop.h"
 #include "VRK/mouse.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
+#include "world/mapstate.h"
+#include "world/mapview.h"
+#include "world/terrain.h"
+#include "world/unit.h"
+#include "world/unitlists.h"
+#include "world/worldgen.h"
 
 namespace {
 
@@ -40,6 +52,7 @@ constexpr uint32_t kKeyPeriodMs = 500;
 
 bool gHashWritten = false;
 bool gLandingWritten = false;
+bool gStartWritten = false;
 int gKeyTimer = -1;
 
 /** Screen points of the purchase menu's buttons (its window covers the screen). */
@@ -58,18 +71,45 @@ bool purchaseMenuOpen() {
     return ModalLoopDepth() > 0 && (gGameState == kGameStateStarting || gGameState == kGameStateSetup);
 }
 
-/** One step of the next click: the pointer moved to it, the button pressed, released. */
-void clickStep() {
-    const Point p = gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)];
-    if (gClickPhase == 0) {
+/** One step of a click at the point: the pointer moved to it, the button pressed, released;
+ *  true once released. Each step is taken into the game's mouse queue at once, as the
+ *  screen's service thread would on its next pass, so that the game sees it at this moment
+ *  of the virtual clock whatever the threads' timing. */
+bool clickStep(Point p, int& phase) {
+    if (phase == 0) {
         int32_t x = 0, y = 0;
         mouseGetPosition(&x, &y);
         sysInjectMouseMotion(p.x - x, p.y - y);
     } else {
-        sysInjectMouseButton(0, gClickPhase == 1);
-        if (gClickPhase == 2) ++gMenuClick;
+        sysInjectMouseButton(0, phase == 1);
     }
-    gClickPhase = (gClickPhase + 1) % 3;
+    mousePoll();
+    PollMouseButtons();
+    phase = (phase + 1) % 3;
+    return phase == 0;
+}
+
+/** A screen point over the main map view whose square takes a start location (the cursor's
+ *  rule: a 3 x 3 block of plain land inside the map), searched from the view's centre out. */
+bool startSquarePoint(Point* point) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0) return false;
+    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+    constexpr int32_t kStep = 8;
+    for (int32_t ring = 0; ring < 40; ++ring)
+        for (int32_t dy = -ring; dy <= ring; ++dy)
+            for (int32_t dx = -ring; dx <= ring; ++dx) {
+                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                const int32_t x = cx + dx * kStep, y = cy + dy * kStep;
+                int16_t sx = 0, sy = 0;
+                if (x < r->left || x > r->right || y < r->top || y > r->bottom) continue;
+                if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy)) continue;
+                if (sx < 1 || sy < 1 || sx + 3 > gMapWidth || sy + 3 > gMapHeight) continue;
+                if (!CheckAreaTerrain(sx, sy, kTerrainLand, kTerrainKind8 | kTerrainKind16 | kTerrainKind32)) continue;
+                *point = Point{x, y};
+                return true;
+            }
+    return false;
 }
 
 /** Red's landing cargo and the credit it kept (its start record), once the game runs. */
@@ -81,21 +121,51 @@ void writeLanding() {
     gLandingWritten = true;
 }
 
+/** The first turn's view (zoom, tilt) and the units red and green landed with. */
+void writeStart() {
+    int units[2] = {};
+    for (const SmartList* list : {&gMobileUnits, &gBuildingUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team < 2) ++units[unit->team];
+    std::ofstream("start.txt") << gMainView.zoom << " " << gMainView.tilt << " " << units[0] << " " << units[1] << "\n";
+    gStartWritten = true;
+}
+
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
- *  and U (its custom game) take turns; in the game Enter ends red's turn; once the rounds
- *  are played the world's hash is written and Esc leaves the game; E then leaves the main
- *  menu and passes the closing pictures. */
+ *  and U (its custom game) take turns; the purchase menu takes its clicks and the map a click
+ *  on the start square; in the game Enter ends red's turn; once the rounds
+ *  are played the world's hash is written and Esc leaves the game (the first one drops the
+ *  selected unit); E then leaves the main menu and passes the closing pictures. */
 void scriptedKeys(void*) {
     static bool newGameNext = true;
     if (purchaseMenuOpen()) {
-        clickStep();
+        if (clickStep(gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)], gClickPhase)) ++gMenuClick;
         return;
     }
+    // The start-location choice: the pointer moved onto a land square of the map, then a
+    // press and its release in one step (a button seen held makes the input repeat its press
+    // without letting the virtual clock move).
+    if (gGameState == kGameStateSetup) {
+        static Point start;
+        static bool moved = false;
+        if (!moved) {
+            if (!startSquarePoint(&start)) return;  // the map is not up yet
+            int phase = 0;
+            clickStep(start, phase);
+            moved = true;
+        } else {
+            for (int phase = 1; phase != 0;) clickStep(start, phase);
+            moved = false;
+        }
+        return;
+    }
+    if (!gStartWritten && gGameState == kGameStateTurnInPlay) writeStart();
     // Once the menu was left the landing is there (before, the start-up may read as a turn).
     if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
     uint8_t key = kScanEnter;
+    const bool inGame = gGameState == kGameStateTurnInPlay || gGameState == kGameStateTurnEnded;
     if (gHashWritten) {
-        key = kScanE;
+        key = inGame ? kScanEsc : kScanE;  // the first Esc of a game drops the selected unit
     } else if (gGameState == kGameStateLeaving) {
         key = newGameNext ? kScanN : kScanU;
         newGameNext = !newGameNext;
@@ -148,6 +218,14 @@ TEST(GameSession, PlaysRoundsAgainstTheComputerAndEndsNormally) {
     EXPECT_TRUE(fs::exists(first.path() + "/qel2.ini"));  // written from the defaults
     const std::string hash = readFile(first.path() + "/hash.txt");
     EXPECT_FALSE(hash.empty()) << "the rounds were not played";
+    // The view zoomed in on red's start; both teams landed with their bases and cargo.
+    std::istringstream start(readFile(first.path() + "/start.txt"));
+    int32_t zoom = 0, tilt = 0, red = 0, green = 0;
+    start >> zoom >> tilt >> red >> green;
+    EXPECT_EQ(zoom, 32);
+    EXPECT_EQ(tilt, 22);
+    EXPECT_GT(red, 2);
+    EXPECT_GT(green, 2);
     ASSERT_EQ(playInChild(second.path()), 0);
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), hash);  // the same world both times
 }

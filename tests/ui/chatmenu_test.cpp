@@ -10,6 +10,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/uifixture.h"
+#include "session/objectives.h"
 #include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/messagelog.h"
@@ -37,7 +38,7 @@ protected:
         gFakeMultiplayerCalls.clear();
         gFakeSessionCalls.clear();
         gFakeScreenCalls.clear();
-        gFakeGameOverTurns.clear();
+        ResetOutcome();
         gFakeTimerExpired = false;
         gFakeBackgroundTick = nullptr;
         ClearMessageLog();
@@ -106,12 +107,13 @@ TEST_F(ChatMenuTest, AConfirmedResignationLeavesAndLosesTheGame) {
     sysScriptMessageBoxAnswer(0);
     run({kChatCodeResign, kChatCodeCancel});  // not confirmed: the menu stays until Cancel
     EXPECT_TRUE(gFakeMultiplayerCalls.empty());
-    EXPECT_TRUE(gFakeGameOverTurns.empty());
+    EXPECT_EQ(gOutcome, kOutcomeInPlay);
     sysScriptMessageBoxAnswer(1);
     run({kChatCodeResign});
     EXPECT_EQ(gFakeMultiplayerCalls, Calls{"leave 0 1"});
-    EXPECT_EQ(gFakeSessionCalls.back(), "lost 0");
-    EXPECT_EQ(gFakeGameOverTurns, std::vector<int32_t>{0});
+    EXPECT_EQ(gOutcome, kOutcomeLost);
+    EXPECT_EQ(gOutcomeTick, 0u);  // lost at once: the game-over check ends it
+    EXPECT_EQ(gGameState, kGameStateLeaving);
 }
 
 TEST_F(ChatMenuTest, ResignAndDrawOutsideANetworkGameOnlyClose) {
@@ -120,7 +122,7 @@ TEST_F(ChatMenuTest, ResignAndDrawOutsideANetworkGameOnlyClose) {
     run({kChatCodeDraw});
     run({kChatCodeResign});
     EXPECT_TRUE(gFakeMultiplayerCalls.empty());
-    EXPECT_TRUE(gFakeGameOverTurns.empty());
+    EXPECT_EQ(gOutcome, kOutcomeInPlay);
     gRemotePlay = 1;
     run({kChatCodeDraw});
     EXPECT_EQ(gFakeMultiplayerCalls, Calls{"draw"});

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "session/objectives.h"
 #include "core/settings.h"
 #include "tests/fakes/multiplayer_fake.h"
 
@@ -62,7 +63,7 @@ TEST_F(BuildingTest, FactoryBuildRunsOnTheTickClock) {
     EXPECT_EQ(complexOf(kKitRed).material.storage, 100 * kUnit - 2 * kTicksPerTurn * kScoutCost);
     EXPECT_EQ(committed(), 0);
     EXPECT_EQ(consumption(), 0);
-    EXPECT_EQ(gFakeUnitEventKinds, std::vector<int>{2});
+    EXPECT_EQ(gTeams[kKitRed].event_counts[kStatMobileUnitsBuilt], 1);  // counted as built
     EXPECT_TRUE(IndexesConsistent());
 }
 

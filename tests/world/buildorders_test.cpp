@@ -1,5 +1,6 @@
 #include <string>
 
+#include "session/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/economykit.h"
@@ -62,7 +63,9 @@ TEST_F(BuildOrdersTest, CarriedUnitGoesBackToItsOriginalTeam) {
     pass();
     EXPECT_EQ(scout->team, kKitGreen);
     EXPECT_FALSE(scout->status & 0x1000);
-    EXPECT_EQ(gFakeUnitEventKinds, std::vector<int>{4});
+    // Counted as a capture by the original team from the holder's.
+    EXPECT_EQ(gTeams[kKitGreen].event_counts[kStatMobileUnitsCaptured], 1);
+    EXPECT_EQ(gTeams[kKitRed].event_counts[kStatMobileUnitsCaptured], -1);
 }
 
 TEST_F(BuildOrdersTest, BuildingWaitsForItsBuilderToLeave) {

@@ -13,8 +13,6 @@ void CarrierKit::SetUp() {
     gSelectedUnit.release();
     ClearShownMessages();
     gSoundManager.stopAll();
-    gFakeDeliveredFlagChanges = 0;
-    gFakeObjectiveRefreshes = 0;
 }
 
 void CarrierKit::TearDown() {

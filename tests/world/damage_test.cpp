@@ -1,6 +1,7 @@
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
+#include "session/objectives.h"
 #include "world/damage.h"
 #include "world/fireorder.h"
 #include "world/teams.h"
@@ -127,6 +128,8 @@ TEST_F(UnitDamage, StasisSparesBuildingsAndKeepsTheLongerHit) {
     EXPECT_FALSE(factory->status & kStatusFrozen);
 
     UNITINFO* tank = place(kKitTank, kKitRed, 2, 1);
+    ResetObjectives();
+    const int32_t counted = gObjectives.unitCount[kKitRed];
     tank->takeHit(gun, 3, 0, 0);
     EXPECT_EQ(tank->frozen_timer, 3 * kTicksPerTurn);
     EXPECT_TRUE(tank->status & kStatusFrozen);
@@ -134,7 +137,7 @@ TEST_F(UnitDamage, StasisSparesBuildingsAndKeepsTheLongerHit) {
     EXPECT_EQ(tank->frozen_timer, 3 * kTicksPerTurn);
     tank->takeHit(gun, 5, 0, 0);
     EXPECT_EQ(tank->frozen_timer, 5 * kTicksPerTurn);
-    EXPECT_EQ(gFakeUnitEvents.back(), (std::pair<int, int>{kKitRed, 7}));
+    EXPECT_EQ(gObjectives.unitCount[kKitRed], counted - 1);  // frozen once: out of the tallies
 }
 
 TEST_F(UnitDamage, FrozenUnitTakesNoDamage) {
@@ -234,7 +237,7 @@ TEST_F(UnitDamage, DestructionCountsNotifiesAndExplodes) {
     EXPECT_EQ(victim->state, STATE_START);
     EXPECT_EQ(victim->explosion_id, 31);  // a destroyed land unit
     EXPECT_EQ(attacker->experience, 100);
-    EXPECT_EQ(gFakeUnitEvents.front(), (std::pair<int, int>{kKitGreen, 1}));
+    EXPECT_EQ(gTeams[kKitGreen].event_counts[kStatMobileUnitsLost], 1);
     ASSERT_FALSE(LoggedTexts().empty());
     EXPECT_EQ(LoggedTexts().back(), "Enemy Tank at [3,2] destroyed.");
 }

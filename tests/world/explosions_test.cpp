@@ -1,3 +1,4 @@
+#include "session/objectives.h"
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "world/damage.h"
@@ -112,7 +113,7 @@ TEST_F(UnitExplosion, SelfDestructCountsALoss) {
     pass();
     EXPECT_EQ(u->hits, 0);
     EXPECT_EQ(gTeams[kKitRed].units_lost[kKitTank], 1);
-    EXPECT_EQ(gFakeUnitEvents.front(), (std::pair<int, int>{kKitRed, 1}));
+    EXPECT_EQ(gTeams[kKitRed].event_counts[kStatMobileUnitsLost], 1);
     EXPECT_EQ(u->state, STATE_EXPLODING);
 }
 

@@ -3,6 +3,7 @@
 // the service delay in depots and the scaling order.
 #include <gtest/gtest.h>
 
+#include "session/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/carrierkit.h"
 #include "world/carriers.h"
@@ -213,8 +214,7 @@ TEST_F(Loading, ACapturedCargoReturnsToItsOriginalTeamWhenPutDown) {
     pass();
     EXPECT_EQ(cargo->team, kKitGreen);
     EXPECT_EQ(cargo->status & kStatusReturnsToOriginalTeam, 0);
-    ASSERT_FALSE(gFakeUnitEvents.empty());
-    EXPECT_EQ(gFakeUnitEvents.back(), (std::pair<int, int>{kKitRed, 4}));
+    EXPECT_EQ(gTeams[kKitGreen].event_counts[kStatMobileUnitsCaptured], 1);  // back from red
 }
 
 TEST_F(Loading, AComputerTransportPutsItsCargoOnItsOwnSquare) {

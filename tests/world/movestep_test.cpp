@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "session/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
 #include "world/movestep.h"
@@ -155,7 +156,7 @@ TEST_F(MoveStepTest, FlagIsPickedUpAndDeliveredAtTheFlagBase) {
     // Leaving its team's Flag Base puts the flag down there and counts it.
     UNITINFO* base = place(kFlagBase, kKitRed, 3, 2);
     const bool flagListed = IsUnitInList(gBuildingUnits, flag);
-    gFakeUnitTypeCountChanges.clear();
+    const int16_t atBase = gObjectives.flagsAtBase[kKitRed];
     headEast(u, 1);
     EXPECT_TRUE(u->startMoving());
     framesToArrive(u);
@@ -165,7 +166,7 @@ TEST_F(MoveStepTest, FlagIsPickedUpAndDeliveredAtTheFlagBase) {
     EXPECT_EQ(std::make_pair(flag->grid_x, flag->grid_y), std::make_pair(int16_t(3), int16_t(2)));
     EXPECT_TRUE(flag->parent_unit.isNull());
     EXPECT_FALSE(flag->status & kStatusOffMap);
-    EXPECT_EQ(gFakeUnitTypeCountChanges.size(), 1u);
+    EXPECT_EQ(gObjectives.flagsAtBase[kKitRed], atBase + 1);
     (void)base;
     flag->parent_unit.release();
 }

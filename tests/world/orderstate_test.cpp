@@ -1,3 +1,5 @@
+#include "core/settings.h"
+#include "session/objectives.h"
 #include "world/computerplayer.h"
 #include "platform/systime.h"
 #include "tests/fakes/gamescreen_fake.h"
@@ -186,14 +188,17 @@ TEST_F(OrderStateTest, RealTimeTurnNumberFollowsTheGameClock) {
     gGameSpeed = 31;  // a turn of 1333 / 31 = 43 seconds
     gGameClock.startTick = sysTicks();
     gGameClock.savedSeconds = 100;
+    gVictoryType = kNoVictoryCondition;
     sysClockAdvance(30000);
+    gObjectivesChanged = 1;
     pass();
     EXPECT_EQ(gTurnNumber, 130 / 43 + 1);
-    EXPECT_EQ(gFakeGameOverTurns, std::vector<int32_t>{gTurnNumber});
+    EXPECT_EQ(gObjectivesChanged, 0);  // the game-over test evaluated the outcome
+    gObjectivesChanged = 1;
     gInKeepAlive = 1;
     pass();
     gInKeepAlive = 0;
-    EXPECT_EQ(gFakeGameOverTurns.size(), 1u);
+    EXPECT_EQ(gObjectivesChanged, 1);  // not during a keep-alive
 }
 
 TEST_F(OrderStateTest, FrameBudgetFollowsTheMedianPass) {

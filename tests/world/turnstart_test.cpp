@@ -1,3 +1,4 @@
+#include "session/objectives.h"
 #include "world/turnstart.h"
 
 #include <functional>
@@ -113,6 +114,7 @@ TEST_F(TurnStart, AFrozenUnitShowsItsTurnsLeftAndThawsBackIntoAction) {
     unit->frozen_timer = 2 * kTicksPerTurn;
     unit->damage_pending = 1;
     gSelectedUnit = unit;
+    const int32_t counted = gObjectives.unitCount[kKitRed];
     gDeferredUiUpdate.flags = 0;
     EXPECT_TRUE(unit->freezeStep(200));  // 2360 ticks still show 2 turns: no refresh
     EXPECT_EQ(gDeferredUiUpdate.flags & kDeferRefreshSelectedPanel, 0u);
@@ -124,8 +126,9 @@ TEST_F(TurnStart, AFrozenUnitShowsItsTurnsLeftAndThawsBackIntoAction) {
     EXPECT_EQ(unit->damage_pending, 0);
     EXPECT_EQ(unit->fire_delay, 1);
     EXPECT_TRUE(IsUnitInList(gReactionMovers[kKitRed], unit));
-    ASSERT_FALSE(gFakeUnitEvents.empty());
-    EXPECT_EQ(gFakeUnitEvents.back(), std::make_pair(int(kKitRed), kEventStasisEnded));
+    // Back in the tallies, yet not counted as built again.
+    EXPECT_EQ(gObjectives.unitCount[kKitRed], counted + 1);
+    EXPECT_EQ(gTeams[kKitRed].event_counts[kStatMobileUnitsBuilt], 0);
     EXPECT_FALSE(unit->freezeStep(1280));
 }
 
@@ -138,9 +141,10 @@ TEST_F(TurnStart, AThawingUnitDoesNotAdvanceItsDisableClock) {
     EXPECT_EQ(unit->status & kStatusFrozen, 0);
     EXPECT_EQ(unit->disabled_timer, kTicksPerTurn);
     EXPECT_FALSE(IsUnitInList(gReactionMovers[kKitRed], unit));  // still disabled
+    gObjectivesChanged = 0;
     unit->beginTurn();
     EXPECT_EQ(unit->status & kStatusDisabled, 0);
-    EXPECT_EQ(gFakeUnitEvents.back(), std::make_pair(int(kKitRed), kEventDisableEnded));
+    EXPECT_EQ(gObjectivesChanged, 1);  // the recovery was counted
     EXPECT_TRUE(IsUnitInList(gReactionMovers[kKitRed], unit));
 }
 

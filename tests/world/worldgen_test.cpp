@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "session/objectives.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "tests/fakes/gamescreen_fake.h"
@@ -467,9 +468,9 @@ TEST_F(WorldgenBase, ABaseStandsOnTheFirstSiteWithSixteenRawMaterial) {
     EXPECT_EQ(countOfType(kPowerPlantType, 0), 2);
     EXPECT_EQ(countOfType(kKitTank, 0), 1);
     EXPECT_EQ(countOfType(kKitScout, 0), 1);
-    EXPECT_EQ(gTeams[0].event_counts[kEventMobileUnitsBuilt], 2);
-    EXPECT_EQ(gTeams[0].event_counts[kEventBuildingsBuilt], 3);
-    EXPECT_EQ(gTeams[0].event_counts[kEventMiningBuildingsBuilt], 1);
+    EXPECT_EQ(gTeams[0].event_counts[kStatMobileUnitsBuilt], 2);
+    EXPECT_EQ(gTeams[0].event_counts[kStatBuildingsBuilt], 3);
+    EXPECT_EQ(gTeams[0].event_counts[kStatMiningStationsBuilt], 1);
     EXPECT_TRUE(IndexesConsistent());
 }
 
@@ -545,7 +546,7 @@ TEST_F(WorldgenBase, TheFlagGameGivesFlagBasesAndAMobileFlagOnItsSquare) {
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->team, 0);
     EXPECT_NE(FindUnitOfTypeAt(kMobileFlagType, 9, 10), nullptr);
-    EXPECT_EQ(gFakeDeliveredFlags[0], 0);
+    EXPECT_EQ(gObjectives.flagsAtBase[0], 0);
 }
 
 // ---------------------------------------------------------------------------------------

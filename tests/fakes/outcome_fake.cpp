@@ -1,0 +1,13 @@
+// The game-over sequence and the victory message that the objectives call, for test programs
+// that take the objectives and mission rules without the rest of the game session: the game
+// is left and nothing is sent.
+#include "multiplayer/placeholders.h"
+#include "session/gameover.h"
+#include "session/objectives.h"
+#include "session/placeholders.h"
+#include "world/gamestate.h"
+
+int16_t gMissionNumber = 0;
+
+void ShowGameOver(int32_t) { gGameState = kGameStateLeaving; }
+void RMT_SendSimpleMessage(int, int, int) {}

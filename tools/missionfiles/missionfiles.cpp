@@ -1,0 +1,317 @@
+// The mission files of the default data set: per mission number the units the mission's rule
+// reads, placed on world 0 (112 x 112 squares, water along the west edge), saved with the
+// game's own writer; and the check that loads each file back and holds it against the rules.
+#include "tools/missionfiles/missionfiles.h"
+
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+
+#include "core/settings.h"
+#include "multiplayer/placeholders.h"
+#include "session/missionrules.h"
+#include "session/objectives.h"
+#include "session/placeholders.h"
+#include "session/savedgame.h"
+#include "session/worldload.h"
+#include "world/gamestate.h"
+#include "world/mapstate.h"
+#include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
+#include "world/unitlists.h"
+#include "world/worldrandom.h"
+
+namespace {
+
+constexpr uint8_t kLocalTeam = 0;
+constexpr uint8_t kEnemyTeam = 1;
+constexpr int kMissionWorld = 0;
+constexpr uint32_t kMissionSeed = 1;
+constexpr int16_t kPixelsPerSquare = 64;
+constexpr int32_t kTank = 38;
+constexpr int32_t kMiningStation = 28;
+
+/** Where a unit of the table stands. */
+enum class Place : uint8_t {
+    kBase,   ///< in its team's base block on land
+    kWater,  ///< in the sea strip along the west edge
+};
+
+/** Units of one type for a mission. */
+struct MissionUnit {
+    bool local;
+    int32_t type;
+    int count;
+    Place place = Place::kBase;
+    uint8_t unitId = 0;  ///< a number of its own, 0 for the next free one
+};
+
+/** The units of one mission beyond the two tanks each team always has. */
+struct MissionUnits {
+    int mission;
+    std::initializer_list<MissionUnit> units;
+};
+
+constexpr bool L = true, E = false;
+
+// Campaign missions: the types each rule counts or lists, none of them where the rule would
+// decide the mission at once (every listed unit outside its area, the values below the goal).
+const MissionUnits kCampaignUnits[] = {
+    {11, {}},
+    {12, {}},
+    {13, {{E, 15, 1}}},
+    {14, {{E, 28, 1}}},
+    {15, {{L, 49, 1}, {E, 15, 1}}},
+    {16, {}},
+    {17, {{E, 63, 1}}},
+    {18, {{E, 63, 1}}},
+    {19, {}},
+    {21, {{L, 49, 1}, {L, 56, 1, Place::kWater}}},
+    {22, {{E, 63, 1}}},
+    {23, {}},
+    {24, {{E, 15, 1}}},
+    {25, {}},
+    {26, {{E, 105, 1}}},
+    {27, {{L, 45, 1}}},
+    {28, {{L, 48, 8}}},
+    {29, {{E, 64, 1}}},
+    {31, {{L, 50, 12}, {L, 61, 2}}},
+    {32, {{L, 50, 12}, {L, 61, 2}, {E, 79, 1}}},
+    {33, {{E, 63, 1}, {E, 64, 1}}},
+    {34, {{L, 15, 1}}},
+    {35, {}},
+    {36, {}},
+    {37, {{E, 103, 1, Place::kWater}, {E, 106, 1}}},
+    {38, {{E, 84, 1}}},
+    {39, {{E, 15, 1}}},
+    {41, {}},
+    {42, {}},
+    {43, {}},
+    {44, {{E, 15, 1}}},
+    {45, {}},
+    {46, {{E, 50, 2}}},
+    {47, {{E, 48, 1}, {E, 44, 1}}},
+    {48, {{L, 15, 1}}},
+    {49, {}},
+};
+
+// Scenarios: besides the tanks each team has a Mining Station, so that both have buildings.
+const MissionUnits kScenarioUnits[] = {
+    {3, {}},
+    {4, {}},
+    {5, {{L, 39, 2}, {L, 40, 2}, {L, 41, 2}, {L, 109, 2}}},
+    {6, {}},
+    {7, {}},
+    {8, {{L, 92, 1}, {L, 93, 1}, {L, 110, 1}, {L, 56, 1, Place::kWater}}},
+    {9, {}},
+    {10, {{L, 3, 1}, {E, 3, 1}}},
+    {11, {{L, 49, 1, Place::kBase, 18}, {L, 2, 1}}},
+    {12, {{E, 97, 1}}},
+    {13, {{L, 93, 2}}},
+    {14, {{L, 95, 1}}},
+    {15, {}},
+    {16, {}},
+    {17, {}},
+    {18, {}},
+    {19, {}},
+    {20, {}},
+    {21, {}},
+    {22, {}},
+    {23, {}},
+};
+
+/** The base blocks: the local team in the south-east, the enemy in the west, both away from
+ *  every mission area. */
+constexpr int16_t kBaseX[2] = {78, 30};
+constexpr int16_t kBaseY[2] = {78, 76};
+constexpr int kBaseColumns = 8;
+constexpr int16_t kBaseStep = 3;
+constexpr int16_t kWaterX = 2;
+constexpr int16_t kWaterFirstY[2] = {84, 20};
+
+std::string fileName(const char* base, int number, int type) {
+    return std::string(base) + std::to_string(number) + "." + SaveFileExtension(type);
+}
+
+void problem(std::vector<std::string>* problems, const std::string& name, const std::string& what) {
+    if (problems) problems->push_back(name + ": " + what);
+}
+
+/** A fresh game on world 0: red at this machine, green the computer. */
+void startGame(int type, int mission) {
+    ClearGameWorld();
+    gSettings.setInt(kSettingGameFileType, type);
+    gSettings.setInt(kSettingWorld, kMissionWorld);
+    gSettings.setInt(kSettingVictoryType, kVictoryEnemyUnits);
+    gSettings.setInt(kSettingAlienLife, 0);
+    for (int team = 0; team < kPlayerTeamCount; ++team)
+        gSettings.setInt(kSettingRedTeamPlayer + team,
+                         team == kLocalTeam ? kTeamLocalHuman : team == kEnemyTeam ? kTeamComputer : kTeamNone);
+    gMissionNumber = int16_t(mission);
+    gGameNumber = 0;
+    gGameSeed = kMissionSeed;
+    SeedWorldRandom(kMissionSeed);
+    ResetTeams();
+    for (int team = 0; team < kPlayerTeamCount; ++team) gSettings.setInt(kSettingRedTeamClan + team, team == kEnemyTeam ? 2 : 1);
+    for (int team = kTeamSlotCount - 1; team >= 0; --team) InitTeamCatalogue(team);
+    gTeams[kLocalTeam].kind = kTeamLocalHuman;
+    gTeams[kEnemyTeam].kind = kTeamComputer;
+    gLocalTeam = kLocalTeam;
+    gTurnTeam = kLocalTeam;
+    gTurnNumber = 1;
+    gPlayMode = kPlayTurnBased;
+    LoadWorld(kMissionWorld);
+    AllocateTeamMaps();
+}
+
+/** Places the units of the table and the two tanks of each team. */
+bool placeUnits(const MissionUnits& row, bool withMiningStations, std::vector<std::string>* problems,
+                const std::string& name) {
+    int placed[2] = {0, 0};
+    int onWater[2] = {0, 0};
+    auto put = [&](uint8_t team, int32_t type, Place where, uint8_t unitId) {
+        int16_t x = 0, y = 0;
+        if (where == Place::kWater) {
+            x = kWaterX;
+            y = int16_t(kWaterFirstY[team] + kBaseStep * onWater[team]++);
+        } else {
+            const int i = placed[team]++;
+            x = int16_t(kBaseX[team] + kBaseStep * (i % kBaseColumns));
+            y = int16_t(kBaseY[team] + kBaseStep * (i / kBaseColumns));
+        }
+        SmartPointer created = CreateUnit(type, team, x, y, 0, 0, false);
+        auto* unit = created.as<UNITINFO>();
+        if (!unit) {
+            problem(problems, name, "unit type " + std::to_string(type) + " could not be placed");
+            return false;
+        }
+        if (unitId) unit->unit_id = unitId;
+        return true;
+    };
+    bool ok = true;
+    for (uint8_t team : {kLocalTeam, kEnemyTeam}) {
+        for (int i = 0; i < 2; ++i) ok = put(team, kTank, Place::kBase, 0) && ok;
+        if (withMiningStations) ok = put(team, kMiningStation, Place::kBase, 0) && ok;
+    }
+    for (const MissionUnit& u : row.units)
+        for (int i = 0; i < u.count; ++i) ok = put(u.local ? kLocalTeam : kEnemyTeam, u.type, u.place, u.unitId) && ok;
+    return ok;
+}
+
+bool writeBriefing(int number, int type, std::vector<std::string>* problems) {
+    const std::string name = fileName("descr", number, type);
+    std::ofstream out(name, std::ios::binary);
+    const char* kind = type == kFileCampaign ? "Campaign mission" : "Stand alone mission";
+    out << kind << " " << number << ".\r\n"
+        << "Carry out the orders of this mission.\r\n"
+        << "[WIN]\r\n"
+        << "Mission " << number << " accomplished.\r\n"
+        << "[LOSE]\r\n"
+        << "Mission " << number << " failed.\r\n";
+    if (!out) problem(problems, name, "cannot be written");
+    return bool(out);
+}
+
+bool writeMission(const MissionUnits& row, int type, std::vector<std::string>* problems) {
+    const std::string name = fileName("save", row.mission, type);
+    startGame(type, row.mission);
+    if (!placeUnits(row, type == kFileScenario, problems, name)) return false;
+    char description[kSaveDescriptionSize];
+    std::snprintf(description, sizeof description, "%s %i", type == kFileCampaign ? "Campaign Mission" : "Mission",
+                  row.mission);
+    if (!SaveGame(name.c_str(), description, false)) {
+        problem(problems, name, "cannot be saved");
+        return false;
+    }
+    // A game saved outside network play takes the calendar's seconds as its number; the data
+    // set's files take their mission number, so every build writes the same bytes.
+    std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(kHeaderGameNumber));
+    for (int shift = 0; shift < 32; shift += 8) file.put(char((uint32_t(row.mission) >> shift) & 0xFF));
+    if (!file) {
+        problem(problems, name, "cannot be numbered");
+        return false;
+    }
+    file.close();
+    return writeBriefing(row.mission, type, problems);
+}
+
+/** The mission list a campaign rule reads by its first unit. */
+const SmartList* firstUnitList(const CampaignMissionRule& rule) {
+    switch (rule.family) {
+    case CampaignFamily::kSpotAndDisable: return &gMissionSpotList;
+    case CampaignFamily::kDisableAndBeat: return &gMissionDisableList;
+    case CampaignFamily::kAboardTransport: return &gMissionDestinationList;
+    default: return nullptr;
+    }
+}
+
+bool checkMission(int number, int type, std::vector<std::string>* problems) {
+    const std::string name = fileName("save", number, type);
+    ClearGameWorld();
+    gSettings.setInt(kSettingGameFileType, type);
+    if (LoadGame(number, type, true, false) != 1) {
+        problem(problems, name, "does not load");
+        return false;
+    }
+    bool ok = true;
+    const UnitRect& area = gObjectives.missionDestRect;
+    const int32_t scale = type == kFileCampaign ? kPixelsPerSquare : 1;
+    UnitRect ruleArea;
+    const bool hasArea = type == kFileCampaign
+                             ? CampaignMissionArea(number, &ruleArea.left, &ruleArea.top, &ruleArea.right, &ruleArea.bottom)
+                             : FindScenarioRule(number) && FindScenarioRule(number)->feed.withArea;
+    if (hasArea && (area.left < 0 || area.top < 0 || area.right >= int32_t(gMapWidth) * scale ||
+                    area.bottom >= int32_t(gMapHeight) * scale || area.left > area.right || area.top > area.bottom)) {
+        problem(problems, name, "its area leaves the map");
+        ok = false;
+    }
+    if (type == kFileCampaign) {
+        const CampaignMissionRule* rule = FindCampaignRule(number);
+        const SmartList* list = rule ? firstUnitList(*rule) : nullptr;
+        if (list && list->count() == 0) {
+            problem(problems, name, "the list its rule reads first is empty");
+            ok = false;
+        }
+    }
+    gObjectivesChanged = 1;
+    gOutcome = kOutcomeInPlay;
+    const int32_t outcome = EvaluateOutcome(1);
+    if (outcome != kOutcomeInPlay) {
+        problem(problems, name, outcome == kOutcomeWon ? "is won at turn 1" : "is lost at turn 1");
+        ok = false;
+    }
+    gOutcome = kOutcomeInPlay;
+    return ok;
+}
+
+}  // namespace
+
+std::vector<int> CampaignMissionNumbers() {
+    std::vector<int> numbers;
+    for (const MissionUnits& row : kCampaignUnits) numbers.push_back(row.mission);
+    return numbers;
+}
+
+std::vector<int> ScenarioMissionNumbers() {
+    std::vector<int> numbers;
+    for (const MissionUnits& row : kScenarioUnits) numbers.push_back(row.mission);
+    return numbers;
+}
+
+bool WriteMissionFiles(std::vector<std::string>* problems) {
+    bool ok = true;
+    for (const MissionUnits& row : kCampaignUnits) ok = writeMission(row, kFileCampaign, problems) && ok;
+    for (const MissionUnits& row : kScenarioUnits) ok = writeMission(row, kFileScenario, problems) && ok;
+    ClearGameWorld();
+    return ok;
+}
+
+bool CheckMissionFiles(std::vector<std::string>* problems) {
+    bool ok = true;
+    for (const MissionUnits& row : kCampaignUnits) ok = checkMission(row.mission, kFileCampaign, problems) && ok;
+    for (const MissionUnits& row : kScenarioUnits) ok = checkMission(row.mission, kFileScenario, problems) && ok;
+    ClearGameWorld();
+    return ok;
+}

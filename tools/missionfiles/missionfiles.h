@@ -1,0 +1,22 @@
+/** @file missionfiles.h Builder of the default data set's mission files: the campaign
+ *  missions "save%i.cam" (11-19, 21-29, 31-39, 41-49) and the scenarios "save%i.sce" (3-23),
+ *  each a game written with the engine's own SaveGame on world 0 with a local and an enemy
+ *  team and the units its mission rule names, and their briefings "descr%i.cam" and
+ *  "descr%i.sce". The check loads every file back, runs the start pass and holds it against
+ *  the mission rule table. Both run inside the game library, started headless, with the
+ *  game folder as the working directory. */
+#pragma once
+#include <string>
+#include <vector>
+
+/** The campaign mission numbers that have files, and the scenario numbers. */
+std::vector<int> CampaignMissionNumbers();
+std::vector<int> ScenarioMissionNumbers();
+
+/** Writes every mission file and briefing into the working directory; false on a failed
+ *  write (the problem is added to problems). */
+bool WriteMissionFiles(std::vector<std::string>* problems);
+/** Loads each mission file and checks it: its area inside the map, the lists that its rule
+ *  reads by their first unit not empty, and the mission neither won nor lost at turn 1.
+ *  True when every file passes; each failure is added to problems. */
+bool CheckMissionFiles(std::vector<std::string>* problems);
