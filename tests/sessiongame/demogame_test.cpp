@@ -19,6 +19,7 @@
 #include "platform/sysinput.h"
 #include "platform/systime.h"
 #include "session/gamemain.h"
+#include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "world/gamestate.h"
 
@@ -31,7 +32,6 @@ constexpr uint32_t kStepMs = 500;
 /** Steps (of kStepMs) before the child gives up: far past a minute's wait and a demonstration. */
 constexpr int kMaxSteps = 20000;
 
-int gTimer = -1;
 int gSteps = 0;
 int32_t gFirstDemoTurn = -1;
 int32_t gLastDemoTurn = -1;
@@ -66,27 +66,9 @@ void watch(void*) {
 /** Runs the game in a child process in the folder, touching nothing until the
  *  demonstration is over; its exit status. */
 int idleInChild(const std::string& folder) {
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        for (const fs::directory_entry& e : fs::directory_iterator(QEL2_TEST_GAME_DIR))
-            if (e.path().filename() != "qel2.ini") fs::create_symlink(e.path(), fs::path(folder) / e.path().filename());
-        if (chdir(folder.c_str()) != 0) _exit(126);
+    return RunGameInChild(folder, kStepMs, watch, [] {
         std::ofstream(kSettingsFileName, std::ios::binary) << DefaultSettingsText();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        sysClockSetVirtual(true, 1000);
-        gTimer = sysTimerStart(kStepMs, watch, nullptr);
-        sysAtExit([] { sysTimerStop(gTimer); });
-        char name[] = "qel2";
-        char* argv[] = {name, nullptr};
-        vrkMain(1, argv, GameMain);
-        _exit(125);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    });
 }
 
 TEST(DemonstrationGame, PlaysAfterAMinuteIdleEndsByItselfAndLeavesTheSettings) {

@@ -23,6 +23,7 @@
 #include "platform/systime.h"
 #include "session/gameinput.h"
 #include "session/gamemain.h"
+#include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
 #include "ui/gamescreen.h"
@@ -53,7 +54,6 @@ constexpr uint32_t kKeyPeriodMs = 500;
 bool gHashWritten = false;
 bool gLandingWritten = false;
 bool gStartWritten = false;
-int gKeyTimer = -1;
 
 /** Screen points of the purchase menu's buttons (its window covers the screen). */
 struct Point {
@@ -182,27 +182,7 @@ void scriptedKeys(void*) {
 /** Plays one game in a child process in the folder, clicking the purchase menu's buttons
  *  (the last one repeated); its exit status. */
 int playInChild(const std::string& folder, std::vector<Point> menuClicks = {kDone}) {
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        gMenuClicks = std::move(menuClicks);
-        for (const fs::directory_entry& e : fs::directory_iterator(QEL2_TEST_GAME_DIR))
-            if (e.path().filename() != "qel2.ini") fs::create_symlink(e.path(), fs::path(folder) / e.path().filename());
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // its own single-instance locks
-        sysClockSetVirtual(true, 1000);
-        gKeyTimer = sysTimerStart(kKeyPeriodMs, scriptedKeys, nullptr);
-        sysAtExit([] { sysTimerStop(gKeyTimer); });  // the oldest handler: it runs last
-        char name[] = "qel2";
-        char* argv[] = {name, nullptr};
-        vrkMain(1, argv, GameMain);  // as the program's main does
-        _exit(125);  // the game never returns
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    return RunGameInChild(folder, kKeyPeriodMs, scriptedKeys, [&] { gMenuClicks = std::move(menuClicks); });
 }
 
 std::string readFile(const std::string& path) {

@@ -1,0 +1,14 @@
+/** @file gamechild.h Test helper: the game's main run in a child process, headless and on
+ *  the virtual clock, in a folder of links to the generated data. */
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/systime.h"
+
+/** Forks; the child links the generated game folder's files (not "qel2.ini") into folder,
+ *  works there, runs prepare, starts step every periodMs on the virtual clock and runs the
+ *  game as the program's main does. Returns the child's exit status (1000 + the wait status
+ *  when it did not exit, -1 when it could not start). */
+int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
+                   const std::function<void()>& prepare = {});
