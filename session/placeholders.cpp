@@ -22,6 +22,8 @@
 #include "session/gameinput.h"
 #include "session/gametick.h"
 #include "session/objectives.h"
+#include "session/saveloadmenu.h"
+#include "session/teamsetupmenu.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
@@ -224,3 +226,7 @@ void PauseGame(int) {}
 uint8_t gMinimapZoom = 0;
 void TrackMinimapZoomWindow(bool) {}
 void UpdateViewButtons() {}
+// The save/load menu (campaign and save menus issue): nothing chosen, nothing loaded.
+int RunSaveLoadMenu(bool, bool) { return 0; }
+// The options menu (campaign and save menus issue): the settings stand as they are.
+bool RunTeamSetupMenu(int) { return true; }
