@@ -94,3 +94,8 @@ int RMT_WaitForStartLocations() { return kStartAccepted; }
 void RMT_SetPlayerName(const char* name) { gSettings.setText(kSettingPlayerName, name); }
 // Sends the unit's new name to the other players (message 43) once there is a network game.
 void RMT_SendUnitName(UNITINFO*) {}
+// No network game can be set up yet: the save request, the settings and the load
+// announcement of the game screen's turn flow go nowhere.
+void RMT_SendSaveRequest(int, const char*) {}
+void RMT_SendSettings() {}
+void RMT_AnnounceLoadedGame() {}

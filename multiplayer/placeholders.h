@@ -47,3 +47,10 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                          int moveRemembered, int buildRemembered, int unloadRemembered);
 /** Sends the unit's new name to the other players: message 43. */
 void RMT_SendUnitName(UNITINFO* unit);
+/** Asks every other player to save the game too, in the save slot with the description
+ *  (a slot, never a path: the receiver names the file itself). */
+void RMT_SendSaveRequest(int slot, const char* description);
+/** Sends the game settings that the Preferences may have changed to the other players. */
+void RMT_SendSettings();
+/** Tells the other players that this machine loaded a saved game in place. */
+void RMT_AnnounceLoadedGame();

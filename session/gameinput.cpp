@@ -23,6 +23,7 @@
 #include "session/teamturn.h"
 #include "session/typedcommand.h"
 #include "session/watereffect.h"
+#include "session/unitalert.h"
 #include "session/unitgroups.h"
 #include "session/unitinfo.h"
 #include "session/unitorders.h"
@@ -169,7 +170,7 @@ void centreOrPickUnit() {
             SelectUnit(unit);
         }
     }
-    if (gDoubledMinimap) CenterMinimapWindow();
+    if (gDoubledMinimap) CenterMinimapWindow(0);
 }
 
 /** Esc: the first thing that applies. */
@@ -194,9 +195,9 @@ void escape() {
 
 /** F1: back to the unit of the last alert. */
 void gotoTaggedUnit() {
-    GameInputState& in = gGameInput;
-    if (in.taggedX == -1) return;
-    auto* unit = in.taggedUnit.as<UNITINFO>();
+    UnitAlertTag& in = gUnitAlertTag;
+    if (in.x == -1) return;
+    auto* unit = in.unit.as<UNITINFO>();
     if (unit && unit->hits != 0 && TeamSeesUnit(unit, gLocalTeam)) {
         CenterViewOnUnit(unit);
         HideMessagePopup();
@@ -204,10 +205,10 @@ void gotoTaggedUnit() {
         BeginSelectionPause();
         return;
     }
-    SetMapView(1, in.taggedX, in.taggedY, true);
+    SetMapView(1, in.x, in.y, true);
     ShowMessage("Tagged unit out of range.", 0, 0, 0, 0);
-    in.taggedUnit.release();
-    in.taggedX = -1;
+    in.unit.release();
+    in.x = -1;
 }
 
 void spyCamZoomBy(int16_t delta) {
@@ -528,6 +529,7 @@ void ResetGameInput() {
     gSelectionPause = 0;
     ResetNumberKeyGroups();
     ResetFormationMarks();
+    ResetUnitAlerts();
 }
 
 int BuildUnitActionList(UNITINFO* unit) {

@@ -60,9 +60,6 @@ struct GameInputState {
     bool placementMode = false;     ///< unit placement mode of a special build menu
     int32_t placementType = -1;
     SmartPointer placementModeUnit;
-    SmartPointer taggedUnit;        ///< the unit of the last alert
-    int32_t taggedX = -1;           ///< and where it was (pixels); x -1 when none
-    int32_t taggedY = 0;
     uint32_t spyCamCycleStamp = 0;
     int32_t cursorKind = 1;         ///< the kind shown for the pointer
     SmartPointer hoveredUnit;       ///< last hovered unit (its name is on the panel)

@@ -65,7 +65,6 @@ constexpr int kDisplayToggleRows[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22
 constexpr int kFogToggleRow = 15;
 constexpr int kRangeToggleRow = 16;
 constexpr int kScanToggleRow = 17;
-constexpr int kFogTeamToggle = 1;
 /** The music pieces of the panel layouts below 3, and of the others. */
 constexpr int32_t kMusicFirst = 3194, kMusicLast = 3200;
 constexpr int32_t kAlienMusicFirst = 3204, kAlienMusicLast = 3209;
@@ -238,7 +237,7 @@ void beginFirstTurn(bool newGame) {
     gGameState = kGameStateTurnInPlay;
     RebuildTeamMaps(gSettings.getInt(kSettingAllVisible) != 0, newGame);
     SetDisplayToggle(kFogToggleRow, true);
-    if (validTeam(gLocalTeam)) gTeams[gLocalTeam].display_toggles[kFogTeamToggle] = 1;
+    if (validTeam(gLocalTeam)) gTeams[gLocalTeam].display_toggles[kToggleFog] = 1;
     playMusicForLayout();
     const int16_t* view = validTeam(gLocalTeam) ? gTeams[gLocalTeam].saved_view : nullptr;
     const int32_t zoom = view ? view[kSavedZoom] : kZoomInTarget, tilt = view ? view[kSavedTilt] : kZoomInTilt;
@@ -260,6 +259,7 @@ void beginFirstTurn(bool newGame) {
 void startNewGame() {
     gGameState = kGameStateSetup;
     gMissionNumber = 0;
+    gQuickSaveSlot = -1;  // the quick keys open the save and load menu until a slot is used
     if (!gRemotePlay) {
         ResetTeams();
         // The fresh team records take their catalogues anew, which the reset replaced.

@@ -115,46 +115,16 @@ void ShowExitPictures() {
     for (int32_t id : kClosingPictures) ShowPicture(id, kClosingPictureMs);
 }
 
-// Ends the team's pause once pause and resume exist.
-void ResumeGame(int) {}
 
 // The briefing after a campaign mission (campaign menus): returns at once, as if the player
 // cancelled; it will record the result and offer the next mission.
 int RunBriefingMenu(int16_t, int32_t, int) { return 0; }
-// The game information (turn-flow issue): in a network game the Chat button's chat menu for
-// the local team; the mission briefing and the custom game's description come with it.
-void ShowGameInformation() {
-    constexpr int kChatButtonRow = 7;
-    SetPanelButtonPressed(kChatButtonRow, false);
-    if (!gRemotePlay) return;
-    RunChatMenu(gLocalTeam);
-    RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
-}
-// Stores the team's selection and view once the game screen has views.
-void SaveTeamView(int team) {
-    if (team >= 0 && team < kTeamSlotCount) gTeams[team].saved_selection = gSelectedUnit;
-}
-// Restores the team's selection and view once the game screen has views.
-void RestoreTeamView(int) {}
-// Switches the screen layout once the control panel has layouts of its own.
-void SwitchScreenLayout(int) {}
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;
     for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
         for (ListNode* node = list->head(); node; node = node->nextNode())
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
-    return nullptr;
-}
-// The game screen's turn flow will project the point with the view's
-// origin first; here the view is centred on the point itself.
-void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { SetMapView(1, x, y, false); }
-// The turn flow's focus unit: the team's mining station, else its first
-// active mobile, air or effect, or building unit.
-UNITINFO* FindTeamHomeUnit(int team) {
-    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
-    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
-        if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
     return nullptr;
 }
 // The spy cam's view will be made anew from the main view and drawn once the main view keeps
@@ -170,8 +140,6 @@ void ChooseComputerStartFallback(int team) {
 }
 // Shows the type's training text once unit types carry it.
 void ShowUnitTrainingText(UNITINFO*) {}
-// Switches the display toggle once the game screen has its toggles.
-void SetDisplayToggle(int, bool) {}
 // Whether a world is loaded: until the map view has its drawing buffer, whether the map has
 // terrain.
 bool IsWorldLoaded() { return !gTerrainMap.empty(); }
@@ -183,14 +151,6 @@ std::vector<uint8_t> gLineOfSightMarks;
 uint8_t gShowLineOfSight = 0;
 uint8_t gShowAllDeposits = 0;
 
-// Centres the view on the unit once the map view scrolls.
-void CenterViewOnUnit(UNITINFO*) {}
-// The turn-start report of new units once the message log exists.
-void ReportNewUnits(const int16_t*) {}
-// Spreads the team's build budget once the build budget exists.
-void ApportionTurnBudget(int) {}
-// Alerts the local player about a unit once the message log exists.
-void ShowUnitAlert(UNITINFO*, int) {}
 // Whether the game screen is up: not while it has no screen of its own.
 bool IsGameScreenUp() { return false; }
 // Forgets the unit being placed.
@@ -198,34 +158,13 @@ void ClearPlacementUnit(UNITINFO* unit) {
     if (gPlacementUnit.get() == unit) gPlacementUnit.release();
 }
 // What the game input reaches of operations that other issues build.
-// The quit question once the Files menu exists: the player's choice stands confirmed.
-bool ConfirmQuitGame(int) {
-    gGameState = kGameStateLeaving;
-    return true;
-}
-// The panel's Preferences (display toggles issue) will also redraw the game screen after
-// the dialog; here it opens the game's settings dialog for the local team.
-void OpenPreferences() { RunGameSettingsDialog(gLocalTeam); }
-// The Files menu, saving and loading once the Files menu exists.
-void OpenFilesMenu(int) {}
 // The reports screen once it exists.
 void ShowReportsScreen() {}
-// The panel's display toggles once they exist.
-void PressDisplayToggle(int) {}
-// Lock Scan Range once the scan-range lock exists.
-void ToggleLockScanRange() {}
 // Will stop the selected unit for the turn once the unit's stop exists.
 void StopSelectedUnit() {}
-// Re-centres the doubled minimap's window once the minimap toggle exists.
-void CenterMinimapWindow() {}
-// Pause and resume (turn flow issue) will stop the game for the team; nothing resumes a
-// pause yet, so none is taken.
-void PauseGame(int) {}
-// The zoomed minimap window ("2x") and the view toggles' buttons once the game screen has
-// them: nothing to follow or to show.
-uint8_t gMinimapZoom = 0;
-void TrackMinimapZoomWindow(bool) {}
-void UpdateViewButtons() {}
+// The world table of the options menu (team set-up menus issue) will name every world; the
+// least form knows the first.
+const char* GetWorldName(int world) { return world == 0 ? "Lupus III" : nullptr; }
 // The save/load menu (campaign and save menus issue): nothing chosen, nothing loaded.
 int RunSaveLoadMenu(bool, bool) { return 0; }
 // The options menu (campaign and save menus issue): the settings stand as they are.

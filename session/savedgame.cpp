@@ -47,10 +47,12 @@ constexpr const char* kTeamColourNames[kPlayerTeamCount] = {"Red Team",    "Gree
 constexpr const char* kSaveFailedText = "The game could not be saved.";
 constexpr const char* kTemporarySuffix = ".tmp";
 
-/** The display toggles in the order of their control-panel buttons; the record keeps the
- *  toggle of button b at index b - kFirstToggleButton. */
-constexpr int kToggleButtons[kDisplayToggleCount] = {15, 16, 17, 12, 13, 14, 19, 21, 22, 18, 11};
-constexpr int kFirstToggleButton = 11;
+/** The display options in the order the file keeps them (by their panel buttons 15, 16,
+ *  17, 12, 13, 14, 19, 21, 22, 18, 11), each taken from the record's block by name. */
+constexpr int kSavedToggleOrder[kDisplayToggleCount] = {kToggleFog,    kToggleRange,          kToggleScan,
+                                                       kToggleStatus, kToggleColors,         kToggleHits,
+                                                       kToggleNames,  kToggleDoubledMinimap, kToggleCombatOnly,
+                                                       kToggleGrid,   kToggleSurvey};
 
 constexpr size_t kTeamBlockSize = 3214;
 constexpr size_t kTeamGridBytes = size_t(kMaxMapSide) * kMaxMapSide;
@@ -192,7 +194,7 @@ void visitTeamBlock(IO& io, TeamRecord& r, TeamReferences& refs) {
     for (int16_t& v : r.score_history) io.i16(v);
     io.unit(r.saved_selection, refs.selection);
     for (int16_t& v : r.saved_view) io.i16(v);
-    for (int button : kToggleButtons) io.u8(r.display_toggles[button - kFirstToggleButton]);
+    for (int index : kSavedToggleOrder) io.u8(r.display_toggles[index]);
     for (int16_t& v : r.event_counts) io.i16(v);
     for (int16_t& v : r.units_lost) io.i16(v);
     for (auto& row : r.upgrade_targets)
@@ -679,6 +681,17 @@ bool ReadSaveHeader(int slot, int type, uint8_t* header, bool applyOptions) {
         reader.close();
     }
     return true;
+}
+
+bool CheckSavedGame(int slot, int type) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(programPath(SaveFileName(slot, type)), bytes)) return false;
+    if (bytes.size() < kSaveHeaderSize) return false;
+    if (get16(bytes.data() + kHeaderVersion) != kSaveVersion) {
+        ShowMessage(kWrongSaveVersionText, 2, 1, 1, 0);
+        return false;
+    }
+    return headerIsSound(bytes.data()) && bytes.size() > kSaveHeaderSize;
 }
 
 int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {

@@ -89,6 +89,11 @@ bool SaveGame(const char* fileName, const char* description, bool announce);
  *  the control panel gets layout 6 instead of the local team's stored layout. */
 int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix);
 
+/** Checks save<slot>.<type's extension> as LoadGame does before it changes anything: the
+ *  file is there, of version 137 (else the modal message), its header sound and a body
+ *  follows. Changes nothing else. */
+bool CheckSavedGame(int slot, int type);
+
 /** Reads the header of save<slot>.<type's extension> into the caller's 247 bytes: true for
  *  a readable file of version 137. Type 9 sets the team player-kind settings from the
  *  header's kinds; with applyOptions the game options that follow are applied. */

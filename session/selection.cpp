@@ -186,7 +186,7 @@ void AdvanceAutoSelect(UNITINFO* unit) {
         InvalidateMapView();
         SelectUnit(nextUnitToAct());
     }
-    if (gMinimapZoom) TrackMinimapZoomWindow(false);
+    if (gDoubledMinimap) CenterMinimapWindow(0);
 }
 
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {

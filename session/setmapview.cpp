@@ -10,6 +10,7 @@
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/watereffect.h"
+#include "ui/dirtyrects.h"
 #include "ui/controlpanel.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -82,7 +83,7 @@ void SetMapView(int kind, int32_t a, int32_t b, bool force) {
     }
     // The view's rectangle follows its centre and scale (the panel keeps it within the map).
     if (v.width > 0 && v.scale > 0 && gMapWidth > 0) gControlPanel.centerViewOn(v.centreX, v.centreY);
-    TrackMinimapZoomWindow(gMinimapZoom != 0);
+    if (gDoubledMinimap) CenterMinimapWindow(1);
     CloseUnitActionMenu(0, 1);
     InvalidateMapView();
     if (gMapDragState == 2) gDragRedraw = 1;

@@ -178,7 +178,7 @@ void HandOverHotSeat(int team) {
         incoming.saved_selection.release();
         gSelectedUnit.release();
     }
-    SwitchScreenLayout(incoming.view_setting);
+    ApplyScreenLayout(incoming.view_setting);
 }
 
 int EndTurn(int team) {

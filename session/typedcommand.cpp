@@ -77,7 +77,7 @@ void revealMap() {
 
 void revealSurvey() {
     gShowAllDeposits = gShowAllDeposits ? 0 : 1;
-    SetDisplayToggle(kSurveyDisplayButton, true);
+    SetDisplayToggle(kSurveyDisplayRow, true);
     InvalidateMapView();
 }
 

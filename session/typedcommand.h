@@ -19,8 +19,8 @@ constexpr int kTypedCommandMaxLength = 30;
 /** The code words, compared from the last to the first. */
 constexpr int kCodeWordCount = 4;
 extern const char* const kCodeWords[kCodeWordCount];
-/** The panel button of the Survey display. */
-constexpr int kSurveyDisplayButton = 1023;
+/** The panel row of the Survey display. */
+constexpr int kSurveyDisplayRow = 11;
 
 /** Opens the line with "[" (the "[" key of the game screen). */
 void OpenTypedCommand();

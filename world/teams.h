@@ -67,6 +67,20 @@ constexpr int32_t kBookmarkResetZoom = 18;
  *  bookmarks of a team record. */
 constexpr int kResearchTopicCount = 8;
 constexpr int kDisplayToggleCount = 11;
+/** The bytes of a team's display-option block (TeamRecord::display_toggles), by name. */
+enum DisplayToggleIndex : int {
+    kToggleRange = 0,
+    kToggleFog = 1,
+    kToggleScan = 2,
+    kToggleStatus = 3,
+    kToggleColors = 4,
+    kToggleHits = 5,
+    kToggleDoubledMinimap = 6,
+    kToggleCombatOnly = 7,
+    kToggleGrid = 8,
+    kToggleSurvey = 9,
+    kToggleNames = 10,
+};
 constexpr int kEventCountCount = 10;
 /** The team statistics, the indexes of TeamRecord::event_counts. A building has flag
  *  building or stationary; a mining station is a Mining Station or a Material Harvester. */

@@ -12,22 +12,21 @@ class UNITINFO;
 extern int gFakeDeferredApplies;
 extern uint32_t gFakeLastDeferredFlags;
 
-/** What IsUnitInView and IsTurnTimerExpired answer, and the units the view was centred on. */
+/** What IsUnitInView and IsTurnTimerExpired answer. */
 extern bool gFakeUnitInView;
 extern bool gFakeTurnTimerExpired;
-extern std::vector<const UNITINFO*> gFakeCenteredUnits;
+
+/** The main view's move requests (SetMapView kind and values), in order. */
+struct FakeViewRequest {
+    int kind;
+    int32_t a, b;
+};
+extern std::vector<FakeViewRequest> gFakeViewRequests;
 
 /** Zeroes every count (the unit is in view, the turn timer has time left). */
 void ResetFakeGameScreen();
 
-
-/** The new-unit reports (total count per call) and the turn budgets apportioned. */
-extern std::vector<int> gFakeNewUnitReports;
-extern int gFakeTurnBudgets;
-/** The units the local player was alerted about, and the units selected. */
-extern std::vector<const UNITINFO*> gFakeAlertedUnits;
-/** The kinds of the alerts, in order. */
-extern std::vector<int> gFakeUnitAlerts;
+/** The units selected. */
 extern std::vector<const UNITINFO*> gFakeSelectedUnits;
 
 #include <string>

@@ -46,13 +46,7 @@ int CountFakePartsCalls(const std::string& prefix) {
 }
 
 void ShowExitPictures() { record("exitpictures"); }
-void ResumeGame(int team) { record("resume " + num(team)); }
-void SaveTeamView(int team) { record("saveview " + num(team)); }
-void RestoreTeamView(int team) { record("restoreview " + num(team)); }
-void SwitchScreenLayout(int layout) { record("layout " + num(layout)); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
-void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
-UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
 void ResetSpyCamView() { record("spycamreset"); }
 void ChooseComputerStartFallback(int team) {
     record("computerstart " + num(team));
@@ -65,7 +59,6 @@ void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
 void ShowUnitTrainingText(UNITINFO*) { record("training"); }
-void SetDisplayToggle(int button, bool on) { record("toggle " + num(button) + " " + num(on)); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
@@ -78,9 +71,6 @@ void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
 void DrawVersionBanner(const DrawTarget*) { record("banner"); }
 void EnableUnitNameButton() { record("namebutton on"); }
-uint8_t gMinimapZoom = 0;
-void TrackMinimapZoomWindow(bool zoomed) { record(zoomed ? "minimapzoom on" : "minimapzoom off"); }
-void UpdateViewButtons() { record("viewbuttons"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
@@ -117,11 +107,11 @@ int RMT_WaitForStartLocations() {
     record("waitstarts");
     return kStartAccepted;
 }
-void OpenPreferences() { record("preferences"); }
-void OpenFilesMenu(int branch) { record("files " + num(branch)); }
 void ShowReportsScreen() { record("reports"); }
-void ShowGameInformation() { record("information"); }
-void PressDisplayToggle(int code) { record("displaytoggle " + num(code)); }
-void ToggleLockScanRange() { record("lockscan"); }
 void StopSelectedUnit() { record("stopunit"); }
-void CenterMinimapWindow() { record("minimapcentre"); }
+void RMT_SendSaveRequest(int slot, const char* description) {
+    record("saverequest " + num(slot) + " " + description);
+}
+void RMT_SendSettings() { record("sendsettings"); }
+void RMT_AnnounceLoadedGame() { record("announceload"); }
+const char* GetWorldName(int world) { return world == 0 ? "Lupus III" : nullptr; }

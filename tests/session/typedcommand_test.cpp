@@ -128,7 +128,7 @@ TEST_F(TypedCommand, TheRevealWordsToggleTheirFlags) {
     EXPECT_EQ(gRevealAll, 0);
     type("[plohvirta]");
     EXPECT_EQ(gShowAllDeposits, 1);
-    EXPECT_EQ(CountFakePartsCalls("toggle 1023 1"), 1) << "the Survey display is switched on";
+    EXPECT_EQ(CountFakePartsCalls("toggle 11 1"), 1) << "the Survey display is switched on";
     ResetTypedCommand();
     EXPECT_EQ(gShowAllDeposits, 0);
 }

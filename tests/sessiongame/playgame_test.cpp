@@ -30,6 +30,7 @@
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
 #include "VRK/mouse.h"
+#include "ui/messagebox.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/mapstate.h"
@@ -135,7 +136,8 @@ void writeStart() {
  *  and U (its custom game) take turns; the purchase menu takes its clicks and the map a click
  *  on the start square; in the game Enter ends red's turn; once the rounds
  *  are played the world's hash is written and Esc leaves the game (the first one drops the
- *  selected unit); E then leaves the main menu and passes the closing pictures. */
+ *  selected unit, the next asks to quit, and Enter confirms); E then leaves the main menu and
+ *  passes the closing pictures. */
 void scriptedKeys(void*) {
     static bool newGameNext = true;
     if (purchaseMenuOpen()) {
@@ -165,7 +167,9 @@ void scriptedKeys(void*) {
     uint8_t key = kScanEnter;
     const bool inGame = gGameState == kGameStateTurnInPlay || gGameState == kGameStateTurnEnded;
     if (gHashWritten) {
-        key = inGame ? kScanEsc : kScanE;  // the first Esc of a game drops the selected unit
+        // The first Esc of a game drops the selected unit, the next asks "OK to quit to Main
+        // Menu?", which Enter answers.
+        key = OpenMessageBoxes() > 0 ? kScanEnter : inGame ? kScanEsc : kScanE;
     } else if (gGameState == kGameStateLeaving) {
         key = newGameNext ? kScanN : kScanU;
         newGameNext = !newGameNext;

@@ -7,6 +7,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/world/messagekit.h"
 #include "tests/world/economykit.h"
 #include "world/deposits.h"
 #include "world/neighbours.h"
@@ -77,7 +78,7 @@ TEST_F(BuildingTest, TurnStartCountsEachFinishedTypeAndRepeatsIt) {
     EXPECT_EQ(counts[kEcoScout], 0);
     factory->processBuildTurn(counts.data(), kTicksPerTurn);
     EXPECT_EQ(counts[kEcoScout], 1);
-    EXPECT_TRUE(gFakeNewUnitReports.empty());  // the caller reports its counts
+    EXPECT_TRUE(LoggedTexts().empty());  // the caller reports its counts
     ASSERT_EQ(factory->build_list.count(), 1);  // the type went back to the end of the list
     EXPECT_EQ(factory->getCurrentBuildType(), kEcoScout);
     EXPECT_EQ(factory->orders, ORDER_BUILD);

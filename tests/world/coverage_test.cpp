@@ -8,6 +8,7 @@
 #include "core/settingstable.h"
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/world/messagekit.h"
 #include "tests/world/coveragecheck.h"
 #include "world/coverage.h"
 #include "world/neighbours.h"
@@ -91,7 +92,7 @@ TEST_F(UnitCoverage, UnitIsHiddenOutsideEveryEnemysCoverageAndSeenAgainInside) {
         EXPECT_EQ(sees(kBlue, scout), step.blue) << step.x << "," << step.y;
         EXPECT_TRUE(CoverageMatchesRebuild());
     }
-    EXPECT_NE(std::find(gFakeAlertedUnits.begin(), gFakeAlertedUnits.end(), scout), gFakeAlertedUnits.end());
+    EXPECT_TRUE(LoggedAbout(scout));
     // The watcher moving away hides the scout as well.
     moveTo(red, 2, 1);
     EXPECT_FALSE(sees(kKitRed, scout));

@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         WorldKit::SetUp();
         ClearShownMessages();
-        gFakeUnitAlerts.clear();
     }
 
     /** Seeds the world generator so that the next hit's spread draw gives the percent. */

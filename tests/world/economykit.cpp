@@ -18,7 +18,6 @@ void EconomyKit::SetUp() {
     ResetMineralDeposits();
     gBuildMarkers.clear();
     ClearShownMessages();
-    gFakeNewUnitReports.clear();
     gDeferredUiUpdate.flags = 0;
     gWindStrength = 0;
     gWindDirection = 0;

@@ -24,6 +24,13 @@ inline std::string ShownPopupText() {
     for (const std::string& line : MessagePopupLines()) text += (text.empty() ? "" : " ") + line;
     return text;
 }
+/** Whether some team's log has an entry about the unit (the unit alerts log one). */
+inline bool LoggedAbout(const void* unit) {
+    for (const SmartList& log : gMessageLogs)
+        for (ListNode* node = log.head(); node; node = node->nextNode())
+            if (const auto* entry = node->item.as<MessageLogEntry>(); entry && entry->unit.get() == unit) return true;
+    return false;
+}
 /** Empties the logs and removes the popup. */
 inline void ClearShownMessages() {
     ClearMessageLog();

@@ -428,12 +428,12 @@ TEST_F(MovementTest, ViewFollowsTheSelectedUnit) {
         gPlayMode = c.playMode;
         gTeams[kKitRed].turn_ended = c.localTurnEnded;
         gFakeUnitInView = c.inView;
-        gFakeCenteredUnits.clear();
+        gFakeViewRequests.clear();
         UNITINFO* u = place(kKitTank, c.team, kCentre, kCentre);
         u->visible_to[kKitRed] = c.seen;
         if (c.selected) gSelectedUnit = u;
         u->shouldFollow();
-        EXPECT_EQ(gFakeCenteredUnits.size(), c.centred ? 1u : 0u) << c.what;
+        EXPECT_EQ(gFakeViewRequests.size(), c.centred ? 1u : 0u) << c.what;
         gSelectedUnit.release();
         remove(u);
     }

@@ -9,6 +9,7 @@
 #include "core/settingstable.h"
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/world/messagekit.h"
 #include "media/soundmanager.h"
 #include "tests/world/coveragecheck.h"
 #include "world/coverage.h"
@@ -41,7 +42,7 @@ class UnitVisibility : public SightKit {
 protected:
     void SetUp() override {
         SightKit::SetUp();
-        gFakeAlertedUnits.clear();
+        ClearShownMessages();
         gSoundManager.stopAll();
         gTaskManager.addTask(fCounter);
     }
@@ -52,7 +53,7 @@ protected:
     SpotCounter* fCounter = new SpotCounter;
     SmartPointer fHeld{fCounter};
     static bool alerted(const UNITINFO* unit) {
-        return std::find(gFakeAlertedUnits.begin(), gFakeAlertedUnits.end(), unit) != gFakeAlertedUnits.end();
+        return LoggedAbout(unit);
     }
 };
 
