@@ -98,11 +98,12 @@ void ApportionTurnBudget(int team) {
             if (unit->team != team || !waitsOrBuilds(unit)) continue;
             const int32_t need = materialNeed(unit);
             const bool stationary = (unit->flags & kStationary) != 0;
+            // The world's own suspend and resume keep the team's consumption ledger right.
             if (need > budget) {
-                unit->reissueOrders(ORDER_BUILD_WAITING, STATE_READY);
+                unit->suspendBuild();
                 if (stationary) unit->image_index = unit->image_base;
             } else {
-                unit->reissueOrders(ORDER_BUILD, STATE_WORKING);
+                ResumeWaitingBuild(unit);
                 if (stationary) unit->image_index = int16_t(unit->image_base + 1);
                 budget -= need;
             }

@@ -496,14 +496,7 @@ void UNITINFO::processBuildTurn(int16_t* counts, int16_t ticks) {
             return;
         }
     }
-    if (waiting) {
-        const bool mobile = isMobileBuilder(this);
-        replaceOrders(ORDER_BUILD, mobile ? STATE_WORKING : STATE_READY);
-        showWorkingImage(this);
-        if (gRemotePlay) RMT_SendUnitEvent(this, kEventBuildResumes);
-        enterConsumption(this, getBuildCostPerTurn(), miningSite, 1);
-        refreshSelectedMiner();
-    }
+    if (waiting) ResumeWaitingBuild(this);
     complex->material.storage -= int32_t(need);
 
     const int16_t turnsBefore = turnsLeft(build_time);
@@ -522,6 +515,18 @@ void UNITINFO::processBuildTurn(int16_t* counts, int16_t ticks) {
     }
     const uint16_t newId = finishBuild(0);
     if (gRemotePlay) RMT_SendBuildFinished(this, newId);
+}
+
+void ResumeWaitingBuild(UNITINFO* unit) {
+    if (unit->orders != ORDER_BUILD_WAITING || unit->build_list.count() == 0) return;
+    const bool mobile = isMobileBuilder(unit);
+    const BuildListEntry& entry = headEntry(unit);
+    const bool miningSite = isMiningSite(unit, entry.type, entry.site);
+    unit->replaceOrders(ORDER_BUILD, mobile ? STATE_WORKING : STATE_READY);
+    showWorkingImage(unit);
+    if (gRemotePlay) RMT_SendUnitEvent(unit, kEventBuildResumes);
+    enterConsumption(unit, unit->getBuildCostPerTurn(), miningSite, 1);
+    refreshSelectedMiner();
 }
 
 void UNITINFO::suspendBuild() {

@@ -18,6 +18,11 @@ struct BuildListEntry {
 };
 
 /** Packs and unpacks a site square. */
+class UNITINFO;
+/** A waiting build (orders 26) goes on: building again, its turn's material counted as
+ *  consumed (the turn's share-out of the budget and the build turn). */
+void ResumeWaitingBuild(UNITINFO* unit);
+
 inline int32_t PackSquare(int16_t x, int16_t y) { return int32_t(uint16_t(x)) | (int32_t(uint16_t(y)) << 16); }
 inline int16_t SquareX(int32_t square) { return int16_t(square & 0xFFFF); }
 inline int16_t SquareY(int32_t square) { return int16_t((square >> 16) & 0xFFFF); }

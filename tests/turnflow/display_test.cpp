@@ -7,6 +7,10 @@
 
 #include "core/settings.h"
 #include "session/displaytoggles.h"
+#include "session/mapframe.h"
+#include "session/mapterrain.h"
+#include "ui/maparea.h"
+#include "world/neighbours.h"
 #include "session/gameinformation.h"
 #include "session/placeholders.h"
 #include "session/teamview.h"
