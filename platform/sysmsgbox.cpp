@@ -32,6 +32,10 @@ void sysMessageBox(const char* title, const char* text, bool isError) {
 
 bool sysMessageBoxOkCancel(const char* title, const char* text) {
     ++gBoxesShown;
+    if (gMessageBoxHook) {
+        gMessageBoxHook(title ? title : "", text ? text : "");
+        return gScriptedAnswer.load() == kButtonOk;
+    }
     if (sysDisplayIsReal()) {
         const SDL_MessageBoxButtonData buttons[] = {
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kButtonCancel, "Cancel"},

@@ -5,6 +5,7 @@
 #include "platform/sysmsgbox.h"
 #include "session/gametimer.h"
 #include "session/unitalert.h"
+#include "ui/controlpanel.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/saveloadmenu_fake.h"
@@ -38,6 +39,7 @@ void FlowKit::SetUp() {
     gTurnTeam = 0;
     ResetUnitAlerts();
     ClearShownMessages();
+    gSettings.setInt(kSettingDisableVoice, 0);
     gSoundManager.stopAll();
     boxes().clear();
     sysSetMessageBoxHook([](const char*, const char* text) { boxes().emplace_back(text); });
@@ -49,6 +51,7 @@ void FlowKit::TearDown() {
     gFakeSaveLoadMenu = nullptr;
     ResetFakeSessionParts();
     for (TeamRecord& team : gTeams) team.paused = 0;
+    gControlPanel.release();  // the buttons a restored screen made
     gGamePaused = 0;
     gRemotePlay = 0;
     SessionKit::TearDown();

@@ -12,11 +12,13 @@
 #include "tests/turnflow/flowkit.h"
 #include "tests/world/messagekit.h"
 #include "world/building.h"
+#include "world/mapview.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/power.h"
 #include "world/unit.h"
+#include "world/unitfinders.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
 
@@ -75,6 +77,12 @@ TEST_F(TurnReports, TheReportIsALoggedPopup) {
     ASSERT_EQ(LoggedTexts().size(), 1u);
     EXPECT_EQ(LoggedTexts()[0], "Begin turn 5.\n" + capitalised("a new " + singular(kTank)) + " is available this turn.");
     EXPECT_TRUE(gMessagePopupShown);
+}
+
+/** The main view shows the squares round (5, 5), or squares away from it. */
+void showSquares(bool aroundFive) {
+    gMainView.squareLeft = gMainView.squareTop = aroundFive ? 0 : 10;
+    gMainView.squareRight = gMainView.squareBottom = 15;
 }
 
 /** A Light Units Plant of red with a scout at the head of its list, building at the rate. */
@@ -148,7 +156,7 @@ TEST_F(TurnReports, AlertsLogTagAndVoiceByKind) {
         gSoundManager.stopAll();
         UNITINFO* tank = place(kTank, kKitRed, 5, 5);
         if (!c.hasHits) tank->hits = 0;
-        gFakeUnitInView = c.onScreen;
+        showSquares(c.onScreen);
         ShowUnitAlert(tank, c.kind);
         char text[128];
         std::snprintf(text, sizeof text, c.pattern, gUnitTypes[kTank].singularName);
@@ -164,7 +172,7 @@ TEST_F(TurnReports, AlertsLogTagAndVoiceByKind) {
 
 TEST_F(TurnReports, RadarAlertsWithinFiveSecondsAreSilent) {
     UNITINFO* tank = place(kTank, kKitGreen, 5, 5);
-    gFakeUnitInView = false;
+    showSquares(false);
     ShowUnitAlert(tank, kAlertInRadarRange);
     EXPECT_EQ(queuedVoices(), std::vector<int32_t>{2088});
     const struct {
