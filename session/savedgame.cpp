@@ -721,7 +721,12 @@ int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {
 
     BinaryObjectReader reader;
     reader.openMemory(bytes.data() + kSaveHeaderSize, bytes.size() - kSaveHeaderSize);
+    // While the body is read the game is loading (the units' alerts keep quiet); the
+    // caller's state comes back unless the load changed it.
+    const int32_t state = gGameState;
+    gGameState = kGameStateLoading;
     const bool loaded = readBody(reader, header, slot, type, applyOptions, panelLayoutSix) && !reader.hasError();
+    if (gGameState == kGameStateLoading) gGameState = state;
     reader.close();
     if (!loaded) {
         ClearGameWorld();

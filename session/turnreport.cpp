@@ -100,7 +100,7 @@ void ApportionTurnBudget(int team) {
             const bool stationary = (unit->flags & kStationary) != 0;
             // The world's own suspend and resume keep the team's consumption ledger right.
             if (need > budget) {
-                unit->suspendBuild();
+                SuspendBuildForMaterial(unit);
                 if (stationary) unit->image_index = unit->image_base;
             } else {
                 ResumeWaitingBuild(unit);

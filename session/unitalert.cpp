@@ -8,6 +8,7 @@
 #include "media/soundmanager.h"
 #include "session/viewcontrol.h"
 #include "world/building.h"
+#include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/placement.h"
 #include "world/unit.h"
@@ -30,6 +31,8 @@ void ResetUnitAlerts() { gUnitAlertTag = UnitAlertTag(); }
 
 void ShowUnitAlert(UNITINFO* unit, int kind) {
     if (!unit || kind < kAlertInRadarRange || kind > kAlertDisableTried) return;
+    // A game being loaded rebuilds what its teams see: nothing there is news to the player.
+    if (gGameState == kGameStateLoading) return;
     UnitAlertTag& tag = gUnitAlertTag;
     tag.unit = unit;
     tag.x = unit->x;

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/systime.h"
+
 /** What keeps the game going while the window is open. */
 enum class KeepAlive : uint8_t {
     kNone,         ///< nothing (the settings dialog opened from the game)
@@ -67,6 +69,9 @@ private:
     PressSoundGuard fSoundGuard;
     bool fPanelDisabled = false;
 };
+/** The poll's "nothing", and how long an idle pass waits for input. */
+constexpr int32_t kModalNoInput = -1;
+constexpr uint32_t kModalIdleWaitMs = 5;
 /** Modal loops open now (0 outside any). */
 int ModalLoopDepth();
 
@@ -80,5 +85,6 @@ void RunModalLoop(const ModalStyle& style, Pass pass) {
         const bool goOn = pass(code, loop);
         loop.keepAlive();
         if (!goOn) break;
+        if (code == kModalNoInput) sysSleep(kModalIdleWaitMs);  // wait for input on the clock, not spinning
     }
 }

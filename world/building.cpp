@@ -406,6 +406,9 @@ void UNITINFO::startNextBuild() {
         }
         const uint16_t firstId = beginBuild(0);
         if (gRemotePlay) RMT_SendBuildQueue(this, firstId);
+        // A building's new build takes its share of the turn's material; after the build
+        // queue message, so that the other players hear of a wait after the build.
+        if (!isMobileBuilder(this) && team == gLocalTeam && gPlayMode != kPlayRealTime) ApportionTurnBudget(team);
         leaveGroup();
         return;
     }
@@ -439,7 +442,6 @@ uint16_t UNITINFO::beginBuild(uint16_t firstId) {
     if (!isMobileBuilder(this)) {
         replaceOrders(ORDER_BUILD, STATE_READY);
         showWorkingImage(this);
-        if (team == gLocalTeam && gPlayMode != kPlayRealTime) ApportionTurnBudget(team);
         RequestSelectedUnitSound(this, kSoundStart);
         return 0;
     }
@@ -491,8 +493,7 @@ void UNITINFO::processBuildTurn(int16_t* counts, int16_t ticks) {
         }
         if (available < need && miningSite) need = available;
         if (available < need) {
-            if (gRemotePlay && !waiting) RMT_SendUnitEvent(this, kEventBuildWaits);
-            suspendBuild();
+            SuspendBuildForMaterial(this);
             return;
         }
     }
@@ -515,6 +516,12 @@ void UNITINFO::processBuildTurn(int16_t* counts, int16_t ticks) {
     }
     const uint16_t newId = finishBuild(0);
     if (gRemotePlay) RMT_SendBuildFinished(this, newId);
+}
+
+void SuspendBuildForMaterial(UNITINFO* unit) {
+    if (unit->orders == ORDER_BUILD_WAITING) return;
+    if (gRemotePlay) RMT_SendUnitEvent(unit, kEventBuildWaits);
+    unit->suspendBuild();
 }
 
 void ResumeWaitingBuild(UNITINFO* unit) {

@@ -19,6 +19,8 @@ struct BuildListEntry {
 
 /** Packs and unpacks a site square. */
 class UNITINFO;
+/** A build short of material waits (orders 26), the other players told. */
+void SuspendBuildForMaterial(UNITINFO* unit);
 /** A waiting build (orders 26) goes on: building again, its turn's material counted as
  *  consumed (the turn's share-out of the budget and the build turn). */
 void ResumeWaitingBuild(UNITINFO* unit);

@@ -169,7 +169,7 @@ void scriptedKeys(void*) {
     if (gHashWritten) {
         // The first Esc of a game drops the selected unit, the next asks "OK to quit to Main
         // Menu?", which Enter answers.
-        key = OpenMessageBoxes() > 0 ? kScanEnter : inGame ? kScanEsc : kScanE;
+        key = ModalLoopDepth() > 0 ? kScanEnter : inGame ? kScanEsc : kScanE;
     } else if (gGameState == kGameStateLeaving) {
         key = newGameNext ? kScanN : kScanU;
         newGameNext = !newGameNext;
