@@ -94,3 +94,9 @@ int RMT_WaitForStartLocations() { return kStartAccepted; }
 void RMT_SetPlayerName(const char* name) { gSettings.setText(kSettingPlayerName, name); }
 // Sends the unit's new name to the other players (message 43) once there is a network game.
 void RMT_SendUnitName(UNITINFO*) {}
+
+// The set-up room and its receiver come with the network game set-up; until then no room
+// is ever open, nothing is polled, and no save request is sent.
+int32_t gLobbyState = 0;
+bool RMT_PollInMenu() { return false; }
+void RMT_SendSaveRequest(const char*, const char*) {}

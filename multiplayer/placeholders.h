@@ -47,3 +47,12 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                          int moveRemembered, int buildRemembered, int unloadRemembered);
 /** Sends the unit's new name to the other players: message 43. */
 void RMT_SendUnitName(UNITINFO* unit);
+/** The network set-up room's state: 0 no set-up menu, 1 in the room, 2 the room was closed
+ *  or refused us, 3 the game is starting or running. */
+extern int32_t gLobbyState;
+/** One pass of the network receiver while a set-up menu is open; true when the set-up menu
+ *  is to be redrawn. */
+bool RMT_PollInMenu();
+/** Asks every other player to save the game under the file name (e.g. "save3.mlt") with the
+ *  description. */
+void RMT_SendSaveRequest(const char* fileName, const char* description);
