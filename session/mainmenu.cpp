@@ -17,6 +17,7 @@
 #include "platform/sysexit.h"
 #include "platform/sysfiles.h"
 #include "platform/systime.h"
+#include "session/gamesetup.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "ui/cursors.h"
@@ -170,7 +171,6 @@ MenuButtonRow gMainMenuRows[kMainMenuRowCount] = {
 
 MenuButtonRow gNewGameMenuRows[kNewGameMenuRowCount] = {
     {nullptr, 1, 184, 258, "Stand Alone Missions", kKeyStandAlone, kSoundMenuButton, 0, 805},
-    // Until the set-up pages exist, Custom Game plays the one custom game of the settings.
     {nullptr, 1, 22, 348, "Custom Game", kKeyCustomGame, kSoundMenuButton, 1, 807},
     {nullptr, 1, 351, 348, "Custom Scenarios", kKeyCustomScenarios, kSoundMenuButton, 0, 809},
     // The campaign menus are not there yet: disabled.
@@ -318,8 +318,9 @@ bool RunNewGameMenu() {
         }
         if (code == kKeyCustomGame && rowEnabled(gNewGameMenuRows, kNewGameMenuRowCount, code)) {
             tearDown();
-            PlayGame(kPlayGameNew);
-            return true;
+            if (RunCustomGame()) return true;
+            draw();  // the set-up was cancelled: back to this menu
+            continue;
         }
         // "A" opens the campaign menu once it exists; "S", "M" and the disabled rows: nothing.
         ripples.step();

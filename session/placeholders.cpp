@@ -23,7 +23,6 @@
 #include "session/gametick.h"
 #include "session/objectives.h"
 #include "session/saveloadmenu.h"
-#include "session/teamsetupmenu.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
@@ -228,5 +227,3 @@ void TrackMinimapZoomWindow(bool) {}
 void UpdateViewButtons() {}
 // The save/load menu (campaign and save menus issue): nothing chosen, nothing loaded.
 int RunSaveLoadMenu(bool, bool) { return 0; }
-// The options menu (campaign and save menus issue): the settings stand as they are.
-bool RunTeamSetupMenu(int) { return true; }
