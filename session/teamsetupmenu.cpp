@@ -23,9 +23,9 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // The page's table: 54 option buttons in 15 groups, then Cancel and Done.
 
-constexpr int kButtonCount = 56;
-constexpr int kCancelButton = 54;
-constexpr int kDoneButton = 55;
+constexpr int kButtonCount = OptionsMenu::kButtonCount;
+constexpr int kCancelButton = OptionsMenu::kCancelButton;
+constexpr int kDoneButton = OptionsMenu::kDoneButton;
 constexpr int32_t kOptionsPicture = 3415;
 constexpr int32_t kSoundOption = 3265;
 constexpr int32_t kSoundCancel = 3238;
@@ -123,8 +123,9 @@ constexpr Heading kFlagHeadings[] = {
 /** The section backgrounds grabbed when the page opens (inclusive corners). */
 enum Section : int {
     kSectionOpponent, kSectionTimers, kSectionPlayMode, kSectionSightAliens, kSectionStartGold, kSectionResources,
-    kSectionVictory, kSectionMiddle, kSectionRight, kSectionCount,
+    kSectionVictory, kSectionMiddle, kSectionRight,
 };
+constexpr int kSectionCount = OptionsMenu::kSectionCount;
 constexpr Heading kSections[kSectionCount] = {
     {nullptr, 19, 48, 177, 151},   {nullptr, 240, 48, 399, 151},  {nullptr, 461, 48, 619, 151},
     {nullptr, 19, 185, 177, 288},  {nullptr, 240, 185, 399, 288}, {nullptr, 461, 185, 619, 288},
@@ -144,7 +145,8 @@ constexpr ClampRow kClamps[] = {
     {kSettingAlienLife, 2, false},      {kSettingVictoryType, 4, true},  {kSettingFlagType, 1, true},
     {kSettingFlagStart, 1, true},       {kSettingFlagCount, 1, true},    {kSettingFlagTime, 2, true},
 };
-constexpr int kClampCount = int(sizeof kClamps / sizeof kClamps[0]);
+static_assert(sizeof kClamps / sizeof kClamps[0] == OptionsMenu::kClampCount);
+constexpr int kClampCount = OptionsMenu::kClampCount;
 
 bool networkMode(int mode) { return mode == kOptionsNetworkNew || mode == kOptionsNetworkSaved; }
 
@@ -155,54 +157,26 @@ void setIfChanged(int row, int32_t value) {
 bool hotSeatGame() { return gSettings.getInt(kSettingGameFileType) == kFileHotSeat; }
 
 // ---------------------------------------------------------------------------------------
-// The menu record.
+// Drawing of the page.
 
-struct OptionsMenu {
-    MenuRecord record;  ///< the buttons, handler rows, accept and cancel flags, last code
-    DrawTarget* region = nullptr;
-    int mode = kOptionsCustom;
-    int32_t remembered[kClampCount] = {};
-    ImageBuffer sections[kSectionCount];
+void toScreen() { windowDraw(GetScreenWindow()); }
 
-    void open(int openMode);
-    void destroy();
-    void createButton(int n);
-    void enableTimerRows();
-    bool offered(int button) const;
-    void heading(const Heading& h, bool black, bool grey = false) const;
-    void labels(const OptionGroupRow& g, bool grey) const;
-    void frame(const OptionGroupRow& g) const;
-    void drawGroup(const OptionGroupRow& g) const;
-    void restore(Section s) const;
-    void drawOpponent() const;
-    void drawTimers() const;
-    void drawPlayMode() const;
-    void drawSightAndAliens() const;
-    void drawStartGold() const;
-    void drawResources() const;
-    void drawVictory() const;
-    void toScreen() const;
-    void onOption(int n);
-};
-
-void OptionsMenu::toScreen() const { windowDraw(GetScreenWindow()); }
-
-void OptionsMenu::restore(Section s) const {
-    if (region) sections[s].draw(*region);
+void restore(const OptionsMenu& m, Section s) {
+    if (m.region) m.sections[s].draw(*m.region);
 }
 
-void OptionsMenu::heading(const Heading& h, bool black, bool grey) const {
-    if (!region) return;
+void heading(const OptionsMenu& m, const Heading& h, bool black, bool grey = false) {
+    if (!m.region) return;
     const int previous = fontGetCurrent();
     fontSet(kLabelFont);
     const uint32_t colour = grey ? PixelFromRgb(128, 128, 128) : black ? gColorBlack : gColorText | kTextColorShadowFlag;
-    DrawTextInBox(region->pixels, region->pitch, h.text, h.left, h.top, h.right - h.left + 1, h.bottom - h.top + 1,
+    DrawTextInBox(m.region->pixels, m.region->pitch, h.text, h.left, h.top, h.right - h.left + 1, h.bottom - h.top + 1,
                   colour, true, true);
     fontSet(previous);
 }
 
-void OptionsMenu::labels(const OptionGroupRow& g, bool grey) const {
-    if (!region || !gTextHeight) return;
+void labels(const OptionsMenu& m, const OptionGroupRow& g, bool grey) {
+    if (!m.region || !gTextHeight) return;
     const int previous = fontGetCurrent();
     fontSet(kLabelFont);
     const CaptionColors colours = grey ? CaptionColors{PixelFromRgb(128, 128, 128), PixelFromRgb(43, 43, 43),
@@ -210,98 +184,103 @@ void OptionsMenu::labels(const OptionGroupRow& g, bool grey) const {
                                        : gCaptionGold;
     const uint32_t value = uint32_t(colours.edge) | (uint32_t(colours.body) << 16);
     for (int i = 0; i < g.count; ++i) {
-        if (!offered(g.first + i)) continue;
+        if (!m.offered(g.first + i)) continue;
         const Rect r = buttonRect(g, i);
         const int32_t y = r.top + (r.bottom - r.top - gTextHeight()) / 2;
-        DrawTextLine(*region, g.labels[size_t(i)], r.left + kLabelIndent, y, r.right - r.left - kLabelIndent, false,
+        DrawTextLine(*m.region, g.labels[size_t(i)], r.left + kLabelIndent, y, r.right - r.left - kLabelIndent, false,
                      value, colours.shadow);
         if (g.setting == kSettingStartGold && gTextWidth) {
             const char* number = kStartGoldNumbers[i];
             const int32_t x = r.right - kLabelIndent - gTextWidth(number);
-            DrawTextLine(*region, number, x, y, r.right - x, false, value, colours.shadow);
+            DrawTextLine(*m.region, number, x, y, r.right - x, false, value, colours.shadow);
         }
     }
     fontSet(previous);
 }
 
-void OptionsMenu::frame(const OptionGroupRow& g) const {
-    if (!region) return;
+void frame(const OptionsMenu& m, const OptionGroupRow& g) {
+    if (!m.region) return;
     const int framed = FramedOption(g.first, g.count, gSettings.getInt(g.setting));
-    if (framed < 0 || !offered(framed)) return;
+    if (framed < 0 || !m.offered(framed)) return;
     Rect r = buttonRect(g, framed - g.first);
     r.right -= 1;
     r.bottom -= 1;
-    FrameRect(*region, r, gColorText);
+    FrameRect(*m.region, r, gColorText);
 }
 
-void OptionsMenu::drawGroup(const OptionGroupRow& g) const {
-    labels(g, false);
-    frame(g);
+void drawGroup(const OptionsMenu& m, const OptionGroupRow& g) {
+    labels(m, g, false);
+    frame(m, g);
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The menu record.
 
 void OptionsMenu::drawOpponent() const {
-    restore(kSectionOpponent);
-    heading(kOpponentTitle, false);
-    drawGroup(kGroups[kGroupOpponent]);
+    restore(*this, kSectionOpponent);
+    heading(*this, kOpponentTitle, false);
+    drawGroup(*this, kGroups[kGroupOpponent]);
 }
 
 void OptionsMenu::drawTimers() const {
-    restore(kSectionTimers);
+    restore(*this, kSectionTimers);
     if (gSettings.getInt(kSettingPlayMode) == 2) {
-        heading(kPauseTitle, false);
-        drawGroup(kGroups[kGroupPause]);
+        heading(*this, kPauseTitle, false);
+        drawGroup(*this, kGroups[kGroupPause]);
         return;
     }
-    heading(kTimersTitle, false);
-    heading(kTurnLimitHeading, true);
-    heading(kEndTurnHeading, true);
-    drawGroup(kGroups[kGroupTurnLimit]);
-    drawGroup(kGroups[kGroupEndTurn]);
+    heading(*this, kTimersTitle, false);
+    heading(*this, kTurnLimitHeading, true);
+    heading(*this, kEndTurnHeading, true);
+    drawGroup(*this, kGroups[kGroupTurnLimit]);
+    drawGroup(*this, kGroups[kGroupEndTurn]);
 }
 
 void OptionsMenu::drawPlayMode() const {
-    restore(kSectionPlayMode);
-    heading(kPlayModeTitle, false);
-    drawGroup(kGroups[kGroupPlayMode]);
+    restore(*this, kSectionPlayMode);
+    heading(*this, kPlayModeTitle, false);
+    drawGroup(*this, kGroups[kGroupPlayMode]);
 }
 
 void OptionsMenu::drawSightAndAliens() const {
-    restore(kSectionSightAliens);
-    heading(kLineOfSightTitle, false);
-    drawGroup(kGroups[kGroupLineOfSight]);
+    restore(*this, kSectionSightAliens);
+    heading(*this, kLineOfSightTitle, false);
+    drawGroup(*this, kGroups[kGroupLineOfSight]);
     if (!OptionGroupOffered(OptionGroup::kAlienLife, mode)) return;
-    heading(kAlienTitle, false);
-    drawGroup(kGroups[kGroupAlien]);
+    heading(*this, kAlienTitle, false);
+    drawGroup(*this, kGroups[kGroupAlien]);
 }
 
 void OptionsMenu::drawStartGold() const {
-    restore(kSectionStartGold);
-    heading(kStartGoldTitle, false);
-    drawGroup(kGroups[kGroupStartGold]);
+    restore(*this, kSectionStartGold);
+    heading(*this, kStartGoldTitle, false);
+    drawGroup(*this, kGroups[kGroupStartGold]);
 }
 
 void OptionsMenu::drawResources() const {
-    restore(kSectionResources);
-    heading(kResourcesTitle, false);
-    heading(kRawHeading, true);
-    heading(kGoldHeading, true);
-    drawGroup(kGroups[kGroupRaw]);
-    drawGroup(kGroups[kGroupGold]);
+    restore(*this, kSectionResources);
+    heading(*this, kResourcesTitle, false);
+    heading(*this, kRawHeading, true);
+    heading(*this, kGoldHeading, true);
+    drawGroup(*this, kGroups[kGroupRaw]);
+    drawGroup(*this, kGroups[kGroupGold]);
 }
 
 void OptionsMenu::drawVictory() const {
     // A victory type the mode does not offer falls back to the first.
     if (gSettings.getInt(kSettingVictoryType) >= VictoryRowsOffered(mode)) setIfChanged(kSettingVictoryType, 0);
-    restore(kSectionVictory);
-    heading(kVictoryTitle, false);
-    heading(kObjectivesHeading, true);
-    drawGroup(kGroups[kGroupVictory]);
+    restore(*this, kSectionVictory);
+    heading(*this, kVictoryTitle, false);
+    heading(*this, kObjectivesHeading, true);
+    drawGroup(*this, kGroups[kGroupVictory]);
     if (mode == kOptionsCustom) return;
     const bool flags = gSettings.getInt(kSettingVictoryType) == kVictoryFlags;
-    for (const Heading& h : kFlagHeadings) heading(h, true, !flags);
+    for (const Heading& h : kFlagHeadings) heading(*this, h, true, !flags);
     for (int g = kGroupFlagType; g <= kGroupFlagTime; ++g) {
-        labels(kGroups[g], !flags);
-        if (flags) frame(kGroups[g]);
+        labels(*this, kGroups[g], !flags);
+        if (flags) frame(*this, kGroups[g]);
     }
 }
 
@@ -435,6 +414,8 @@ void OptionsMenu::onOption(int n) {
 
 // ---------------------------------------------------------------------------------------
 // The worlds.
+
+namespace {
 
 constexpr const char* kLupusDescription =
     "A temperate planet of broad plains and hills, cut by a long sea and a mountain lake. "

@@ -7,12 +7,53 @@
 #pragma once
 #include <cstdint>
 
+#include "session/menuloop.h"
+#include "ui/imagebuffer.h"
+
 /** Modes of the options menu. */
 constexpr int kOptionsCustom = 1;
 constexpr int kOptionsCampaign = 2;
 constexpr int kOptionsHotSeat = 3;
 constexpr int kOptionsNetworkNew = 4;
 constexpr int kOptionsNetworkSaved = 5;
+
+/** The options menu's record while it runs: 56 buttons (54 options in their groups, Cancel,
+ *  Done) with their handler rows, the settings as they were clamped at the start (for
+ *  Cancel) and the nine section backgrounds each group is redrawn over. No option of the page
+ *  takes typed text, so it has no text-entry field. */
+struct OptionsMenu {
+    static constexpr int kButtonCount = 56;
+    static constexpr int kCancelButton = 54;
+    static constexpr int kDoneButton = 55;
+    static constexpr int kClampCount = 15;
+    static constexpr int kSectionCount = 9;
+
+    MenuRecord record;
+    DrawTarget* region = nullptr;
+    int mode = kOptionsCustom;
+    int32_t remembered[kClampCount] = {};
+    ImageBuffer sections[kSectionCount];
+
+    /** Clamps and keeps the settings, draws the page and makes the mode's buttons. */
+    void open(int openMode);
+    void destroy();
+    void createButton(int n);
+    /** Turn timers enabled unless in real-time play, the pause rows only then. */
+    void enableTimerRows();
+    /** Whether button n is offered in this mode and game (rows of groups it lacks, victory
+     *  rows beyond the mode's, the flag groups of the custom game, the hot seat's other play
+     *  modes are not). */
+    bool offered(int button) const;
+    void drawOpponent() const;
+    void drawTimers() const;
+    void drawPlayMode() const;
+    void drawSightAndAliens() const;
+    void drawStartGold() const;
+    void drawResources() const;
+    void drawVictory() const;
+    /** The handler of button n: writes its setting and redraws its group; Cancel and Done. */
+    void onOption(int n);
+};
 
 /** Runs the options menu in the mode; true when the player accepted (Done), false on Cancel
  *  or when the network lobby closed. */

@@ -271,7 +271,7 @@ void planet(Picture& p, int cx, int cy, int r) {
             const double u = double(x) / r, v = double(y) / r;
             const bool land = std::sin(u * 5.0 + std::cos(v * 4.0)) + std::cos(v * 6.0 - u) > 0.6;
             const bool night = u + v * 0.3 > 0.55;
-            const uint8_t c = land ? (night ? ArtCube(0, 1, 0) : ArtCube(1, 3, 0)) : (night ? ArtCube(0, 0, 1) : ArtCube(0, 1, 4));
+            const uint8_t c = land ? (night ? ArtCube(0, 2, 0) : ArtCube(1, 3, 0)) : (night ? ArtCube(0, 0, 2) : ArtCube(0, 1, 4));
             p.set(cx + x, cy + y, c);
         }
 }
