@@ -14,6 +14,7 @@
 #include "VRK/window.h"
 #include "core/clans.h"
 #include "core/colortables.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
@@ -302,6 +303,19 @@ INSTANTIATE_TEST_SUITE_P(Pairs, ResourceLevels,
                          [](const auto& info) {
                              return "Raw" + std::to_string(info.param.raw) + "Gold" + std::to_string(info.param.gold);
                          });
+
+TEST_F(SetupTest, TheSetUpMenusPicturesAndSoundsAreInTheDataSet) {
+    struct Range {
+        int32_t first, last;
+    };
+    // Backgrounds, buttons and toggles, tabs, arrows, emblems, logos, portraits, the world's
+    // pictures, and the sounds of the four pages.
+    const Range ranges[] = {{3415, 3419}, {3433, 3441}, {3446, 3446}, {3478, 3478}, {823, 826},
+                            {857, 870},   {879, 902},   {911, 918},   {1744, 1753}, {3233, 3236},
+                            {3238, 3238}, {3240, 3252}, {3255, 3260}, {3265, 3265}};
+    for (const Range& r : ranges)
+        for (int32_t id = r.first; id <= r.last; ++id) EXPECT_TRUE(ResourcePresent(id)) << id;
+}
 
 TEST(WorldTable, HoldsLupusThreeAsWorldZero) {
     EXPECT_STREQ(GetWorldName(0), "Lupus III");
