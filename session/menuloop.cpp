@@ -6,7 +6,11 @@
 #include "core/colortables.h"
 #include "multiplayer/placeholders.h"
 #include "platform/systime.h"
+#include "VRK/window.h"
+#include "ui/drawtarget.h"
 #include "ui/gamescreen.h"
+#include "ui/layouttable.h"
+#include "ui/textdraw.h"
 
 namespace {
 constexpr int kMenuCaptionFont = 1;
@@ -73,6 +77,24 @@ void MakeMenuRadioGroup(MenuRecord& menu, int first, int count) {
     for (int n = first; n < first + count; ++n)
         if (const Button* b = menu.button(n); b && b->libraryId() > 0) ids.push_back(b->libraryId());
     if (!ids.empty()) buttonMakeRadioGroup(int32_t(ids.size()), ids.data());
+}
+
+DrawTarget* MenuScreen() {
+    DrawTarget* region = GetLayoutRegion(kRegionWholeScreen);
+    return region && region->pixels ? region : nullptr;
+}
+
+void MenuShowScreen() {
+    if (const int32_t window = GetScreenWindow(); window >= 0) windowDraw(window);
+}
+
+void DrawMenuText(const DrawTarget& screen, const char* text, int32_t x, int32_t y, int32_t w, int32_t h,
+                  uint32_t colour, bool centreAcross, int font) {
+    if (!screen.pixels || !text || !*text) return;
+    const int previous = fontGetCurrent();
+    fontSet(font);
+    DrawTextInBox(screen.pixels, screen.pitch, text, x, y, w, h, colour, centreAcross, true);
+    fontSet(previous);
 }
 
 void MenuDispatchCode(MenuRecord& menu, int32_t code) {

@@ -103,6 +103,16 @@ Button* CreateMenuButtonWithCodes(MenuRecord& menu, int n, const MenuButtonSpec&
 /** The library ids of buttons first .. first + count - 1 made into one radio group. */
 void MakeMenuRadioGroup(MenuRecord& menu, int first, int count);
 
+/** The screen's layout region 0 (640 x 480) the menus draw into, or null without a screen. */
+struct DrawTarget;
+DrawTarget* MenuScreen();
+/** Copies the screen window to the display. */
+void MenuShowScreen();
+/** The text word-wrapped in the box of the screen target in the font, centred down (and
+ *  across when asked); the current font is kept. */
+void DrawMenuText(const DrawTarget& screen, const char* text, int32_t x, int32_t y, int32_t w, int32_t h,
+                  uint32_t colour, bool centreAcross, int font);
+
 /** Handles one code as the loop does: the press sound, the hot keys, the handler rows and
  *  else onOtherCode. */
 void MenuDispatchCode(MenuRecord& menu, int32_t code);

@@ -117,9 +117,6 @@ void ShowExitPictures() {
 // Ends the team's pause once pause and resume exist.
 void ResumeGame(int) {}
 
-// The briefing after a campaign mission (campaign menus): returns at once, as if the player
-// cancelled; it will record the result and offer the next mission.
-int RunBriefingMenu(int16_t, int32_t, int) { return 0; }
 // The game information (turn-flow issue): in a network game the Chat button's chat menu for
 // the local team; the mission briefing and the custom game's description come with it.
 void ShowGameInformation() {
@@ -225,5 +222,3 @@ void PauseGame(int) {}
 uint8_t gMinimapZoom = 0;
 void TrackMinimapZoomWindow(bool) {}
 void UpdateViewButtons() {}
-// The save/load menu (campaign and save menus issue): nothing chosen, nothing loaded.
-int RunSaveLoadMenu(bool, bool) { return 0; }

@@ -35,9 +35,6 @@ void ShowGameInformation();
 /** Ends the local team's pause (real-time play). */
 void ResumeGame(int team);
 
-/** The briefing menu after a campaign mission: the mission, the game time in seconds and 1
- *  won or 2 not won; 1 when the player went on, 0 when cancelled. */
-int RunBriefingMenu(int16_t missionNumber, int32_t seconds, int result);
 /** Stores and restores the team's view state in its team record. */
 void SaveTeamView(int team);
 void RestoreTeamView(int team);

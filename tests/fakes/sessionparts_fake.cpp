@@ -108,10 +108,6 @@ void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
     *first = 0;
     *second = gFakePlayerRating;
 }
-int RunBriefingMenu(int16_t mission, int32_t seconds, int result) {
-    record("briefing " + num(mission) + " " + num(seconds) + " " + num(result));
-    return 0;
-}
 void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
 int RMT_WaitForStartLocations() {
     record("waitstarts");
