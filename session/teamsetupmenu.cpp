@@ -269,8 +269,9 @@ void OptionsMenu::drawResources() const {
 }
 
 void OptionsMenu::drawVictory() const {
-    // A victory type the mode does not offer falls back to the first.
-    if (gSettings.getInt(kSettingVictoryType) >= VictoryRowsOffered(mode)) setIfChanged(kSettingVictoryType, 0);
+    // Outside network games a victory type the mode does not offer falls back to the first.
+    if (!networkMode(mode) && gSettings.getInt(kSettingVictoryType) >= VictoryRowsOffered(mode))
+        setIfChanged(kSettingVictoryType, 0);
     restore(*this, kSectionVictory);
     heading(*this, kVictoryTitle, false);
     heading(*this, kObjectivesHeading, true);

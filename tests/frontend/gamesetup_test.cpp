@@ -483,6 +483,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{{0, 1, 0, 2, 0, 0}, false, kTooFewHumansText}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST_F(SetupTest, AMultiplayerScenarioOffersOnlyItsTeamSlots) {
+    // The scenario's header: red a computer team, green none, blue a human team, gray kind 4.
+    std::string header(kSaveHeaderSize, '\0');
+    header[kHeaderVersion] = char(kSaveVersion & 0xFF);
+    header[kHeaderVersion + 1] = char(kSaveVersion >> 8);
+    header[kHeaderType] = char(kFileMultiplayerScenario);
+    const char kinds[6] = {2, 0, 1, 4, 0, 0};
+    for (int t = 0; t < 6; ++t) header[kHeaderTeamKinds + size_t(t)] = kinds[t];
+    scratch->write(SaveFileName(7, kFileMultiplayerScenario), header);
+    set(kSettingGameFileType, kFileMultiplayerScenario);
+    set(kSettingGameFileNumber, 7);
+    set(kSettingTimer, 240);
+    TeamSetupMenu menu;
+    menu.open();
+    // The first playing slot is the human's, the later ones the computer's.
+    EXPECT_EQ(std::vector<uint8_t>(gScenarioTeamSlots, gScenarioTeamSlots + 6),
+              (std::vector<uint8_t>{1, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(setting(kSettingRedTeamPlayer), kPlayerHuman);
+    EXPECT_EQ(setting(kSettingGreenTeamPlayer), kPlayerNone);
+    EXPECT_EQ(setting(kSettingBlueTeamPlayer), kPlayerComputer);
+    EXPECT_EQ(setting(kSettingTimer), 240);  // the kept options
+    EXPECT_TRUE(enabled(menu.record, 0));
+    EXPECT_FALSE(enabled(menu.record, 1));  // green's slot is not available
+    EXPECT_FALSE(enabled(menu.record, 5));
+    EXPECT_FALSE(enabled(menu.record, 6));  // no clans in a scenario
+    EXPECT_TRUE(enabled(menu.record, 8));
+    EXPECT_TRUE(enabled(menu.record, 9));
+    EXPECT_TRUE(down(menu.record, 0));
+    EXPECT_FALSE(down(menu.record, 5));  // None is left unpressed
+    menu.record.deleteButtons();
+}
+
 TEST_F(SetupTest, TheClanButtonOpensTheClanMenuAndShowsItsChoice) {
     set(kSettingRedTeamPlayer, kPlayerHuman);
     set(kSettingRedTeamClan, 0);
