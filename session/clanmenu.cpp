@@ -1,5 +1,6 @@
 #include "session/clanmenu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -68,12 +69,17 @@ bool validClan(int32_t clan) { return clan >= kNoClan && clan <= kAlienClan; }
 /** The settings row of the team's clan. */
 int clanRow(int team) { return kFirstClanSetting + team; }
 
-/** Draws one line of the text area: line k of six, vertically centred as a block in the box. */
+/** Draws one line of the text area: line k of six, vertically centred as a block in the box.
+ *  A font too tall for six lines starts the block at the box's top, and nothing is drawn
+ *  outside the box (its saved background is all that is put back). */
 void drawTextLine(const DrawTarget& region, const Box& box, int line, const char* text, uint32_t colour) {
     if (!gTextHeight) return;
     const int32_t lineHeight = gTextHeight() + ((colour & kTextColorShadowFlag) ? 1 : 0);
-    const int32_t top = box.top + (box.height() - kTextLines * lineHeight) / 2 + line * lineHeight;
-    DrawTextInBox(region.pixels, region.pitch, text, box.left, top, box.width(), lineHeight, colour, false, false);
+    const int32_t top = std::max<int32_t>(box.top, box.top + (box.height() - kTextLines * lineHeight) / 2) +
+                        line * lineHeight;
+    const Rect lineBox{box.left, top, box.right + 1, top + lineHeight};
+    const Rect clip{box.left, box.top, box.right + 1, box.bottom + 1};
+    DrawTextInBoxClipped(region.pixels, region.pitch, text, lineBox, clip, colour, false);
 }
 
 }  // namespace

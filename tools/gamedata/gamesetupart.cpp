@@ -139,7 +139,8 @@ void addOptionsMenu(ResourceFileWriter& w, const Bytes& palette) {
     panel(p, 152, 6, 481, 31);
     const int sections[][4] = {{19, 48, 177, 151}, {240, 48, 399, 151}, {461, 48, 619, 151}, {19, 185, 177, 288},
                                {240, 185, 399, 288}, {461, 185, 619, 288}, {19, 324, 619, 427}};
-    for (const auto& s : sections) panel(p, s[0], s[1], s[2], s[3]);
+    // Light panels: the groups' sub-headings are black.
+    for (const auto& s : sections) panel(p, s[0], s[1], s[2], s[3], ArtCube(1, 2, 2));
     seat(p, 458, 451, kCloseW, kCloseH);
     seat(p, 551, 451, kCloseW, kCloseH);
     picture(w, palette, 3415, 0, 0, p);
