@@ -18,11 +18,13 @@
 #include <unistd.h>
 
 #include "VRK/winmain.h"
+#include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
 #include "session/gameinput.h"
 #include "session/gamemain.h"
+#include "session/overlaycells.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -38,6 +40,7 @@
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/worldgen.h"
+#include "world/worldmap.h"
 
 namespace {
 
@@ -131,6 +134,30 @@ void writeStart() {
     gStartWritten = true;
 }
 
+/** The main view's pixels in the frame on the display: how many there are, how many show a
+ *  colour of the world's terrain tiles (through any of the fog and range shadings), and how
+ *  many different terrain colours they show. */
+void writeMapFrame() {
+    const std::vector<uint16_t> frame = sysDisplayReadback();
+    std::vector<bool> terrain(65536, false);
+    for (const uint16_t* table : {ShadeNeutral(), ShadeSeenBefore(), ShadeNeverSeen(), ShadeRangeInSight(),
+                                  ShadeRangeSeenBefore(), ShadeRangeNeverSeen()})
+        for (uint8_t texel : gTileImages) terrain[table[texel]] = true;
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    int64_t total = 0, onTerrain = 0;
+    std::vector<bool> seen(65536, false);
+    int distinct = 0;
+    for (int32_t y = r->top; y <= r->bottom && y < 480; ++y)
+        for (int32_t x = r->left; x <= r->right && x < 640; ++x) {
+            const uint16_t pixel = frame[size_t(y) * 640 + x];
+            ++total;
+            if (!terrain[pixel]) continue;
+            ++onTerrain;
+            if (!seen[pixel]) seen[pixel] = true, ++distinct;
+        }
+    std::ofstream("frame.txt") << total << " " << onTerrain << " " << distinct << "\n";
+}
+
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
  *  and U (its custom game) take turns; the purchase menu takes its clicks and the map a click
  *  on the start square; in the game Enter ends red's turn; once the rounds
@@ -159,7 +186,10 @@ void scriptedKeys(void*) {
         }
         return;
     }
-    if (!gStartWritten && gGameState == kGameStateTurnInPlay) writeStart();
+    if (!gStartWritten && gGameState == kGameStateTurnInPlay) {
+        writeStart();
+        writeMapFrame();
+    }
     // Once the menu was left the landing is there (before, the start-up may read as a turn).
     if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
     uint8_t key = kScanEnter;
@@ -206,6 +236,14 @@ TEST(GameSession, PlaysRoundsAgainstTheComputerAndEndsNormally) {
     EXPECT_EQ(tilt, 22);
     EXPECT_GT(red, 2);
     EXPECT_GT(green, 2);
+    // The first turn's frame shows the map: the main view is covered by the world's terrain.
+    std::istringstream frame(readFile(first.path() + "/frame.txt"));
+    int64_t pixels = 0, onTerrain = 0;
+    int32_t colours = 0;
+    frame >> pixels >> onTerrain >> colours;
+    EXPECT_GT(pixels, 100000);
+    EXPECT_GT(onTerrain, pixels / 2) << "of " << pixels << " view pixels";
+    EXPECT_GT(colours, 16);
     ASSERT_EQ(playInChild(second.path()), 0);
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), hash);  // the same world both times
 }
