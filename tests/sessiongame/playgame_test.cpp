@@ -28,6 +28,8 @@
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/controlpanel.h"
+#include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
@@ -134,16 +136,16 @@ void writeStart() {
     gStartWritten = true;
 }
 
-/** The main view's pixels in the frame on the display: how many there are, how many show a
- *  colour of the world's terrain tiles (through any of the fog and range shadings), and how
- *  many different terrain colours they show. */
-void writeMapFrame() {
+/** A layout region's pixels in the frame on the display: how many there are, how many show
+ *  a colour of the world's terrain tiles (through any of the fog and range shadings), and
+ *  how many different terrain colours they show; written to the file. */
+void writeMapFrame(int region = kRegionMapView, const char* file = "frame.txt") {
     const std::vector<uint16_t> frame = sysDisplayReadback();
     std::vector<bool> terrain(65536, false);
     for (const uint16_t* table : {ShadeNeutral(), ShadeSeenBefore(), ShadeNeverSeen(), ShadeRangeInSight(),
                                   ShadeRangeSeenBefore(), ShadeRangeNeverSeen()})
         for (uint8_t texel : gTileImages) terrain[table[texel]] = true;
-    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    const DrawTarget* r = GetLayoutRegion(region);
     int64_t total = 0, onTerrain = 0;
     std::vector<bool> seen(65536, false);
     int distinct = 0;
@@ -155,7 +157,7 @@ void writeMapFrame() {
             ++onTerrain;
             if (!seen[pixel]) seen[pixel] = true, ++distinct;
         }
-    std::ofstream("frame.txt") << total << " " << onTerrain << " " << distinct << "\n";
+    std::ofstream(file) << total << " " << onTerrain << " " << distinct << "\n";
 }
 
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
@@ -209,6 +211,39 @@ void scriptedKeys(void*) {
     sysInjectKey(key, false);
 }
 
+/** The centre of a panel button's region on the screen. */
+Point panelButtonPoint(int row) {
+    const DrawTarget* r = GetLayoutRegion(gPanelButtons[row].region);
+    return r ? Point{(r->left + r->right) / 2, (r->top + r->bottom) / 2} : Point{-1, -1};
+}
+
+/** The game of scriptedKeys, with the spy cam tried in red's first turn: a click on SpyCam
+ *  shows the spy-cam controls, a click on Area adds a location camera, and once it is
+ *  drawn the spy-cam window's pixels are written to "spycam.txt". */
+void spyCamKeys(void* data) {
+    static int stage = 0;
+    static int phase = 0;
+    if (stage < 3 && gStartWritten && gGameState == kGameStateTurnInPlay) {
+        // The pointer moves in one step, the press and its release come in the next (a
+        // button seen held on the game screen repeats its press without the clock moving).
+        if (stage < 2) {
+            const Point button = panelButtonPoint(stage == 0 ? kRowSpyCamDisplay : kRowSpyCamArea);
+            if (phase == 0) {
+                clickStep(button, phase);
+                return;
+            }
+            while (phase != 0) clickStep(button, phase);
+            ++stage;
+        } else {
+            writeMapFrame(kPanelWindowRegions[kPanelWindowSpyCam], "spycam.txt");
+            std::ofstream("spycam.txt", std::ios::app) << int(gSpyCamShown) << "\n";
+            stage = 3;
+        }
+        return;
+    }
+    scriptedKeys(data);
+}
+
 /** Plays one game in a child process in the folder, clicking the purchase menu's buttons
  *  (the last one repeated); its exit status. */
 int playInChild(const std::string& folder, std::vector<Point> menuClicks = {kDone}) {
@@ -246,6 +281,19 @@ TEST(GameSession, PlaysRoundsAgainstTheComputerAndEndsNormally) {
     EXPECT_GT(colours, 16);
     ASSERT_EQ(playInChild(second.path()), 0);
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), hash);  // the same world both times
+}
+
+TEST(GameSession, TheSpyCamButtonsShowALocationCameraOfTheMap) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, spyCamKeys, [] { gMenuClicks = {kDone}; }), 0);
+    std::ifstream in(folder.path() + "/spycam.txt");
+    int64_t pixels = 0, onTerrain = 0;
+    int32_t colours = 0, shown = 0;
+    in >> pixels >> onTerrain >> colours >> shown;
+    EXPECT_EQ(shown, 1);
+    EXPECT_GT(pixels, 1000);
+    EXPECT_GT(onTerrain, pixels / 2) << "of " << pixels << " spy-cam pixels";
+    EXPECT_GT(colours, 2) << "the grass round the start has few colours";
 }
 
 TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {
