@@ -82,13 +82,14 @@ uint16_t moveCost(const UNITINFO* unit, int x, int y, uint32_t flags) {
 
 MoveSquare squareOf(int32_t packed) { return MoveSquare{int16_t(packed & 0xFFFF), int16_t(uint32_t(packed) >> 16)}; }
 
-/** Whether a team other than the unit's covers the unit's square in its first coverage map. */
+/** Whether a team other than the unit's covers the unit's square in its first coverage map
+ *  (sight). */
 bool seenByOtherTeam(const UNITINFO* unit) {
     if (!IsOnMap(unit->grid_x, unit->grid_y)) return false;
     const size_t index = size_t(unit->grid_y) * size_t(gMapWidth) + size_t(unit->grid_x);
     for (int t = 0; t < kTeamSlotCount; ++t) {
         if (t == unit->team || gTeams[t].kind == kTeamNone) continue;
-        const std::vector<uint8_t>& coverage = gTeams[t].radar_counts;
+        const std::vector<uint8_t>& coverage = gTeams[t].sight_counts;
         if (index < coverage.size() && coverage[index] != 0) return true;
     }
     return false;
