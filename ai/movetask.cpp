@@ -122,6 +122,30 @@ bool AsksForCrossingBridges(int team, int32_t crossingLength) {
     return crossingLength < (owns(team, kShipyard) ? kBridgeCrossingWithShipyard : kBridgeCrossingWithoutShipyard);
 }
 
+TransportCrossing FindTransportCrossing(const UNITINFO* unit, const GroundPath* path, int32_t fromSquare) {
+    TransportCrossing crossing;
+    if (!unit || !path) return crossing;
+    MoveSquare previous = squareOf(fromSquare);
+    forPathSquares(path, fromSquare, [&](MoveSquare at) {
+        const bool enterable = moveCost(unit, at.x, at.y, kTaskPathStandIn) != 0;
+        if (!crossing.boarding.known()) {
+            if (!enterable) {
+                crossing.boarding = previous;
+                ++crossing.length;
+            }
+            previous = at;
+            return true;
+        }
+        if (enterable) {
+            crossing.drop = at;
+            return false;
+        }
+        ++crossing.length;
+        return true;
+    });
+    return crossing;
+}
+
 TaskMove::TaskMove(UNITINFO* mover, Task* parentTask, int16_t moveCaution, MoveSquare moveDestination,
                    MoveDoneCallback done)
     : Task(mover->team, parentTask, parentTask ? int16_t(-1) : kMovePriority),
@@ -397,27 +421,8 @@ void TaskMove::useTransportPath(GroundPath* path, int32_t fromSquare) {
     SmartPointer self(this);
     UNITINFO* u = mover();
     if (!u) return;
-    MoveSquare previous = squareOf(fromSquare);
-    MoveSquare boarding;
-    MoveSquare drop;
-    int32_t crossing = 0;
-    forPathSquares(path, fromSquare, [&](MoveSquare at) {
-        const bool enterable = moveCost(u, at.x, at.y, kTaskPathStandIn) != 0;
-        if (!boarding.known()) {
-            if (!enterable) {
-                boarding = previous;
-                ++crossing;
-            }
-            previous = at;
-            return true;
-        }
-        if (enterable) {
-            drop = at;
-            return false;
-        }
-        ++crossing;
-        return true;
-    });
+    const TransportCrossing crossing = FindTransportCrossing(u, path, fromSquare);
+    const MoveSquare boarding = crossing.boarding, drop = crossing.drop;
     if (!boarding.known()) {
         // The unit can walk all the way: it goes without a carrier.
         transportType = -1;
@@ -438,7 +443,7 @@ void TaskMove::useTransportPath(GroundPath* path, int32_t fromSquare) {
         SmartArray copy(path->getStepArray(), true);
         gComputerPlayers[u->team].addStoredPath(new StoredPath(u, transportType, copy));
     }
-    if (transportType == kSeaTransport && AsksForCrossingBridges(team, crossing) && team < kPlayerTeamCount) {
+    if (transportType == kSeaTransport && AsksForCrossingBridges(team, crossing.length) && team < kPlayerTeamCount) {
         const MoveSquare at = squareOf(fromSquare);
         if (Task* manager = gComputerPlayers[team].findBaseManager(at.x, at.y)) {
             forPathSquares(path, fromSquare, [&](MoveSquare square) {

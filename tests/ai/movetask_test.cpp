@@ -178,6 +178,55 @@ TEST_F(MoveTaskTest, BridgesAreAskedOnlyWithoutSeaTransportsAndForShortCrossings
     gUnitCensus[kKitGreen].clear();
 }
 
+/** The path a found callback was given, and its start. */
+SmartPointer gFoundPath;
+int32_t gFoundFrom = 0;
+void keepPath(Task*, TaskPathRequest*, int32_t square, GroundPath* path, bool) {
+    gFoundPath = path;
+    gFoundFrom = square;
+}
+void dropPath(Task*, TaskPathRequest*) { gFoundPath = nullptr; }
+
+TEST_F(MoveTaskTest, ASeaTransportsPathCrossesTheWaterItWasPlannedOver) {
+    struct Case {
+        int width;  // of the water
+        bool shipyard;
+        bool asks;
+    } const cases[] = {{9, true, true}, {10, true, false}, {29, false, true}, {30, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        makeMap(40, 9);
+        AllocateTeamMaps();
+        for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
+        water(3, 0, 3 + c.width, 9);
+        UNITINFO* tank = mover(kKitTank, kKitGreen, 1, 4);
+        SmartPointer request(new TaskPathRequest(tank, kTaskPathStandIn, int16_t(3 + c.width + 1), 4));
+        request.as<TaskPathRequest>()->setProxyType(kSeaTransportType);
+        gFoundPath = nullptr;
+        FindPathForTask(fParent, request.as<TaskPathRequest>(), keepPath, dropPath);
+        for (int n = 0; n < 50 && gFoundPath.isNull(); ++n) RunPathGenerator();
+        ASSERT_NE(gFoundPath.as<GroundPath>(), nullptr);
+        const TransportCrossing crossing = FindTransportCrossing(tank, gFoundPath.as<GroundPath>(), gFoundFrom);
+        EXPECT_EQ(crossing.boarding, (MoveSquare{2, 4})) << "the last square before the water";
+        EXPECT_EQ(crossing.drop.x, 3 + c.width) << "the first square past it";
+        EXPECT_EQ(crossing.length, c.width);
+        gUnitCensus[kKitGreen].clear();
+        gUnitCensus[kKitGreen].count[kShipyardType] = c.shipyard ? 1 : 0;
+        EXPECT_EQ(AsksForCrossingBridges(kKitGreen, crossing.length), c.asks);
+        gUnitCensus[kKitGreen].count[kSeaTransportType] = 1;
+        EXPECT_FALSE(AsksForCrossingBridges(kKitGreen, crossing.length)) << "a team owning a Sea Transport";
+        // A path the unit can walk all the way has no crossing.
+        SmartPointer dry(new GroundPath(2, 4));
+        dry.as<GroundPath>()->addStep(1, 0);
+        EXPECT_FALSE(FindTransportCrossing(tank, dry.as<GroundPath>(), PackSquare(1, 4)).boarding.known());
+        gFoundPath = nullptr;
+        remove(tank);
+        gTaskManager.clear();
+        ClearPathRequests();
+    }
+    gUnitCensus[kKitGreen].clear();
+}
+
 TEST_F(MoveTaskTest, StepTargetsSpendTheBudgetWithDiagonalsAtThreeHalves) {
     struct Case {
         const char* what;
