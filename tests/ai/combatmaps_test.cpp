@@ -399,6 +399,31 @@ TEST_F(CombatMapsTest, MasksByTheCautionsThreatLimit) {
     }
 }
 
+TEST_F(CombatMapsTest, AllocatingTheTeamMapsBindsTheLocalTeamsRecords) {
+    makeMap(20, 12);
+    for (CombatMaps& maps : gCombatMaps) maps.release();
+    const uint8_t kindOfSlot3 = gTeams[3].kind;
+    gTeams[3].kind = kTeamRemoteHuman;
+    AllocateTeamMaps();
+    struct Case {
+        int slot;
+        int16_t team;
+        uint8_t computer;
+    } const cases[] = {{kKitRed, kKitRed, 0}, {kKitGreen, kKitGreen, 1}, {3, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const CombatMaps& maps = gCombatMaps[c.slot];
+        EXPECT_EQ(maps.team, c.team);
+        EXPECT_EQ(maps.isComputerTeam, c.computer);
+        if (c.team < 0) continue;
+        EXPECT_EQ(maps.antiAirCover.width(), 20);
+        EXPECT_EQ(maps.antiSurfaceCount.height(), 12);
+        EXPECT_TRUE(maps.surfaceThreatFromSurface.contains(19, 11));
+        EXPECT_FALSE(maps.surfaceThreatFromSurface.contains(20, 11));
+    }
+    gTeams[3].kind = kindOfSlot3;
+}
+
 TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {
     UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
     tank->updateCombatFootprints();
