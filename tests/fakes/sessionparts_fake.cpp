@@ -60,7 +60,9 @@ void ChooseComputerStartFallback(int team) {
     gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
     for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
 }
-void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
+void RedrawMapQueue(const UnitRect& r) {
+    record("redrawqueue " + num(r.left) + " " + num(r.top) + " " + num(r.right) + " " + num(r.bottom));
+}
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }

@@ -10,6 +10,7 @@
 #include "tests/fakes/session_fake.h"
 #include "media/soundmanager.h"
 #include "tests/ui/screenfixture.h"
+#include "ui/gamescreen.h"
 #include "ui/unitpanels.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
@@ -79,6 +80,9 @@ protected:
         ScreenUiTest::SetUp();
         openResources();
         startScreen();
+        // The service thread plays queued sounds every 50 ms; stopped, the queue keeps what
+        // each drawing asked for until the test reads it, however loaded the machine is.
+        StopServiceThread();
         ResetTeams();
         gLocalTeam = 0;
         gTeams[0].catalogue->createComplex();
