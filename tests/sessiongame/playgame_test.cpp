@@ -78,23 +78,8 @@ bool purchaseMenuOpen() {
     return ModalLoopDepth() > 0 && (gGameState == kGameStateStarting || gGameState == kGameStateSetup);
 }
 
-/** One step of a click at the point: the pointer moved to it, the button pressed, released;
- *  true once released. Each step is taken into the game's mouse queue at once, as the
- *  screen's service thread would on its next pass, so that the game sees it at this moment
- *  of the virtual clock whatever the threads' timing. */
-bool clickStep(Point p, int& phase) {
-    if (phase == 0) {
-        int32_t x = 0, y = 0;
-        mouseGetPosition(&x, &y);
-        sysInjectMouseMotion(p.x - x, p.y - y);
-    } else {
-        sysInjectMouseButton(0, phase == 1);
-    }
-    mousePoll();
-    PollMouseButtons();
-    phase = (phase + 1) % 3;
-    return phase == 0;
-}
+/** One step of a click at the point (ClickStep); true once released. */
+bool clickStep(Point p, int& phase) { return ClickStep(p.x, p.y, phase); }
 
 /** A screen point over the main map view whose square takes a start location (the cursor's
  *  rule: a 3 x 3 block of plain land inside the map), searched from the view's centre out. */
