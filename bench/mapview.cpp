@@ -1,6 +1,7 @@
 // The map view's redraw on a 112 x 112 map: the whole view's terrain (RedrawMapView) and
 // a whole-view DrawMapArea over 500 units, at zoom 4 and 32, tilt 0 and 22, beside a copy
-// of one frame's pixels (the floor any redraw pays).
+// of one frame's pixels (the floor any redraw pays). The units are the game folder's
+// tanks with their sprites, so the area pass blits them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "VRK/window.h"
 #include "VRK/winmain.h"
 #include "core/colortables.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "platform/syssync.h"
 #include "session/mapterrain.h"
@@ -24,6 +26,7 @@
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/maparea.h"
+#include "ui/unitsprites.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
@@ -50,7 +53,11 @@ struct World {
              BindScreenRegions(windowCreate(0, 0, kScreenWidth, kScreenHeight, 0, kWindowBackground)) == 0;
         if (!ok) return;
         InitPixelFormat();
+        // The game folder's resource file: the units' sprites and colour tables.
+        ok = InitResources() == kResourceOk;
+        if (!ok) return;
         LoadBenchUnitTypes();
+        LoadUnitSprites(gUnitTypes[kTank], kTank);
         SetUpBenchComputerTeams(0, kSide);
         gTeams[0].kind = kTeamLocalHuman;
         AllocateGameScreenGrids();
@@ -135,6 +142,19 @@ void BM_DrawMapAreaWholeView(benchmark::State& state) {
         area.releaseLayers();
         benchmark::DoNotOptimize(gViewPixels);
     }
+    // One more pass into a cleared view: the pixels the units' sprites cover.
+    const DrawTarget* region = GetLayoutRegion(kRegionMapView);
+    for (int32_t y = 0; y <= region->bottom - region->top; ++y)
+        std::fill_n(region->pixels + y * region->pitch, region->right - region->left + 1, Pixel(0));
+    {
+        DrawMapArea area;
+        area.drawRect(whole);
+        area.releaseLayers();
+    }
+    int64_t drawn = 0;
+    for (int32_t y = 0; y <= region->bottom - region->top; ++y)
+        for (int32_t x = 0; x <= region->right - region->left; ++x) drawn += region->pixels[y * region->pitch + x] != 0;
+    state.counters["view_pixels_drawn"] = double(drawn);
 }
 BENCHMARK(BM_DrawMapAreaWholeView)->Args({4, 0})->Args({4, 22})->Args({32, 0})->Args({32, 22});
 

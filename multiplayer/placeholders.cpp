@@ -94,8 +94,13 @@ int RMT_WaitForStartLocations() { return kStartAccepted; }
 void RMT_SetPlayerName(const char* name) { gSettings.setText(kSettingPlayerName, name); }
 // Sends the unit's new name to the other players (message 43) once there is a network game.
 void RMT_SendUnitName(UNITINFO*) {}
-// No network game can be set up yet: the save request, the settings and the load
-// announcement of the game screen's turn flow go nowhere.
-void RMT_SendSaveRequest(int, const char*) {}
+
+// The set-up room and its receiver come with the network game set-up; until then no room
+// is ever open, nothing is polled, and no save request is sent.
+int32_t gLobbyState = 0;
+bool RMT_PollInMenu() { return false; }
+void RMT_SendSaveRequest(const char*, const char*) {}
+// No network game can be set up yet: the settings and the load announcement of the game
+// screen's turn flow go nowhere.
 void RMT_SendSettings() {}
 void RMT_AnnounceLoadedGame() {}

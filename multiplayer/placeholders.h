@@ -47,9 +47,15 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                          int moveRemembered, int buildRemembered, int unloadRemembered);
 /** Sends the unit's new name to the other players: message 43. */
 void RMT_SendUnitName(UNITINFO* unit);
-/** Asks every other player to save the game too, in the save slot with the description
- *  (a slot, never a path: the receiver names the file itself). */
-void RMT_SendSaveRequest(int slot, const char* description);
+/** The network set-up room's state: 0 no set-up menu, 1 in the room, 2 the room was closed
+ *  or refused us, 3 the game is starting or running. */
+extern int32_t gLobbyState;
+/** One pass of the network receiver while a set-up menu is open; true when the set-up menu
+ *  is to be redrawn. */
+bool RMT_PollInMenu();
+/** Asks every other player to save the game under the file name (e.g. "save3.mlt") with the
+ *  description. */
+void RMT_SendSaveRequest(const char* fileName, const char* description);
 /** Sends the game settings that the Preferences may have changed to the other players. */
 void RMT_SendSettings();
 /** Tells the other players that this machine loaded a saved game in place. */

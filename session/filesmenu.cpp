@@ -72,8 +72,8 @@ void QuickSaveOrLoad(bool save) {
         RestoreGameScreen(slot);
         return;
     }
-    // The other players are told the slot, never a path.
-    if (gRemotePlay) RMT_SendSaveRequest(slot, description);
+    // The other players are told the slot's plain file name, never a path.
+    if (gRemotePlay) RMT_SendSaveRequest(name.c_str(), description);
     if (SaveGame(name.c_str(), description, true)) ShowMessage("Game saved.", kSavedKind, 0, 0, 0);
 }
 

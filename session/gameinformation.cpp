@@ -9,6 +9,7 @@
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/statusreport.h"
+#include "session/teamsetupmenu.h"
 #include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/messagebox.h"

@@ -21,6 +21,7 @@
 #include "session/mapframe.h"
 #include "session/missionrules.h"
 #include "session/objectives.h"
+#include "session/campaignmenu.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/statusreport.h"

@@ -17,8 +17,11 @@
 #include "platform/sysexit.h"
 #include "platform/sysfiles.h"
 #include "platform/systime.h"
+#include "session/campaignmenu.h"
+#include "session/gamesetup.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
+#include "session/saveloadmenu.h"
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
@@ -159,8 +162,8 @@ void restoreSettings(const SettingsSnapshot& s) {
 
 MenuButtonRow gMainMenuRows[kMainMenuRowCount] = {
     {nullptr, 1, 132, 207, "New Game", kKeyNewGame, kSoundMenuButton, 1, 789},
-    // Load Game and Multiplayer Game open menus that are not there yet: disabled.
-    {nullptr, 1, 327, 207, "Load Game", kKeyLoadGame, kSoundMenuButton, 0, 791},
+    // Multiplayer Game opens a menu that is not there yet: disabled.
+    {nullptr, 1, 327, 207, "Load Game", kKeyLoadGame, kSoundMenuButton, 1, 791},
     {nullptr, 1, 184, 258, "Multiplayer Game", kKeyMultiplayer, kSoundMenuButton, 0, 793},
     {nullptr, 1, 136, 369, "Setup", kKeySetup, kSoundMenuButton, 1, 797},
     {nullptr, 1, 187, 315, "Scenario Editor", kKeyEditor, kSoundMenuButton, 0, 795},
@@ -170,11 +173,9 @@ MenuButtonRow gMainMenuRows[kMainMenuRowCount] = {
 
 MenuButtonRow gNewGameMenuRows[kNewGameMenuRowCount] = {
     {nullptr, 1, 184, 258, "Stand Alone Missions", kKeyStandAlone, kSoundMenuButton, 0, 805},
-    // Until the set-up pages exist, Custom Game plays the one custom game of the settings.
     {nullptr, 1, 22, 348, "Custom Game", kKeyCustomGame, kSoundMenuButton, 1, 807},
     {nullptr, 1, 351, 348, "Custom Scenarios", kKeyCustomScenarios, kSoundMenuButton, 0, 809},
-    // The campaign menus are not there yet: disabled.
-    {nullptr, 1, 184, 206, "Campaign Game", kKeyCampaign, kSoundMenuButton, 0, 803},
+    {nullptr, 1, 184, 206, "Campaign Game", kKeyCampaign, kSoundMenuButton, 1, 803},
     {nullptr, 0, 253, 416, "Cancel", kKeyCancel, kSoundMenuCancel, 1, 811},
 };
 
@@ -279,10 +280,21 @@ void MainMenuPass() {
         case kKeyExit:
             releaseMenus();
             FatalExit(1);
-        case kKeyLoadGame:
+        case kKeyLoadGame: {
+            tearDownMainMenu();
+            // The browsed type is the menu's game_file_type (custom games); the chosen slot
+            // is loaded and played under it.
+            const int slot = RunSaveLoadMenu(false, false);
+            if (slot > 0) {
+                gSettings.setInt(kSettingGameFileNumber, slot);
+                PlayGame(kPlayGameResume);
+            }
+            MainMenuDraw();
+            break;
+        }
         case kKeyMultiplayer:
-            // The saved-game menu and the multiplayer menu take these rows once they exist;
-            // until then the rows are disabled and their keys idle.
+            // The multiplayer menu takes this row once it exists; until then the row is
+            // disabled and its key idle.
             break;
         default:
             break;  // "D" (the scenario editor) and every other code: nothing
@@ -318,10 +330,17 @@ bool RunNewGameMenu() {
         }
         if (code == kKeyCustomGame && rowEnabled(gNewGameMenuRows, kNewGameMenuRowCount, code)) {
             tearDown();
-            PlayGame(kPlayGameNew);
-            return true;
+            if (RunCustomGame()) return true;
+            draw();  // the set-up was cancelled: back to this menu
+            continue;
         }
-        // "A" opens the campaign menu once it exists; "S", "M" and the disabled rows: nothing.
+        if (code == kKeyCampaign) {
+            tearDown();
+            if (RunCampaignMenu()) return true;
+            draw();
+            continue;
+        }
+        // "S", "M" and the disabled rows: nothing.
         ripples.step();
         if (code == kInputNone) sysSleep(kIdlePollMs);
     }

@@ -16,6 +16,7 @@
 #include "world/mapview.h"
 #include "world/neighbours.h"
 #include "world/terrain.h"
+#include "world/worldmap.h"
 
 std::vector<ProjectedCorner> gProjectedCorners;
 uint8_t gShowGrid = 0;
@@ -69,6 +70,24 @@ bool terrainTarget(TerrainTarget& out) {
 /** A flat square corner of the second view. */
 BlitPoint flatCorner(const MapViewState& v, int32_t worldX, int32_t worldY) {
     return BlitPoint{WorldToViewX(v, worldX), WorldToViewY(v, worldY)};
+}
+
+/** Hands the loaded world's tile pictures and square tiles to the tile blitter for one
+ *  redraw, at the side they were loaded with; false when no world's tiles are there (a
+ *  caller that set up its own tiles keeps them, at the side the graphics setting gives). */
+bool bindWorldTiles(int* tileSize) {
+    const size_t squares = size_t(std::max<int>(gMapWidth, 0)) * size_t(std::max<int>(gMapHeight, 0));
+    const size_t tileBytes = size_t(std::max<int>(gTileSide, 0)) * size_t(std::max<int>(gTileSide, 0));
+    if (gTileCount <= 0 || squares == 0 || gSquareTiles.size() != squares || tileBytes == 0 ||
+        gTileImages.size() != size_t(gTileCount) * tileBytes)
+        return false;
+    if (gTileSide != kTileSize && gTileSide != kSmallTileSize) return false;
+    TileBlitInput& in = gTileBlitInput;
+    in.tileSheet = gTileImages.data();
+    in.tileCount = gTileCount;
+    in.tileTable = gSquareTiles.data();
+    *tileSize = gTileSide;
+    return true;
 }
 
 BlitPoint projected(int32_t cx, int32_t cy) {
@@ -183,7 +202,10 @@ void RedrawTerrain(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const bool flat = GetMapDrawDepth() > 0;
     const BlitTarget savedTarget = gBlitTarget;
     gBlitTarget = BlitTarget{target.pixels, uint16_t(target.pitch)};
-    const int tileSize = gReducedGraphics ? kSmallTileSize : kTileSize;
+    int tileSize = gReducedGraphics ? kSmallTileSize : kTileSize;
+    // The world's tiles are drawn at the side they were loaded with (half with little
+    // memory), whatever the graphics setting says: another side would read the wrong texels.
+    const bool worldTiles = bindWorldTiles(&tileSize);
     TileBlitInput& in = gTileBlitInput;
     in.overlaySheet = OverlayMaskSheet(tileSize);
     in.overlayCount = kOverlayShapeCount;
@@ -217,7 +239,7 @@ void RedrawTerrain(int32_t left, int32_t top, int32_t right, int32_t bottom) {
                 topRight = c[1];
                 bottomRight = c[2];
             }
-            const int drew = blitTexturedQuad(c, target.clip, gReducedGraphics);
+            const int drew = blitTexturedQuad(c, target.clip, tileSize == kSmallTileSize ? 1 : 0);
             if (!drew || !gShowGrid) continue;
             const Pixel colour = GridLineColour(GetTerrain(x, y));
             gMapView = &clipped;
@@ -235,6 +257,9 @@ void RedrawTerrain(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         }
     }
     gBlitTarget = savedTarget;
+    // The world's grids may be freed or reallocated before the next redraw: no pointer into
+    // them is kept.
+    if (worldTiles) in.tileSheet = nullptr, in.tileTable = nullptr, in.tileCount = 0;
 }
 
 void RedrawMapView() {

@@ -23,7 +23,6 @@
 #include "session/gametick.h"
 #include "session/objectives.h"
 #include "session/saveloadmenu.h"
-#include "session/teamsetupmenu.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
@@ -116,9 +115,6 @@ void ShowExitPictures() {
 }
 
 
-// The briefing after a campaign mission (campaign menus): returns at once, as if the player
-// cancelled; it will record the result and offer the next mission.
-int RunBriefingMenu(int16_t, int32_t, int) { return 0; }
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {
     if (UNITINFO* station = FindTeamMiningStation(team)) return station;
@@ -162,10 +158,3 @@ void ClearPlacementUnit(UNITINFO* unit) {
 void ShowReportsScreen() {}
 // Will stop the selected unit for the turn once the unit's stop exists.
 void StopSelectedUnit() {}
-// The world table of the options menu (team set-up menus issue) will name every world; the
-// least form knows the first.
-const char* GetWorldName(int world) { return world == 0 ? "Lupus III" : nullptr; }
-// The save/load menu (campaign and save menus issue): nothing chosen, nothing loaded.
-int RunSaveLoadMenu(bool, bool) { return 0; }
-// The options menu (campaign and save menus issue): the settings stand as they are.
-bool RunTeamSetupMenu(int) { return true; }

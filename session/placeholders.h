@@ -28,9 +28,6 @@ void ShowExitPictures();
 /** The control panel's Chat button. */
 constexpr int32_t kPanelChatCode = 1016;
 
-/** The briefing menu after a campaign mission: the mission, the game time in seconds and 1
- *  won or 2 not won; 1 when the player went on, 0 when cancelled. */
-int RunBriefingMenu(int16_t missionNumber, int32_t seconds, int result);
 /** The team's mining station, else its first mobile, air-effect or building unit. */
 UNITINFO* FindTeamFallbackUnit(int team);
 /** The spy cam's view made anew from the main view (zoom 18, the same centre) and drawn. */
@@ -43,8 +40,6 @@ void ShowUnitTrainingText(UNITINFO* unit);
 /** Whether a world is loaded (its drawing buffers exist). */
 bool IsWorldLoaded();
 
-/** The display name of a world (the options menu's world table); null when it has none. */
-const char* GetWorldName(int world);
 // The game screen's turn flow, declared here for the callers of the least forms it
 // replaced: pause, team views, display toggles, the Files menu and the game information.
 #include "session/displaytoggles.h"

@@ -1,5 +1,7 @@
 #include "session/selection.h"
 
+#include <algorithm>
+
 #include "VRK/window.h"
 #include "core/colortables.h"
 #include "core/settings.h"
@@ -95,8 +97,12 @@ void ClearScreenRegion(int region, uint16_t colour, int16_t flush) {
         if (flush) windowDrawRect(w->window, ScreenRect{w->left, w->top, w->right, w->bottom});
         return;
     }
-    for (int32_t y = 0; y <= t->bottom - t->top; ++y)
-        for (int32_t x = 0; x <= t->right - t->left; ++x) t->pixels[ptrdiff_t(y) * t->pitch + x] = colour;
+    // The whole screen's region ends at 640 x 480 (exclusive), the others at their last
+    // pixel: the fill stops at the screen's edge either way.
+    const int32_t right = std::min<int32_t>(t->right, kScreenWidth - 1);
+    const int32_t bottom = std::min<int32_t>(t->bottom, kScreenHeight - 1);
+    for (int32_t y = 0; y <= bottom - t->top; ++y)
+        for (int32_t x = 0; x <= right - t->left; ++x) t->pixels[ptrdiff_t(y) * t->pitch + x] = colour;
     if (flush) windowDrawRect(t->window, ScreenRect{t->left, t->top, t->right, t->bottom});
 }
 

@@ -127,3 +127,14 @@ void RMT_RequestDraw() { gFakeMultiplayerCalls.push_back("draw"); }
 void RMT_LeaveGame(int team, int resign) {
     gFakeMultiplayerCalls.push_back("leave " + std::to_string(team) + " " + std::to_string(resign));
 }
+
+int32_t gLobbyState = 0;
+std::function<void()> gFakePollInMenu;
+bool RMT_PollInMenu() {
+    gFakeMultiplayerCalls.push_back("pollmenu");
+    if (gFakePollInMenu) gFakePollInMenu();
+    return false;
+}
+void RMT_SendSaveRequest(const char* fileName, const char* description) {
+    gFakeMultiplayerCalls.push_back(std::string("saverequest ") + fileName + " " + description);
+}

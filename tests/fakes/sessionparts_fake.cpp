@@ -54,7 +54,9 @@ void ChooseComputerStartFallback(int team) {
     gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
     for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
 }
-void RedrawMapQueue(const UnitRect&) { record("redrawqueue"); }
+void RedrawMapQueue(const UnitRect& r) {
+    record("redrawqueue " + num(r.left) + " " + num(r.top) + " " + num(r.right) + " " + num(r.bottom));
+}
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
@@ -98,10 +100,6 @@ void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
     *first = 0;
     *second = gFakePlayerRating;
 }
-int RunBriefingMenu(int16_t mission, int32_t seconds, int result) {
-    record("briefing " + num(mission) + " " + num(seconds) + " " + num(result));
-    return 0;
-}
 void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
 int RMT_WaitForStartLocations() {
     record("waitstarts");
@@ -109,9 +107,5 @@ int RMT_WaitForStartLocations() {
 }
 void ShowReportsScreen() { record("reports"); }
 void StopSelectedUnit() { record("stopunit"); }
-void RMT_SendSaveRequest(int slot, const char* description) {
-    record("saverequest " + num(slot) + " " + description);
-}
 void RMT_SendSettings() { record("sendsettings"); }
 void RMT_AnnounceLoadedGame() { record("announceload"); }
-const char* GetWorldName(int world) { return world == 0 ? "Lupus III" : nullptr; }

@@ -1,7 +1,7 @@
 /** @file sessionparts_fake.h Test fake of what the game session's turn loop, tick and start-up
  *  call of operations other issues build (session/, ui/, ai/ and multiplayer/
  *  placeholders.h): each call is recorded as a short line ("startgame 6" by startgame_fake.cpp,
- *  "computerturn 1", "send 54 0 0", "exitpictures", "briefing 11 0 1", ...), and the game start, the input
+ *  "computerturn 1", "send 54 0 0", "exitpictures", ...; "briefing 11 0 1" by briefing_fake.cpp), and the game start, the input
  *  handler and the computer players' end-of-turn check run what a test sets. */
 #pragma once
 #include <cstdint>

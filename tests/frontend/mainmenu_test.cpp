@@ -110,8 +110,8 @@ TEST_P(MainMenuIdleKeys, DoNothing) {
     EXPECT_TRUE(gFakePartsCalls.empty());
 }
 
-// The scenario editor, and the rows whose menus are not there yet.
-INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd', 'L', 'M'),
+// The scenario editor, and the row whose menu is not there yet.
+INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd', 'M'),
                          [](const auto& info) { return std::string(1, char(info.param)) + std::to_string(info.index); });
 
 TEST_F(MenuTest, SetupOpensTheSettingsDialogAndItsDoneSavesTheFile) {
@@ -173,10 +173,13 @@ TEST_P(NewGameMenu, ClosesOnCancelOrAfterTheCustomGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, NewGameMenu,
-                         ::testing::Values(NewGameCase{{'u'}, true, 1}, NewGameCase{{'C'}, false, 0},
+                         // Custom Game passes its three set-up pages with Enter; cancelled on
+                         // the team set-up page it comes back to this menu
+                         ::testing::Values(NewGameCase{{'u', 13, 13, 13}, true, 1},
+                                           NewGameCase{{'u', kKeyEsc, 'c'}, false, 0}, NewGameCase{{'C'}, false, 0},
                                            NewGameCase{{kKeyEsc}, false, 0},
-                                           // the campaign and the rows without an action
-                                           NewGameCase{{'a', 's', 'm', 'c'}, false, 0}),
+                                           // the rows without an action
+                                           NewGameCase{{'s', 'm', 'c'}, false, 0}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MenuTest, CreditsSwapTwoCellsAndEndAtAnyInput) {

@@ -31,4 +31,18 @@ TEST(DecorationData, PicturesAreThereWithTheirHotSpots) {
     CloseResources();
 }
 
+TEST(ChatMenuData, TheMenuAndItsTogglesAndButtonsAreThere) {
+    std::filesystem::current_path(testPath("QEL2_TEST_GAME_DIR"));
+    InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);
+    ASSERT_EQ(InitResources(), kResourceOk);
+    EXPECT_TRUE(ResourcePresent(3355));
+    for (int id = 1210; id <= 1229; ++id) {  // six toggles, four buttons, each up and down
+        const ImageResource* picture = GetImageResource(id);
+        ASSERT_NE(picture, nullptr) << id;
+        EXPECT_GT(picture->width, 0) << id;
+        EXPECT_GT(picture->height, 0) << id;
+    }
+    CloseResources();
+}
+
 }  // namespace

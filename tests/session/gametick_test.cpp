@@ -7,8 +7,10 @@
 #include "multiplayer/placeholders.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/mapterrain.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/turnkit.h"
+#include "ui/dirtyrects.h"
 #include "world/gamestate.h"
 #include "world/orders.h"
 #include "world/orderstate.h"
@@ -31,6 +33,30 @@ TEST_F(GameTickTest, FortyMillisecondsAfterTheLastStepOnlyRefreshesAndPolls) {
     EXPECT_TRUE(GameTick(0));
     EXPECT_EQ(gStepSerial, steps + 1);
     EXPECT_EQ(CountFakePartsCalls("computerend"), 1);
+}
+
+TEST_F(GameTickTest, TheViewRefreshRedrawsQueuedTerrainLastFirstThenTheSpyCamThenTheMainView) {
+    gFakeWorldLoaded = true;
+    for (const uint8_t shown : {1, 0}) {
+        gViewRequests.terrainQueue = {UnitRect{0, 0, 63, 63}, UnitRect{640, 0, 703, 63}};
+        gSquareRedrawRects.clear();
+        gSquareRedrawRects.append(Rect{0, 640, 192, 832});
+        gSquareRedrawRects.append(Rect{1280, 640, 1472, 832});
+        gBordersDirty = 1;
+        gSpyCamShown = shown;
+        ResetFakeSessionParts();
+        gFakeWorldLoaded = true;
+        RefreshMapViews();
+        std::vector<std::string> expected{"redrawqueue 640 0 703 63", "redrawqueue 0 0 63 63",
+                                          "redrawqueue 1280 640 1471 831", "redrawqueue 0 640 191 831"};
+        if (shown) expected.push_back("secondview");
+        expected.push_back("mainview");
+        EXPECT_EQ(gFakePartsCalls, expected) << int(shown);
+        EXPECT_TRUE(gViewRequests.terrainQueue.empty());
+        EXPECT_EQ(gSquareRedrawRects.count(), 0);
+        EXPECT_EQ(gBordersDirty, 0);
+    }
+    gSpyCamShown = 0;
 }
 
 TEST_F(GameTickTest, TheComputerPlayersGetASecondSliceEveryOtherPass) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "VRK/blit.h"
 #include "core/colortables.h"
 #include "session/mapterrain.h"
 #include "session/overlaycells.h"
@@ -12,6 +13,7 @@
 #include "ui/dirtyrects.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
+#include "world/worldmap.h"
 
 namespace {
 
@@ -126,6 +128,48 @@ TEST_F(TerrainRedraw, FogShadesSquaresByWhatTheTeamKnows) {
     EXPECT_NE(terrainPixel(ShadeNeutral()), terrainPixel(ShadeNeverSeen()));
     EXPECT_EQ(gMapRedrawDue, 1);
     EXPECT_GT(gMainDirtyRects.count(), 0);
+}
+
+TEST_F(TerrainRedraw, TheLoadedWorldsTilesAreDrawnAtTheSideTheyWereLoadedWith) {
+    // The world's grids as the loader leaves them: two tiles, texel 2 and texel 3 in
+    // quarters, the squares of the left half on tile 0, of the right half on tile 1.
+    std::vector<uint8_t> palette(768, 0);
+    palette[3 * 2] = 40, palette[3 * 3 + 1] = 200;
+    BuildMapColorTables(palette.data());
+    gTileBlitInput = TileBlitInput{};
+    const struct {
+        const char* what;
+        int16_t side;
+        uint8_t reduced;
+    } cases[] = {{"full tiles", 32, 0}, {"half tiles with full graphics", 16, 0}, {"full tiles, reduced graphics", 32, 1}};
+    for (const auto& c : cases) {
+        gTileSide = c.side;
+        gTileCount = 2;
+        gTileImages.assign(size_t(2) * c.side * c.side, 2);
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x)  // tile 1: texel 3 in its right half
+                gTileImages[size_t(c.side) * c.side + size_t(y) * c.side + x] = x < c.side / 2 ? 2 : 3;
+        gSquareTiles.assign(size_t(kSide) * kSide, 0);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = kSide / 2; x < kSide; ++x) gSquareTiles[size_t(y) * kSide + x] = 1;
+        gReducedGraphics = c.reduced;
+        setMainView(32, 0, kSide * 32, kSide * 32);
+        std::fill(gControlPanel.backdrop.begin(), gControlPanel.backdrop.end(), 0);
+        RedrawTerrain(0, 0, kSide * 64 - 1, kSide * 64 - 1);
+        const ProjectedCorner corner = ProjectCorner(gMainView, 0, 0, 0);
+        const Pixel two = ShadeNeutral()[2], three = ShadeNeutral()[3];
+        ASSERT_NE(two, three);
+        EXPECT_EQ(backdropPixel(corner.x + 8, corner.y + 8), two) << c.what;           // square (0, 0)
+        EXPECT_EQ(backdropPixel(corner.x + 5 * 32 + 8, corner.y + 8), two) << c.what;  // tile 1, left half
+        EXPECT_EQ(backdropPixel(corner.x + 5 * 32 + 24, corner.y + 8), three) << c.what;
+        EXPECT_EQ(backdropPixel(corner.x + 5 * 32 + 24, corner.y + 7 * 32 + 30), three) << c.what;
+        EXPECT_EQ(gTileBlitInput.tileSheet, nullptr) << "no pointer into the world's grids is kept";
+        EXPECT_EQ(gTileBlitInput.tileTable, nullptr);
+    }
+    gReducedGraphics = 0;
+    gSquareTiles.clear();
+    gTileImages.clear();
+    gTileCount = 0;
 }
 
 }  // namespace

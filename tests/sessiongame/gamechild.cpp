@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "VRK/mouse.h"
 #include "VRK/winmain.h"
+#include "platform/sysinput.h"
 #include "platform/sysexit.h"
 #include "session/gamemain.h"
+#include "ui/gamescreen.h"
 
 namespace {
 
@@ -40,4 +43,18 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
     int status = -1;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+}
+
+bool ClickStep(int32_t x, int32_t y, int& phase) {
+    if (phase == 0) {
+        int32_t cx = 0, cy = 0;
+        mouseGetPosition(&cx, &cy);
+        sysInjectMouseMotion(x - cx, y - cy);
+    } else {
+        sysInjectMouseButton(0, phase == 1);
+    }
+    mousePoll();
+    PollMouseButtons();
+    phase = (phase + 1) % 3;
+    return phase == 0;
 }

@@ -1,6 +1,7 @@
 /** @file gamechild.h Test helper: the game's main run in a child process, headless and on
  *  the virtual clock, in a folder of links to the generated data. */
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,3 +13,9 @@
  *  when it did not exit, -1 when it could not start). */
 int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
                    const std::function<void()>& prepare = {});
+
+/** One step of a click at the screen point: the pointer moved there (phase 0), the left
+ *  button pressed (1), released (2); true once released. Each step goes into the game's
+ *  mouse queue at once, as the screen's service thread would on its next pass, so that the
+ *  game sees it at this moment of the virtual clock whatever the threads' timing. */
+bool ClickStep(int32_t x, int32_t y, int& phase);

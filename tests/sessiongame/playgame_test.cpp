@@ -18,14 +18,18 @@
 #include <unistd.h>
 
 #include "VRK/winmain.h"
+#include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
 #include "session/gameinput.h"
 #include "session/gamemain.h"
+#include "session/overlaycells.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/controlpanel.h"
+#include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
@@ -39,6 +43,7 @@
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/worldgen.h"
+#include "world/worldmap.h"
 
 namespace {
 
@@ -51,6 +56,8 @@ constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
 constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
+/** The custom game's set-up pages (team set-up, world, options) that Enter passes. */
+constexpr int kSetupPages = 3;
 
 bool gHashWritten = false;
 bool gLandingWritten = false;
@@ -72,23 +79,8 @@ bool purchaseMenuOpen() {
     return ModalLoopDepth() > 0 && (gGameState == kGameStateStarting || gGameState == kGameStateSetup);
 }
 
-/** One step of a click at the point: the pointer moved to it, the button pressed, released;
- *  true once released. Each step is taken into the game's mouse queue at once, as the
- *  screen's service thread would on its next pass, so that the game sees it at this moment
- *  of the virtual clock whatever the threads' timing. */
-bool clickStep(Point p, int& phase) {
-    if (phase == 0) {
-        int32_t x = 0, y = 0;
-        mouseGetPosition(&x, &y);
-        sysInjectMouseMotion(p.x - x, p.y - y);
-    } else {
-        sysInjectMouseButton(0, phase == 1);
-    }
-    mousePoll();
-    PollMouseButtons();
-    phase = (phase + 1) % 3;
-    return phase == 0;
-}
+/** One step of a click at the point (ClickStep); true once released. */
+bool clickStep(Point p, int& phase) { return ClickStep(p.x, p.y, phase); }
 
 /** A screen point over the main map view whose square takes a start location (the cursor's
  *  rule: a 3 x 3 block of plain land inside the map), searched from the view's centre out. */
@@ -132,8 +124,33 @@ void writeStart() {
     gStartWritten = true;
 }
 
+/** A layout region's pixels in the frame on the display: how many there are, how many show
+ *  a colour of the world's terrain tiles (through any of the fog and range shadings), and
+ *  how many different terrain colours they show; written to the file. */
+void writeMapFrame(int region = kRegionMapView, const char* file = "frame.txt") {
+    const std::vector<uint16_t> frame = sysDisplayReadback();
+    std::vector<bool> terrain(65536, false);
+    for (const uint16_t* table : {ShadeNeutral(), ShadeSeenBefore(), ShadeNeverSeen(), ShadeRangeInSight(),
+                                  ShadeRangeSeenBefore(), ShadeRangeNeverSeen()})
+        for (uint8_t texel : gTileImages) terrain[table[texel]] = true;
+    const DrawTarget* r = GetLayoutRegion(region);
+    int64_t total = 0, onTerrain = 0;
+    std::vector<bool> seen(65536, false);
+    int distinct = 0;
+    for (int32_t y = r->top; y <= r->bottom && y < 480; ++y)
+        for (int32_t x = r->left; x <= r->right && x < 640; ++x) {
+            const uint16_t pixel = frame[size_t(y) * 640 + x];
+            ++total;
+            if (!terrain[pixel]) continue;
+            ++onTerrain;
+            if (!seen[pixel]) seen[pixel] = true, ++distinct;
+        }
+    std::ofstream(file) << total << " " << onTerrain << " " << distinct << "\n";
+}
+
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
- *  and U (its custom game) take turns; the purchase menu takes its clicks and the map a click
+ *  and U (its custom game, with an Enter for each of its set-up pages: red human and green
+ *  computer on the team set-up page, world 0, the options as they are) take turns; the purchase menu takes its clicks and the map a click
  *  on the start square; in the game Enter ends red's turn; once the rounds
  *  are played the world's hash is written and Esc leaves the game (the first one drops the
  *  selected unit, the next asks to quit, and Enter confirms); E then leaves the main menu and
@@ -161,7 +178,10 @@ void scriptedKeys(void*) {
         }
         return;
     }
-    if (!gStartWritten && gGameState == kGameStateTurnInPlay) writeStart();
+    if (!gStartWritten && gGameState == kGameStateTurnInPlay) {
+        writeStart();
+        writeMapFrame();
+    }
     // Once the menu was left the landing is there (before, the start-up may read as a turn).
     if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
     uint8_t key = kScanEnter;
@@ -172,6 +192,15 @@ void scriptedKeys(void*) {
         key = ModalLoopDepth() > 0 ? kScanEnter : inGame ? kScanEsc : kScanE;
     } else if (gGameState == kGameStateLeaving) {
         key = newGameNext ? kScanN : kScanU;
+        if (!newGameNext) {
+            sysInjectKey(key, true);
+            sysInjectKey(key, false);
+            for (int page = 1; page < kSetupPages; ++page) {
+                sysInjectKey(kScanEnter, true);
+                sysInjectKey(kScanEnter, false);
+            }
+            key = kScanEnter;
+        }
         newGameNext = !newGameNext;
     } else if (gTurnNumber > kRoundsPlayed) {
         const uint64_t hash = WorldStateHash("world.bin");
@@ -181,6 +210,39 @@ void scriptedKeys(void*) {
     }
     sysInjectKey(key, true);
     sysInjectKey(key, false);
+}
+
+/** The centre of a panel button's region on the screen. */
+Point panelButtonPoint(int row) {
+    const DrawTarget* r = GetLayoutRegion(gPanelButtons[row].region);
+    return r ? Point{(r->left + r->right) / 2, (r->top + r->bottom) / 2} : Point{-1, -1};
+}
+
+/** The game of scriptedKeys, with the spy cam tried in red's first turn: a click on SpyCam
+ *  shows the spy-cam controls, a click on Area adds a location camera, and once it is
+ *  drawn the spy-cam window's pixels are written to "spycam.txt". */
+void spyCamKeys(void* data) {
+    static int stage = 0;
+    static int phase = 0;
+    if (stage < 3 && gStartWritten && gGameState == kGameStateTurnInPlay) {
+        // The pointer moves in one step, the press and its release come in the next (a
+        // button seen held on the game screen repeats its press without the clock moving).
+        if (stage < 2) {
+            const Point button = panelButtonPoint(stage == 0 ? kRowSpyCamDisplay : kRowSpyCamArea);
+            if (phase == 0) {
+                clickStep(button, phase);
+                return;
+            }
+            while (phase != 0) clickStep(button, phase);
+            ++stage;
+        } else {
+            writeMapFrame(kPanelWindowRegions[kPanelWindowSpyCam], "spycam.txt");
+            std::ofstream("spycam.txt", std::ios::app) << int(gSpyCamShown) << "\n";
+            stage = 3;
+        }
+        return;
+    }
+    scriptedKeys(data);
 }
 
 /** Plays one game in a child process in the folder, clicking the purchase menu's buttons
@@ -210,8 +272,29 @@ TEST(GameSession, PlaysRoundsAgainstTheComputerAndEndsNormally) {
     EXPECT_EQ(tilt, 22);
     EXPECT_GT(red, 2);
     EXPECT_GT(green, 2);
+    // The first turn's frame shows the map: the main view is covered by the world's terrain.
+    std::istringstream frame(readFile(first.path() + "/frame.txt"));
+    int64_t pixels = 0, onTerrain = 0;
+    int32_t colours = 0;
+    frame >> pixels >> onTerrain >> colours;
+    EXPECT_GT(pixels, 100000);
+    EXPECT_GT(onTerrain, pixels / 2) << "of " << pixels << " view pixels";
+    EXPECT_GT(colours, 16);
     ASSERT_EQ(playInChild(second.path()), 0);
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), hash);  // the same world both times
+}
+
+TEST(GameSession, TheSpyCamButtonsShowALocationCameraOfTheMap) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, spyCamKeys, [] { gMenuClicks = {kDone}; }), 0);
+    std::ifstream in(folder.path() + "/spycam.txt");
+    int64_t pixels = 0, onTerrain = 0;
+    int32_t colours = 0, shown = 0;
+    in >> pixels >> onTerrain >> colours >> shown;
+    EXPECT_EQ(shown, 1);
+    EXPECT_GT(pixels, 1000);
+    EXPECT_GT(onTerrain, pixels / 2) << "of " << pixels << " spy-cam pixels";
+    EXPECT_GT(colours, 2) << "the grass round the start has few colours";
 }
 
 TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {

@@ -125,6 +125,22 @@ TEST_F(ScrollDisplay, DraggingToTheBottomShowsTheLastRows) {
     EXPECT_EQ(list.firstRow(), 0);
 }
 
+TEST_F(ScrollDisplay, ADragOverATrackWithoutHeightChangesNothing) {
+    ScrollLayout flat = testLayout();
+    flat.trackHeight = 0;
+    list.configure(BufferTarget(pixels.data(), 200, 200), flat);
+    list.setTotal(10);
+    list.setScrollPosition(2);
+    for (int16_t y : {99, 100, 101, 130}) {
+        mouse(kMouseLeftDown, 105, y);  // the track's one row of pixels may start a drag
+        for (int16_t to : {40, 100, 160}) {
+            mouse(0, 105, to);
+            EXPECT_EQ(list.firstRow(), 2) << y << " to " << to;
+        }
+        mouse(kMouseLeftUp, 105, 160);
+    }
+}
+
 TEST_F(ScrollDisplay, APressInTheTrackStartsOneDragThatAnyReleaseEnds) {
     list.setTotal(10);
     mouse(kMouseLeftDown, 150, 130);  // outside the track
