@@ -77,7 +77,8 @@ void loadStep(void*) {
     static bool hashed = false;
     static int phase = 0;
     if (hashed) {
-        key(inGame() ? kScanEsc : kScanE);
+        // Esc leaves the game after "OK to quit to Main Menu?", which Enter answers.
+        key(inGame() ? (ModalLoopDepth() > 0 ? kScanEnter : kScanEsc) : kScanE);
         return;
     }
     if (inGame()) {
@@ -155,7 +156,7 @@ void campaignStep(void*) {
     static std::vector<SmartPointer> held;
     if (reached) {
         static bool esc = true;
-        key(inGame() ? kScanEsc : esc ? kScanEsc : kScanE);
+        key(inGame() ? (ModalLoopDepth() > 0 ? kScanEnter : kScanEsc) : esc ? kScanEsc : kScanE);
         esc = !esc;
         return;
     }
