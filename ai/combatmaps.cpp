@@ -23,6 +23,14 @@ CombatMaps gCombatMaps[kCombatTeamCount];
 
 namespace {
 
+/** The records are set up before the program's main function runs and freed at its exit. */
+struct CombatMapsLifetime {
+    CombatMapsLifetime() { InitCombatMaps(); }
+    ~CombatMapsLifetime() { DestroyCombatMaps(); }
+    CombatMapsLifetime(const CombatMapsLifetime&) = delete;
+    CombatMapsLifetime& operator=(const CombatMapsLifetime&) = delete;
+} gCombatMapsLifetime;
+
 constexpr int32_t kFighter = 59, kCorvette = 53, kSpawn = 97;
 constexpr int32_t kLandMine = 29, kSeaMine = 30, kSubmarine = 55, kAlienSubmarine = 100, kApc = 48;
 constexpr int32_t kInfiltrator = 49, kPsiSpawn = 96;

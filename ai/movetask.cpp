@@ -82,13 +82,14 @@ uint16_t moveCost(const UNITINFO* unit, int x, int y, uint32_t flags) {
 
 MoveSquare squareOf(int32_t packed) { return MoveSquare{int16_t(packed & 0xFFFF), int16_t(uint32_t(packed) >> 16)}; }
 
-/** Whether a team other than the unit's covers the unit's square in its first coverage map. */
+/** Whether a team other than the unit's covers the unit's square in its first coverage map
+ *  (sight). */
 bool seenByOtherTeam(const UNITINFO* unit) {
     if (!IsOnMap(unit->grid_x, unit->grid_y)) return false;
     const size_t index = size_t(unit->grid_y) * size_t(gMapWidth) + size_t(unit->grid_x);
     for (int t = 0; t < kTeamSlotCount; ++t) {
         if (t == unit->team || gTeams[t].kind == kTeamNone) continue;
-        const std::vector<uint8_t>& coverage = gTeams[t].radar_counts;
+        const std::vector<uint8_t>& coverage = gTeams[t].sight_counts;
         if (index < coverage.size() && coverage[index] != 0) return true;
     }
     return false;
@@ -119,6 +120,30 @@ TaskMove* asMove(Task* task) { return static_cast<TaskMove*>(task); }
 bool AsksForCrossingBridges(int team, int32_t crossingLength) {
     if (owns(team, kSeaTransport)) return false;
     return crossingLength < (owns(team, kShipyard) ? kBridgeCrossingWithShipyard : kBridgeCrossingWithoutShipyard);
+}
+
+TransportCrossing FindTransportCrossing(const UNITINFO* unit, const GroundPath* path, int32_t fromSquare) {
+    TransportCrossing crossing;
+    if (!unit || !path) return crossing;
+    MoveSquare previous = squareOf(fromSquare);
+    forPathSquares(path, fromSquare, [&](MoveSquare at) {
+        const bool enterable = moveCost(unit, at.x, at.y, kTaskPathStandIn) != 0;
+        if (!crossing.boarding.known()) {
+            if (!enterable) {
+                crossing.boarding = previous;
+                ++crossing.length;
+            }
+            previous = at;
+            return true;
+        }
+        if (enterable) {
+            crossing.drop = at;
+            return false;
+        }
+        ++crossing.length;
+        return true;
+    });
+    return crossing;
 }
 
 TaskMove::TaskMove(UNITINFO* mover, Task* parentTask, int16_t moveCaution, MoveSquare moveDestination,
@@ -396,27 +421,8 @@ void TaskMove::useTransportPath(GroundPath* path, int32_t fromSquare) {
     SmartPointer self(this);
     UNITINFO* u = mover();
     if (!u) return;
-    MoveSquare previous = squareOf(fromSquare);
-    MoveSquare boarding;
-    MoveSquare drop;
-    int32_t crossing = 0;
-    forPathSquares(path, fromSquare, [&](MoveSquare at) {
-        const bool enterable = moveCost(u, at.x, at.y, kTaskPathStandIn) != 0;
-        if (!boarding.known()) {
-            if (!enterable) {
-                boarding = previous;
-                ++crossing;
-            }
-            previous = at;
-            return true;
-        }
-        if (enterable) {
-            drop = at;
-            return false;
-        }
-        ++crossing;
-        return true;
-    });
+    const TransportCrossing crossing = FindTransportCrossing(u, path, fromSquare);
+    const MoveSquare boarding = crossing.boarding, drop = crossing.drop;
     if (!boarding.known()) {
         // The unit can walk all the way: it goes without a carrier.
         transportType = -1;
@@ -437,7 +443,7 @@ void TaskMove::useTransportPath(GroundPath* path, int32_t fromSquare) {
         SmartArray copy(path->getStepArray(), true);
         gComputerPlayers[u->team].addStoredPath(new StoredPath(u, transportType, copy));
     }
-    if (transportType == kSeaTransport && AsksForCrossingBridges(team, crossing) && team < kPlayerTeamCount) {
+    if (transportType == kSeaTransport && AsksForCrossingBridges(team, crossing.length) && team < kPlayerTeamCount) {
         const MoveSquare at = squareOf(fromSquare);
         if (Task* manager = gComputerPlayers[team].findBaseManager(at.x, at.y)) {
             forPathSquares(path, fromSquare, [&](MoveSquare square) {

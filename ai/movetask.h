@@ -156,6 +156,18 @@ private:
  *  the team owns a Sea Transport. */
 bool AsksForCrossingBridges(int team, int32_t crossingLength);
 
+/** Where a carrier's path leaves the ground the unit can walk: the boarding square (the last
+ *  one before the first square the unit's type cannot enter; unknown when it can walk the
+ *  whole path), the drop square (the first enterable square after that; unknown when none
+ *  follows) and the number of squares in between. */
+struct TransportCrossing {
+    MoveSquare boarding;
+    MoveSquare drop;
+    int32_t length = 0;
+};
+/** The crossing of the path that starts at the square, for the unit's type. */
+TransportCrossing FindTransportCrossing(const UNITINFO* unit, const GroundPath* path, int32_t fromSquare);
+
 /** Makes a move task that brings the carried unit out (no completion callback) and adds it
  *  to the task manager; the task (it may have ended already), or null when none was made. */
 SmartPointer NewCarriedUnitMoveTask(UNITINFO* unit);

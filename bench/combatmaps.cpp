@@ -1,9 +1,9 @@
-// The combat maps and the computer players' moves on a 112 x 112 map with six computer teams:
-// the footprint update of an armed unit (range 10, its fire needing a line of sight) moving a
-// square, on all six teams' maps; a team-map rebuild with 900 armed units; one square's threat
-// and a 20 x 20 threat window; and a frame of 6 teams x 20 units taking move steps (their
-// step targets, walks and path requests) in the frame budget they share with the path
-// generator, whose share must stay well under 5 ms.
+// The combat maps and the computer players' moves on a 112 x 112 map of uneven ground with
+// six computer teams: the footprint update of an armed unit (range 10, its fire needing a
+// line of sight) moving a square, on all six teams' maps; a team-map rebuild with 900 armed
+// units; one square's threat and a 20 x 20 threat window; and a frame of 6 teams x 20 units
+// taking move steps (their step targets, walks and path requests) in the frame budget they
+// share with the path generator, whose share must stay well under 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,6 +54,11 @@ void setUpTeams() {
     }
     gSettings.setInt(kSettingOpponent, 4);
     gPlayMode = kPlaySimultaneous;
+    // Uneven ground, so that the scans that test sight compare real slopes.
+    gCornerHeights.assign(size_t(kSide + 1) * size_t(kSide + 1), 0);
+    for (int y = 0; y <= kSide; ++y) {
+        for (int x = 0; x <= kSide; ++x) gCornerHeights[size_t(y) * size_t(kSide + 1) + size_t(x)] = int16_t((x * 7 + y * 13) % 48);
+    }
     AllocateTeamMaps();
     for (int team = 0; team < kTeams; ++team) {
         std::fill(gTeams[team].sight_counts.begin(), gTeams[team].sight_counts.end(), uint8_t(1));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "world/combatfootprint.h"
 #include "world/computerplayer.h"
 #include "world/unitcensus.h"
 #include "VRK/memory.h"
@@ -336,6 +337,10 @@ void AllocateTeamMaps() {
                 grid->shrink_to_fit();
             }
         }
+    }
+    // The present teams' combat maps are sized to the new world and emptied.
+    for (int team = 0; team < kCombatTeamCount; ++team) {
+        if (gTeams[team].kind != kTeamNone) ResetCombatMaps(team);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/teamlayers.h"
+#include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/unitvalues.h"
@@ -116,6 +117,7 @@ TEST_F(CombatMapsTest, AFootprintByPlayModeAndViewer) {
         {"off the map", kStatusOffMap, true, true, false}, {"unknown but not hidden", 0, false, true, true},
         {"unknown and stealthy", kStatusStealthy, false, true, false},
         {"known and stealthy", kStatusStealthy, true, true, true}, {"not an enemy", 0, true, false, false},
+        {"upgrading", kStatusUpgrading, true, true, false},
     };
     for (const Case& c : cases) {
         tank->status = c.status;
@@ -125,6 +127,9 @@ TEST_F(CombatMapsTest, AFootprintByPlayModeAndViewer) {
     }
     tank->status = 0;
     EXPECT_EQ(ComputeCombatFootprint(tank, square, kKitRed).applied, 1) << "a human team counts every team";
+    tank->id = kNoUnitId;
+    EXPECT_EQ(ComputeCombatFootprint(tank, square, kKitGreen).applied, 0) << "id -1";
+    tank->id = 1;
     tank->attack = 0;
     EXPECT_EQ(ComputeCombatFootprint(tank, square, kKitGreen).applied, 0) << "unarmed";
     UNITINFO* submarine = armed(kSubmarineType, kKitRed, 2, 2);
@@ -239,6 +244,184 @@ TEST_F(CombatMapsTest, MasksAndDangerFollowTheCaution) {
     MaskThreatenedSquares(grid, human, 3, 0, 0, 16, 16);
     EXPECT_EQ(grid[9][8], 1) << "a human team's unit is never masked";
     EXPECT_FALSE(IsSquareDangerousForUnit(human, 9, 8, 3));
+}
+
+TEST_F(CombatMapsTest, TheFootprintsReachAndWeightsByModeFireAndViewer) {
+    struct Case {
+        const char* what;
+        int32_t playMode;
+        bool movesAndFires;
+        int16_t range, rounds;
+        int16_t fireDelay;
+        uint8_t viewer;
+        int16_t nearRadius, nearWeight, farRadius, farWeight;
+    } const cases[] = {
+        // speed 9, 2 shots left
+        {"turn based, moves and fires", kPlayTurnBased, true, 10, 2, 0, kKitGreen, 10, 8, 14, 4},
+        {"turn based, fires or moves", kPlayTurnBased, false, 10, 2, 0, kKitGreen, 10, 10, 15, 2},
+        {"turn based, rounds 0 count as 1", kPlayTurnBased, false, 10, 0, 0, kKitGreen, 10, 7, 10, 1},
+        {"real time, reloading", kPlayRealTime, true, 10, 2, 3, kKitGreen, 10, 2, 14, 4},
+        {"real time, ready, fires or moves", kPlayRealTime, false, 10, 2, 0, kKitGreen, 10, 6, 14, 2},
+        {"its own team: range - 3", kPlayTurnBased, true, 10, 2, 0, kKitRed, 7, 8, 11, 4},
+        {"its own team: at least 1", kPlayTurnBased, true, 2, 2, 0, kKitRed, 1, 8, 5, 4},
+    };
+    UNITINFO* tank = armed(kKitTank, kKitRed, 6, 6);
+    SmartPointer values(new UnitValues(*tank->base_values.as<UnitValues>()));
+    tank->base_values = values;
+    auto* v = values.as<UnitValues>();
+    tank->max_speed = 9;
+    tank->shots = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gPlayMode = c.playMode;
+        v->move_and_fire = c.movesAndFires ? 1 : 0;
+        v->range = c.range;
+        v->rounds = c.rounds;
+        tank->fire_delay = c.fireDelay;
+        const CombatFootprint f = ComputeCombatFootprint(tank, uint32_t(PackSquare(6, 6)), c.viewer);
+        ASSERT_EQ(f.applied, 1);
+        EXPECT_EQ(f.attack, tank->attack);
+        EXPECT_EQ(f.square, uint32_t(PackSquare(6, 6)));
+        EXPECT_EQ(f.nearRadius, c.nearRadius);
+        EXPECT_EQ(f.nearWeight, c.nearWeight);
+        EXPECT_EQ(f.farRadius, c.farRadius);
+        EXPECT_EQ(f.farWeight, c.farWeight);
+    }
+    gPlayMode = kPlayTurnBased;
+}
+
+TEST_F(CombatMapsTest, OnlyASquareComingUnderFireWarnsTheUnitsOnIt) {
+    gSettings.setInt(kSettingOpponent, 1);  // computer units think of retreating
+    UNITINFO* target = armed(kKitTank, kKitGreen, 9, 8);
+    UNITINFO* first = armed(kKitTank, kKitRed, 8, 8);
+    UNITINFO* second = armed(kKitTank, kKitRed, 8, 9);
+    const auto warned = [target] { return (target->aiFlags & kAiRetreatPending) != 0; };
+    const auto forget = [this, target] {
+        target->aiFlags &= ~kAiRetreatPending;
+        dropReminders();
+    };
+    // Whatever the placing put on green's maps comes off first.
+    for (UNITINFO* unit : {target, first, second}) RemoveCombatFootprint(unit, kKitGreen);
+    ASSERT_TRUE(allZero(kKitGreen));
+    forget();
+    UpdateCombatFootprint(first, uint32_t(PackSquare(8, 8)), kKitGreen);
+    EXPECT_TRUE(warned()) << "0 to fire";
+    forget();
+    UpdateCombatFootprint(second, uint32_t(PackSquare(8, 9)), kKitGreen);
+    EXPECT_FALSE(warned()) << "under fire already";
+    RemoveCombatFootprint(first, kKitGreen);
+    RemoveCombatFootprint(second, kKitGreen);
+    EXPECT_FALSE(warned()) << "fire taken off";
+    EXPECT_TRUE(allZero(kKitGreen));
+    UpdateCombatFootprint(second, uint32_t(PackSquare(8, 9)), kKitGreen);
+    EXPECT_TRUE(warned()) << "0 to fire again";
+    forget();
+    RemoveCombatFootprint(second, kKitGreen);
+}
+
+TEST_F(CombatMapsTest, ThreatValuesByDamageWeightArmorAndCover) {
+    struct Case {
+        const char* what;
+        bool detected;
+        int32_t damage, weight;
+        int16_t cover, armor;
+        int16_t threat;
+    } const cases[] = {
+        {"no enemy detects it", false, 40, 2, 0, 0, kThreatUndetected},
+        {"detected, out of fire", true, 0, 0, 0, 0, kThreatNone},
+        {"no cover: c = 1", true, 16, 1, 0, 0, 128},
+        {"armor beyond the damage: d = 1", true, 10, 2, 0, 10, 8},
+        {"cover below armor x weight: c = 1", true, 40, 2, 5, 5, 240},
+        {"cover above it", true, 40, 2, 70, 5, 4},
+        {"clamped to 32767", true, 100000, 0, 0, 0, 32767},
+    };
+    UNITINFO* target = armed(kKitTank, kKitGreen, 5, 5);
+    target->visible_to[kKitRed] = 0;
+    CombatMaps& maps = gCombatMaps[kKitGreen];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fill(gTeams[kKitRed].sight_counts.begin(), gTeams[kKitRed].sight_counts.end(), uint8_t(c.detected));
+        maps.surfaceThreatFromSurface.at(5, 5) = PairGrid::Cell{c.damage, c.weight};
+        maps.antiSurfaceCover.at(5, 5) = c.cover;
+        target->armor = c.armor;
+        EXPECT_EQ(maps.getThreat(target, 5, 5), c.threat);
+        ShortGrid window;
+        maps.buildThreatGrid(target, window, 4, 4, 7, 7);
+        EXPECT_EQ(window.at(1, 1), c.threat) << "the window's square";
+    }
+    // An unused record: 0 for a square, a window of undetected squares, -1 for a type.
+    CombatMaps unused;
+    ShortGrid window;
+    EXPECT_EQ(unused.getThreat(target, 5, 5), kThreatNone);
+    unused.buildThreatGrid(target, window, 4, 4, 7, 7);
+    EXPECT_EQ(window.width(), 3);
+    EXPECT_EQ(window.at(1, 1), kThreatUndetected);
+    EXPECT_EQ(unused.buildTypeThreatGrid(kKitTank, window, 0, 0, 3, 3), -1);
+    EXPECT_EQ(window.at(2, 2), kThreatUndetected);
+}
+
+TEST_F(CombatMapsTest, MasksByTheCautionsThreatLimit) {
+    // Threats 1, 3 and 4 at (4, 5), (5, 5) and (6, 5): damage x 8 / cover 8.
+    UNITINFO* mover = armed(kKitTank, kKitGreen, 1, 1);
+    mover->armor = 0;
+    mover->visible_to[kKitRed] = 0;
+    seesAll(kKitRed);
+    CombatMaps& maps = gCombatMaps[kKitGreen];
+    const int16_t threats[] = {1, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        maps.surfaceThreatFromSurface.at(4 + i, 5) = PairGrid::Cell{threats[i], 1};
+        maps.antiSurfaceCover.at(4 + i, 5) = 8;
+        ASSERT_EQ(maps.getThreat(mover, int16_t(4 + i), 5), threats[i]);
+    }
+    struct Case {
+        const char* what;
+        UNITINFO* unit;
+        int32_t caution;
+        int16_t right;  // the window's exclusive right edge
+        bool masked[3];
+    } const cases[] = {
+        {"caution 0", mover, 0, 16, {false, false, false}},
+        {"caution 1: 4 and above", mover, 1, 16, {false, false, true}},
+        {"caution 2: 4 and above", mover, 2, 16, {false, false, true}},
+        {"caution 3: 1 and above", mover, 3, 16, {true, true, true}},
+        {"the window ends before the last", mover, 3, 6, {true, true, false}},
+        {"a human team's unit", armed(kKitTank, kKitRed, 14, 14), 3, 16, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapByteGrid grid(gMapWidth, gMapHeight);
+        for (int x = 0; x < gMapWidth; ++x) {
+            for (int y = 0; y < gMapHeight; ++y) grid[x][y] = 1;
+        }
+        MaskThreatenedSquares(grid, c.unit, c.caution, 0, 0, c.right, 16);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(grid[4 + i][5] == 0, c.masked[i]) << "threat " << threats[i];
+        EXPECT_EQ(grid[7][5], 1) << "no threat";
+    }
+}
+
+TEST_F(CombatMapsTest, AllocatingTheTeamMapsBindsTheLocalTeamsRecords) {
+    makeMap(20, 12);
+    for (CombatMaps& maps : gCombatMaps) maps.release();
+    const uint8_t kindOfSlot3 = gTeams[3].kind;
+    gTeams[3].kind = kTeamRemoteHuman;
+    AllocateTeamMaps();
+    struct Case {
+        int slot;
+        int16_t team;
+        uint8_t computer;
+    } const cases[] = {{kKitRed, kKitRed, 0}, {kKitGreen, kKitGreen, 1}, {3, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const CombatMaps& maps = gCombatMaps[c.slot];
+        EXPECT_EQ(maps.team, c.team);
+        EXPECT_EQ(maps.isComputerTeam, c.computer);
+        if (c.team < 0) continue;
+        EXPECT_EQ(maps.antiAirCover.width(), 20);
+        EXPECT_EQ(maps.antiSurfaceCount.height(), 12);
+        EXPECT_TRUE(maps.surfaceThreatFromSurface.contains(19, 11));
+        EXPECT_FALSE(maps.surfaceThreatFromSurface.contains(20, 11));
+    }
+    gTeams[3].kind = kindOfSlot3;
 }
 
 TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {

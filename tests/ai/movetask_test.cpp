@@ -140,7 +140,9 @@ TEST_F(MoveTaskTest, WithoutAWayOfItsOwnTheUnitTakesACarrierOrGivesUp) {
         for (int32_t type : c.buildable) gUnitCensus[kKitGreen].producible[type] = 1;
         for (int32_t type : c.owned) gUnitCensus[kKitGreen].count[type] = 1;
         gForbiddenUnitTypes[kApcType] = c.apcForbidden ? 1 : 0;
-        std::fill(gTeams[kKitRed].radar_counts.begin(), gTeams[kKitRed].radar_counts.end(), uint8_t(c.seenByRed));
+        std::fill(gTeams[kKitRed].sight_counts.begin(), gTeams[kKitRed].sight_counts.end(), uint8_t(c.seenByRed));
+        // Radar alone (the map of units in flight) does not give infantry on the ground away.
+        std::fill(gTeams[kKitRed].radar_counts.begin(), gTeams[kKitRed].radar_counts.end(), uint8_t(1));
         const bool swims = c.type == kCorvetteType;
         if (swims) water(2, 4, 5, 7);
         UNITINFO* unit = mover(c.type, kKitGreen, 3, 5);
@@ -172,6 +174,55 @@ TEST_F(MoveTaskTest, BridgesAreAskedOnlyWithoutSeaTransportsAndForShortCrossings
         gUnitCensus[kKitGreen].count[kSeaTransportType] = c.seaTransport ? 1 : 0;
         EXPECT_EQ(AsksForCrossingBridges(kKitGreen, c.crossing), c.asks)
             << c.crossing << " shipyard " << c.shipyard << " sea transport " << c.seaTransport;
+    }
+    gUnitCensus[kKitGreen].clear();
+}
+
+/** The path a found callback was given, and its start. */
+SmartPointer gFoundPath;
+int32_t gFoundFrom = 0;
+void keepPath(Task*, TaskPathRequest*, int32_t square, GroundPath* path, bool) {
+    gFoundPath = path;
+    gFoundFrom = square;
+}
+void dropPath(Task*, TaskPathRequest*) { gFoundPath = nullptr; }
+
+TEST_F(MoveTaskTest, ASeaTransportsPathCrossesTheWaterItWasPlannedOver) {
+    struct Case {
+        int width;  // of the water
+        bool shipyard;
+        bool asks;
+    } const cases[] = {{9, true, true}, {10, true, false}, {29, false, true}, {30, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        makeMap(40, 9);
+        AllocateTeamMaps();
+        for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
+        water(3, 0, 3 + c.width, 9);
+        UNITINFO* tank = mover(kKitTank, kKitGreen, 1, 4);
+        SmartPointer request(new TaskPathRequest(tank, kTaskPathStandIn, int16_t(3 + c.width + 1), 4));
+        request.as<TaskPathRequest>()->setProxyType(kSeaTransportType);
+        gFoundPath = nullptr;
+        FindPathForTask(fParent, request.as<TaskPathRequest>(), keepPath, dropPath);
+        for (int n = 0; n < 50 && gFoundPath.isNull(); ++n) RunPathGenerator();
+        ASSERT_NE(gFoundPath.as<GroundPath>(), nullptr);
+        const TransportCrossing crossing = FindTransportCrossing(tank, gFoundPath.as<GroundPath>(), gFoundFrom);
+        EXPECT_EQ(crossing.boarding, (MoveSquare{2, 4})) << "the last square before the water";
+        EXPECT_EQ(crossing.drop.x, 3 + c.width) << "the first square past it";
+        EXPECT_EQ(crossing.length, c.width);
+        gUnitCensus[kKitGreen].clear();
+        gUnitCensus[kKitGreen].count[kShipyardType] = c.shipyard ? 1 : 0;
+        EXPECT_EQ(AsksForCrossingBridges(kKitGreen, crossing.length), c.asks);
+        gUnitCensus[kKitGreen].count[kSeaTransportType] = 1;
+        EXPECT_FALSE(AsksForCrossingBridges(kKitGreen, crossing.length)) << "a team owning a Sea Transport";
+        // A path the unit can walk all the way has no crossing.
+        SmartPointer dry(new GroundPath(2, 4));
+        dry.as<GroundPath>()->addStep(1, 0);
+        EXPECT_FALSE(FindTransportCrossing(tank, dry.as<GroundPath>(), PackSquare(1, 4)).boarding.known());
+        gFoundPath = nullptr;
+        remove(tank);
+        gTaskManager.clear();
+        ClearPathRequests();
     }
     gUnitCensus[kKitGreen].clear();
 }
@@ -379,6 +430,49 @@ TEST_F(MoveTaskTest, AUnitThatOutrangesTheThreatsKeepsItsFireReserve) {
         gComputerPlayers[kKitGreen].knownEnemies.clear();
         remove(tank);
         if (enemy) remove(enemy);
+        ResetCombatMaps(kKitGreen);
+    }
+}
+
+TEST_F(MoveTaskTest, ACarriedUnitIsBroughtOutToTheFirstSafeSquareAroundItsCarrier) {
+    struct Case {
+        const char* what;
+        bool dangerWest;  // a threat of 16 on the ring's first square
+        MoveSquare drop;
+    } const cases[] = {
+        {"the ring's first square", false, {5, 6}},
+        {"past a dangerous square", true, {5, 5}},
+    };
+    seesAll(kKitRed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UNITINFO* apc = mover(kApcType, kKitGreen, 6, 6);
+        UNITINFO* infantry = mover(kInfantryType, kKitGreen, 6, 6);
+        infantry->status |= kStatusOffMap;
+        infantry->parent_unit = apc;
+        infantry->armor = 0;
+        infantry->visible_to[kKitRed] = 0;
+        if (c.dangerWest) {
+            gCombatMaps[kKitGreen].surfaceThreatFromSurface.at(5, 6) = PairGrid::Cell{2, 1};
+            gCombatMaps[kKitGreen].antiSurfaceCover.at(5, 6) = 0;
+            ASSERT_GE(gCombatMaps[kKitGreen].getThreat(infantry, 5, 6), 16);
+        }
+        SmartPointer move(NewCarriedUnitMoveTask(infantry));
+        auto* out = move.as<TaskMove>();
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(out->destination.known()) << "found at the turn start";
+        EXPECT_EQ(CurrentTaskOf(infantry), out);
+        for (int n = 0; n < 4; ++n) loopPass();
+        EXPECT_EQ(out->dropSquare, c.drop);
+        EXPECT_EQ(out->destination, c.drop);
+        EXPECT_EQ(out->mover(), infantry) << "it waits for its carrier to let it out";
+        EXPECT_TRUE(gMoveCodes.empty());
+        infantry->clearTasks();
+        infantry->parent_unit.release();
+        gTaskManager.clear();
+        ClearPathRequests();
+        remove(infantry);
+        remove(apc);
         ResetCombatMaps(kKitGreen);
     }
 }

@@ -39,11 +39,16 @@ testing::AssertionResult CombatGridsMatchARebuild(int team) {
     }
     CombatMaps rebuilt = gCombatMaps[team];
     rebuilt.reset(int16_t(team));  // also marks the units' footprints unapplied: put back below
+    // The copy's squares come under fire from nothing: with opponent 0 the warnings that
+    // brings queue no retreat checks, so the check leaves the game as it was.
+    const int32_t opponent = gSettings.getInt(kSettingOpponent);
+    gSettings.setInt(kSettingOpponent, 0);
     for (auto& [unit, footprint] : applied) {
         CombatFootprint copy = footprint;
         rebuilt.applyFootprint(unit->unit_type, unit->team, copy, true);
         unit->combat_footprints[team].applied = 1;
     }
+    gSettings.setInt(kSettingOpponent, opponent);
     const CombatMaps& live = gCombatMaps[team];
     for (int x = 0; x < gMapWidth; ++x) {
         for (int y = 0; y < gMapHeight; ++y) {

@@ -9,6 +9,7 @@
 
 #include "ai/aifrontend.h"
 #include "ai/airandom.h"
+#include "ai/movetask.h"
 #include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/taskmanager.h"
@@ -19,6 +20,7 @@
 #include "world/building.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
+#include "world/unit.h"
 #include "world/unitlists.h"
 
 namespace {
@@ -223,6 +225,31 @@ TEST_F(PlannerTurn, IdleUnitsAreReleasedAndArmedOnesRemindedToAttack) {
     EXPECT_EQ(queued(kRemindAttack), 1);
     EXPECT_TRUE(green().attackUnits.findNode(tank));
     EXPECT_FALSE(green().attackUnits.findNode(plant));
+}
+
+TEST_F(PlannerTurn, TheFirstTurnBringsUnitsOutOfMobileCarriersOnly) {
+    constexpr int32_t kApcType = 48, kInfantryType = 50;
+    UNITINFO* apc = place(kApcType, kKitGreen, 6, 6);
+    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 10, 10);
+    UNITINFO* carried = place(kInfantryType, kKitGreen, 6, 6);
+    UNITINFO* stored = place(kInfantryType, kKitGreen, 10, 10);
+    for (const auto& [unit, holder] : {std::pair{carried, apc}, std::pair{stored, plant}}) {
+        unit->status |= kStatusOffMap;
+        unit->parent_unit = holder;
+    }
+    green().beginTurn();
+    Task* move = CurrentTaskOf(carried);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->getType(), kTaskMove);
+    EXPECT_EQ(static_cast<TaskMove*>(move)->transportType, kApcType) << "the carried form";
+    EXPECT_EQ(move->getPriority(), kCarriedMovePriority);
+    EXPECT_EQ(move->getCautionLevel(carried), kCautionHighest);
+    const Task* inside = CurrentTaskOf(stored);
+    EXPECT_TRUE(inside == nullptr || const_cast<Task*>(inside)->getType() != kTaskMove) << "a building keeps it";
+    for (UNITINFO* unit : {carried, stored}) {
+        unit->clearTasks();
+        unit->parent_unit.release();
+    }
 }
 
 TEST_F(PlannerTurn, AnotherTeamKindDoesNothingAtTheTurnStart) {

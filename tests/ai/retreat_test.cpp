@@ -63,7 +63,26 @@ TEST_F(RetreatTest, TheThreatThatCallsForARetreat) {
         ASSERT_EQ(gCombatMaps[kKitGreen].getThreat(tank, 5, 5), threat);
         EXPECT_EQ(IsRetreatThreatReached(tank, c.caution), c.retreats)
             << "caution " << c.caution << " armed " << c.armed << " covered " << c.covered << " threat " << threat;
+        // The retreat check itself: a retreat task for the unit exactly when the threat is reached.
+        EXPECT_EQ(ConsiderRetreat(tank, nullptr, c.caution), c.retreats);
+        const Task* now = CurrentTaskOf(tank);
+        EXPECT_EQ(now != nullptr && const_cast<Task*>(now)->getType() == kTaskRetreat, c.retreats);
+        tank->clearTasks();
+        gTaskManager.clear();
     }
+    // A unit that holds its position, and one that cannot fire now against a low opponent
+    // setting, never retreats.
+    tank->attack = 10;
+    setThreat(5, 5, 2, 1);
+    tank->aiFlags |= kAiHoldPosition;
+    EXPECT_FALSE(ConsiderRetreat(tank, nullptr, kCautionHighest));
+    tank->aiFlags &= ~kAiHoldPosition;
+    tank->fire_delay = 2;
+    EXPECT_FALSE(ConsiderRetreat(tank, nullptr, kCautionHighest));
+    tank->fire_delay = 0;
+    EXPECT_TRUE(ConsiderRetreat(tank, nullptr, kCautionHighest));
+    tank->clearTasks();
+    gTaskManager.clear();
 }
 
 TEST_F(RetreatTest, DangerAndOutrangingFollowTheEnemiesOnTheMaps) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/combatmaps.h"
 #include "session/objectives.h"
 #include "core/settings.h"
 #include "session/gametimer.h"
@@ -167,7 +168,11 @@ TEST_F(RoundLoopTest, EndGameSessionLeavesNothingOfTheGame) {
     gTeams[kAlienTeam].sight_counts.assign(16, 1);
     gGameTimer.setSeconds(30);
     gGameTimer.start(true);
+    gCombatMaps[kKitRed].reset(kKitRed);  // a local team's combat maps in use
+    ASSERT_EQ(gCombatMaps[kKitRed].team, kKitRed);
     EndGameSession();
+    EXPECT_EQ(gCombatMaps[kKitRed].team, -1);
+    EXPECT_EQ(gCombatMaps[kKitRed].antiSurfaceCover.width(), 0) << "its grids freed";
     EXPECT_EQ(gMobileUnits.count(), 0);
     EXPECT_EQ(gDrawOrderUnits.count(), 0);
     EXPECT_TRUE(gTeams[kAlienTeam].sight_counts.empty());
