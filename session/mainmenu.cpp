@@ -18,6 +18,7 @@
 #include "platform/sysfiles.h"
 #include "platform/systime.h"
 #include "session/campaignmenu.h"
+#include "session/gamesetup.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "session/saveloadmenu.h"
@@ -172,7 +173,6 @@ MenuButtonRow gMainMenuRows[kMainMenuRowCount] = {
 
 MenuButtonRow gNewGameMenuRows[kNewGameMenuRowCount] = {
     {nullptr, 1, 184, 258, "Stand Alone Missions", kKeyStandAlone, kSoundMenuButton, 0, 805},
-    // Until the set-up pages exist, Custom Game plays the one custom game of the settings.
     {nullptr, 1, 22, 348, "Custom Game", kKeyCustomGame, kSoundMenuButton, 1, 807},
     {nullptr, 1, 351, 348, "Custom Scenarios", kKeyCustomScenarios, kSoundMenuButton, 0, 809},
     {nullptr, 1, 184, 206, "Campaign Game", kKeyCampaign, kSoundMenuButton, 1, 803},
@@ -330,8 +330,9 @@ bool RunNewGameMenu() {
         }
         if (code == kKeyCustomGame && rowEnabled(gNewGameMenuRows, kNewGameMenuRowCount, code)) {
             tearDown();
-            PlayGame(kPlayGameNew);
-            return true;
+            if (RunCustomGame()) return true;
+            draw();  // the set-up was cancelled: back to this menu
+            continue;
         }
         if (code == kKeyCampaign) {
             tearDown();

@@ -23,7 +23,6 @@
 #include "session/gametick.h"
 #include "session/objectives.h"
 #include "session/saveloadmenu.h"
-#include "session/teamsetupmenu.h"
 #include "session/worldload.h"
 #include "session/gametimer.h"
 #include "session/roundloop.h"
@@ -223,5 +222,3 @@ void PauseGame(int) {}
 uint8_t gMinimapZoom = 0;
 void TrackMinimapZoomWindow(bool) {}
 void UpdateViewButtons() {}
-// The options menu (campaign and save menus issue): the settings stand as they are.
-bool RunTeamSetupMenu(int) { return true; }

@@ -16,7 +16,6 @@
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "tests/fakes/sessionparts_fake.h"
-#include "tests/fakes/teamsetup_fake.h"
 #include "tests/frontend/menufixture.h"
 #include "tests/frontend/menuscript.h"
 #include "world/gamestate.h"
@@ -55,10 +54,8 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         gMissionNumber = 0;
-        gFakeTeamSetupMenu = nullptr;
     }
     void TearDown() override {
-        gFakeTeamSetupMenu = nullptr;
         MenuTest::TearDown();
     }
     static void progress(int32_t first, int32_t shared) {
@@ -170,12 +167,12 @@ TEST_F(CampaignTest, ALockedCampaignStaysUnselectedAndTheArrowsStopAtTheHighestM
     progress(13, 0);  // campaign 1: missions 11 to 13 playable
     gSettings.setInt(kSettingLastCampaignPlayed, 11);
     writeMissions({11, 12, 13});
-    gFakeTeamSetupMenu = [](int) { return false; };  // back to the briefing, which is cancelled
     MenuScript script({MenuScript::push({kMenuCodeBase + 2}),  // campaign 3: locked
                        MenuScript::push({kMenuKeyDown, kMenuKeyDown, kMenuKeyDown, kMenuKeyDown}),
                        MenuScript::push({kMenuKeyUp}),
                        MenuScript::push({kMenuKeyEnter}),  // starts the selected mission
                        MenuScript::push({kMenuKeyEnter}),  // the briefing's Continue
+                       MenuScript::push({kMenuKeyEsc}),    // the options menu: Cancel
                        MenuScript::push({kMenuKeyEsc}),    // the briefing again: Cancel
                        MenuScript::push({kMenuKeyEsc})});  // the campaign menu: Cancel
     EXPECT_EQ(RunCampaignMenu(), 0);
@@ -183,7 +180,7 @@ TEST_F(CampaignTest, ALockedCampaignStaysUnselectedAndTheArrowsStopAtTheHighestM
     // Down three times from mission 1 stops at mission 3; up makes it mission 2 of campaign 1.
     EXPECT_EQ(gSettings.getInt(kSettingGameFileNumber), 12);
     EXPECT_EQ(gSettings.getInt(kSettingGameFileType), kFileCampaign);
-    EXPECT_EQ(gFakePartsCalls, std::vector<std::string>{"teamsetup 2"});
+    EXPECT_EQ(CountFakePartsCalls("startgame"), 0) << "the options menu was cancelled";
     EXPECT_EQ(gMissionNumber, 0) << "the cancelled briefing";
 }
 
@@ -201,6 +198,7 @@ TEST_F(CampaignTest, AClickOnTheSelectedRowStartsItAndAWinLeadsToTheNextBriefing
     constexpr int32_t kRowX = 300, kRowY = 160;
     MenuScript script({MenuScript::moveTo(kRowX, kRowY), MenuScript::button(true), MenuScript::button(false),
                        MenuScript::push({kMenuKeyEnter}),  // briefing of 11: Continue
+                       MenuScript::push({kMenuKeyEnter}),  // the options menu: Done
                        MenuScript::push({kMenuKeyEnter}),  // after the win: Continue
                        MenuScript::run([&seen] {
                            seen.push_back("briefing " + std::to_string(gSettings.getInt(kSettingGameFileNumber)));
@@ -221,6 +219,7 @@ TEST_F(CampaignTest, QuitAfterAMissionEndsCampaignPlay) {
         gGameState = kGameStateLeaving;
     };
     MenuScript script({MenuScript::push({kMenuKeyEnter}), MenuScript::push({kMenuKeyEnter}),
+                       MenuScript::push({kMenuKeyEnter}),  // the options menu: Done
                        MenuScript::push({kMenuKeyEsc})});  // after the loss: Quit
     EXPECT_EQ(RunCampaignMenu(), 1);
     EXPECT_EQ(gMissionNumber, 0);

@@ -173,7 +173,10 @@ TEST_P(NewGameMenu, ClosesOnCancelOrAfterTheCustomGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, NewGameMenu,
-                         ::testing::Values(NewGameCase{{'u'}, true, 1}, NewGameCase{{'C'}, false, 0},
+                         // Custom Game passes its three set-up pages with Enter; cancelled on
+                         // the team set-up page it comes back to this menu
+                         ::testing::Values(NewGameCase{{'u', 13, 13, 13}, true, 1},
+                                           NewGameCase{{'u', kKeyEsc, 'c'}, false, 0}, NewGameCase{{'C'}, false, 0},
                                            NewGameCase{{kKeyEsc}, false, 0},
                                            // the rows without an action
                                            NewGameCase{{'s', 'm', 'c'}, false, 0}),

@@ -55,6 +55,8 @@ constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
 constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
+/** The custom game's set-up pages (team set-up, world, options) that Enter passes. */
+constexpr int kSetupPages = 3;
 
 bool gHashWritten = false;
 bool gLandingWritten = false;
@@ -146,7 +148,8 @@ void writeMapFrame(int region = kRegionMapView, const char* file = "frame.txt") 
 }
 
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
- *  and U (its custom game) take turns; the purchase menu takes its clicks and the map a click
+ *  and U (its custom game, with an Enter for each of its set-up pages: red human and green
+ *  computer on the team set-up page, world 0, the options as they are) take turns; the purchase menu takes its clicks and the map a click
  *  on the start square; in the game Enter ends red's turn; once the rounds
  *  are played the world's hash is written and Esc leaves the game (the first one drops the
  *  selected unit); E then leaves the main menu and passes the closing pictures. */
@@ -185,6 +188,15 @@ void scriptedKeys(void*) {
         key = inGame ? kScanEsc : kScanE;  // the first Esc of a game drops the selected unit
     } else if (gGameState == kGameStateLeaving) {
         key = newGameNext ? kScanN : kScanU;
+        if (!newGameNext) {
+            sysInjectKey(key, true);
+            sysInjectKey(key, false);
+            for (int page = 1; page < kSetupPages; ++page) {
+                sysInjectKey(kScanEnter, true);
+                sysInjectKey(kScanEnter, false);
+            }
+            key = kScanEnter;
+        }
         newGameNext = !newGameNext;
     } else if (gTurnNumber > kRoundsPlayed) {
         const uint64_t hash = WorldStateHash("world.bin");

@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanU = 0x16;
+constexpr uint8_t kScanEnter = 0x1C;
+/** The custom game's set-up pages (team set-up, world, options) that Enter passes. */
+constexpr int kSetupPages = 3;
 constexpr uint32_t kStepMs = 500;
 /** Rounds played before the game is saved. */
 constexpr int32_t kRoundsPlayed = 2;
@@ -66,16 +69,23 @@ void finish(int status, const char* message) {
     _exit(status);
 }
 
+void pressKey(uint8_t key) {
+    sysInjectKey(key, true);
+    sysInjectKey(key, false);
+}
+
 /** Runs on the main thread as the virtual clock moves: N and U by turns in the menus start
- *  the custom game; once its rounds are played the game is saved and moved into place. */
+ *  the custom game, U with an Enter for each of its set-up pages at once (so the game starts
+ *  at the moment it always did); once its rounds are played the game is saved and moved into
+ *  place. */
 void step(void*) {
     static bool newGameNext = true;
     if (++gSteps > kMaxSteps) finish(1, "the game did not reach its rounds");
     if (gGameState == kGameStateLeaving) {
-        const uint8_t key = newGameNext ? kScanN : kScanU;
+        pressKey(newGameNext ? kScanN : kScanU);
+        if (!newGameNext)
+            for (int page = 0; page < kSetupPages; ++page) pressKey(kScanEnter);
         newGameNext = !newGameNext;
-        sysInjectKey(key, true);
-        sysInjectKey(key, false);
         return;
     }
     if (gGameState != kGameStateTurnInPlay || gTurnNumber <= kRoundsPlayed) return;

@@ -9,6 +9,7 @@
 #include "core/resourceids.h"
 #include "tools/colortable/colortable.h"
 #include "tools/gamedata/campaignart.h"
+#include "tools/gamedata/gamesetupart.h"
 #include "tools/gamedata/menuart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/purchaseart.h"
@@ -406,6 +407,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     gamedataAddMenuArt(w, palette);
     gamedataAddPurchaseArt(w, palette);
     gamedataAddCampaignArt(w, palette);
+    gamedataAddGameSetupArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);

@@ -1,10 +1,8 @@
 #include "tools/gamedata/menuart.h"
 
-#include <cmath>
 #include <string>
 
 #include "core/resourceids.h"
-#include "session/credits.h"
 #include "session/mainmenu.h"
 #include "tools/gamedata/artpicture.h"
 
@@ -107,40 +105,6 @@ void addMenuBackground(ResourceFileWriter& w, const Bytes& palette, int32_t id, 
     w.addPicture(kResourceNameTable[id], 0, 0, kScreenW, kScreenH, palette, p.px);
 }
 
-/** The credits scene: a night sky with stars over a ridge and a ringed planet; each picture
- *  holds the part of the scene its grid cell shows. */
-void addCreditsPictures(ResourceFileWriter& w, const Bytes& palette) {
-    Picture scene(kScreenW, kScreenH, kClear);
-    for (int y = 0; y < kScreenH; ++y) scene.fill(0, y, kScreenW, 1, ArtCube(0, 0, y * 3 / kScreenH));
-    uint32_t s = 12345;
-    for (int i = 0; i < 400; ++i) {
-        s = s * 1103515245u + 12345u;
-        const int x = int((s >> 8) % kScreenW);
-        s = s * 1103515245u + 12345u;
-        const int y = int((s >> 8) % (kScreenH * 2 / 3));
-        scene.set(x, y, i % 5 == 0 ? ArtCube(5, 5, 5) : kGrey);
-    }
-    scene.ellipse(430, 40, 150, 150, ArtCube(3, 1, 0));
-    scene.ellipse(450, 55, 110, 110, ArtCube(4, 2, 1));
-    for (int x = 380; x < 630; ++x) {
-        const double t = (x - 505) / 125.0;
-        const int y = int(115 + 18 * t + 6 * std::sin(t * 3.0));
-        scene.fill(x, y, 1, 2, ArtCube(5, 4, 2));
-    }
-    for (int x = 0; x < kScreenW; ++x) {
-        const int top = int(390 + 30 * std::sin(x / 70.0) + 12 * std::sin(x / 23.0));
-        scene.fill(x, top, 1, kScreenH - top, ArtCube(1, 1, 0));
-    }
-    for (int n = 0; n < kCreditsCells; ++n) {
-        const int cx = (n % 4) * kCreditsCellWidth, cy = (n / 4) * kCreditsCellHeight;
-        Picture cell(kCreditsCellWidth, kCreditsCellHeight, kClear);
-        for (int y = 0; y < kCreditsCellHeight; ++y)
-            for (int x = 0; x < kCreditsCellWidth; ++x) cell.set(x, y, scene.at(cx + x, cy + y));
-        w.addPicture(kResourceNameTable[CreditsCellPicture(n)], 0, 0, kCreditsCellWidth, kCreditsCellHeight,
-                     palette, cell.px);
-    }
-}
-
 /** What a status icon shows: its shape and colour. */
 enum class IconShape { Cross, Shield, Crate, Coin, Vehicle, Hourglass, Arrow, Shell, Pick, Ring, Bar };
 struct IconKind {
@@ -204,6 +168,5 @@ void gamedataAddMenuArt(ResourceFileWriter& w, const Bytes& palette) {
     addMenuBackground(w, palette, kMainMenuPicture, gMainMenuRows, kMainMenuRowCount);
     addMenuBackground(w, palette, kNewGameMenuPicture, gNewGameMenuRows, kNewGameMenuRowCount);
     addButtons(w);
-    addCreditsPictures(w, palette);
     addStatusIcons(w);
 }

@@ -1,8 +1,8 @@
 /** @file menuart.h The front-end menus' pictures of the default data set: the main menu's and
  *  the new-game menu's backgrounds (with seats under their buttons, the title box and the
  *  water pools the ripples run in), the menu buttons sized to their rows, the default button
- *  pairs, the eight credits pictures (one scene cut into a 4 x 2 grid) and the small icons of
- *  the unit status panel with their empty forms. No text on any face: the game draws
+ *  pairs and the small icons of the unit status panel with their empty forms (the credits'
+ *  eight pictures are the clan portraits, gamesetupart.h). No text on any face: the game draws
  *  captions. Deterministic; used by the data-set generator. */
 #pragma once
 #include "tools/resourcewriter/resourcewriter.h"
