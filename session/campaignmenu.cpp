@@ -52,6 +52,8 @@ constexpr MenuButtonSpec kStartSpec{551, 451, 626, 473, 827, "Start", kSoundStar
 /** The title box and the status box at a row's right end. */
 constexpr int32_t kTitleLeft = 100, kTitleTop = 28, kTitleRight = 539, kTitleBottom = 56;
 constexpr int32_t kStatusWidth = 150;
+/** The names start this far into their rows, clear of the list's frame. */
+constexpr int32_t kRowMargin = 6;
 
 int skipSetting(int campaign) { return kSettingLastCampaign1Skipped + std::clamp(campaign, 0, kCampaignCount - 1); }
 
@@ -90,6 +92,12 @@ private:
 
 void CampaignMenu::open() {
     fHighest = HighestPlayableMission(fCampaign);
+    if (fHighest == kCampaignLocked) {
+        // A last mission the progress does not open (a settings file edited by hand): the
+        // first campaign, which is always open.
+        fCampaign = 0;
+        fHighest = HighestPlayableMission(fCampaign);
+    }
     fSelected = std::clamp(fSelected, 0, std::max(0, std::min(fHighest, kCampaignMissionCount - 1)));
     mouseHide();
     DrawTarget* screen = MenuScreen();
@@ -148,8 +156,9 @@ void CampaignMenu::drawMissionList() {
         const bool selected = i == fSelected;
         const int32_t top = kRowTops[i], height = kRowBottoms[i] - kRowTops[i] + 1;
         const std::string name = CampaignMissionName(fCampaign, i);
-        DrawMenuText(*screen, name.c_str(), kListLeft, top, kListRight - kListLeft + 1 - kStatusWidth, height,
-                 selected ? gColorYellow : gColorGreen, false, kListFont);
+        DrawMenuText(*screen, name.c_str(), kListLeft + kRowMargin, top,
+                     kListRight - kListLeft + 1 - kStatusWidth - kRowMargin, height,
+                     selected ? gColorYellow : gColorGreen, false, kListFont);
         if (i < fHighest) {
             const bool skipped = gSettings.getInt(skipSetting(fCampaign)) == CampaignMissionNumber(fCampaign, i);
             const uint32_t colour = selected ? gColorYellow : skipped ? gColorRed : gColorGreen;

@@ -8,6 +8,7 @@
 #include "VRK/window.h"
 #include "VRK/winmain.h"
 #include "core/arrays.h"
+#include "platform/sysexit.h"
 #include "ui/controlpanel.h"
 
 namespace {
@@ -128,10 +129,22 @@ DrawTarget* GetLayoutRegion(int region) {
     return &gScreenLayouts[layout][region];
 }
 
+namespace {
+/** The regions let go of the window's buffer when the program's exit handlers delete the
+ *  window: nothing draws through a freed buffer, and a screen started again binds afresh. */
+void unbindScreenRegions() {
+    gScreenWindow = -1;
+    gScreenMainWindow = 0;  // messages go to the system's box again
+    for (auto& layout : gScreenLayouts)
+        for (DrawTarget& region : layout) region.pixels = nullptr;
+}
+}  // namespace
+
 int BindScreenRegions(int32_t window) {
     if (window < 0) return kStartScreenNoWindow;
     Pixel* buffer = windowGetBuffer(window);
     if (!buffer) return kStartScreenNoBuffer;
+    sysAtExit(unbindScreenRegions);
     gScreenWindow = window;
     for (auto& layout : gScreenLayouts) {
         for (DrawTarget& region : layout) {

@@ -274,4 +274,14 @@ TEST_F(CampaignTest, TheBriefingsButtonsFollowTheResult) {
     }
 }
 
+TEST_F(CampaignTest, ALastMissionOfALockedCampaignOpensTheFirstCampaign) {
+    gSettings.setInt(kSettingLastCampaignPlayed, 35);  // campaign 3, locked with fresh progress
+    writeMissions({11});
+    MenuScript script({MenuScript::push({kMenuKeyEnter}),   // Start
+                       MenuScript::push({kMenuKeyEsc}),     // the briefing: Cancel
+                       MenuScript::push({kMenuKeyEsc})});   // the campaign menu: Cancel
+    EXPECT_EQ(RunCampaignMenu(), 0);
+    EXPECT_EQ(gSettings.getInt(kSettingGameFileNumber), 11);
+}
+
 }  // namespace
