@@ -155,4 +155,6 @@ void ApplyScreenLayout(int layout) {
     DrawPanelInfoText(kTurnInfoField, text, 0, 0);
     gGameTimer.draw(false);
     if (buildMenuOpen && selected) OpenBuildMenu(selected);
+    // The local team's own selected unit gets its panel redrawn with the frame's updates.
+    if (selected && selected->team == gLocalTeam) gDeferredUiUpdate.request(kDeferRefreshSelectedPanel);
 }

@@ -117,6 +117,21 @@ TEST_F(DisplayTest, TwoHotSeatTeamsKeepTheirTogglesAndViewsApart) {
     EXPECT_EQ(gTeams[1].display_toggles[kToggleColors], 1);
 }
 
+TEST_F(DisplayTest, ANewLayoutIsStoredAndTheLocalSelectedUnitsPanelIsAskedFor) {
+    setKinds({1, 1});
+    loadFlatWorld(32, 32);
+    UNITINFO* red = place(kKitTank, kKitRed, 4, 4);
+    gLocalTeam = 0;
+    gTeams[0].saved_selection = red;
+    gTeams[0].view_setting = 5;
+    gDeferredUiUpdate.flags = 0;
+    ApplyScreenLayout(0);
+    EXPECT_EQ(gTeams[0].view_setting, 0);
+    EXPECT_EQ(gSelectedUnit.get(), red);
+    EXPECT_NE(gDeferredUiUpdate.flags & kDeferRefreshSelectedPanel, 0u);
+    gSelectedUnit.release();
+}
+
 class GameInformation : public FlowKit {
 protected:
     void SetUp() override {
