@@ -72,18 +72,18 @@ void BriefingMenu::open() {
     fMenu.addRow(kMenuCodeBase + kQuitButton, kMenuKeyEsc, [this](int32_t) { MenuCancel(fMenu); });
     fMenu.addRow(kMenuCodeBase + kGoOnButton, kMenuKeyEnter, [this](int32_t) { MenuAccept(fMenu); });
     CreateMenuButton(fMenu, kGoOnButton,
-                     MenuButtonSpec{kGoOnLeft, kGoOnTop, 0, 0, kGoOnImage,
+                     MenuButtonLook{kGoOnLeft, kGoOnTop, 0, 0, kGoOnImage,
                                     fResult == kBriefingLost ? "Retry" : "Continue", kSoundGoOn});
     if (skipOffered()) {
         fMenu.addRow(kMenuCodeBase + kSkipButton, 0, [this](int32_t) {
             RecordCampaignProgress(true);
             MenuAccept(fMenu);
         });
-        CreateMenuButton(fMenu, kSkipButton, MenuButtonSpec{kSkipLeft, kSkipTop, 0, 0, kSkipImage, "Skip", kSoundGoOn},
+        CreateMenuButton(fMenu, kSkipButton, MenuButtonLook{kSkipLeft, kSkipTop, 0, 0, kSkipImage, "Skip", kSoundGoOn},
                          0, kSkipMarginX, kSkipMarginY);
     }
     CreateMenuButton(fMenu, kQuitButton,
-                     MenuButtonSpec{kQuitLeft, kQuitTop, 0, 0, kQuitImage,
+                     MenuButtonLook{kQuitLeft, kQuitTop, 0, 0, kQuitImage,
                                     fResult == kBriefingBeforeMission ? "Cancel" : "Quit", kSoundCancel});
     if (screen) drawDescription(*screen);
     MenuShowScreen();

@@ -38,7 +38,7 @@ constexpr int kTabButton = 0;
 constexpr int kFirstRowButton = 4;
 constexpr int kCancelButton = 13;
 constexpr int kStartButton = 14;
-constexpr MenuButtonSpec kTabSpecs[kCampaignCount] = {
+constexpr MenuButtonLook kTabLooks[kCampaignCount] = {
     {33, 92, 157, 117, 831, nullptr, kSoundButton},
     {181, 91, 303, 117, 833, nullptr, kSoundButton},
     {332, 91, 454, 117, 835, nullptr, kSoundButton},
@@ -47,8 +47,8 @@ constexpr MenuButtonSpec kTabSpecs[kCampaignCount] = {
 constexpr int16_t kRowTops[kCampaignMissionCount] = {150, 176, 202, 228, 254, 280, 306, 332, 358};
 constexpr int16_t kRowBottoms[kCampaignMissionCount] = {175, 201, 227, 253, 279, 305, 331, 357, 385};
 constexpr int16_t kListLeft = 30, kListTop = 150, kListRight = 607, kListBottom = 385;
-constexpr MenuButtonSpec kCancelSpec{458, 451, 531, 473, 829, "Cancel", kSoundCancel};
-constexpr MenuButtonSpec kStartSpec{551, 451, 626, 473, 827, "Start", kSoundStart};
+constexpr MenuButtonLook kCancelLook{458, 451, 531, 473, 829, "Cancel", kSoundCancel};
+constexpr MenuButtonLook kStartLook{551, 451, 626, 473, 827, "Start", kSoundStart};
 /** The title box and the status box at a row's right end. */
 constexpr int32_t kTitleLeft = 100, kTitleTop = 28, kTitleRight = 539, kTitleBottom = 56;
 constexpr int32_t kStatusWidth = 150;
@@ -115,17 +115,17 @@ void CampaignMenu::open() {
         fMenu.addRow(kMenuCodeBase + kTabButton + i, 0, [this](int32_t n) { onCampaignTab(n - kTabButton); }, true);
     fMenu.onOtherCode = [this](int32_t code) { onKey(code); };
     // Buttons 14 down to 0.
-    CreateMenuButton(fMenu, kStartButton, kStartSpec);
-    CreateMenuButton(fMenu, kCancelButton, kCancelSpec);
+    CreateMenuButton(fMenu, kStartButton, kStartLook);
+    CreateMenuButton(fMenu, kCancelButton, kCancelLook);
     for (int i = kCampaignMissionCount - 1; i >= 0; --i)
         CreateMenuButton(fMenu, kFirstRowButton + i,
-                         MenuButtonSpec{kListLeft, kRowTops[i], kListRight, kRowBottoms[i], -1, nullptr, kSoundButton});
+                         MenuButtonLook{kListLeft, kRowTops[i], kListRight, kRowBottoms[i], -1, nullptr, kSoundButton});
     char caption[32];
     std::snprintf(caption, sizeof caption, "%s %i", "Campaign", 1);
     for (int i = kCampaignCount - 1; i >= 0; --i) {
-        MenuButtonSpec spec = kTabSpecs[i];
-        if (i == 0) spec.caption = caption;
-        CreateMenuButton(fMenu, kTabButton + i, spec, kButtonToggle | kButtonStayDown);
+        MenuButtonLook look = kTabLooks[i];
+        if (i == 0) look.caption = caption;
+        CreateMenuButton(fMenu, kTabButton + i, look, kButtonToggle | kButtonStayDown);
     }
     MakeMenuRadioGroup(fMenu, kTabButton, kCampaignCount);
     if (screen) {

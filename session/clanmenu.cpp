@@ -98,37 +98,37 @@ void ClanMenu::open(int team) {
     if (region) DrawImageResource(kClanPagePicture, region, region->pitch, false, 0, 0);
     const uint32_t toggle = kButtonToggle | kButtonStayDown | kButtonTransparent;
     for (int n = kButtonCount - 1; n >= 0; --n) {
-        MenuButtonSpec spec{0, 0, 0, 0, -1, nullptr, -1};
+        MenuButtonLook look{0, 0, 0, 0, -1, nullptr, -1};
         uint32_t flags = kButtonTransparent;
         std::function<void(int32_t)> handler;
         int32_t hotKey = 0;
         bool soundOnCode = false;
         if (n < kClanButtons) {
-            spec = {kClanPlaces[n].x, kClanPlaces[n].y, 0, 0, kImageFirstClan + 2 * n, nullptr, kSoundFirstClan + n};
+            look = {kClanPlaces[n].x, kClanPlaces[n].y, 0, 0, kImageFirstClan + 2 * n, nullptr, kSoundFirstClan + n};
             flags = toggle;
             handler = [this](int32_t code) { onClan(code); };
             soundOnCode = true;
         } else if (n == kAlienTab || n == kAlienPageAlienTab) {
-            spec = {kKryllaxPlace.x, kKryllaxPlace.y, 0, 0, kImageKryllax, "Kryllax", kSoundTab};
+            look = {kKryllaxPlace.x, kKryllaxPlace.y, 0, 0, kImageKryllax, "Kryllax", kSoundTab};
             flags = toggle;
             if (n == kAlienTab) handler = [this](int32_t) { onAlienTab(); };
             soundOnCode = true;
         } else if (n == kConcordTab || n == kAlienPageConcordTab) {
-            spec = {kZuverodPlace.x, kZuverodPlace.y, 0, 0, kImageZuverod, "Zuverod", kSoundTab};
+            look = {kZuverodPlace.x, kZuverodPlace.y, 0, 0, kImageZuverod, "Zuverod", kSoundTab};
             flags = toggle;
             if (n == kAlienPageConcordTab) handler = [this](int32_t) { onConcordTab(); };
             soundOnCode = true;
         } else if (n == kCancel || n == kAlienPageCancel) {
             // Cancel ends the menu with the clan it opened with.
-            spec = {kCancelPlace.x, kCancelPlace.y, 0, 0, kImageCancel, "Cancel", kSoundCancel};
+            look = {kCancelPlace.x, kCancelPlace.y, 0, 0, kImageCancel, "Cancel", kSoundCancel};
             handler = [this](int32_t) { MenuAccept(record); };
             hotKey = kMenuKeyEsc;
         } else {
-            spec = {kDonePlace.x, kDonePlace.y, 0, 0, kImageDone, "Done", kSoundDone};
+            look = {kDonePlace.x, kDonePlace.y, 0, 0, kImageDone, "Done", kSoundDone};
             handler = [this](int32_t) { onDone(); };
             hotKey = kMenuKeyEnter;
         }
-        CreateMenuButton(record, n, spec, flags);
+        CreateMenuButton(record, n, look, flags);
         record.addRow(kMenuCodeBase + n, hotKey, std::move(handler), soundOnCode);
     }
     MakeMenuRadioGroup(record, 0, kClanButtons);

@@ -153,12 +153,12 @@ void TeamSetupMenu::createButton(int n) {
     if (n < kClanButton) {
         const int type = n / 2;
         b = CreateMenuButton(record, n,
-                             MenuButtonSpec{kTypeColumns[type], kTeamRows[t], 0, 0, kTypeImages[type], nullptr,
+                             MenuButtonLook{kTypeColumns[type], kTeamRows[t], 0, 0, kTypeImages[type], nullptr,
                                             kTypeSounds[type]},
                              kButtonToggle | kButtonStayDown);
     } else if (n < kSetupCancel) {
         b = CreateMenuButton(record, n,
-                             MenuButtonSpec{kClanColumn, kTeamRows[t], 0, 0, kClanButtonImages[t], nullptr,
+                             MenuButtonLook{kClanColumn, kTeamRows[t], 0, 0, kClanButtonImages[t], nullptr,
                                             kSoundClanButton});
         if (b && playerOf(t) == kPlayerHuman && (teamSetupFlag || multiplayerScenario())) {
             const int32_t clan = gSettings.getInt(kSettingRedTeamClan + t);
@@ -168,7 +168,7 @@ void TeamSetupMenu::createButton(int n) {
     } else {
         const bool done = n == kSetupDone;
         b = CreateMenuButton(record, n,
-                             MenuButtonSpec{done ? kDoneX : kCancelX, kCloseY, 0, 0,
+                             MenuButtonLook{done ? kDoneX : kCancelX, kCloseY, 0, 0,
                                             done ? kSetupDoneImage : kSetupCancelImage, done ? "Done" : "Cancel",
                                             done ? kSoundDone : kSoundCancel});
     }
@@ -307,34 +307,34 @@ void WorldMenu::open() {
     mouseHide();
     if (region) DrawImageResource(kWorldPagePicture, region, region->pitch, false, 0, 0);
     for (int n = kWorldDone; n >= 0; --n) {
-        MenuButtonSpec spec{0, 0, 0, 0, -1, nullptr, kSoundWorld};
+        MenuButtonLook look{0, 0, 0, 0, -1, nullptr, kSoundWorld};
         std::function<void(int32_t)> handler;
         int32_t hotKey = 0;
         if (n == kWorldPictureArea) {
-            spec = {kPictureBox.left, kPictureBox.top, kPictureBox.right, kPictureBox.bottom, -1, nullptr, kSoundWorld};
+            look = {kPictureBox.left, kPictureBox.top, kPictureBox.right, kPictureBox.bottom, -1, nullptr, kSoundWorld};
             handler = [this](int32_t) { onPicture(); };
         } else if (n == kWorldDescriptionArea) {
-            spec = {kDescriptionBox.left, kDescriptionBox.top, kDescriptionBox.right, kDescriptionBox.bottom, -1,
+            look = {kDescriptionBox.left, kDescriptionBox.top, kDescriptionBox.right, kDescriptionBox.bottom, -1,
                     nullptr, kSoundWorld};
             handler = [this](int32_t) { onDescription(); };
         } else if (n < kPreviousPage) {
             const Box b = thumbnailBox(n - kFirstThumbnail);
-            spec = {b.left, b.top, b.right, b.bottom, -1, nullptr, kSoundWorld};
+            look = {b.left, b.top, b.right, b.bottom, -1, nullptr, kSoundWorld};
             handler = [this](int32_t c) { onWorld(c - kFirstThumbnail); };
         } else if (n == kPreviousPage || n == kNextPage) {
             const bool next = n == kNextPage;
-            spec = {next ? kNextX : kPreviousX, kArrowY, 0, 0, next ? kNextImage : kPreviousImage, nullptr, kSoundPage};
+            look = {next ? kNextX : kPreviousX, kArrowY, 0, 0, next ? kNextImage : kPreviousImage, nullptr, kSoundPage};
             handler = [this](int32_t c) { onPage(c); };
         } else if (n == kWorldCancel) {
-            spec = {455, 450, 0, 0, kWorldCancelImage, "Cancel", kSoundWorldCancel};
+            look = {455, 450, 0, 0, kWorldCancelImage, "Cancel", kSoundWorldCancel};
             handler = [this](int32_t) { MenuCancel(record); };
             hotKey = kMenuKeyEsc;
         } else {
-            spec = {550, 450, 0, 0, kWorldDoneImage, "Done", kSoundWorldDone};
+            look = {550, 450, 0, 0, kWorldDoneImage, "Done", kSoundWorldDone};
             handler = [this](int32_t) { MenuAccept(record); };
             hotKey = kMenuKeyEnter;
         }
-        CreateMenuButton(record, n, spec);
+        CreateMenuButton(record, n, look);
         record.addRow(kMenuCodeBase + n, hotKey, std::move(handler));
     }
     thumbnails = ImageBuffer(kThumbnailArea.left, kThumbnailArea.top, int16_t(kThumbnailArea.width()),

@@ -39,34 +39,34 @@ void MenuRecord::addRow(int32_t code, int32_t hotKey, std::function<void(int32_t
 void MenuAccept(MenuRecord& menu) { menu.accepted = true; }
 void MenuCancel(MenuRecord& menu) { menu.cancelled = true; }
 
-Button* CreateMenuButton(MenuRecord& menu, int n, const MenuButtonSpec& spec, uint32_t flags, int32_t marginX,
+Button* CreateMenuButton(MenuRecord& menu, int n, const MenuButtonLook& look, uint32_t flags, int32_t marginX,
                          int32_t marginY) {
     if (flags & kButtonToggle)
-        return CreateMenuButtonWithCodes(menu, n, spec, kMenuCodeBase + n, -1, flags, marginX, marginY);
-    return CreateMenuButtonWithCodes(menu, n, spec, kPressCodeBase + n, kMenuCodeBase + n, flags, marginX, marginY);
+        return CreateMenuButtonWithCodes(menu, n, look, kMenuCodeBase + n, -1, flags, marginX, marginY);
+    return CreateMenuButtonWithCodes(menu, n, look, kPressCodeBase + n, kMenuCodeBase + n, flags, marginX, marginY);
 }
 
-Button* CreateMenuButtonWithCodes(MenuRecord& menu, int n, const MenuButtonSpec& spec, int32_t pressCode,
+Button* CreateMenuButtonWithCodes(MenuRecord& menu, int n, const MenuButtonLook& look, int32_t pressCode,
                                   int32_t releaseCode, uint32_t flags, int32_t marginX, int32_t marginY) {
     const int32_t window = GetScreenWindow();
     if (window < 0) return nullptr;
     std::unique_ptr<Button> b;
-    if (spec.image < 0) {
-        b = std::make_unique<Button>(spec.left, spec.top, int16_t(spec.right - spec.left + 1),
-                                     int16_t(spec.bottom - spec.top + 1));
+    if (look.image < 0) {
+        b = std::make_unique<Button>(look.left, look.top, int16_t(look.right - look.left + 1),
+                                     int16_t(look.bottom - look.top + 1));
     } else {
-        b = std::make_unique<Button>(spec.image, spec.image + 1, spec.left, spec.top);
-        b->loadDisabledImage(spec.image);
-        b->loadDisabledDownImage(spec.image + 1);
-        if (spec.caption) {
+        b = std::make_unique<Button>(look.image, look.image + 1, look.left, look.top);
+        b->loadDisabledImage(look.image);
+        b->loadDisabledDownImage(look.image + 1);
+        if (look.caption) {
             const int previous = fontGetCurrent();
             fontSet(kMenuCaptionFont);
-            b->drawCaption(spec.caption, marginX, marginY, gCaptionGold, gCaptionOrange, gCaptionGrey, gCaptionGrey);
+            b->drawCaption(look.caption, marginX, marginY, gCaptionGold, gCaptionOrange, gCaptionGrey, gCaptionGrey);
             fontSet(previous);
         }
     }
     b->setCodes(pressCode, releaseCode);
-    b->setSound(spec.sound);
+    b->setSound(look.sound);
     b->setFlags(flags);
     b->create(window);
     return menu.setButton(n, std::move(b));

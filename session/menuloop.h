@@ -83,22 +83,22 @@ void MenuAccept(MenuRecord& menu);
 void MenuCancel(MenuRecord& menu);
 
 /** One button of a menu's table. */
-struct MenuButtonSpec {
+struct MenuButtonLook {
     int16_t left, top, right, bottom;  ///< a hot area's rectangle; for an image only left, top count
     int32_t image;                     ///< first image (pressed image + 1); -1 for an invisible hot area
     const char* caption;               ///< null: the image alone
     int32_t sound;                     ///< -1: none
 };
-/** Creates button n of the spec on the screen window: press code kPressCodeBase + n and code
- *  kMenuCodeBase + n on release, the caption in font 1 with the menu caption colours (inside
- *  the margins), the sound; flags are the library's. A toggle (kButtonToggle, e.g. a tab of
+/** Creates button n, as the look describes it, on the screen window: press code
+ *  kPressCodeBase + n and code kMenuCodeBase + n on release, the caption in font 1 with the
+ *  menu caption colours (inside the margins), the sound; flags are the library's. A toggle (kButtonToggle, e.g. a tab of
  *  a radio group with kButtonStayDown) reports kMenuCodeBase + n when it goes down and
  *  nothing when it comes up, so its row should sound on its code. The button, or null when
  *  there is no screen. */
-Button* CreateMenuButton(MenuRecord& menu, int n, const MenuButtonSpec& spec, uint32_t flags = 0,
+Button* CreateMenuButton(MenuRecord& menu, int n, const MenuButtonLook& look, uint32_t flags = 0,
                          int32_t marginX = 0, int32_t marginY = 0);
 /** The same with codes of the caller's (-1: none) for a button outside the usual scheme. */
-Button* CreateMenuButtonWithCodes(MenuRecord& menu, int n, const MenuButtonSpec& spec, int32_t pressCode,
+Button* CreateMenuButtonWithCodes(MenuRecord& menu, int n, const MenuButtonLook& look, int32_t pressCode,
                                   int32_t releaseCode, uint32_t flags = 0, int32_t marginX = 0, int32_t marginY = 0);
 /** The library ids of buttons first .. first + count - 1 made into one radio group. */
 void MakeMenuRadioGroup(MenuRecord& menu, int first, int count);

@@ -478,22 +478,22 @@ void DrawSaveLoadMenu(SaveSlotRow* rows, int count, MenuRecord& menu, bool saveA
         row.button = menu.setButton(kFirstSlotButton + n, std::move(b));
     }
     if (!slotIds.empty()) buttonMakeRadioGroup(int32_t(slotIds.size()), slotIds.data());
-    CreateMenuButtonWithCodes(menu, kPageUpButton, MenuButtonSpec{kPageUpX, kPageY, 0, 0, kPageUpImage, nullptr, -1},
+    CreateMenuButtonWithCodes(menu, kPageUpButton, MenuButtonLook{kPageUpX, kPageY, 0, 0, kPageUpImage, nullptr, -1},
                               -1, kMenuKeyPageUp);
     CreateMenuButtonWithCodes(menu, kPageDownButton,
-                              MenuButtonSpec{kPageDownX, kPageY, 0, 0, kPageDownImage, nullptr, -1}, -1,
+                              MenuButtonLook{kPageDownX, kPageY, 0, 0, kPageDownImage, nullptr, -1}, -1,
                               kMenuKeyPageDown);
-    CreateMenuButtonWithCodes(menu, kLoadButton, MenuButtonSpec{kLoadX, kButtonY, 0, 0, kLoadImage, "Load", -1}, -1,
+    CreateMenuButtonWithCodes(menu, kLoadButton, MenuButtonLook{kLoadX, kButtonY, 0, 0, kLoadImage, "Load", -1}, -1,
                               kCodeLoad);
     CreateMenuButtonWithCodes(menu, kCancelButton,
-                              MenuButtonSpec{kCancelX, kButtonY, 0, 0, kCancelImage,
+                              MenuButtonLook{kCancelX, kButtonY, 0, 0, kCancelImage,
                                              saveAllowed ? "Return" : "Cancel", -1},
                               -1, kCodeCancel);
     if (saveAllowed) {
         if (screen && withPicture) DrawImageResourceAt(kQuitPlate, kQuitPlateX, kQuitPlateY, true, screen);
-        CreateMenuButtonWithCodes(menu, kQuitButton, MenuButtonSpec{kQuitX, kButtonY, 0, 0, kQuitImage, "Quit", -1},
+        CreateMenuButtonWithCodes(menu, kQuitButton, MenuButtonLook{kQuitX, kButtonY, 0, 0, kQuitImage, "Quit", -1},
                                   -1, kCodeQuit);
-        CreateMenuButtonWithCodes(menu, kSaveButton, MenuButtonSpec{kSaveX, kButtonY, 0, 0, kSaveImage, "Save", -1},
+        CreateMenuButtonWithCodes(menu, kSaveButton, MenuButtonLook{kSaveX, kButtonY, 0, 0, kSaveImage, "Save", -1},
                                   -1, kCodeSave);
     }
     MenuShowScreen();

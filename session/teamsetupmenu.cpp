@@ -301,14 +301,14 @@ void OptionsMenu::createButton(int n) {
         const bool done = n == kDoneButton;
         const int16_t x = done ? kDoneX : kCancelX;
         b = CreateMenuButton(record, n,
-                             MenuButtonSpec{x, kCloseButtonsY, x, kCloseButtonsY, done ? kDoneImage : kCancelImage,
+                             MenuButtonLook{x, kCloseButtonsY, x, kCloseButtonsY, done ? kDoneImage : kCancelImage,
                                             done ? "Done" : "Cancel", done ? kSoundDone : kSoundCancel});
         hotKey = done ? kMenuKeyEnter : kMenuKeyEsc;
     } else {
         const OptionGroupRow* g = groupOf(n);
         const Rect r = buttonRect(*g, n - g->first);
         b = CreateMenuButton(record, n,
-                             MenuButtonSpec{int16_t(r.left), int16_t(r.top), int16_t(r.right - 1), int16_t(r.bottom - 1),
+                             MenuButtonLook{int16_t(r.left), int16_t(r.top), int16_t(r.right - 1), int16_t(r.bottom - 1),
                                             -1, nullptr, kSoundOption});
     }
     record.addRow(kMenuCodeBase + n, hotKey, [this](int32_t code) { onOption(code); });

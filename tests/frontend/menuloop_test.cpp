@@ -38,8 +38,8 @@ protected:
     /** Two buttons: 0 a hot area (Esc cancels), 1 an image button (Enter accepts); every
      *  handled code is recorded as "n". */
     void makeMenu() {
-        CreateMenuButton(menu, 0, MenuButtonSpec{100, 100, 199, 149, -1, nullptr, kSoundA});
-        CreateMenuButton(menu, 1, MenuButtonSpec{300, 300, 0, 0, kImage, "Start", kSoundB});
+        CreateMenuButton(menu, 0, MenuButtonLook{100, 100, 199, 149, -1, nullptr, kSoundA});
+        CreateMenuButton(menu, 1, MenuButtonLook{300, 300, 0, 0, kImage, "Start", kSoundB});
         menu.addRow(kMenuCodeBase + 0, kMenuKeyEsc, [this](int32_t n) {
             handled.push_back(n);
             MenuCancel(menu);
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(States, MenuLoopLobby,
 
 TEST_F(MenuLoopTest, RadioGroupOfToggles) {
     for (int n = 0; n < 3; ++n)
-        CreateMenuButton(menu, n, MenuButtonSpec{int16_t(50 + 150 * n), 50, 0, 0, kImage, nullptr, kSoundA},
+        CreateMenuButton(menu, n, MenuButtonLook{int16_t(50 + 150 * n), 50, 0, 0, kImage, nullptr, kSoundA},
                          kButtonToggle | kButtonStayDown);
     MakeMenuRadioGroup(menu, 0, 3);
     menu.button(0)->setPressed(true);
