@@ -34,7 +34,7 @@ constexpr int32_t kAirTransportType = 61, kShipyardType = 14;
 /** A zone task that keeps what it is handed. */
 class KeepingZoneTask : public TaskClearZone {
 public:
-    KeepingZoneTask() : TaskClearZone(kKitGreen, nullptr, 384) {}
+    KeepingZoneTask() : TaskClearZone(kKitGreen, kZoneLandAndSeaUnits, 384) {}
     int16_t getMemoryUse() override { return 0; }
     char* getStatusText(char* buffer) override { return buffer; }
     void finish() override { gTaskManager.removeTask(this); }
