@@ -210,7 +210,7 @@ void DrawUnitStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unitType
     if (!pixels || !current || !base || !IsValidUnitType(unitType)) return;
     const StatPanelLayout& L = gStatPanelLayout;
     const UnitType& type = gUnitTypes[unitType];
-    const bool arrowsAllowed = withArrows && unitType != 136;
+    const bool arrowsAllowed = withArrows && unitType != kTree;
     int32_t rowTop = 0;
     const auto row = [&](const char* label, int32_t number, int32_t unitIcon, int32_t typeIcon, int32_t emptyUnit,
                          int32_t emptyType, int32_t b, int32_t c, int32_t s, int a) {
@@ -231,12 +231,12 @@ void DrawUnitStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unitType
         if (base->range != 0)
             row("Range", current->range, 1675, 1675, kNoIcon, kNoIcon, base->range, current->range, current->range, 4);
     }
-    if (!typePanel && (unitType == 49 || unitType == 76)) {
+    if (!typePanel && (unitType == kInfiltrator || unitType == kEwPod)) {
         const int t = current->training;
         const int skill = t > 10 ? 5 : t >= 6 ? 4 : t >= 3 ? 3 : t <= 0 ? 1 : 2;
         row("Skill", skill, 1706, 1706, kNoIcon, kNoIcon, skill, skill, skill, 18);
     }
-    if (typePanel && (unitType == 1 || unitType == 36 || unitType == 45) && base->storage > 0)
+    if (typePanel && (unitType == kStorageUnit || unitType == kConstructor || unitType == kEngineer) && base->storage > 0)
         row("Cargo", current->storage, 1683, 1683, kNoIcon, kNoIcon, base->storage / 10, current->storage / 10,
             current->storage / 10, -1);
     if (shields != 0)

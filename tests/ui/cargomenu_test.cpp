@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kRed = 0;
-constexpr int32_t kConstructor = 36;
 constexpr int32_t kFreeType = 45;
 
 class PurchaseMenu : public UiTest {

@@ -26,9 +26,6 @@ namespace {
 
 using BuildMenus = CarrierKit;
 
-constexpr int32_t kConstructorType = 36;
-constexpr int32_t kAirTransport = 61;
-constexpr int32_t kSeaTransport = 56;
 
 void setTurns(int team, int32_t type, int16_t turns) { GetUnitValues(gTeams[team], type)->turns = turns; }
 
@@ -53,8 +50,8 @@ TEST_F(BuildMenus, BuildTurnsFollowQuickBuildingAndTheOpponentSetting) {
     for (const Case& c : cases) {
         gSettings.setInt(kSettingQuickBuild, c.quick);
         gSettings.setInt(kSettingOpponent, c.opponent);
-        setTurns(c.team, kKitTank, c.turns);
-        EXPECT_EQ(GetBuildTurns(kKitTank, c.team), c.expected) << c.quick << " " << c.opponent << " " << c.team;
+        setTurns(c.team, kTank, c.turns);
+        EXPECT_EQ(GetBuildTurns(kTank, c.team), c.expected) << c.quick << " " << c.opponent << " " << c.team;
     }
     gSettings.setInt(kSettingQuickBuild, 0);
 }
@@ -143,7 +140,7 @@ TEST_F(BuildMenus, TheRunningHeadShowsItsTurnsLeft) {
 }
 
 TEST_F(BuildMenus, AConstructorsChosenTypeBecomesATapeAndTheClickInsideItABuild) {
-    UNITINFO* constructor = place(kConstructorType, kKitRed, 5, 5);
+    UNITINFO* constructor = place(kConstructor, kKitRed, 5, 5);
     EXPECT_FALSE(OpenBuildMenu(constructor));
     ASSERT_NE(gMobileBuildMenu, nullptr);
     UnitTypeSelector* list = gMobileBuildMenu->buildableSelector();
@@ -205,7 +202,7 @@ TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
 
 TEST_F(BuildMenus, ABuilderFrozenUnderItsMenuClosesItAsEsc) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
-    appendBuild(factory, kKitTank);
+    appendBuild(factory, kTank);
     factory->status |= kStatusFrozen;
     const int wasActive = gAppActive;
     gAppActive = 1;
@@ -227,12 +224,12 @@ struct UnloadAllCase {
 
 TEST_F(BuildMenus, AllPutsTheUnitsOnFreeSquaresAroundTheTransport) {
     const UnloadAllCase cases[] = {
-        {"land before flying, candidates in order", kSeaTransport, {kKitFighter, kKitTank}, {{6, 6}},
+        {"land before flying, candidates in order", kSeaTransport, {kFighter, kTank}, {{6, 6}},
          {{5, 5}, {5, 6}}, true, true},
-        {"the air transport may use its own square", kAirTransport, {kKitTank}, {}, {{6, 6}}, true, true},
-        {"land units keep off the water", kSeaTransport, {kKitTank, kKitTank},
+        {"the air transport may use its own square", kAirTransport, {kTank}, {}, {{6, 6}}, true, true},
+        {"land units keep off the water", kSeaTransport, {kTank, kTank},
          {{6, 6}, {5, 6}, {5, 5}, {6, 5}, {7, 5}, {7, 6}}, {{6, 7}, {7, 7}}, true, false},
-        {"nothing placed, no unload", kSeaTransport, {kKitTank},
+        {"nothing placed, no unload", kSeaTransport, {kTank},
          {{6, 6}, {5, 6}, {5, 5}, {6, 5}, {7, 5}, {7, 6}, {7, 7}, {6, 7}, {5, 7}}, {{-1, -1}}, false, true},
     };
     for (const UnloadAllCase& c : cases) {
@@ -267,12 +264,12 @@ TEST_F(BuildMenus, ThePlacementMenuListsSixWaitingUnitsAndOpensOnlyForThem) {
     UNITINFO* transport = place(kSeaTransport, kKitRed, 6, 6);
     OpenTransportActivateMenu(transport);
     EXPECT_EQ(gTransportActivateMenu, nullptr) << "nothing carried";
-    UNITINFO* queued = stow(transport, kKitTank);
+    UNITINFO* queued = stow(transport, kTank);
     listForUnload(transport, queued, 5, 5);
     OpenTransportActivateMenu(transport);
     EXPECT_EQ(gTransportActivateMenu, nullptr) << "everything queued";
     std::vector<UNITINFO*> cargo;
-    for (int i = 0; i < 7; ++i) cargo.push_back(stow(transport, kKitTank));
+    for (int i = 0; i < 7; ++i) cargo.push_back(stow(transport, kTank));
     OpenTransportActivateMenu(transport);
     ASSERT_NE(gTransportActivateMenu, nullptr);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), TransportActivateMenu::kMostCargo);
@@ -283,7 +280,7 @@ TEST_F(BuildMenus, ThePlacementMenuListsSixWaitingUnitsAndOpensOnlyForThem) {
     EXPECT_EQ(first->MoveTo_grid_x, 5);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), TransportActivateMenu::kMostCargo) << "the seventh moves up";
     ASSERT_NE(gPlacementUnit.as<UNITINFO>(), nullptr);
-    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kKitTank);
+    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kTank);
     for (int i = 1; i < 7; ++i) gTransportActivateMenu->placeCargo(int16_t(i), 1);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), 0);
     const SmartPointer lastTape = gPlacementUnit;
