@@ -23,12 +23,12 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "session/unitpanel.h"
+#include "VRK/keycodes.h"
 
 namespace {
 
 constexpr int kSpawnCountCap = 6;
 constexpr int kNameCapacity = 30;
-constexpr int kKeyEnter = 13;
 constexpr int kTextSize = 160;
 
 /** The rank names by the first level of each. */

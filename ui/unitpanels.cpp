@@ -37,6 +37,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
+#include "VRK/keycodes.h"
 
 StatPanelLayout gStatPanelLayout;
 
@@ -361,7 +362,7 @@ namespace {
 constexpr int32_t kStatusPicture = 3424;
 constexpr int32_t kStatusDoneUp = 1046, kStatusDoneDown = 1047;
 constexpr int16_t kStatusDoneX = 549, kStatusDoneY = 449;
-constexpr int32_t kCodeEnter = 13, kCodeEsc = 27, kCodePause = 281, kPressDone = 0x700D;
+constexpr int32_t kPressDone = 0x700D;
 constexpr int32_t kSoundOpened = 3240;
 constexpr uint32_t kIdleWaitMs = 5;
 constexpr Rect kStatusPictureArea{10, 17, 310, 257};
@@ -384,7 +385,7 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
     auto done = std::make_unique<Button>(kStatusDoneUp, kStatusDoneDown, kStatusDoneX, kStatusDoneY);
     fontSet(kTitleFont);
     done->drawCaption("Done", 0, 0, gCaptionBlue, gCaptionGold, gCaptionGrey, gCaptionGrey);
-    done->setCodes(kPressDone, kCodeEnter);
+    done->setCodes(kPressDone, kKeyEnter);
     done->setSound(kSoundOpened);
     done->create(window->libraryWindow());
     DrawTarget own;
@@ -418,11 +419,11 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
                      true, uint32_t(labelColour()) | (uint32_t(gColorBlack) << 16), gColorBlack);
     windowDrawRect(window->libraryWindow(), ScreenRect{0, 0, window->width() - 1, window->height() - 1});
     RunModalLoop(kModalUnitStatus, [&](int32_t code, ModalLoop& loop) {
-        if (code == kCodePause && !gGamePaused) PauseGame(gLocalTeam);
+        if (code == kKeyAltP && !gGamePaused) PauseGame(gLocalTeam);
         if (code == kPressDone && loop.pressShouldSound(code)) done->playSound();
         else loop.pressShouldSound(code);
         if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning
-        return code != kCodeEnter && code != kCodeEsc;
+        return code != kKeyEnter && code != kKeyEsc;
     });
     done.reset();
     window.reset();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a number many modules share is spelt outside its one header: a product file
 # other than world/unittype.h defines a constant named after a unit type (a name of
-# UnitTypeId, bare or as kKit..., k...Type, k...Unit, k...Id) holding a type number.
+# UnitTypeId, bare or as kKit..., k...Type, k...Unit, k...Id) holding a type number, or a
+# `case` of net/netdispatch.cpp takes a bare number instead of a message type's name.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 header="$root/world/unittype.h"
@@ -26,5 +27,13 @@ if [ -n "$bad" ]; then
   echo "$bad"
   status=1
 fi
-[ $status -eq 0 ] && echo "names: every unit type number has its one name"
+if [ -f "$root/net/netdispatch.cpp" ]; then
+  bare=$(grep -nE '\bcase\s+(0x[0-9A-Fa-f]+|[0-9]+)\s*:' "$root/net/netdispatch.cpp" || true)
+  if [ -n "$bare" ]; then
+    echo "names: net/netdispatch.cpp takes a message type as a bare number (name it in net/):"
+    echo "$bare"
+    status=1
+  fi
+fi
+[ $status -eq 0 ] && echo "names: every unit type number and message type has its one name"
 exit $status

@@ -103,7 +103,7 @@ TEST_F(BuildMenus, DoneStoresThePlanAndOrdersTheFactory) {
         if (c.emptyPlan) menu->handleKey(kCodeDelete);
         if (!c.startList) menu->handleKey(kCodeBuild);
         if (c.rate == 2) menu->handleKey(kCodeRate2);
-        menu->handleKey(kCodeEnter);
+        menu->handleKey(kKeyEnter);
         EXPECT_TRUE(menu->closing());
         EXPECT_EQ(factory->orders, c.wantOrders);
         EXPECT_EQ(factory->state, c.wantState);
@@ -145,7 +145,7 @@ TEST_F(BuildMenus, AConstructorsChosenTypeBecomesATapeAndTheClickInsideItABuild)
     ASSERT_NE(gMobileBuildMenu, nullptr);
     UnitTypeSelector* list = gMobileBuildMenu->buildableSelector();
     ASSERT_GT(list->count(), 1);
-    list->handleKey(UnitTypeSelector::kKeyDown);  // the player picks the second row
+    list->handleKey(kKeyDown);  // the player picks the second row
     auto* tape = gPlacementUnit.as<UNITINFO>();
     ASSERT_NE(tape, nullptr);
     EXPECT_EQ(tape->unit_type, list->selectedType());
@@ -178,11 +178,11 @@ TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
     const int32_t first = menu.buildable().at<int32_t>(0), second = menu.buildable().at<int32_t>(1);
     setTurns(kKitRed, first, 5);
     menu.handleKey(kCodeBuild);                                 // the first type into the plan
-    menu.buildableSelector()->handleKey(UnitTypeSelector::kKeyDown);  // the second chosen
+    menu.buildableSelector()->handleKey(kKeyDown);  // the second chosen
     ClearShownMessages();
     const int wasActive = gAppActive;
     gAppActive = 1;
-    for (int32_t code : {kCodeBuild, kCodeRate2, kCodeEnter}) inputPushCode(code);
+    for (int32_t code : {kCodeBuild, kCodeRate2, kKeyEnter}) inputPushCode(code);
     EXPECT_EQ(RunBuildMenu(&menu), 1);
     gAppActive = wasActive;
     ASSERT_EQ(factory->build_list.count(), 2);
@@ -196,7 +196,7 @@ TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
     ASSERT_FALSE(LoggedTexts().empty());
     EXPECT_EQ(LoggedTexts().back(), want);
     gFakeSessionCalls.clear();
-    menu.handleKey(kCodePause);
+    menu.handleKey(kKeyAltP);
     EXPECT_EQ(gFakeSessionCalls, std::vector<std::string>{"pausegame 0"});
 }
 
