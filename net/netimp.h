@@ -26,6 +26,7 @@
 
 #include "net/net.h"
 #include "net/netentity.h"
+#include "net/netmessages.h"
 #include "net/netsend.h"
 #include "net/netstream.h"
 #include "net/transport.h"
