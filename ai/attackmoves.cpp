@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr int32_t kScout = 37, kScanner = 44, kInfiltrator = 49, kEscort = 52, kSubmarine = 55;
-constexpr int32_t kSeaTransport = 56, kAwacs = 62, kAlienScout = 85, kAlienScanner = 90, kPsiSpawn = 96;
-constexpr int32_t kAlienEscort = 98, kAlienSubmarine = 100, kAlienAwacs = 107;
 
 /** Build turns up to which a unit leads by itself; above which a short-ranged unit needs a
  *  scan of the long range to lead a search; the long range. */
@@ -41,8 +38,6 @@ constexpr int16_t kLightBuildTurns = 4, kHeavyBuildTurns = 7, kLongRange = 10;
 /** The highest threat of a square a step may end on, and of an attack square worth moving
  *  to. */
 constexpr int16_t kStepThreat = 4, kAttackSquareThreat = 8;
-/** The share of hits below which the spotter goes for repair. */
-constexpr int16_t kSpotterRepairPercent = 25;
 /** How far around its goal a formation square's grid reaches. */
 constexpr int kFormationMargin = 5;
 /** The weight of a formation square's distance to the goal against its distance to the unit. */

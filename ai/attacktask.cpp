@@ -24,10 +24,6 @@
 
 namespace {
 
-constexpr int32_t kHeavyUnitsPlant = 16, kBridge = 27, kMiningStation = 28, kConstructor = 36, kScout = 37;
-constexpr int32_t kScanner = 44, kEscort = 52, kSubmarine = 55, kAwacs = 62, kMaterialHarvester = 64;
-constexpr int32_t kHeavyBreeder = 66, kAlienBridge = 80, kAlienScout = 85, kAlienConstructor = 86;
-constexpr int32_t kAlienScanner = 90, kAlienEscort = 98, kAlienSubmarine = 100, kAlienAwacs = 107;
 
 /** The spotter types: surface spotters, then the air ones. */
 constexpr int32_t kSpotterTypes[] = {kScout, kScanner, kEscort, kAwacs, kAlienScout, kAlienScanner, kAlienEscort,
@@ -38,6 +34,8 @@ constexpr int32_t kSpotterTypes[] = {kScout, kScanner, kEscort, kAwacs, kAlienSc
 constexpr int16_t kThreatPriority = 3328;
 constexpr int16_t kMiningPriority = 5376;
 constexpr int16_t kTargetPriority = 7168;
+/** The share of hits below which the spotter goes for repair. */
+constexpr int16_t kSpotterRepairPercent = 25;
 /** What getPriority adds without an active kill task. */
 constexpr int16_t kIdlePriority = 255;
 /** The chance of a new land-or-sea choice at a turn start: one in this many. */
@@ -290,7 +288,7 @@ bool TaskAttack::giveOrders(UNITINFO* unit) {
         return false;
     }
     if (unit->speed == 0 || !unit->isCurrentTask(this)) return false;
-    if (ConsiderRepair(unit, 25)) return true;
+    if (ConsiderRepair(unit, kSpotterRepairPercent)) return true;
     return orderUnit(this, unit);
 }
 

@@ -8,6 +8,7 @@
 #include "world/attackrules.h"
 #include "world/fireorder.h"
 #include "world/gamestate.h"
+#include "world/orders.h"
 #include "world/floodfill.h"
 #include "world/unit.h"
 #include "world/unithelpers.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-constexpr int32_t kRadarStation = 0, kPowerPlant = 21, kMiningStation = 28, kScanner = 44, kRepairUnit = 47;
-constexpr int32_t kInfiltrator = 49, kRadarPod = 63, kMaterialHarvester = 64, kPowerPod = 75, kEwPod = 76;
-constexpr int32_t kAlienScanner = 90;
-/** The order an infiltration chance is asked for (taking a unit over). */
-constexpr int32_t kInfiltrateOrder = 21;
 /** The splash distance and percent one shot's damage is reckoned at. */
 constexpr int16_t kShotSplashPercent = 50;
 /** The share of hits below which a recruit goes for repair. */
@@ -48,7 +44,7 @@ int16_t GetAttackPoints(const UNITINFO* unit, const UNITINFO* target) {
     if (!unit || !target) return 0;
     int32_t base;
     if (IsAgentAttack(unit, target)) {
-        base = int32_t(GetInfiltrationChance(unit, target, kInfiltrateOrder)) * target->hits / 100;
+        base = int32_t(GetInfiltrationChance(unit, target, ORDER_DISABLE)) * target->hits / 100;
     } else {
         base = ScaleDamageBySplash(unit, target, 0, kShotSplashPercent);
     }

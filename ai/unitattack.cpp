@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t kApc = 48, kInfiltrator = 49, kInfantry = 50, kSeaTransport = 56, kAirTransport = 61;
-constexpr int32_t kAlienSeaTransport = 103, kAlienAirTransport = 106;
 
 /** The least squared distance limit of an attack-square search. */
 constexpr int16_t kLeastMaxDistance = 2;

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int32_t kGunTurret = 22, kMiningStation = 28, kScanner = 44, kEscort = 52, kAwacs = 62;
-constexpr int32_t kAlienScout = 85;
 
 class AttackKit : public MovingKit {
 protected:
@@ -95,9 +93,9 @@ TEST_F(AttackKit, PhasesFollowSightPointsAndTheLeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UNITINFO* target = mover(kKitTank, kKitRed, 12, 12);
+        UNITINFO* target = mover(kTank, kKitRed, 12, 12);
         TaskAttack* raid = attack(target);
-        UNITINFO* tank = recruit(raid, kKitTank, c.unitNear ? 11 : 2, c.unitNear ? 12 : 2);
+        UNITINFO* tank = recruit(raid, kTank, c.unitNear ? 11 : 2, c.unitNear ? 12 : 2);
         target->visible_to[kKitGreen] = c.targetSeen ? 1 : 0;
         tank->visible_to[kKitRed] = c.groupSeen ? 1 : 0;
         tank->AI_destination_x = tank->grid_x, tank->AI_destination_y = tank->grid_y;
@@ -118,9 +116,9 @@ TEST_F(AttackKit, PhasesFollowSightPointsAndTheLeader) {
 }
 
 TEST_F(AttackKit, AHiddenTargetWithoutSightMeansWaiting) {
-    UNITINFO* target = mover(kKitTank, kKitRed, 12, 12);
+    UNITINFO* target = mover(kTank, kKitRed, 12, 12);
     TaskAttack* raid = attack(target);
-    UNITINFO* tank = recruit(raid, kKitTank, 2, 2);
+    UNITINFO* tank = recruit(raid, kTank, 2, 2);
     tank->base_values = new UnitValues(*tank->base_values.as<UnitValues>());
     tank->base_values.as<UnitValues>()->scan = 1;  // a short-sighted tank
     target->visible_to[kKitGreen] = 0;
@@ -145,20 +143,20 @@ TEST_F(AttackKit, TheTargetReviewKeepsDropsAndPrioritises) {
         bool kept;
         int16_t base;
     } cases[] = {
-        {"an enemy building stays", kKitFactory, kKitRed, false, false, true, 7168},
-        {"a building of another team goes though it was first", kKitFactory, 2, false, false, false, 7168},
+        {"an enemy building stays", kLightUnitsPlant, kKitRed, false, false, true, 7168},
+        {"a building of another team goes though it was first", kLightUnitsPlant, 2, false, false, false, 7168},
         {"a stronger team's mining station is urgent", kMiningStation, kKitRed, false, true, true, 5376},
         {"a weaker team's mining station is not", kMiningStation, kKitRed, false, false, true, 7168},
-        {"a tank far from the base goes", kKitTank, kKitRed, false, false, false, 7168},
-        {"a tank that reaches the base is most urgent", kKitTank, kKitRed, true, false, true, 3328},
-        {"an alien stays", kKitTank, kAlienTeam, false, false, true, 7168},
+        {"a tank far from the base goes", kTank, kKitRed, false, false, false, 7168},
+        {"a tank that reaches the base is most urgent", kTank, kKitRed, true, false, true, 3328},
+        {"an alien stays", kTank, kAlienTeam, false, false, true, 7168},
     };
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
     planner.hostileTo[kKitRed] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UNITINFO* target = mover(c.type, c.team, 12, 12);
-        UNITINFO* base = place(kKitPowerPlant, kKitGreen, c.nearGreenBuilding ? 13 : 1, c.nearGreenBuilding ? 12 : 1);
+        UNITINFO* base = place(kPowerPlant, kKitGreen, c.nearGreenBuilding ? 13 : 1, c.nearGreenBuilding ? 12 : 1);
         gTeams[kKitRed].score = c.redScoresHigher ? 50 : 0;
         gTeams[kKitGreen].score = 10;
         TaskAttack* raid = attack(target);
@@ -181,15 +179,15 @@ TEST_F(AttackKit, TheTargetReviewKeepsDropsAndPrioritises) {
 
 TEST_F(AttackKit, ANearbyArmedEnemyJoinsAndSixTargetsAskForSupportOnce) {
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
-    UNITINFO* target = mover(kKitFactory, kKitRed, 8, 8);
+    UNITINFO* target = mover(kLightUnitsPlant, kKitRed, 8, 8);
     target->attack = 0;
     std::vector<UNITINFO*> guards;
     for (int i = 0; i < 5; ++i) {
-        guards.push_back(mover(kKitTank, kKitRed, 9 + (i % 3), 7 + i / 3));
+        guards.push_back(mover(kTank, kKitRed, 9 + (i % 3), 7 + i / 3));
         guards.back()->combat_footprints[kKitGreen].square = PackSquare(guards.back()->grid_x, guards.back()->grid_y);
         planner.knownEnemies.append(guards.back());
     }
-    UNITINFO* far = mover(kKitTank, kKitRed, 15, 0);
+    UNITINFO* far = mover(kTank, kKitRed, 15, 0);
     far->combat_footprints[kKitGreen].square = PackSquare(15, 0);
     planner.knownEnemies.append(far);
     TaskAttack* raid = attack(target);
@@ -206,9 +204,9 @@ TEST_F(AttackKit, ANearbyArmedEnemyJoinsAndSixTargetsAskForSupportOnce) {
 
 TEST_F(AttackKit, AnAttackMeetingATargetOfALikeAttackMergesIntoIt) {
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
-    UNITINFO* first = mover(kKitFactory, kKitRed, 7, 8);
-    UNITINFO* second = mover(kKitFactory, kKitRed, 9, 8);
-    UNITINFO* guard = mover(kKitTank, kKitRed, 8, 10);
+    UNITINFO* first = mover(kLightUnitsPlant, kKitRed, 7, 8);
+    UNITINFO* second = mover(kLightUnitsPlant, kKitRed, 9, 8);
+    UNITINFO* guard = mover(kTank, kKitRed, 8, 10);
     guard->base_values = new UnitValues(*guard->base_values.as<UnitValues>());
     guard->base_values.as<UnitValues>()->range = 8;  // a long gun: both stations are near it
     guard->combat_footprints[kKitGreen].square = PackSquare(8, 10);
@@ -235,12 +233,11 @@ TEST_F(AttackKit, AnAttackMeetingATargetOfALikeAttackMergesIntoIt) {
 }
 
 TEST_F(AttackKit, LandOrSeaGoesByTheCounterTypesAndTheForceAtHand) {
-    constexpr int32_t kCorvette = 53;
     gComputerPlayers[kKitGreen].reset(kKitGreen);
     gComputerPlayers[kKitGreen].targetTeam = kKitRed;
     gUnitCensus[kKitGreen].producible[kCorvette] = 1;
-    gUnitCensus[kKitGreen].producible[kKitTank] = 1;
-    UNITINFO* tank = mover(kKitTank, kKitRed, 12, 12);
+    gUnitCensus[kKitGreen].producible[kTank] = 1;
+    UNITINFO* tank = mover(kTank, kKitRed, 12, 12);
     TaskAttack* raid = attack(tank);
     EXPECT_TRUE(raid->preferLand()) << "nothing sea-only is sent against a tank";
     raid->finish();
@@ -257,9 +254,9 @@ TEST_F(AttackKit, LandOrSeaGoesByTheCounterTypesAndTheForceAtHand) {
 // Leader and spotter -------------------------------------------------------------------------
 
 TEST_F(AttackKit, WhoMayLead) {
-    UNITINFO* target = mover(kKitTank, kKitRed, 12, 12);
+    UNITINFO* target = mover(kTank, kKitRed, 12, 12);
     TaskAttack* raid = attack(target);
-    UNITINFO* tank = recruit(raid, kKitTank, 2, 2);
+    UNITINFO* tank = recruit(raid, kTank, 2, 2);
     const UnitValues* values = tank->base_values.as<UnitValues>();
     target->visible_to[kKitGreen] = 1;
     EXPECT_TRUE(raid->canLead(tank)) << "any unit leads against a seen target";
@@ -267,7 +264,7 @@ TEST_F(AttackKit, WhoMayLead) {
     const bool light = values->turns <= 4;
     const bool sees = values->scan >= (values->range < 10 && values->turns > 7 ? 10 : values->range);
     EXPECT_EQ(raid->canLead(tank), light || sees) << "a hidden target needs the scan";
-    UNITINFO* scout = mover(kKitScout, kKitGreen, 3, 3);
+    UNITINFO* scout = mover(kScout, kKitGreen, 3, 3);
     raid->spotter = scout;
     EXPECT_FALSE(raid->canLead(tank)) << "with a spotter only the spotter leads a search";
     EXPECT_TRUE(raid->canLead(scout));
@@ -279,11 +276,11 @@ TEST_F(AttackKit, WhoMayLead) {
 }
 
 TEST_F(AttackKit, TheNearestLeaderWinsAndTheSpottersDistanceCountsTwice) {
-    UNITINFO* target = mover(kKitTank, kKitRed, 12, 12);
+    UNITINFO* target = mover(kTank, kKitRed, 12, 12);
     target->visible_to[kKitGreen] = 1;
     TaskAttack* raid = attack(target);
-    UNITINFO* tank = recruit(raid, kKitTank, 12, 5);   // 49 away
-    UNITINFO* scout = mover(kKitScout, kKitGreen, 12, 7);  // 25 away, counts 50
+    UNITINFO* tank = recruit(raid, kTank, 12, 5);   // 49 away
+    UNITINFO* scout = mover(kScout, kKitGreen, 12, 7);  // 25 away, counts 50
     raid->spotter = scout;
     scout->pushTask(raid);
     EXPECT_EQ(raid->chooseLeader(), tank);
@@ -302,8 +299,8 @@ TEST_F(AttackKit, TheNeededScanGoesToAirOrSurfaceByTheTargetsWeapon) {
         int32_t type;
         bool air;
     } cases[] = {
-        {"a tank cannot hit an AWACS", kKitTank, false},
-        {"a fighter can", kKitFighter, true},
+        {"a tank cannot hit an AWACS", kTank, false},
+        {"a fighter can", kFighter, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,18 +325,18 @@ TEST_F(AttackKit, ASpotterIsTakenBeforeOneIsRequested) {
         int32_t taken;                   // -1: none
         std::vector<int32_t> requested;  // in order
     } cases[] = {
-        {"land takes its Scout", kAttackLand | kAttackAir, {kKitScout}, kKitScout, {}},
-        {"land asks for a Scout", kAttackLand | kAttackAir, {}, -1, {kKitScout}},
+        {"land takes its Scout", kAttackLand | kAttackAir, {kScout}, kScout, {}},
+        {"land asks for a Scout", kAttackLand | kAttackAir, {}, -1, {kScout}},
         {"sea takes an Escort", kAttackSea | kAttackAir, {kEscort}, kEscort, {}},
         {"sea asks for an Escort and an AWACS", kAttackSea | kAttackAir, {}, -1, {kEscort, kAwacs}},
         {"air asks for AWACS", kAttackAir, {}, -1, {kAwacs}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UNITINFO* target = mover(kKitPowerPlant, kKitRed, 12, 12);
+        UNITINFO* target = mover(kPowerPlant, kKitRed, 12, 12);
         target->attack = 0;
         gUnitCensus[kKitGreen].clear();
-        for (int32_t type : {kKitScout, kEscort, kAwacs, kScanner}) gUnitCensus[kKitGreen].producible[type] = 1;
+        for (int32_t type : {kScout, kEscort, kAwacs, kScanner}) gUnitCensus[kKitGreen].producible[type] = 1;
         std::vector<UNITINFO*> mine;
         for (int32_t type : c.owned) {
             mine.push_back(mover(type, kKitGreen, 2, 2 + int(mine.size())));
@@ -366,10 +363,10 @@ TEST_F(AttackKit, ASpotterIsTakenBeforeOneIsRequested) {
 // Square searches --------------------------------------------------------------------------------
 
 TEST_F(AttackKit, AStepTowardsTheGoalAvoidsThreatsAndReservedSquares) {
-    UNITINFO* target = mover(kKitTank, kKitRed, 14, 8);
+    UNITINFO* target = mover(kTank, kKitRed, 14, 8);
     target->visible_to[kKitGreen] = 1;
     TaskAttack* raid = attack(target);
-    UNITINFO* tank = recruit(raid, kKitTank, 1, 8);
+    UNITINFO* tank = recruit(raid, kTank, 1, 8);
     raid->phase = ATTACK_ADVANCE;
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
     planner.exploredMap.assign(size_t(gMapWidth), std::vector<uint8_t>(size_t(gMapHeight), 0));
@@ -390,14 +387,14 @@ TEST_F(AttackKit, TheStagingSquareIsOnTheLeadersOwnGroundOutOfSight) {
         bool hidden;
         int x, y;  // the leader
     } cases[] = {
-        {"a land leader, seen", kKitTank, false, 1, 8},
-        {"a land leader, hidden", kKitTank, true, 1, 8},
+        {"a land leader, seen", kTank, false, 1, 8},
+        {"a land leader, hidden", kTank, true, 1, 8},
         {"a sea leader", kEscort, false, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         water(0, 0, kMapSide, 4);
-        UNITINFO* target = mover(kKitTank, kKitRed, 14, 8);
+        UNITINFO* target = mover(kTank, kKitRed, 14, 8);
         target->visible_to[kKitGreen] = c.hidden ? 0 : 1;
         if (c.type == kEscort) target->grid_y = 2, target->combat_footprints[kKitGreen].square = PackSquare(14, 2);
         TaskAttack* raid = attack(target);
@@ -428,25 +425,25 @@ TEST_F(AttackKit, TheStagingSquareIsOnTheLeadersOwnGroundOutOfSight) {
 }
 
 TEST_F(AttackKit, FollowersStepWhenFarAndTakeAFormationSquareWhenNear) {
-    UNITINFO* target = mover(kKitTank, kKitRed, 15, 15);
+    UNITINFO* target = mover(kTank, kKitRed, 15, 15);
     target->visible_to[kKitGreen] = 1;
     TaskAttack* raid = attack(target);
-    UNITINFO* head = recruit(raid, kKitTank, 8, 8);
+    UNITINFO* head = recruit(raid, kTank, 8, 8);
     raid->leader = head;
     raid->leaderTask = killOf(raid);
     head->speed = 0;  // the leader stays put
     head->AI_destination_x = 8, head->AI_destination_y = 8;
-    UNITINFO* near = recruit(raid, kKitTank, 5, 8);
+    UNITINFO* near = recruit(raid, kTank, 5, 8);
     raid->findFormationSquare(near);
     const int fx = near->AI_destination_x, fy = near->AI_destination_y;
     EXPECT_LE(StepDistance(fx - 8, fy - 8), 3) << "beside the leader's destination";
     EXPECT_FALSE(fx == 8 && fy == 8) << "not the leader's own square";
     // A second follower leaves the first one's formation square alone.
-    UNITINFO* other = recruit(raid, kKitTank, 5, 9);
+    UNITINFO* other = recruit(raid, kTank, 5, 9);
     raid->findFormationSquare(other);
     EXPECT_FALSE(other->AI_destination_x == fx && other->AI_destination_y == fy);
     // A follower slower than half its step distance to the leader steps straight on.
-    UNITINFO* far = recruit(raid, kKitTank, 1, 0);
+    UNITINFO* far = recruit(raid, kTank, 1, 0);
     far->base_values = new UnitValues(*far->base_values.as<UnitValues>());
     far->base_values.as<UnitValues>()->speed = 2;
     raid->phase = ATTACK_ADVANCE;
@@ -466,8 +463,8 @@ TEST_F(AttackKit, AnEngagingUnitFollowsTheLeaderWhenItsBestAttackSquareIsTooDang
     turret->attack = 120;  // its fire makes every square it reaches deadly
     turret->updateCombatFootprints();
     TaskAttack* raid = attack(turret);
-    UNITINFO* head = recruit(raid, kKitTank, 2, 2);
-    UNITINFO* tank = recruit(raid, kKitTank, 2, 8);
+    UNITINFO* head = recruit(raid, kTank, 2, 2);
+    UNITINFO* tank = recruit(raid, kTank, 2, 8);
     raid->leader = head;
     raid->leaderTask = killOf(raid);
     head->AI_destination_x = 2, head->AI_destination_y = 2;

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int32_t kGunTurret = 22, kMiningStation = 28, kInfantry = 50, kApc = 48, kSeaTransport = 56;
-constexpr int32_t kAirTransport = 61, kAlienSeaTransport = 103, kAlienAirTransport = 106;
 
 class KillTaskTest : public MovingKit {
 protected:
@@ -62,9 +60,9 @@ TEST_F(KillTaskTest, PointsNeededAndAllowedFollowTheTarget) {
         int16_t needed;  // -1: the target's hits
         int16_t allowedTimesHits;
     } cases[] = {
-        {"armed enemy", kKitTank, kKitRed, 20, -1, 2},
-        {"armed alien", kKitTank, kAlienTeam, 20, 1, 1},
-        {"unarmed enemy", kKitPowerPlant, kKitRed, 0, 1, 1},
+        {"armed enemy", kTank, kKitRed, 20, -1, 2},
+        {"armed alien", kTank, kAlienTeam, 20, 1, 1},
+        {"unarmed enemy", kPowerPlant, kKitRed, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,13 +80,13 @@ TEST_F(KillTaskTest, PointsNeededAndAllowedFollowTheTarget) {
 }
 
 TEST_F(KillTaskTest, AttackPointsAddTheHitsOfATargetThatCannotFireBack) {
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* fighter = mover(kKitFighter, kKitGreen, 5, 4);
-    UNITINFO* enemy = mover(kKitTank, kKitRed, 8, 4);
+    UNITINFO* tank = mover(kTank, kKitGreen, 4, 4);
+    UNITINFO* fighter = mover(kFighter, kKitGreen, 5, 4);
+    UNITINFO* enemy = mover(kTank, kKitRed, 8, 4);
     enemy->hits = 15;
     ASSERT_GT(enemy->attack, 0);
-    ASSERT_TRUE(CanTypeAttackType(kKitTank, kKitTank));
-    ASSERT_FALSE(CanTypeAttackType(kKitTank, kKitFighter)) << "a Tank cannot hit a Fighter";
+    ASSERT_TRUE(CanTypeAttackType(kTank, kTank));
+    ASSERT_FALSE(CanTypeAttackType(kTank, kFighter)) << "a Tank cannot hit a Fighter";
     const int16_t shot = ScaleDamageBySplash(tank, enemy, 0, 50);
     EXPECT_EQ(GetAttackPoints(tank, enemy), shot * roundsOf(tank)) << "it can fire back: no bonus";
     const int16_t fighterShot = ScaleDamageBySplash(fighter, enemy, 0, 50);
@@ -98,7 +96,7 @@ TEST_F(KillTaskTest, AttackPointsAddTheHitsOfATargetThatCannotFireBack) {
 }
 
 TEST_F(KillTaskTest, TargetValueRanksSeenArmedEconomyAndWeakTargets) {
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = mover(kTank, kKitGreen, 4, 4);
     const int16_t range = tank->base_values.as<UnitValues>()->range;
     ASSERT_GE(range, 2);
     struct Case {
@@ -110,11 +108,11 @@ TEST_F(KillTaskTest, TargetValueRanksSeenArmedEconomyAndWeakTargets) {
         bool withUnit;
         int16_t expected;
     } cases[] = {
-        {"seen power plant, armor 8", kKitPowerPlant, true, 0, 8, false, int16_t(255 - (128 | 0x18 | 5))},
+        {"seen power plant, armor 8", kPowerPlant, true, 0, 8, false, int16_t(255 - (128 | 0x18 | 5))},
         {"unseen mining station, armor 30", kMiningStation, false, 0, 30, false, int16_t(255 - 0x18)},
-        {"unseen armed tank next to the unit", kKitTank, false, 20, 30, true, int16_t(255 - ((64 + 32) | 8))},
-        {"seen armed tank, no unit, armor 0", kKitTank, true, 20, 0, false, int16_t(255 - (128 | 8 | 7))},
-        {"unseen unarmed tank, armor 28", kKitTank, false, 0, 28, false, 255},
+        {"unseen armed tank next to the unit", kTank, false, 20, 30, true, int16_t(255 - ((64 + 32) | 8))},
+        {"seen armed tank, no unit, armor 0", kTank, true, 20, 0, false, int16_t(255 - (128 | 8 | 7))},
+        {"unseen unarmed tank, armor 28", kTank, false, 0, 28, false, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,10 +126,10 @@ TEST_F(KillTaskTest, TargetValueRanksSeenArmedEconomyAndWeakTargets) {
 }
 
 TEST_F(KillTaskTest, ExactlyTheJoiningPointsLeaveWithARecruit) {
-    UNITINFO* enemy = mover(kKitTank, kKitRed, 10, 10);
+    UNITINFO* enemy = mover(kTank, kKitRed, 10, 10);
     enemy->hits = 20;
-    UNITINFO* fighter = mover(kKitFighter, kKitGreen, 3, 3);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 3, 4);
+    UNITINFO* fighter = mover(kFighter, kKitGreen, 3, 3);
+    UNITINFO* tank = mover(kTank, kKitGreen, 3, 4);
     TaskKillUnit* kill = killTask(enemy);
     kill->addUnit(fighter);
     kill->addUnit(tank);
@@ -159,8 +157,8 @@ TEST_F(KillTaskTest, ExactlyTheJoiningPointsLeaveWithARecruit) {
 }
 
 TEST_F(KillTaskTest, TheTargetsDestructionGivesEveryUnitBack) {
-    UNITINFO* enemy = mover(kKitTank, kKitRed, 10, 10);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 3, 4);
+    UNITINFO* enemy = mover(kTank, kKitRed, 10, 10);
+    UNITINFO* tank = mover(kTank, kKitGreen, 3, 4);
     TaskKillUnit* kill = killTask(enemy);
     gTaskManager.addTask(kill);
     kill->addUnit(tank);
@@ -178,8 +176,8 @@ class AttackSquareTest : public KillTaskTest {};
 
 TEST_F(AttackSquareTest, TheLeastThreatThenTheNearestSquareIsChosen) {
     seesAll(kKitRed);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 8);
-    const UNITINFO* target = mover(kKitTank, kKitRed, 10, 8);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 8);
+    const UNITINFO* target = mover(kTank, kKitRed, 10, 8);
     AttackSquareFinder finder(tank, false);
     ASSERT_TRUE(finder.find(PackSquare(target->grid_x, target->grid_y), 3));
     // Every square is seen and out of fire alike: the nearest one to the tank wins.
@@ -198,9 +196,9 @@ TEST_F(AttackSquareTest, SquaresBehindHigherGroundAreSkippedForLineOfFireUnits) 
     for (int y = 0; y <= gMapHeight; ++y) {
         for (int x = 0; x <= gMapWidth; ++x) gCornerHeights.push_back(columns[size_t(x)]);
     }
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 8);
-    const UNITINFO* target = mover(kKitTank, kKitRed, 11, 8);
-    ASSERT_TRUE(gUnitTypes[kKitTank].flags & kDirectFire);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 8);
+    const UNITINFO* target = mover(kTank, kKitRed, 11, 8);
+    ASSERT_TRUE(gUnitTypes[kTank].flags & kDirectFire);
     AttackSquareFinder finder(tank, false);
     ASSERT_TRUE(finder.find(PackSquare(target->grid_x, target->grid_y), 4));
     EXPECT_GE(SquareX(finder.bestSquare), 8) << "not a square the ridge hides";
@@ -216,14 +214,14 @@ TEST_F(AttackSquareTest, ReservedAndWaterSquaresAreNeverTakenButAnAmphibianMaySt
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
     planner.exploredMap.assign(size_t(gMapWidth), std::vector<uint8_t>(size_t(gMapHeight), 0));
     planner.exploredMap[8][8] |= kSquareZoneReserved;
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 8);
-    const UNITINFO* target = mover(kKitTank, kKitRed, 11, 8);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 8);
+    const UNITINFO* target = mover(kTank, kKitRed, 11, 8);
     AttackSquareFinder finder(tank, false);
     ASSERT_TRUE(finder.find(PackSquare(target->grid_x, target->grid_y), 3));
     EXPECT_NE(finder.bestSquare, PackSquare(8, 8)) << "reserved for a zone";
     EXPECT_GE(SquareX(finder.bestSquare), 8);
     remove(tank);
-    UNITINFO* scout = mover(kKitScout, kKitGreen, 2, 8);
+    UNITINFO* scout = mover(kScout, kKitGreen, 2, 8);
     const uint8_t terrain = scout->type().terrainMask;
     ASSERT_TRUE((terrain & kTerrainLand) && (terrain & kTerrainWater)) << "the Scout is amphibious";
     AttackSquareFinder amphibious(scout, true);
@@ -233,9 +231,9 @@ TEST_F(AttackSquareTest, ReservedAndWaterSquaresAreNeverTakenButAnAmphibianMaySt
 }
 
 TEST_F(AttackSquareTest, TransportTypesFollowTheCensus) {
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 2);
     UNITINFO* infantry = mover(kInfantry, kKitGreen, 3, 2);
-    UNITINFO* fighter = mover(kKitFighter, kKitGreen, 4, 2);
+    UNITINFO* fighter = mover(kFighter, kKitGreen, 4, 2);
     struct Case {
         const char* name;
         std::vector<int32_t> owned;

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int16_t kSide = 32;
-constexpr int32_t kGunTurret = 22, kMiningStation = 28;
 constexpr int kTurns = 30;
 constexpr int kPassesPerTurn = 150;
 
@@ -88,7 +87,7 @@ protected:
         fStation->combat_footprints[kKitGreen].square = PackSquare(fStation->grid_x, fStation->grid_y);
         fTurret = mover(kGunTurret, kKitRed, 26, fTurretY);
         fTurret->shots = uint8_t(fTurret->base_values.as<UnitValues>()->rounds);
-        fGuard = mover(kKitTank, kKitRed, 27, int16_t(fTurretY + 1));
+        fGuard = mover(kTank, kKitRed, 27, int16_t(fTurretY + 1));
         for (UNITINFO* red : {fTurret, fGuard}) {
             red->hits = 8;  // a worn outpost that six Tanks can take
             red->combat_footprints[kKitGreen].square = PackSquare(red->grid_x, red->grid_y);
@@ -96,13 +95,13 @@ protected:
         }
         fTanks.clear();
         for (int i = 0; i < 6; ++i) {
-            fTanks.push_back(mover(kKitTank, kKitGreen, 2 + i % 2, int16_t(10 + 2 * i), 6));
+            fTanks.push_back(mover(kTank, kKitGreen, 2 + i % 2, int16_t(10 + 2 * i), 6));
         }
-        fScout = mover(kKitScout, kKitGreen, 3, 22, 10);
-        gUnitCensus[kKitGreen].count[kKitScout] = 1;
-        gUnitCensus[kKitGreen].count[kKitTank] = 6;
-        gUnitCensus[kKitGreen].producible[kKitTank] = 1;
-        gUnitCensus[kKitGreen].producible[kKitScout] = 1;
+        fScout = mover(kScout, kKitGreen, 3, 22, 10);
+        gUnitCensus[kKitGreen].count[kScout] = 1;
+        gUnitCensus[kKitGreen].count[kTank] = 6;
+        gUnitCensus[kKitGreen].producible[kTank] = 1;
+        gUnitCensus[kKitGreen].producible[kScout] = 1;
     }
 
     /** Green's sight: every square within 8 of a green unit; red's likewise of its units. */
@@ -251,9 +250,9 @@ TEST_F(AttackScenario, ATankWhoseCorridorTwoIdleTanksHoldGetsThrough) {
     for (const auto& [x, y] : {std::pair{14, 21}, std::pair{15, 19}}) {
         gTerrainMap[size_t(y) * kSide + size_t(x)] = kTerrainLand;
     }
-    UNITINFO* first = mover(kKitTank, kKitGreen, 14, 20);
-    UNITINFO* second = mover(kKitTank, kKitGreen, 15, 20);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 6, 20);
+    UNITINFO* first = mover(kTank, kKitGreen, 14, 20);
+    UNITINFO* second = mover(kTank, kKitGreen, 15, 20);
+    UNITINFO* tank = mover(kTank, kKitGreen, 6, 20);
     send(tank, 24, 20);
     for (int turn = 0; turn < 12 && gMoveCodes.empty(); ++turn) {
         for (int n = 0; n < kPassesPerTurn && gMoveCodes.empty(); ++n) loopPass();

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kConstructor = 36;
 
 /** A task that asks for zones and records the answers. */
 class Requester : public Task {
@@ -85,7 +84,7 @@ TEST_F(ZoneKit, ZonesAreClearedFailedOrWaitedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requester()->answers.clear();
-        UNITINFO* own = mover(kKitTank, kKitGreen, 4, 4);
+        UNITINFO* own = mover(kTank, kKitGreen, 4, 4);
         UNITINFO* other = mover(kConstructor, kKitGreen, 5, 4);
         other->orders = c.orders, other->state = c.state, other->speed = c.speed;
         ask(own, 4, 4, 6, 5, c.strict);
@@ -104,7 +103,7 @@ TEST_F(ZoneKit, ZonesAreClearedFailedOrWaitedFor) {
 }
 
 TEST_F(ZoneKit, AZoneHoldingOnlyItsOwnUnitIsClearAtOnce) {
-    UNITINFO* own = mover(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* own = mover(kTank, kKitGreen, 4, 4);
     ask(own, 4, 4, 5, 5);
     zones()->endTurn();
     ASSERT_EQ(requester()->answers.size(), 1u);
@@ -113,8 +112,8 @@ TEST_F(ZoneKit, AZoneHoldingOnlyItsOwnUnitIsClearAtOnce) {
 }
 
 TEST_F(ZoneKit, AUnitOfAnotherTeamFailsTheZone) {
-    UNITINFO* own = mover(kKitTank, kKitGreen, 4, 4);
-    mover(kKitTank, kKitRed, 5, 4);
+    UNITINFO* own = mover(kTank, kKitGreen, 4, 4);
+    mover(kTank, kKitRed, 5, 4);
     ask(own, 4, 4, 6, 5);
     zones()->endTurn();
     ASSERT_EQ(requester()->answers.size(), 1u);
@@ -122,8 +121,8 @@ TEST_F(ZoneKit, AUnitOfAnotherTeamFailsTheZone) {
 }
 
 TEST_F(ZoneKit, AnIdleUnitBesideTheZoneStepsOutAndTheZoneIsThenClear) {
-    UNITINFO* own = mover(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* idle = mover(kKitTank, kKitGreen, 5, 4);
+    UNITINFO* own = mover(kTank, kKitGreen, 4, 4);
+    UNITINFO* idle = mover(kTank, kKitGreen, 5, 4);
     ask(own, 4, 4, 6, 5);
     zones()->endTurn();
     EXPECT_TRUE(requester()->answers.empty());
@@ -140,11 +139,11 @@ TEST_F(ZoneKit, AnIdleUnitBesideTheZoneStepsOutAndTheZoneIsThenClear) {
 }
 
 TEST_F(ZoneKit, AFreeZoneSquareIsOnlyASteppingStoneAndTheFartherSquareNeedsAPath) {
-    UNITINFO* own = mover(kKitTank, kKitGreen, 0, 0);
-    UNITINFO* idle = mover(kKitTank, kKitGreen, 1, 0);
+    UNITINFO* own = mover(kTank, kKitGreen, 0, 0);
+    UNITINFO* idle = mover(kTank, kKitGreen, 1, 0);
     // Busy units close the row below; the zone's free square (2, 0) leads on to (3, 0).
     for (int x = 0; x < 3; ++x) {
-        UNITINFO* busy = mover(kKitTank, kKitGreen, x, 1);
+        UNITINFO* busy = mover(kTank, kKitGreen, x, 1);
         busy->orders = ORDER_MOVE, busy->state = STATE_MOVING;
     }
     ask(own, 0, 0, 3, 1);
@@ -162,7 +161,7 @@ TEST_F(ZoneKit, AFreeZoneSquareIsOnlyASteppingStoneAndTheFartherSquareNeedsAPath
 
 TEST_F(ZoneKit, CarefulUnitsAreNeverPushedIntoFireButHoldersIgnoreIt) {
     seesAll(kKitRed);
-    UNITINFO* turret = mover(22, kKitRed, 9, 4);
+    UNITINFO* turret = mover(kGunTurret, kKitRed, 9, 4);
     turret->visible_to[kKitGreen] = 1;
     turret->shots = uint8_t(turret->base_values.as<UnitValues>()->rounds);
     turret->attack = 120;
@@ -174,17 +173,17 @@ TEST_F(ZoneKit, CarefulUnitsAreNeverPushedIntoFireButHoldersIgnoreIt) {
     } cases[] = {{"an unarmed unit stays out of fire", false, false}, {"a holder ignores threats", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UNITINFO* own = mover(kKitTank, kKitGreen, 4, 4);
+        UNITINFO* own = mover(kTank, kKitGreen, 4, 4);
         // A wall of busy units leaves only squares east, under the turret's fire.
         std::vector<UNITINFO*> wall;
         for (int y = 3; y <= 5; ++y) {
             for (int x = 3; x <= 5; ++x) {
                 if ((x == 4 && y == 4) || (x == 5 && y == 4) || x == 5) continue;
-                wall.push_back(mover(kKitTank, kKitGreen, x, y));
+                wall.push_back(mover(kTank, kKitGreen, x, y));
                 wall.back()->orders = ORDER_MOVE, wall.back()->state = STATE_MOVING;
             }
         }
-        UNITINFO* idle = mover(kKitScout, kKitGreen, 5, 4);
+        UNITINFO* idle = mover(kScout, kKitGreen, 5, 4);
         idle->attack = 0;
         if (c.holds) idle->aiFlags |= kAiHoldPosition;
         ask(own, 4, 4, 6, 5);
@@ -200,8 +199,8 @@ TEST_F(ZoneKit, CarefulUnitsAreNeverPushedIntoFireButHoldersIgnoreIt) {
 }
 
 TEST_F(ZoneKit, NothingHappensOutsideTheTeamsTurnAndABudgetCutResumes) {
-    UNITINFO* first = mover(kKitTank, kKitGreen, 2, 2);
-    UNITINFO* second = mover(kKitTank, kKitGreen, 8, 8);
+    UNITINFO* first = mover(kTank, kKitGreen, 2, 2);
+    UNITINFO* second = mover(kTank, kKitGreen, 8, 8);
     ask(first, 2, 2, 3, 3);
     ask(second, 8, 8, 9, 9);
     gTurnTeam = kKitRed;
@@ -222,8 +221,8 @@ TEST_F(ZoneKit, NothingHappensOutsideTheTeamsTurnAndABudgetCutResumes) {
 }
 
 TEST_F(ZoneKit, AZoneWhoseRequesterLeftIsDroppedUnreported) {
-    UNITINFO* own = mover(kKitTank, kKitGreen, 4, 4);
-    mover(kKitTank, kKitGreen, 5, 4)->orders = ORDER_MOVE;
+    UNITINFO* own = mover(kTank, kKitGreen, 4, 4);
+    mover(kTank, kKitGreen, 5, 4)->orders = ORDER_MOVE;
     ask(own, 4, 4, 6, 5);
     requester()->finish();
     zones()->endTurn();
