@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "VRK/winmain.h"
+#include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
@@ -305,6 +306,20 @@ TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {
     std::getline(in, landing);
     // The two free units, two Constructors at 12 gold each, and the 126 gold left of 150.
     EXPECT_EQ(landing, "36 45 36 36 gold 126");
+}
+
+TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
+    // Clan 4 builds Constructors in fewer turns: they cost less, never nothing or a gain.
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, scriptedKeys, [] {
+        gMenuClicks = {kBuy, kBuy, kDone};
+        std::string text = DefaultSettingsText();
+        const std::string row = "red_team_clan=0";
+        text.replace(text.find(row), row.size(), "red_team_clan=4");
+        std::ofstream("qel2.ini", std::ios::binary) << text;
+    }), 0);
+    // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
+    EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
 }
 
 }  // namespace
