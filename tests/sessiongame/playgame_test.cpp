@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +59,8 @@ constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
 constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
+/** Real seconds before a scripted child is stopped. */
+constexpr unsigned kRealSecondsLimit = 200;
 /** The custom game's set-up pages (team set-up, world, options) that Enter passes. */
 constexpr int kSetupPages = 3;
 
@@ -246,6 +250,100 @@ void spyCamKeys(void* data) {
     scriptedKeys(data);
 }
 
+/** A step of a scripted first turn: true once it is done (the next runs on the next step). */
+using Stage = std::function<bool()>;
+std::vector<Stage> gStages;
+size_t gStage = 0;
+
+/** The game of scriptedKeys with the stages played in red's first turn, one a step. */
+void stagedKeys(void* data) {
+    if (gStage < gStages.size() && gStartWritten && gGameState == kGameStateTurnInPlay) {
+        if (gStages[gStage]()) ++gStage;
+        return;
+    }
+    scriptedKeys(data);
+}
+
+int playStagedInChild(const std::string& folder, std::function<std::vector<Stage>()> stages) {
+    return RunGameInChild(folder, kKeyPeriodMs, stagedKeys, [&] {
+        alarm(kRealSecondsLimit);  // a script that stalls the game ends it
+        gMenuClicks = {kDone};
+        gStages = stages();
+    });
+}
+
+/** A stage that writes the frame on the display to "<name>.raw" (640 x 480 pixels). */
+Stage frameStage(const std::string& name) {
+    return [=] {
+        const std::vector<uint16_t> frame = sysDisplayReadback();
+        std::ofstream(name + ".raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+        return true;
+    };
+}
+
+/** A frame that frameStage wrote. */
+std::vector<uint16_t> readFrame(const std::string& path) {
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    return frame;
+}
+
+/** The pixels inside the rectangle (screen coordinates, inclusive) where two frames differ. */
+int64_t framesDiffer(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const Rect& r) {
+    int64_t count = 0;
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x) count += a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x];
+    return count;
+}
+
+/** A stage that clicks a panel button (the pointer moves in one step, the press and its
+ *  release come in the next). */
+Stage panelClickStage(int row) {
+    return [row] {
+        static int phase = 0;
+        const Point button = panelButtonPoint(row);
+        if (phase == 0) {
+            clickStep(button, phase);
+            return false;
+        }
+        while (phase != 0) clickStep(button, phase);
+        return true;
+    };
+}
+
+constexpr uint8_t kScanCtrl = 0x1D;
+
+/** Stages that type the key with Ctrl held (let go on the next step, as a hand does). */
+std::vector<Stage> ctrlKeyStages(uint8_t scan) {
+    return {[scan] {
+                sysInjectKey(kScanCtrl, true);
+                sysInjectKey(scan, true);
+                sysInjectKey(scan, false);
+                return true;
+            },
+            [] {
+                sysInjectKey(kScanCtrl, false);
+                return true;
+            }};
+}
+
+constexpr uint8_t kScanSpace = 0x39;
+
+/** A stage that types the key. */
+Stage keyStage(uint8_t scan) {
+    return [scan] {
+        sysInjectKey(scan, true);
+        sysInjectKey(scan, false);
+        return true;
+    };
+}
+
+/** A stage that waits a step (the frame after an input is drawn on the next). */
+Stage waitStage() {
+    return [] { return true; };
+}
+
 /** Plays one game in a child process in the folder, clicking the purchase menu's buttons
  *  (the last one repeated); its exit status. */
 int playInChild(const std::string& folder, std::vector<Point> menuClicks = {kDone}) {
@@ -306,6 +404,74 @@ TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {
     std::getline(in, landing);
     // The two free units, two Constructors at 12 gold each, and the 126 gold left of 150.
     EXPECT_EQ(landing, "36 45 36 36 gold 126");
+}
+
+TEST(GameSession, EachDisplayToggleChangesTheViewByItsButtonAndItsCtrlKey) {
+    // The start shows no other team (Colors, Range shading) and selects an unarmed unit (its
+    // range circle): those options draw nothing different here.
+    const Rect view{160, 34, 620, 447}, minimap{8, 236, 114, 346};
+    const struct Toggle {
+        const char* name;
+        int row;
+        uint8_t scan;  // 0: no Ctrl key
+        Rect area;
+    } toggles[] = {
+        {"survey", 11, 0x1F, view}, {"status", 12, 0x14, view}, {"hits", 14, 0x23, view},
+        {"fog", 15, 0x21, view},    {"scan", 17, 0x1E, view},   {"grid", 18, 0x22, view},
+        {"names", 19, 0x31, view},  {"doubled", 21, 0, minimap}, {"combat", 22, 0, minimap},
+    };
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        // Paused, the units keep still between the frames compared.
+        std::vector<Stage> stages{keyStage(kScanSpace), waitStage(), waitStage()};
+        const auto add = [&](std::vector<Stage> more) { stages.insert(stages.end(), more.begin(), more.end()); };
+        for (const Toggle& t : toggles) {
+            const std::string name = t.name;
+            add({frameStage(name + ".before"), panelClickStage(t.row), waitStage(), frameStage(name + ".button"),
+                 panelClickStage(t.row), waitStage(), frameStage(name + ".back")});
+            if (!t.scan) continue;
+            add(ctrlKeyStages(t.scan));
+            add({waitStage(), frameStage(name + ".key")});
+            add(ctrlKeyStages(t.scan));
+            add({waitStage(), frameStage(name + ".keyback")});
+        }
+        stages.push_back(keyStage(kScanSpace));
+        return stages;
+    }), 0);
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))  // to look at them
+        for (const fs::directory_entry& e : fs::directory_iterator(folder.path()))
+            if (e.path().extension() == ".raw")
+                fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
+    // What moves while the options stay as they are (the selection frame's blink, the flag)
+    // is left out of the comparisons: every pixel that differs between a frame before an
+    // option and the frame after it was switched back.
+    const auto frame = [&](const Toggle& t, const char* which) {
+        return readFrame(folder.path() + "/" + t.name + "." + which + ".raw");
+    };
+    std::vector<bool> moving(640 * 480, false);
+    for (const Toggle& t : toggles) {
+        const auto before = frame(t, "before");
+        for (const char* which : {"back", "keyback"}) {
+            if (!t.scan && std::string(which) == "keyback") continue;
+            const auto after = frame(t, which);
+            EXPECT_LT(framesDiffer(before, after, t.area), 400) << t.name << " switched back by its " << which;
+            for (size_t i = 0; i < moving.size(); ++i) moving[i] = moving[i] || before[i] != after[i];
+        }
+    }
+    const auto differ = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const Rect& r) {
+        int64_t count = 0;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left; x <= r.right; ++x) {
+                const size_t i = size_t(y) * 640 + x;
+                count += !moving[i] && a[i] != b[i];
+            }
+        return count;
+    };
+    for (const Toggle& t : toggles) {
+        const auto before = frame(t, "before");
+        EXPECT_GT(differ(before, frame(t, "button"), t.area), 0) << t.name << "'s button changes nothing";
+        if (t.scan) EXPECT_GT(differ(before, frame(t, "key"), t.area), 0) << t.name << "'s Ctrl key changes nothing";
+    }
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
