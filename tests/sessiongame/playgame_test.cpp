@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <vector>
 #include <filesystem>
@@ -472,6 +473,46 @@ TEST(GameSession, EachDisplayToggleChangesTheViewByItsButtonAndItsCtrlKey) {
         EXPECT_GT(differ(before, frame(t, "button"), t.area), 0) << t.name << "'s button changes nothing";
         if (t.scan) EXPECT_GT(differ(before, frame(t, "key"), t.area), 0) << t.name << "'s Ctrl key changes nothing";
     }
+}
+
+TEST(GameSession, PageKeysAndDelTiltTheViewZoomedOut) {
+    constexpr uint8_t kScanPageUp = 0xC9, kScanPageDown = 0xD1, kScanDelete = 0xD3;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        constexpr uint8_t kScanMinus = 0x0C;
+        std::vector<Stage> stages{waitStage()};
+        for (int i = 0; i < 24; ++i) stages.push_back(keyStage(kScanMinus));
+        stages.push_back(waitStage());
+        stages.push_back(frameStage("start"));
+        const auto tilt = [&](const char* name) {
+            stages.push_back(waitStage());
+            stages.push_back(frameStage(name));
+            stages.push_back([name] {
+                std::ofstream("tilts.txt", std::ios::app) << name << " " << gMainView.tilt << "\n";
+                std::ofstream("zooms.txt", std::ios::app) << gMainView.zoom << " ";
+                return true;
+            });
+        };
+        for (int i = 0; i < 3; ++i) stages.push_back(keyStage(kScanPageDown));
+        tilt("down");
+        for (int i = 0; i < 6; ++i) stages.push_back(keyStage(kScanPageUp));
+        tilt("up");
+        stages.push_back(keyStage(kScanDelete));
+        tilt("flat");
+        return stages;
+    }), 0);
+    std::ifstream in(folder.path() + "/tilts.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "down 28\nup 16\nflat 0\n");  // from the start's 22, by 2 a key
+    std::ifstream zooms(folder.path() + "/zooms.txt");
+    std::string z((std::istreambuf_iterator<char>(zooms)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(z, "8 8 8 ") << "zoomed out from 32 by the 24 minus keys";
+    const Rect view{160, 34, 620, 447};
+    const auto start = readFrame(folder.path() + "/start.raw"), down = readFrame(folder.path() + "/down.raw"),
+               up = readFrame(folder.path() + "/up.raw"), flat = readFrame(folder.path() + "/flat.raw");
+    EXPECT_GT(framesDiffer(start, down, view), 10000);
+    EXPECT_GT(framesDiffer(down, up, view), 10000);
+    EXPECT_GT(framesDiffer(up, flat, view), 10000);
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
