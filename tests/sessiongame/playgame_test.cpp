@@ -515,6 +515,49 @@ TEST(GameSession, PageKeysAndDelTiltTheViewZoomedOut) {
     EXPECT_GT(framesDiffer(up, flat, view), 10000);
 }
 
+TEST(GameSession, TheSaveMenuShowsTheDescriptionAsItIsTyped) {
+    constexpr uint8_t kScanAlt = 0x38, kScanF = 0x21;
+    // Slot 1, the first row of the menu's first page, and its description's place.
+    const Point slot{49 + 100, 47 + 30};
+    const Rect description{49 + 39, 47 + 29, 49 + 39 + 151, 47 + 29 + 16};
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        std::vector<Stage> stages{waitStage(),
+                                  [] {
+                                      sysInjectKey(kScanAlt, true);
+                                      sysInjectKey(kScanF, true);
+                                      sysInjectKey(kScanF, false);
+                                      return true;
+                                  },
+                                  [] {
+                                      sysInjectKey(kScanAlt, false);
+                                      return true;
+                                  },
+                                  waitStage(),
+                                  [slot] {
+                                      static int phase = 0;
+                                      return clickStep(slot, phase);
+                                  },
+                                  waitStage(),
+                                  frameStage("empty")};
+        for (uint8_t scan : {0x23, 0x12, 0x26, 0x26, 0x18}) stages.push_back(keyStage(scan));  // HELLO
+        stages.push_back(waitStage());
+        stages.push_back(frameStage("typed"));
+        stages.push_back([] {
+            std::ofstream("open.txt") << ModalLoopDepth() << "\n";
+            return true;
+        });
+        // Esc leaves the field with the old text, a second Esc the menu.
+        stages.push_back(keyStage(kScanEsc));
+        stages.push_back(keyStage(kScanEsc));
+        stages.push_back(waitStage());
+        return stages;
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/open.txt"), "1") << "the menu was open over the game";
+    EXPECT_GT(framesDiffer(readFrame(folder.path() + "/empty.raw"), readFrame(folder.path() + "/typed.raw"), description),
+              20) << "the typed text is not on the screen";
+}
+
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     // Clan 4 builds Constructors in fewer turns: they cost less, never nothing or a gain.
     ScratchDir folder;
