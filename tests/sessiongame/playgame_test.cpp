@@ -315,16 +315,17 @@ Stage panelClickStage(int row) {
 
 constexpr uint8_t kScanCtrl = 0x1D;
 
-/** Stages that type the key with Ctrl held (let go on the next step, as a hand does). */
-std::vector<Stage> ctrlKeyStages(uint8_t scan) {
-    return {[scan] {
-                sysInjectKey(kScanCtrl, true);
+/** Stages that type the key with the modifier (Ctrl, Alt) held, let go on the next step
+ *  as a hand does. */
+std::vector<Stage> heldKeyStages(uint8_t modifier, uint8_t scan) {
+    return {[modifier, scan] {
+                sysInjectKey(modifier, true);
                 sysInjectKey(scan, true);
                 sysInjectKey(scan, false);
                 return true;
             },
-            [] {
-                sysInjectKey(kScanCtrl, false);
+            [modifier] {
+                sysInjectKey(modifier, false);
                 return true;
             }};
 }
@@ -431,9 +432,9 @@ TEST(GameSession, EachDisplayToggleChangesTheViewByItsButtonAndItsCtrlKey) {
             add({frameStage(name + ".before"), panelClickStage(t.row), waitStage(), frameStage(name + ".button"),
                  panelClickStage(t.row), waitStage(), frameStage(name + ".back")});
             if (!t.scan) continue;
-            add(ctrlKeyStages(t.scan));
+            add(heldKeyStages(kScanCtrl, t.scan));
             add({waitStage(), frameStage(name + ".key")});
-            add(ctrlKeyStages(t.scan));
+            add(heldKeyStages(kScanCtrl, t.scan));
             add({waitStage(), frameStage(name + ".keyback")});
         }
         stages.push_back(keyStage(kScanSpace));
@@ -522,24 +523,13 @@ TEST(GameSession, TheSaveMenuShowsTheDescriptionAsItIsTyped) {
     const Rect description{49 + 39, 47 + 29, 49 + 39 + 151, 47 + 29 + 16};
     ScratchDir folder;
     ASSERT_EQ(playStagedInChild(folder.path(), [&] {
-        std::vector<Stage> stages{waitStage(),
-                                  [] {
-                                      sysInjectKey(kScanAlt, true);
-                                      sysInjectKey(kScanF, true);
-                                      sysInjectKey(kScanF, false);
-                                      return true;
-                                  },
-                                  [] {
-                                      sysInjectKey(kScanAlt, false);
-                                      return true;
-                                  },
-                                  waitStage(),
-                                  [slot] {
-                                      static int phase = 0;
-                                      return clickStep(slot, phase);
-                                  },
-                                  waitStage(),
-                                  frameStage("empty")};
+        std::vector<Stage> stages = heldKeyStages(kScanAlt, kScanF);
+        for (Stage stage : {waitStage(), Stage([slot] {
+                                static int phase = 0;
+                                return clickStep(slot, phase);
+                            }),
+                            waitStage(), frameStage("empty")})
+            stages.push_back(stage);
         for (uint8_t scan : {0x23, 0x12, 0x26, 0x26, 0x18}) stages.push_back(keyStage(scan));  // HELLO
         stages.push_back(waitStage());
         stages.push_back(frameStage("typed"));
