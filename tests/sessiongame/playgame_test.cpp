@@ -29,6 +29,7 @@
 #include "session/gameinput.h"
 #include "session/gamemain.h"
 #include "session/overlaycells.h"
+#include "session/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -548,15 +549,38 @@ TEST(GameSession, TheSaveMenuShowsTheDescriptionAsItIsTyped) {
               20) << "the typed text is not on the screen";
 }
 
+/** The default settings with one row's value replaced, written to "qel2.ini". */
+void writeSettingsWith(const std::string& row, const std::string& value) {
+    std::string text = DefaultSettingsText();
+    const size_t at = text.find("\n" + row + "=") + 1;
+    text.replace(at, text.find('\r', at) - at, row + "=" + value);
+    std::ofstream("qel2.ini", std::ios::binary) << text;
+}
+
+TEST(GameSession, ThePlayersNameNamesTheirTeamInTheGameAndItsSave) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        writeSettingsWith("player_name", "Tester");
+        return std::vector<Stage>{[] {
+            char name[kSaveTeamNameSize] = {};
+            gSettings.getText(kSettingRedTeamName, name, sizeof name);
+            std::ofstream("name.txt") << name << "\n";
+            return SaveGame(SaveFileName(5, kFileCustom).c_str(), "named", true) || true;
+        }};
+    }), 0);
+    // The team's name, which the in-game Preferences shows and edits, and the saved game's.
+    EXPECT_EQ(readFile(folder.path() + "/name.txt"), "Tester");
+    uint8_t header[kSaveHeaderSize] = {};
+    std::ifstream(folder.path() + "/save5.dta", std::ios::binary).read(reinterpret_cast<char*>(header), kSaveHeaderSize);
+    EXPECT_STREQ(reinterpret_cast<const char*>(header + kHeaderTeamNames), "Tester");
+}
+
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     // Clan 4 builds Constructors in fewer turns: they cost less, never nothing or a gain.
     ScratchDir folder;
     ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, scriptedKeys, [] {
         gMenuClicks = {kBuy, kBuy, kDone};
-        std::string text = DefaultSettingsText();
-        const std::string row = "red_team_clan=0";
-        text.replace(text.find(row), row.size(), "red_team_clan=4");
-        std::ofstream("qel2.ini", std::ios::binary) << text;
+        writeSettingsWith("red_team_clan", "4");
     }), 0);
     // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
