@@ -575,6 +575,34 @@ TEST(GameSession, ThePlayersNameNamesTheirTeamInTheGameAndItsSave) {
     EXPECT_STREQ(reinterpret_cast<const char*>(header + kHeaderTeamNames), "Tester");
 }
 
+TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{waitStage(), frameStage("unit"), [] {
+                                      const DrawTarget* w = GetLayoutRegion(kPanelWindowRegions[8]);
+                                      std::ofstream("window.txt") << w->left << " " << w->top << " " << w->right << " "
+                                                                  << w->bottom << "\n";
+                                      return true;
+                                  }};
+    }), 0);
+    std::istringstream box(readFile(folder.path() + "/window.txt"));
+    Rect w;
+    box >> w.left >> w.top >> w.right >> w.bottom;
+    const auto frame = readFrame(folder.path() + "/unit.raw");
+    // White text (the name and rank) in the upper half, the status line's in the lower.
+    int64_t white = 0, below = 0;
+    for (int32_t y = w.top; y <= w.bottom; ++y)
+        for (int32_t x = w.left; x <= w.right; ++x) {
+            const uint16_t p = frame[size_t(y) * 640 + x];
+            if (y < (w.top + w.bottom) / 2) white += p == 0xFFFF;
+            else below += p != frame[size_t(w.bottom) * 640 + w.right];
+        }
+    EXPECT_GT(white, 50) << "no name or rank";
+    EXPECT_GT(below, 20) << "no status line";
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
+}
+
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     // Clan 4 builds Constructors in fewer turns: they cost less, never nothing or a gain.
     ScratchDir folder;
