@@ -484,32 +484,6 @@ TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {
     EXPECT_EQ(landing, "36 45 36 36 gold 126");
 }
 
-TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
-    ScratchDir first, second;
-    const auto prepare = [] {
-        gMenuClicks = {kDone};
-        gRoundsPlayed = 25;
-    };
-    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, attackKeys, prepare), 0);
-    std::ifstream in(first.path() + "/attack.txt");
-    std::vector<std::vector<int32_t>> rounds;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<int32_t> row(5, 0);
-        for (int32_t& value : row) fields >> value;
-        rounds.push_back(row);
-    }
-    ASSERT_GE(rounds.size(), 2u) << "the attack was not started";
-    bool engaged = false;
-    for (const auto& row : rounds) engaged = engaged || row[1] == ATTACK_ENGAGE;
-    EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
-    EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
-    EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
-    // Firing at the station is the unit attack decision's, which this build does not make yet.
-    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
-    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
-}
-
 TEST(GameSession, EachDisplayToggleChangesTheViewByItsButtonAndItsCtrlKey) {
     // The start shows no other team (Colors, Range shading) and selects an unarmed unit (its
     // range circle): those options draw nothing different here.
@@ -713,6 +687,36 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     }), 0);
     // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
+}
+
+TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
+    for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
+        SCOPED_TRACE(mode);
+        ScratchDir first, second;
+        const auto prepare = [mode] {
+            gMenuClicks = {kDone};
+            gRoundsPlayed = 25;
+            writeSettingsWith("play_mode", mode);
+        };
+        ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, attackKeys, prepare), 0);
+        std::ifstream in(first.path() + "/attack.txt");
+        std::vector<std::vector<int32_t>> rounds;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::vector<int32_t> row(5, 0);
+            for (int32_t& value : row) fields >> value;
+            rounds.push_back(row);
+        }
+        ASSERT_GE(rounds.size(), 2u) << "the attack was not started";
+        bool engaged = false;
+        for (const auto& row : rounds) engaged = engaged || row[1] == ATTACK_ENGAGE;
+        EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
+        EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
+        EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
+        // Firing at the station is the unit attack decision's, which this build does not make yet.
+        ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
+        EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+    }
 }
 
 }  // namespace
