@@ -1,8 +1,10 @@
 // A computer attack on a seeded 32 x 32 map, played pass by pass on the virtual clock
 // (reminders, unit steps, the path generator; a new turn when the movers are spent): six
-// green Tanks and a Scout against a red Gun Turret and Tank behind a ridge. The test marks
-// red hostile, starts the attack on the turret and gives its kill task the Tanks: the attack
-// waits for them, gathers, advances, searches with the Scout, engages and the Tanks fire.
+// green Tanks and a Scout against a red Mining Station with a Gun Turret and a Tank behind a
+// ridge (the test's own sight model: green sees past the ridge only from its crest). The
+// test marks red hostile, starts the attack on the station (the turret and tank join it) and
+// gives its kill task the Tanks: the attack waits for them, gathers, advances behind the
+// Scout it took as spotter, and engages.
 // Then a Tank whose corridor two idle Tanks of its team hold asks for the way to be cleared
 // and gets through. The same seed gives the same game.
 #include <gtest/gtest.h>
@@ -37,6 +39,8 @@ namespace {
 
 constexpr int16_t kSide = 32;
 constexpr int kTurns = 30;
+/** The column of the ridge west of the red outpost. */
+constexpr int kRidge = 18;
 constexpr int kPassesPerTurn = 150;
 
 /** What one run of the attack did. */
@@ -117,7 +121,10 @@ protected:
                 for (int x = std::max(0, unit->grid_x - scan); x <= std::min(kSide - 1, unit->grid_x + scan); ++x) {
                     for (int y = std::max(0, unit->grid_y - scan); y <= std::min(kSide - 1, unit->grid_y + scan); ++y) {
                         const int dx = x - unit->grid_x, dy = y - unit->grid_y;
-                        if (dx * dx + dy * dy <= scan * scan) sight[size_t(y) * kSide + size_t(x)] = 1;
+                        // The ridge at column kRidge hides what lies east of it from green
+                        // units that have not climbed it.
+                        const bool hidden = team == kKitGreen && x > kRidge && unit->grid_x < kRidge;
+                        if (dx * dx + dy * dy <= scan * scan && !hidden) sight[size_t(y) * kSide + size_t(x)] = 1;
                     }
                 }
             }
@@ -168,7 +175,9 @@ protected:
                 if (raid->phase == ATTACK_GATHER) {
                     for (const UNITINFO* t : fTanks) run.seenWhileGathering |= t->visible_to[kKitRed] != 0;
                 }
-                if (raid->leaderUnit() == fScout && raid->phase == ATTACK_SEARCH) run.scoutLed = true;
+                if (raid->phase == ATTACK_ADVANCE && raid->spotterUnit() == fScout && raid->leaderUnit() == fScout) {
+                    run.scoutLed = true;
+                }
                 if (raid->ended) break;
             }
             if (raid->phase == ATTACK_GATHER) ++run.gatherTurns;
@@ -218,10 +227,11 @@ protected:
 
 TEST_F(AttackScenario, TheForceWaitsGathersUnseenAdvancesAndEngages) {
     const AttackRun run = play(5);
-    // Waiting for its Tanks, it gathers them out of the outpost's sight, advances on it and
-    // engages once it is in reach and seen.
+    // Waiting for its Tanks, it gathers them out of the outpost's sight, advances on it behind
+    // its Scout and engages once it is in reach and seen over the ridge.
     const std::vector<int32_t> expected = {ATTACK_WAIT, ATTACK_GATHER, ATTACK_ADVANCE, ATTACK_ENGAGE};
     EXPECT_EQ(run.phases, expected);
+    EXPECT_TRUE(run.scoutLed) << "the Scout, taken as the spotter, led the advance over the ridge";
     EXPECT_GE(run.gatherTurns, 1) << "it gathered over turns before advancing";
     EXPECT_LT(run.finalDistance, run.startDistance) << "the Tanks closed in";
 }
