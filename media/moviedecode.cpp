@@ -164,6 +164,18 @@ uint32_t movieDecodeAudioStereo(int16_t* destination, const uint8_t* source, siz
     return uint32_t(uint16_t(side[0])) | uint32_t(uint16_t(side[1])) << 16;
 }
 
+void movieLayOutFrame(MovieFrame* frame, int32_t widthBlocks, int32_t heightBlocks, int32_t fields, bool sixteenBit) {
+    MovieFrame& f = *frame;
+    f = MovieFrame{};
+    f.widthBlocks = widthBlocks;
+    f.heightBlocks = heightBlocks;
+    f.fields = fields;
+    f.sixteenBit = sixteenBit;
+    f.rowBytes = widthBlocks * 8 * (sixteenBit ? 2 : 1);
+    f.lines = heightBlocks * 8 * fields;
+    for (int i = 0; i < 256; ++i) f.lineTable[i] = (i < 128 ? i : i - 256) * f.rowBytes;
+}
+
 void movieBuildLineTable() {
     MovieFrame& f = F();
     for (int i = 0; i < 256; ++i) f.lineTable[i] = (i < 128 ? i : i - 256) * f.rowBytes;

@@ -25,6 +25,10 @@ struct MovieFrame {
     int32_t regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
 };
 
+/** Lays out a fresh frame of w x h blocks (nothing decoded, no surfaces yet) and builds its
+ *  line table. */
+void movieLayOutFrame(MovieFrame* frame, int32_t widthBlocks, int32_t heightBlocks, int32_t fields, bool sixteenBit);
+
 /** The decoders' frame (the player sets its surfaces up). */
 extern MovieFrame gMovieFrame;
 

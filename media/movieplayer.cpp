@@ -294,18 +294,11 @@ int32_t initVideo(int32_t w, int32_t h, int32_t fields, bool sixteen) {
     releaseSurfaces();
     if (w <= 0 || h <= 0 || fields <= 0 || w > kMaxBlocks || h > kMaxBlocks || fields > 8) return kMovieNoSurface;
     MovieFrame& f = gMovieFrame;
-    f = MovieFrame{};  // nothing decoded yet: no region to show
-    f.widthBlocks = w;
-    f.heightBlocks = h;
-    f.fields = fields;
-    f.sixteenBit = sixteen;
-    f.rowBytes = w * 8 * (sixteen ? 2 : 1);
-    f.lines = h * 8 * fields;
+    movieLayOutFrame(&f, w, h, fields, sixteen);  // nothing decoded yet: no region to show
     for (auto& s : p.surfaces) s.assign(size_t(f.rowBytes) * f.lines, 0);
     p.currentSurface = 0;
     f.current = p.surfaces[0].data();
     f.other = p.surfaces[1].data();
-    movieBuildLineTable();
     const int32_t across = (f.rowBytes & ~15) / (sixteen ? 2 : 1);
     if (std::max(p.x, 0) + across > p.screenWidth || std::max(p.y, 0) + f.lines > p.screenHeight ||
         (sixteen && p.depth == 0))

@@ -21,18 +21,11 @@ struct Surfaces {
     std::vector<uint8_t> current, other;
     Surfaces(int32_t w, int32_t h, bool sixteen = false, int32_t fields = 1) {
         MovieFrame& f = gMovieFrame;
-        f = MovieFrame{};
-        f.widthBlocks = w;
-        f.heightBlocks = h;
-        f.fields = fields;
-        f.sixteenBit = sixteen;
-        f.rowBytes = w * 8 * (sixteen ? 2 : 1);
-        f.lines = h * 8 * fields;
+        movieLayOutFrame(&f, w, h, fields, sixteen);
         current.assign(size_t(f.rowBytes) * f.lines, 0);
         other.assign(current.size(), 0);
         f.current = current.data();
         f.other = other.data();
-        movieBuildLineTable();
     }
     ~Surfaces() { gMovieFrame = MovieFrame{}; }
     uint8_t at(int32_t x, int32_t y) const { return current[size_t(y) * gMovieFrame.rowBytes + x]; }
