@@ -402,11 +402,10 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addExitMarkers(w);
     addMapDecorations(w);
     addAnimationData(w);
-    // Ids bind in the order of the file's directory: the picture shown when the start-up
-    // movie cannot play comes before the loading picture. The movie's name (INTROFLC, the
-    // game folder's "intro.mve") is not in the set yet, so the game starts without it: the
-    // scripted whole-game runs do not yet wait for the movie before their first keys.
+    // Ids bind in the order of the file's directory: the picture shown when the movie cannot
+    // play, then the movie's name, which plays it, then the loading picture.
     addTitlePicture(w, palette, GLOGO, 1, kWhite);
+    w.addText(kResourceNameTable[INTROFLC], "intro.mve");
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
     gamedataAddMenuArt(w, palette);

@@ -56,7 +56,7 @@ void drawFrame(int n, std::vector<uint8_t>& px) {
         px[size_t(y) * kW + x] = uint8_t(128 + 30 + int((seed >> 4) + n * 3) % 34);
     }
     // The planet rises from below.
-    const double cx = kW * 0.5, cy = kH + 40 - n * 3.2, r = 70;
+    const double cx = kW * 0.5, cy = kH + 40 - (n / 2) * 6.4, r = 70;  // moves every other frame
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
