@@ -140,9 +140,13 @@ bool checkHeader() {
 
 // ---- the frame clock ----
 
+constexpr uint64_t kMaxFramePeriod = 60000;  // milliseconds
+
 void setTimer(uint32_t rate, uint16_t subdivision) {
     Player& p = gPlayer;
-    const uint32_t period = (rate * subdivision + 500) / 1000;
+    // In 64 bits: the file's rate times its subdivision overflows 32. A damaged file's frame
+    // period is held to a minute, so that it cannot hold the game for days.
+    const uint32_t period = uint32_t(std::min<uint64_t>((uint64_t(rate) * subdivision + 500) / 1000, kMaxFramePeriod));
     if (p.clockRunning && p.period == period) return;
     p.period = period;
     p.clockRunning = true;

@@ -525,6 +525,26 @@ TEST_F(MoviePlayerTest, TheTimerKeepsItsClockForTheSamePeriod) {
     EXPECT_EQ(movieStep(), kMovieEnd);
 }
 
+TEST_F(MoviePlayerTest, ADamagedFramePeriodIsHeldToAMinute) {
+    sysClockSetVirtual(true, 0);
+    struct Case {
+        uint32_t rate;
+        uint16_t subdivision;
+        uint32_t period;
+    };
+    // 0x10000000 x 16 overflows 32 bits to 0; the largest values give weeks.
+    for (const Case& c : {Case{0x10000000, 16, 60000}, Case{0xFFFFFFFF, 0xFFFF, 60000}, Case{59000000, 1, 59000},
+                          Case{1000, 1, 1}}) {
+        const Op timer{2, 0, {uint8_t(c.rate), uint8_t(c.rate >> 8), uint8_t(c.rate >> 16), uint8_t(c.rate >> 24),
+                              uint8_t(c.subdivision), uint8_t(c.subdivision >> 8)}};
+        MemoryStream m{handMovie({{timer, {5, 0, u16s({1, 1})}, {7, 0, u16s({0, 0})}, {1, 0, {}}}, {{0, 0, {}}}})};
+        ASSERT_EQ(moviePrepare(&m, 0, 0, 0), 0);
+        ASSERT_EQ(movieStep(), 0);
+        EXPECT_EQ(movieFramePeriod(), c.period) << c.rate << " x " << c.subdivision;
+        movieRelease();
+    }
+}
+
 TEST_F(MoviePlayerTest, TheSoundComesOutAsItWasEncoded) {
     sysClockSetVirtual(true, 0);
     device = sysSoundOpen();
@@ -561,6 +581,40 @@ TEST_F(MoviePlayerTest, TheSoundComesOutAsItWasEncoded) {
     size_t same = 0;
     while (same < stretch && expected[same] == heard[found + same]) ++same;
     EXPECT_EQ(same, stretch) << "per frame " << per << ", found at " << found;
+}
+
+/** Every shown frame's whole surface. */
+std::vector<std::vector<uint8_t>> gSurfaces;
+void recordSurface(const uint8_t* surface, int32_t rowBytes, int32_t lines, int32_t, int32_t, int32_t, int32_t, int32_t,
+                   int32_t) {
+    gSurfaces.emplace_back(surface, surface + size_t(rowBytes) * size_t(lines));
+}
+
+TEST_F(MoviePlayerTest, TheCoverageMovieShowsWhatItsEncoderDrew) {
+    // Every block code and variant, the offset-word and change-map pictures, the palette
+    // forms, stereo sound and an unknown opcode, in 8 and in 16 bits.
+    for (bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen ? "16-bit" : "8-bit");
+        gSurfaces.clear();
+        sysClockSetVirtual(true, 0);
+        device = sysSoundOpen();
+        ASSERT_NE(device, nullptr);
+        movieSetSound(device);
+        movieSetShowFrameFunction(recordSurface);
+        movieSetScreen(640, 480, 480, 0, 0, 0, 0, 0, sixteen ? 16 : 0);
+        const MovieCoverage coverage = movieEncodeCoverage(sixteen);
+        MemoryStream movie{coverage.file};
+        EXPECT_EQ(moviePlay(&movie, 0, 0, 0), 0);
+        EXPECT_EQ(movieFrameIsSixteenBit(), sixteen);
+        ASSERT_EQ(gSurfaces.size(), coverage.shown.size());
+        for (size_t n = 0; n < gSurfaces.size(); ++n) EXPECT_EQ(gSurfaces[n], coverage.shown[n]) << "frame " << n;
+        movieRelease();
+        movieSetSound(nullptr);
+        sysSoundClose(device);
+        device = nullptr;
+    }
+    // The encoder is deterministic.
+    EXPECT_EQ(movieEncodeCoverage(false).file, movieEncodeCoverage(false).file);
 }
 
 }  // namespace

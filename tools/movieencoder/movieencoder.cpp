@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "media/moviedecode.h"
+#include "tools/movieencoder/moviefile.h"
+
+using namespace movieencoder;
 
 namespace {
 
@@ -14,33 +17,6 @@ constexpr uint32_t kSoundBufferFrames = 8;
 // The first chunk carries the sound of this many frames, so that each frame's sound lies
 // inside what was written before its frame is synchronised.
 constexpr size_t kSoundLeadIn = 2;
-
-struct Bytes {
-    std::vector<uint8_t> v;
-    void u8(uint32_t x) { v.push_back(uint8_t(x)); }
-    void u16(uint32_t x) {
-        u8(x & 0xFF);
-        u8(x >> 8 & 0xFF);
-    }
-    void u32(uint32_t x) {
-        u16(x & 0xFFFF);
-        u16(x >> 16);
-    }
-    void append(const std::vector<uint8_t>& b) { v.insert(v.end(), b.begin(), b.end()); }
-};
-
-void opcode(Bytes& body, uint8_t type, uint8_t version, const std::vector<uint8_t>& data) {
-    body.u16(uint32_t(data.size()));
-    body.u8(type);
-    body.u8(version);
-    body.append(data);
-}
-
-void chunk(Bytes& file, const Bytes& body) {
-    file.u16(uint32_t(body.v.size()));
-    file.u16(0);
-    file.append(body.v);
-}
 
 struct Frames {
     int32_t wb, hb;
@@ -147,13 +123,7 @@ std::vector<uint8_t> movieEncodeSoundDeltas(const int16_t* samples, size_t count
 
 std::vector<uint8_t> movieEncode(const MovieEncoderInput& in) {
     Bytes file;
-    const char signature[] = "Glimmerax MVE File";
-    file.v.insert(file.v.end(), signature, signature + 18);
-    file.u8(0x1A);
-    file.u8(0);
-    file.u16(26);
-    file.u16(0x0100);
-    file.u16(0x1133);
+    movieFileHeader(file);
     const Frames f{in.widthBlocks, in.heightBlocks};
     const size_t perFrame = in.sound.empty() ? 0 : movieSamplesPerFrame(in);
 

@@ -30,3 +30,17 @@ std::vector<uint8_t> movieEncodeSoundDeltas(const int16_t* samples, size_t count
 
 /** The samples one frame carries at the input's frame period. */
 size_t movieSamplesPerFrame(const MovieEncoderInput& input);
+
+/** A movie that uses every block code and variant of its pixel size, the offset-word and
+ *  change-map pictures, every opcode the player knows (timer, stereo compressed sound and
+ *  silence, video set-up and mode, the three palette forms, surface exchange) and an unknown
+ *  one, with the frames its shown steps must show. */
+struct MovieCoverage {
+    std::vector<uint8_t> file;
+    int32_t widthBlocks = 0, heightBlocks = 0;
+    bool sixteenBit = false;
+    // For each frame the player shows, the whole current surface it must show (row bytes
+    // widthBlocks x 8 x pixel bytes, heightBlocks x 8 lines).
+    std::vector<std::vector<uint8_t>> shown;
+};
+MovieCoverage movieEncodeCoverage(bool sixteenBit);
