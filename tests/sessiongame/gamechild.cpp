@@ -12,10 +12,19 @@
 #include "platform/sysexit.h"
 #include "session/gamemain.h"
 #include "ui/gamescreen.h"
+#include "ui/movie.h"
 
 namespace {
 
 int gStepTimer = -1;
+SysTimerFn gStep = nullptr;
+bool gScriptDuringMovie = false;
+
+// The script starts once the start-up movie is over: a key during it would end it instead
+// of reaching the menus the script drives.
+void stepAfterTheMovie(void* user) {
+    if ((gScriptDuringMovie || !gMoviePlaying) && gStep) gStep(user);
+}
 
 }  // namespace
 
@@ -33,7 +42,8 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // its own single-instance locks
         sysClockSetVirtual(true, 1000);
-        gStepTimer = sysTimerStart(periodMs, step, nullptr);
+        gStep = step;
+        gStepTimer = sysTimerStart(periodMs, stepAfterTheMovie, nullptr);
         sysAtExit([] { sysTimerStop(gStepTimer); });  // the oldest handler: it runs last
         char name[] = "qel2";
         char* argv[] = {name, nullptr};
@@ -44,6 +54,8 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
 }
+
+void ScriptDuringMovie(bool on) { gScriptDuringMovie = on; }
 
 bool ClickStep(int32_t x, int32_t y, int& phase) {
     if (phase == 0) {
