@@ -38,6 +38,9 @@
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
+#include "ui/unitpanels.h"
+#include "world/unitcatalogue.h"
+#include "world/unitvalues.h"
 #include "VRK/mouse.h"
 #include "ui/messagebox.h"
 #include "world/gamestate.h"
@@ -601,6 +604,27 @@ TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
     EXPECT_GT(below, 20) << "no status line";
     if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
         fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
+}
+
+TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
+    // The stock drawn twice in a step (10 then 20, and 30 then 20 again): both frames show
+    // 20 alone when each drawing starts from the window's blank picture.
+    const auto stock = [](int32_t units) {
+        return [units] {
+            Complex* complex = gTeams[gLocalTeam].catalogue->complex();
+            complex->material.storage = units * ResourceLedger::kStorageUnit;
+            DrawMiningPanel();
+            return true;
+        };
+    };
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        return std::vector<Stage>{keyStage(kScanSpace), waitStage(), stock(10), stock(20), waitStage(),
+                                  frameStage("once"),  stock(30),   stock(20),  waitStage(), frameStage("again"),
+                                  keyStage(kScanSpace)};
+    }), 0);
+    const Rect mining{9, 202, 145, 211};  // the layout's second info row
+    EXPECT_EQ(framesDiffer(readFrame(folder.path() + "/once.raw"), readFrame(folder.path() + "/again.raw"), mining), 0);
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
