@@ -70,6 +70,8 @@ constexpr unsigned kRealSecondsLimit = 200;
 constexpr int kSetupPages = 3;
 
 bool gHashWritten = false;
+/** The step of the start-location choice whose frame is written to "setup.raw" (0: none). */
+int gSetupFrameStep = 0;
 bool gLandingWritten = false;
 bool gStartWritten = false;
 
@@ -158,6 +160,29 @@ void writeMapFrame(int region = kRegionMapView, const char* file = "frame.txt") 
     std::ofstream(file) << total << " " << onTerrain << " " << distinct << "\n";
 }
 
+/** The start-location prompt's popup: whether its lines fit inside it, and the panel's
+ *  windows and buttons that cover any of it; written to "setup.txt". */
+void writeSetupPopup() {
+    std::ofstream out("setup.txt");
+    const DrawTarget* popup = GetLayoutRegion(kRegionPopup);
+    if (!gMessagePopupShown || !popup || popup->left < 0) {
+        out << "no popup\n";
+        return;
+    }
+    const Rect box{popup->left, popup->top, popup->left + MessagePopupWidth(), popup->top + MessagePopupHeight()};
+    out << "popup" << (box.right <= 640 && box.bottom <= 480 ? " fits" : " cut");
+    const auto overlaps = [&](const DrawTarget* r) {
+        return r && r->left >= 0 && r->left <= box.right && r->right >= box.left && r->top <= box.bottom &&
+               r->bottom >= box.top;
+    };
+    for (int n = 0; n < kPanelWindowCount; ++n)
+        if (gControlPanel.windows[n].libraryWindow && overlaps(GetLayoutRegion(kPanelWindowRegions[n])))
+            out << " window " << n;
+    for (const PanelButtonRow& row : gPanelButtons)
+        if (row.button && overlaps(GetLayoutRegion(row.region))) out << " button " << row.region;
+    out << "\n";
+}
+
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
  *  and U (its custom game, with an Enter for each of its set-up pages: red human and green
  *  computer on the team set-up page, world 0, the options as they are) take turns; the purchase menu takes its clicks and the map a click
@@ -177,6 +202,8 @@ void scriptedKeys(void*) {
     if (gGameState == kGameStateSetup) {
         static Point start;
         static bool moved = false;
+        static int setupSteps = 0;
+        if (gSetupFrameStep > 0 && ++setupSteps == gSetupFrameStep) writeSetupPopup();
         if (!moved) {
             if (!startSquarePoint(&start)) return;  // the map is not up yet
             int phase = 0;
@@ -625,6 +652,19 @@ TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
     }), 0);
     const Rect mining{9, 202, 145, 211};  // the layout's second info row
     EXPECT_EQ(framesDiffer(readFrame(folder.path() + "/once.raw"), readFrame(folder.path() + "/again.raw"), mining), 0);
+}
+
+TEST(GameSession, TheStartPromptStandsClearOfThePanel) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, scriptedKeys, [] {
+        gMenuClicks = {kDone};
+        gSetupFrameStep = 1;
+    }), 0);
+    // The popup's rectangle, whether it holds its text, and every panel window and button
+    // that it overlaps, as the choice of the start location showed them.
+    std::ifstream in(folder.path() + "/setup.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "popup fits\n");
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
