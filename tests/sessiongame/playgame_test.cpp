@@ -37,6 +37,7 @@
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/buildmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
@@ -740,6 +741,59 @@ TEST(GameSession, TheStartPromptStandsClearOfThePanel) {
     std::ifstream in(folder.path() + "/setup.txt");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "popup fits\n");
+}
+
+/** The selected unit's type, its group's size and its units' types, and " menu" when a
+ *  build menu is open; written to the file. */
+void writeSelection(const char* file) {
+    std::ofstream out(file);
+    const auto* unit = gSelectedUnit.as<UNITINFO>();
+    if (!unit) {
+        out << "none\n";
+        return;
+    }
+    out << unit->unit_type << " " << (unit->group ? unit->group->count() : 0);
+    if (unit->group)
+        for (ListNode* node = unit->group->head(); node; node = node->nextNode())
+            if (const auto* member = node->item.as<UNITINFO>()) out << " " << member->unit_type;
+    out << (IsBuildMenuOpen() ? " menu" : "") << "\n";
+}
+
+TEST(GameSession, ADragOverTheMapGroupsTheUnitsUnderIt) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        // Red's landing, as the first turn shows it: units between about (340, 195) and
+        // (420, 285); the drag runs from the empty ground above and left of them to below
+        // and right of them, pressed, held while the pointer moves and let go in one step
+        // (the game takes the queued changes in turn; a button held across steps would keep
+        // the virtual clock from moving).
+        const Stage drag = [] {
+            int32_t cx = 0, cy = 0;
+            mouseGetPosition(&cx, &cy);
+            sysInjectMouseMotion(310 - cx, 175 - cy);
+            mousePoll();
+            PollMouseButtons();
+            sysInjectMouseButton(0, true);
+            mousePoll();
+            PollMouseButtons();
+            for (int i = 0; i < 3; ++i) {
+                sysInjectMouseMotion(40, 40);
+                mousePoll();
+                PollMouseButtons();
+            }
+            sysInjectMouseButton(0, false);
+            mousePoll();
+            PollMouseButtons();
+            return true;
+        };
+        return std::vector<Stage>{waitStage(), drag, waitStage(), [] {
+                                      writeSelection("selection.txt");
+                                      return true;
+                                  }};
+    }), 0);
+    // The landing's mobile units are the Engineer (selected at the start) and the Constructor;
+    // its Power Generators and Mining Station are buildings, which no group takes.
+    EXPECT_EQ(readFile(folder.path() + "/selection.txt"), "45 2 45 36");
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
