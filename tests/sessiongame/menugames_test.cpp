@@ -19,6 +19,7 @@
 
 #include "VRK/mouse.h"
 #include "core/settings.h"
+#include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
 #include "session/gameover.h"
 #include "session/placeholders.h"
@@ -150,19 +151,21 @@ TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     EXPECT_EQ(once.first, twice.first) << "each load of the slot plays the same world";
 }
 
-/** Destroys green's units (kept referenced while the world lets them go); how many. */
-size_t destroyGreen() {
+/** Destroys the team's units (kept referenced while the world lets them go); how many. */
+size_t destroyTeam(int team) {
     static std::vector<SmartPointer> held;
     std::vector<UNITINFO*> units;
     for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
         for (ListNode* node = list->head(); node; node = node->nextNode())
-            if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == 1) units.push_back(unit);
+            if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) units.push_back(unit);
     for (UNITINFO* unit : units) {
         held.emplace_back(unit);
         unit->destroyUnit(nullptr, 0, 0, 0);
     }
     return units.size();
 }
+
+size_t destroyGreen() { return destroyTeam(1); }
 
 /** The campaign child: N (new-game menu), A (campaign menu), then Enter for Start, the
  *  briefing's Continue, the options and the game's turns; in mission 11 green's units are
@@ -331,6 +334,59 @@ TEST(MenuGames, TheMinimapScrollsTheViewAfterACampaignMissionAndALoad) {
     EXPECT_NEAR(x2, (100 - 4) * 64 + 32, 64 * 2);
     EXPECT_NEAR(y2, (330 - 235) * 64 + 32, 64 * 2);
   }
+}
+
+/** The lost-mission child: mission 11 is lost (red's units destroyed), the result box and
+ *  the briefing after it are answered with Enter (Retry), and once the menus are up again
+ *  their frame is written to "after.raw" and the game state and mission to "state.txt";
+ *  then Esc and E leave the menus. */
+int gLostSteps = 0;
+void lostStep(void*) {
+    if (++gLostSteps > kMaxSteps) _exit(124);
+    static int opened = 0, played = 0;
+    static bool lost = false, written = false;
+    if (opened < 2) {
+        key(opened++ == 0 ? kScanN : kScanA);
+        return;
+    }
+    if (!lost) {
+        if (inGame() && gMissionNumber == 11 && ++played > 3) {
+            destroyTeam(0);
+            lost = true;
+        } else {
+            key(kScanEnter);
+        }
+        return;
+    }
+    if (!written && gGameEnded && !inGame() && ModalLoopDepth() == 0) {
+        const std::vector<uint16_t> frame = sysDisplayReadback();
+        std::ofstream("after.raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+        std::ofstream("state.txt") << gGameState << " " << gSettings.getInt(kSettingGameFileNumber) << "\n";
+        written = true;
+        return;
+    }
+    if (!written) {
+        if (inGame()) key(kScanEnter);  // the rounds go on to the mission's end
+        return;
+    }
+    {
+        static bool esc = true;
+        key(esc ? kScanEsc : kScanE);
+        esc = !esc;
+    }
+}
+
+TEST(MenuGames, ALostMissionIsPlayedAgainFromItsBriefing) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kStepMs, lostStep, [] {
+        alarm(kRealSecondsLimit);
+        answerResultBox();
+    }), 0);
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/after.raw", fs::path(keep) / "after.raw", fs::copy_options::overwrite_existing);
+    // The briefing of mission 11 again, over the menu screen (no game state of a turn).
+    EXPECT_EQ(firstLine(folder.path() + "/state.txt"), "3 11");
 }
 
 }  // namespace
