@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -278,6 +279,16 @@ void minimapStep(void*) {
         }
         return;
     case 3: {
+        // The first steps of the loaded game: its panel's frame is written (two steps, no key).
+        static int idle = 0;
+        if (idle < 3) {
+            if (idle++ == 2) {
+                const std::vector<uint16_t> frame = sysDisplayReadback();
+                std::ofstream("loaded.raw", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+            }
+            return;
+        }
         if (played < 2) {  // two turns of play
             if (ModalLoopDepth() == 0) key(kScanEnter);
             if (gTurnNumber > 0) ++played;
@@ -308,6 +319,16 @@ void minimapStep(void*) {
     }
 }
 
+/** How many colours the frame file shows inside the rectangle (inclusive corners). */
+size_t coloursIn(const std::string& path, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    std::set<uint16_t> colours;
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x) colours.insert(frame[size_t(y) * 640 + x]);
+    return colours.size();
+}
+
 /** Plays the minimap child in the folder; the centres after its two clicks. */
 std::vector<int32_t> minimapCentres(bool winMission) {
     ScratchDir folder;
@@ -318,6 +339,9 @@ std::vector<int32_t> minimapCentres(bool winMission) {
         gWinMission = winMission;
     }), 0);
     EXPECT_EQ(fs::exists(folder.path() + "/won.txt"), winMission) << "the briefing of mission 12 came";
+    // The loaded game's panel shows its Power and Mining rows (the inside of the Mining
+    // row's box, blank, is of one colour).
+    EXPECT_GT(coloursIn(folder.path() + "/loaded.raw", 12, 204, 120, 209), 1u) << "the Mining row is blank";
     std::ifstream in2(folder.path() + "/minimap.txt");
     std::vector<int32_t> centres(4, -1);
     for (int32_t& c : centres) in2 >> c;
