@@ -405,6 +405,10 @@ void RMT_SendPendingLeaves() {
         std::lock_guard<std::mutex> lock(rp.eventMutex);
         left.swap(rp.leftPlayers);
     }
+    if (rp.hostChangedPending.exchange(false)) {
+        fillPlayers(0);
+        refreshHost();
+    }
     for (int32_t id : left) announceLeft(id);
     const char* why = nullptr;
     if (rp.kickPending.exchange(false)) why = "You have been kicked of the server.";
@@ -444,9 +448,8 @@ void tOurCallback::mOnPlayerEvent(int32_t event, tPlayer* player) {
 void tOurCallback::mOnSessionEvent(int32_t event, iString, int32_t, int32_t handle) {
     RemotePlayState& rp = gOurCallback;
     if (event == kNetHostChanged) {
-        if (!onMainThread()) return;
-        fillPlayers(0);
-        refreshHost();
+        rp.hostChangedPending = true;
+        if (onMainThread()) RMT_SendPendingLeaves();
     } else if (event == kNetSessionEnded && handle == rp.session && gLobbyState == 3) {
         // The game's session is gone: every remote player has left it.
         rp.sessionGone = true;

@@ -87,6 +87,7 @@ struct RemotePlayState {
     /** A kick or the lost server reported on the service thread, told by the next poll. */
     std::atomic<bool> kickPending{false};
     std::atomic<bool> serverLostPending{false};
+    std::atomic<bool> hostChangedPending{false};
     /** Players whose leaving was handled (once each). */
     std::set<int32_t> departed;
     /** Set when the current game session ended under a running game. */
@@ -150,8 +151,8 @@ void RMT_DropPlayer(int team, int reason);
 constexpr int kDropNotResponding = 0;
 constexpr int kDropResigned = 1;
 
-/** Sends the slot releases of players who left, and tells a kick or a lost server that
- *  the callback recorded. */
+/** Carries out what the callback recorded: the new host looked up, the slot releases of
+ *  players who left sent, a kick or a lost server told. */
 void RMT_SendPendingLeaves();
 /** The closing pictures of a normal end. */
 void ShowExitPictures();

@@ -326,20 +326,22 @@ bool RMT_DispatchGameMessage(int32_t sender) {
     return handle(type, id, p, sender);
 }
 
+ItemStep RMT_DispatchItem(int32_t kind, int32_t sender) {
+    switch (kind) {
+        case 0: return RMT_DispatchGameMessage(sender) ? ItemStep::kNext : ItemStep::kReturn;
+        case 1: takeChatLine(); return ItemStep::kStop;  // one chat line per pass
+        case 4: showNotice(); return ItemStep::kStop;
+        default: return ItemStep::kReturn;
+    }
+}
+
 void RemoteStateMachine() {
     int32_t kind = 0;
     while (RMT_ReceiveMessage(&kind)) {
         RMT_FlushQueue();
-        if (kind == 1) {
-            takeChatLine();
-            break;
-        }
-        if (kind == 4) {
-            showNotice();
-            break;
-        }
-        if (kind != 0) return;
-        if (!RMT_DispatchGameMessage(gOurCallback.lastHeardID)) return;
+        const ItemStep step = RMT_DispatchItem(kind, gOurCallback.lastHeardID);
+        if (step == ItemStep::kReturn) return;
+        if (step == ItemStep::kStop) break;
     }
     dropDepartedTeams();
 }

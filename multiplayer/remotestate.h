@@ -70,6 +70,12 @@ void RMT_Poll();
 bool RMT_PollInMenu();
 /** Hands a new unit the deferred messages of its id. */
 void RMT_ReplayDeferred(UNITINFO* unit);
+/** What the pass does after an item: take the next, stop taking (and drop departed
+ *  teams), or return at once. */
+enum class ItemStep { kNext, kStop, kReturn };
+/** The pass's step for the item of the kind in gInMessage (gInLength bytes) from the
+ *  player: a game message (0) dispatched, a chat line (1) taken, a notice (4) shown. */
+ItemStep RMT_DispatchItem(int32_t kind, int32_t sender);
 /** Dispatches the message in gInMessage (gInLength bytes) from the player: the receive
  *  pass's step for one game message; false when the pass is to end after it. */
 bool RMT_DispatchGameMessage(int32_t sender);
