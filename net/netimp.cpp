@@ -25,15 +25,15 @@ bool reached(uint32_t now, uint32_t when) { return int32_t(now - when) >= 0; }
 bool silentFor(uint32_t now, uint32_t lastHeard, uint32_t ms) { return int32_t(now - lastHeard) > int32_t(ms); }
 
 /** Machine ids of the instances alive in this process: no two may share one. Made on first
- *  use, so that the game's own instance, made before the program's main function, finds
- *  them whatever order the static objects are made in. */
+ *  use and never destroyed, so that an instance made or destroyed with the static objects
+ *  (the game's own one) finds them whatever order those are made and destroyed in. */
 struct MachineIds {
     std::mutex mutex;
     std::set<int64_t> ids;
 };
 MachineIds& machineIds() {
-    static MachineIds ids;
-    return ids;
+    static MachineIds* ids = new MachineIds;
+    return *ids;
 }
 
 }  // namespace
