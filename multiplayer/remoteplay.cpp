@@ -270,14 +270,195 @@ void ShowStatusWindow(int show, const char* text) {
 
 const std::string& StatusWindowText() { return gStatusWindowText; }
 
-void RMT_AnnounceSession(int inProgress) {
+namespace {
+
+constexpr int32_t kGameKindFlags[3] = {0x1, 0x2, 0x4};
+constexpr uint32_t kFlagPassword = 0x800;
+constexpr uint32_t kFlagStarted = 0x7000;
+constexpr uint32_t kFlagInProgress = 0x8000;
+constexpr int32_t kNetNameInUse = 1132;
+constexpr int32_t kNetNoSuchSession = 1133;
+constexpr int32_t kNetSessionFull = 1135;
+constexpr int32_t kNetWrongPassword = 1136;
+
+/** The host describes its session again with the flags. */
+void describeSession(uint32_t flags) {
     RemotePlayState& rp = gOurCallback;
     if (!theNet || rp.myPlayerId == kNoPlayer || rp.myPlayerId != rp.hostPlayerId) return;
-    if (inProgress) rp.sessionFlags |= 0x8000u;
-    else rp.sessionFlags &= ~0x8000u;
+    const std::string password = gSetupMenu ? gSetupMenu->password : std::string();
     tSession info;
-    if (theNet->mGetSessionInfo(rp.session, &info) != kNetOk) return;
-    theNet->mUpdateSession(int32_t(rp.sessionFlags), iString(""), kNameChars, info.fData, info.fDataLength);
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    if (gSetupMenu) {
+        data = gSetupMenu->settings.data();
+        length = MultiSetupMenu::kSettingsBytes;
+    } else if (theNet->mGetSessionInfo(rp.session, &info) == kNetOk) {
+        data = info.fData;
+        length = info.fDataLength;
+    }
+    theNet->mUpdateSession(int32_t(flags & 0xFFFFu), iString(password.c_str()), kNameChars, data, length);
+}
+
+/** The own and host ids and the players of the current game session (lobby: kind). */
+void takeSession(int32_t kind) {
+    RemotePlayState& rp = gOurCallback;
+    int32_t handle = 0;
+    theNet->mGetCurrentSessionId(kind, &handle);
+    if (kind == kSessionKindGame) rp.session = handle;
+    else rp.lobby = handle;
+    rp.myPlayerId = theNet->mGetMyPlayerId();
+    fillPlayers(kind == kSessionKindGame ? 0 : handle);
+    refreshHost();
+}
+
+void showChannelError(int32_t r) {
+    const char* text = r == kNetNameInUse        ? "That name is already in use. Please choose a different one."
+                       : r == kNetWrongPassword  ? "The password you entered is invalid. Please try again."
+                       : r == kNetNoSuchSession  ? "That location no longer exists. Please choose a different one."
+                       : r == kNetSessionFull    ? "That location is currently full. Please choose a different one."
+                                                 : nullptr;
+    if (text) ShowMessage(text, 0, 1, 1, 0);
+}
+
+void listInto(std::vector<tSession>* out, std::vector<tSession*>& list) {
+    out->clear();
+    for (tSession* s : list) {
+        out->push_back(*s);
+        delete s;
+    }
+}
+
+}  // namespace
+
+void RMT_AnnounceSession(int inProgress) {
+    RemotePlayState& rp = gOurCallback;
+    if (inProgress) rp.sessionFlags |= kFlagInProgress;
+    else rp.sessionFlags &= ~kFlagInProgress;
+    describeSession(rp.sessionFlags);
+}
+
+void RMT_UpdateSessionInfo() {
+    if (gSetupMenu && gSetupMenu->announced) describeSession(gOurCallback.sessionFlags);
+}
+
+void RMT_MarkSessionStarted() { describeSession(gOurCallback.sessionFlags | kFlagStarted); }
+
+bool RMT_CreateSession(int slot) {
+    RemotePlayState& rp = gOurCallback;
+    if (!theNet || !gSetupMenu || slot < 0 || slot >= kNetTeams) return false;
+    const int32_t kind = gSettings.getInt(kSettingPlayMode);
+    uint32_t flags = kind >= 0 && kind < 3 ? uint32_t(kGameKindFlags[kind]) : 0u;
+    if (!gSetupMenu->password.empty()) flags |= kFlagPassword;
+    rp.sessionFlags = flags;
+    if (theNet->mCreateSession(iString(gSetupMenu->gameName.c_str()), int32_t(flags),
+                               iString(gSetupMenu->password.c_str()), kNameChars, gSetupMenu->settings.data(),
+                               MultiSetupMenu::kSettingsBytes) != kNetOk)
+        return false;
+    takeSession(kSessionKindGame);
+    RMT_AnnounceSession(0);
+    rp.teamPlayerIds[size_t(slot)] = rp.myPlayerId;
+    RMT_RefreshSessionList();
+    gSetupMenu->announced = 1;
+    RMT_RequestSlot(slot);
+    return true;
+}
+
+void RMT_RefreshSessionList() {
+    RemotePlayState& rp = gOurCallback;
+    if (!theNet) return;
+    std::vector<tSession*> list;
+    theNet->mEnumerateSessions(int32_t(rp.sessionFlags & 0xFFFFu), &list, 0);
+    listInto(&rp.sessions, list);
+    if (!gSetupMenu) return;
+    if (gSetupMenu->chosenGame >= int32_t(rp.sessions.size())) gSetupMenu->chosenGame = -1;
+    gSetupMenu->sessionCount = int32_t(rp.sessions.size());
+    gSetupMenu->needsRefresh = 1;
+}
+
+bool RMT_JoinSession(int index) {
+    RemotePlayState& rp = gOurCallback;
+    if (!theNet || !gSetupMenu || index < 0 || size_t(index) >= rp.sessions.size()) return false;
+    const tSession& game = rp.sessions[size_t(index)];
+    if (gSetupMenu->chosenGame == index) {
+        gSetupMenu->gameName = game.fName.text() ? game.fName.text() : "";
+        return false;
+    }
+    if ((game.fFlags & kFlagPassword) && gSetupMenu->password.empty()) {
+        gSetupMenu->addChatLine(
+            "I'm sorry, but you cannot have a blank password. Please enter a password and try again.", kChatGreen);
+        return false;
+    }
+    if (rp.session && rp.myPlayerId != kNoPlayer) theNet->mLeaveSession(rp.myPlayerId);
+    const int32_t r = theNet->mJoinSession(game.fHandle, 0, iString(gSetupMenu->password.c_str()));
+    if (r == kNetWrongPassword) {
+        gSetupMenu->addChatLine("The password you entered is invalid. Please try again.", kChatGreen);
+        return false;
+    }
+    if (r != kNetOk) return false;
+    gSetupMenu->chosenGame = index;
+    gSetupMenu->joinState = 1;
+    takeSession(kSessionKindGame);
+    RMT_FinishMessage(RMT_BeginMessage(kMsgJoinRoom, gSetupMenu->myId));  // no payload
+    RMT_SendMessage(kToOthers);
+    return true;
+}
+
+void RMT_AfterJoin() {
+    RemotePlayState& rp = gOurCallback;
+    if (!gSetupMenu || gSetupMenu->chosenGame < 0 || size_t(gSetupMenu->chosenGame) >= rp.sessions.size()) return;
+    const tSession& game = rp.sessions[size_t(gSetupMenu->chosenGame)];
+    gSetupMenu->gameName = game.fName.text() ? game.fName.text() : "";
+    gSetupMenu->settings.fill(0);
+    const size_t n = std::min<size_t>(size_t(std::max<int16_t>(game.fDataLength, 0)), gSetupMenu->settings.size());
+    std::copy(game.fData, game.fData + n, gSetupMenu->settings.begin());
+    // The set-up room's work takes the host's room id out of the block it lays out.
+}
+
+int32_t RMT_GetAvailableChatChannels() {
+    RemotePlayState& rp = gOurCallback;
+    if (!theNet) return kNetNotOpen;
+    std::vector<tSession*> list;
+    const int32_t r = theNet->mEnumerateLobbies(int32_t(rp.lobbyFlags & 0xFFFFu), &list, 1);
+    listInto(&rp.lobbies, list);
+    return r;
+}
+
+int32_t RMT_CreateChannel(const char* name, const char* password) {
+    RemotePlayState& rp = gOurCallback;
+    if (!theNet) return kNetNotOpen;
+    const std::string pw = password ? password : "";
+    rp.lobbyFlags = pw.empty() ? 0u : kFlagPassword;
+    const int32_t r = theNet->mCreateLobby(iString(name ? name : ""), int32_t(rp.lobbyFlags), iString(pw.c_str()), kNameChars);
+    if (r != kNetOk) {
+        showChannelError(r);
+        return r;
+    }
+    rp.lobbyPassword = pw;
+    takeSession(kSessionKindLobby);
+    return r;
+}
+
+int32_t RMT_JoinChannel(int index, const char* password) {
+    RemotePlayState& rp = gOurCallback;
+    if (!theNet) return kNetNotOpen;
+    if (index < 0 || size_t(index) >= rp.lobbies.size()) return kNetNoSuchSession;
+    const std::string pw = password ? password : "";
+    const int32_t r = theNet->mJoinLobby(rp.lobbies[size_t(index)].fHandle, 0, iString(pw.c_str()));
+    if (r != kNetOk) {
+        showChannelError(r);
+        return r;
+    }
+    rp.lobbyPassword = pw;
+    takeSession(kSessionKindLobby);
+    return r;
+}
+
+// The set-up room's slot request; the room's handlers (the set-up work) answer it.
+void RMT_RequestSlot(int slot) {
+    MessageWriter w = RMT_BeginMessage(kMsgSlotRequest, slot);
+    w.i16(gSetupMenu ? gSetupMenu->myId : 0);
+    RMT_FinishMessage(w);
+    RMT_SendMessage(int16_t(gOurCallback.hostPlayerId));
 }
 
 void RMT_RefreshPlayerList() { fillPlayers(0); }

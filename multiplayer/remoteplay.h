@@ -123,6 +123,24 @@ void ShowStatusWindow(int show, const char* text);
 /** The text of the status window shown, empty when none. */
 const std::string& StatusWindowText();
 
+/** The host, with the set-up menu open, creates the game session the menu names and takes
+ *  the slot; false when the library refuses. */
+bool RMT_CreateSession(int slot);
+/** Describes the announced session again (flags unchanged), or with the game started. */
+void RMT_UpdateSessionInfo();
+void RMT_MarkSessionStarted();
+/** Lists the lobby's game sessions into the set-up menu's count. */
+void RMT_RefreshSessionList();
+/** Joins the listed game session; true when seated in it. */
+bool RMT_JoinSession(int index);
+/** Copies the joined game's name and settings block into the set-up menu. */
+void RMT_AfterJoin();
+/** Lists, creates and joins chat channels; the library's result (errors also shown). */
+int32_t RMT_GetAvailableChatChannels();
+int32_t RMT_CreateChannel(const char* name, const char* password);
+int32_t RMT_JoinChannel(int index, const char* password);
+/** Asks the host for a slot (-1 any): message 29. */
+void RMT_RequestSlot(int slot);
 /** The host sets or clears the game's in-progress flag of the session. */
 void RMT_AnnounceSession(int inProgress);
 void RMT_RefreshPlayerList();

@@ -46,7 +46,18 @@ struct MultiSetupMenu {
         slotReady[size_t(slot)] = 0;
     }
 
+    static constexpr int kSettingsBytes = 250;
     uint8_t isHost = 0;
+    uint8_t announced = 0;  ///< the host's session is created and described
+    uint8_t joinState = 0;  ///< 1 joined, 2 seated
+    int32_t myId = 0;       ///< this player's room id
+    int32_t roomId = 0;     ///< the host's room id
+    int32_t sessionCount = 0;
+    uint8_t mySlot = 255;   ///< 255 none
+    std::string gameName;
+    std::string password;
+    /** The settings block that is also the game session's description. */
+    std::array<uint8_t, kSettingsBytes> settings{};
     uint8_t leave = 0;
     uint8_t startNow = 0;
     uint8_t needsRefresh = 0;

@@ -139,3 +139,60 @@ TEST_F(LeaveTest, APlayerWhoTimesOutIsDroppedOnceWithOneText) {
 }
 
 }  // namespace
+
+namespace {
+
+class RoomTest : public testing::Test {
+protected:
+    void SetUp() override {
+        h = std::make_unique<NetHarness>(2);
+        saved = theNet;
+        theNet = &(*h)[0];
+        gOurCallback.networkStarted = 1;
+        RMT_SetSetupMenu(&menu);
+        menu.gameName = "Duel";
+        menu.myId = 77;
+    }
+    void TearDown() override {
+        RMT_SetSetupMenu(nullptr);
+        RemotePlayState& rp = gOurCallback;
+        rp.players.clear();
+        rp.sessions.clear();
+        rp.session = 0;
+        rp.myPlayerId = rp.hostPlayerId = kNoPlayer;
+        rp.teamPlayerIds.fill(kNoPlayer);
+        rp.networkStarted = 0;
+        theNet = saved;
+        h.reset();
+    }
+    std::unique_ptr<NetHarness> h;
+    tNet* saved = nullptr;
+    MultiSetupMenu menu;
+};
+
+TEST_F(RoomTest, TheHostCreatesTheGameSessionTakesItsSlotAndOthersFindIt) {
+    ASSERT_TRUE(RMT_CreateSession(2));
+    RemotePlayState& rp = gOurCallback;
+    EXPECT_NE(rp.session, 0);
+    EXPECT_EQ(rp.myPlayerId, (*h)[0].mGetMyPlayerId());
+    EXPECT_EQ(rp.hostPlayerId, rp.myPlayerId);
+    EXPECT_EQ(rp.teamPlayerIds[2], rp.myPlayerId);
+    EXPECT_EQ(menu.announced, 1);
+    int32_t kind = -1;
+    ASSERT_TRUE(RMT_ReceiveMessage(&kind)) << "the slot request reached the host, this machine";
+    EXPECT_EQ(gInMessage[0], kMsgSlotRequest);
+    EXPECT_EQ(gInMessage[1], 2);
+    std::vector<tSession*> found;
+    h->runUntil([&] {
+        for (tSession* s : found) delete s;
+        found.clear();
+        (*h)[1].mEnumerateSessions(0, &found, 0);
+        return !found.empty();
+    }, 10000);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0]->fName.text(), "Duel");
+    EXPECT_EQ(found[0]->fDataLength, MultiSetupMenu::kSettingsBytes) << "described by the settings block";
+    for (tSession* s : found) delete s;
+}
+
+}  // namespace
