@@ -320,6 +320,17 @@ void showChannelError(int32_t r) {
     if (text) ShowMessage(text, 0, 1, 1, 0);
 }
 
+/** After creating or joining a channel: its refusal shown, or the channel taken. */
+int32_t enteredChannel(int32_t result, const std::string& password) {
+    if (result != kNetOk) {
+        showChannelError(result);
+        return result;
+    }
+    gOurCallback.lobbyPassword = password;
+    takeSession(kSessionKindLobby);
+    return result;
+}
+
 void listInto(std::vector<tSession>* out, std::vector<tSession*>& list) {
     out->clear();
     for (tSession* s : list) {
@@ -428,14 +439,8 @@ int32_t RMT_CreateChannel(const char* name, const char* password) {
     if (!theNet) return kNetNotOpen;
     const std::string pw = password ? password : "";
     rp.lobbyFlags = pw.empty() ? 0u : kFlagPassword;
-    const int32_t r = theNet->mCreateLobby(iString(name ? name : ""), int32_t(rp.lobbyFlags), iString(pw.c_str()), kNameChars);
-    if (r != kNetOk) {
-        showChannelError(r);
-        return r;
-    }
-    rp.lobbyPassword = pw;
-    takeSession(kSessionKindLobby);
-    return r;
+    return enteredChannel(
+        theNet->mCreateLobby(iString(name ? name : ""), int32_t(rp.lobbyFlags), iString(pw.c_str()), kNameChars), pw);
 }
 
 int32_t RMT_JoinChannel(int index, const char* password) {
@@ -443,14 +448,7 @@ int32_t RMT_JoinChannel(int index, const char* password) {
     if (!theNet) return kNetNotOpen;
     if (index < 0 || size_t(index) >= rp.lobbies.size()) return kNetNoSuchSession;
     const std::string pw = password ? password : "";
-    const int32_t r = theNet->mJoinLobby(rp.lobbies[size_t(index)].fHandle, 0, iString(pw.c_str()));
-    if (r != kNetOk) {
-        showChannelError(r);
-        return r;
-    }
-    rp.lobbyPassword = pw;
-    takeSession(kSessionKindLobby);
-    return r;
+    return enteredChannel(theNet->mJoinLobby(rp.lobbies[size_t(index)].fHandle, 0, iString(pw.c_str())), pw);
 }
 
 // The set-up room's slot request; the room's handlers (the set-up work) answer it.
