@@ -212,7 +212,9 @@ bool RMT_ReceiveMessage(int32_t* kind) {
             continue;
         }
         if (r != kNetOk || length <= 0) return false;
-        rp.session = session;
+        // The current session follows what is received; a notice from outside any session
+        // (handle 0) leaves it, or every later send would lose its session.
+        if (session != 0) rp.session = session;
         rp.lastAddressee = to;
         rp.lastHeardID = from;
         gInLength = std::min(length, kGameMessageMax);

@@ -113,6 +113,7 @@ TEST_P(DispatchTest, AModalBoxThatPollsAgainLeavesTheOuterMessageIntact) {
     ASSERT_EQ(gBoxTexts.size(), 1u);
     EXPECT_EQ(seenInside, notice);
     EXPECT_EQ(gTurnBarrierCount[1], 4) << "the nested pass took the next message";
+    EXPECT_EQ(gOurCallback.session, h->handles[0]) << "a notice from outside the session keeps it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DispatchTest, testing::Values(false, true));
