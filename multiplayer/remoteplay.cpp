@@ -531,6 +531,7 @@ void RMT_PlayerLeft(int32_t id) {
     RemotePlayState& rp = gOurCallback;
     if (id == rp.myPlayerId || id == kNoPlayer) return;
     if (!rp.departed.insert(id).second) return;  // handled already
+    RMT_ForgetQueue(id);  // his queue goes with him, in a room as in a game
     if (rp.inSetupMenu && gSetupMenu) {
         char text[96];
         if (id == rp.hostPlayerId) {
