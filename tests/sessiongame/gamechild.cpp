@@ -9,6 +9,11 @@
 #include "VRK/mouse.h"
 #include "VRK/winmain.h"
 #include "platform/sysinput.h"
+#include "session/gameinput.h"
+#include "ui/layouttable.h"
+#include "world/mapstate.h"
+#include "world/terrain.h"
+#include "world/worldgen.h"
 #include "platform/sysexit.h"
 #include "session/gamemain.h"
 #include "ui/gamescreen.h"
@@ -69,4 +74,26 @@ bool ClickStep(int32_t x, int32_t y, int& phase) {
     PollMouseButtons();
     phase = (phase + 1) % 3;
     return phase == 0;
+}
+
+bool StartSquarePoint(int32_t* px, int32_t* py) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0) return false;
+    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+    constexpr int32_t kStep = 8;
+    for (int32_t ring = 0; ring < 40; ++ring)
+        for (int32_t dy = -ring; dy <= ring; ++dy)
+            for (int32_t dx = -ring; dx <= ring; ++dx) {
+                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                const int32_t x = cx + dx * kStep, y = cy + dy * kStep;
+                int16_t sx = 0, sy = 0;
+                if (x < r->left || x > r->right || y < r->top || y > r->bottom) continue;
+                if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy)) continue;
+                if (sx < 1 || sy < 1 || sx + 3 > gMapWidth || sy + 3 > gMapHeight) continue;
+                if (!CheckAreaTerrain(sx, sy, kTerrainLand, kTerrainKind8 | kTerrainKind16 | kTerrainKind32)) continue;
+                *px = x;
+                *py = y;
+                return true;
+            }
+    return false;
 }

@@ -23,3 +23,8 @@ void ScriptDuringMovie(bool on);
  *  mouse queue at once, as the screen's service thread would on its next pass, so that the
  *  game sees it at this moment of the virtual clock whatever the threads' timing. */
 bool ClickStep(int32_t x, int32_t y, int& phase);
+
+/** A screen point over the main map view whose square takes a start location (a 3 x 3 block
+ *  of plain land inside the map), searched from the view's centre out; false while the map
+ *  is not up. */
+bool StartSquarePoint(int32_t* x, int32_t* y);

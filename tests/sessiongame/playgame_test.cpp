@@ -102,28 +102,7 @@ bool purchaseMenuOpen() {
 /** One step of a click at the point (ClickStep); true once released. */
 bool clickStep(Point p, int& phase) { return ClickStep(p.x, p.y, phase); }
 
-/** A screen point over the main map view whose square takes a start location (the cursor's
- *  rule: a 3 x 3 block of plain land inside the map), searched from the view's centre out. */
-bool startSquarePoint(Point* point) {
-    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
-    if (!r || r->left < 0) return false;
-    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
-    constexpr int32_t kStep = 8;
-    for (int32_t ring = 0; ring < 40; ++ring)
-        for (int32_t dy = -ring; dy <= ring; ++dy)
-            for (int32_t dx = -ring; dx <= ring; ++dx) {
-                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                const int32_t x = cx + dx * kStep, y = cy + dy * kStep;
-                int16_t sx = 0, sy = 0;
-                if (x < r->left || x > r->right || y < r->top || y > r->bottom) continue;
-                if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy)) continue;
-                if (sx < 1 || sy < 1 || sx + 3 > gMapWidth || sy + 3 > gMapHeight) continue;
-                if (!CheckAreaTerrain(sx, sy, kTerrainLand, kTerrainKind8 | kTerrainKind16 | kTerrainKind32)) continue;
-                *point = Point{x, y};
-                return true;
-            }
-    return false;
-}
+bool startSquarePoint(Point* point) { return StartSquarePoint(&point->x, &point->y); }
 
 /** Red's landing cargo and the credit it kept (its start record), once the game runs. */
 void writeLanding() {
