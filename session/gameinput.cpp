@@ -262,7 +262,7 @@ bool dispatchPanelCode(int32_t code) {
             StartPendingMoves(gMobileUnits, gLocalTeam);
             StartPendingMoves(gAirEffectUnits, gLocalTeam);
         } else if (unit && unit->team == gLocalTeam && human) {
-            StopSelectedUnit();
+            ContinueUnit(unit);  // done for this turn: Next passes it over, a pending move goes on
         } else {
             SelectNextUnit(1);
             FindSelectedUnit();
@@ -275,7 +275,7 @@ bool dispatchPanelCode(int32_t code) {
         return true;
     case kCodeReports:
         releasePanelButton(code - kPanelCodeBase);
-        ShowReportsScreen();
+        if (auto* unit = gSelectedUnit.as<UNITINFO>()) ShowUnitStatusScreen(unit);
         return true;
     case kCodeChat: ShowGameInformation(); return true;
     case kCodeNothing: return true;

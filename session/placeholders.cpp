@@ -123,9 +123,6 @@ UNITINFO* FindTeamFallbackUnit(int team) {
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
     return nullptr;
 }
-// The spy cam's view will be made anew from the main view and drawn once the main view keeps
-// its zoom and centre.
-void ResetSpyCamView() {}
 // The computer player's map analysis will choose the start continent, square
 // and purchases; until then the team starts on a square spread round the map's centre with
 // its starting list.
@@ -140,21 +137,3 @@ void ShowUnitTrainingText(UNITINFO*) {}
 // terrain.
 bool IsWorldLoaded() { return !gTerrainMap.empty(); }
 
-// What the game world asks of the game screen, the objectives and the statistics before
-// their issues build them: the screen requests draw what exists (nothing yet), selection is
-// the selected-unit reference alone, no unit is placed, and no event is counted.
-std::vector<uint8_t> gLineOfSightMarks;
-uint8_t gShowLineOfSight = 0;
-uint8_t gShowAllDeposits = 0;
-
-// Whether the game screen is up: not while it has no screen of its own.
-bool IsGameScreenUp() { return false; }
-// Forgets the unit being placed.
-void ClearPlacementUnit(UNITINFO* unit) {
-    if (gPlacementUnit.get() == unit) gPlacementUnit.release();
-}
-// What the game input reaches of operations that other issues build.
-// The reports screen once it exists.
-void ShowReportsScreen() {}
-// Will stop the selected unit for the turn once the unit's stop exists.
-void StopSelectedUnit() {}

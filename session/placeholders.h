@@ -30,8 +30,6 @@ constexpr int32_t kPanelChatCode = 1016;
 
 /** The team's mining station, else its first mobile, air-effect or building unit. */
 UNITINFO* FindTeamFallbackUnit(int team);
-/** The spy cam's view made anew from the main view (zoom 18, the same centre) and drawn. */
-void ResetSpyCamView();
 /** The computer team's start square and starting purchases when its map analysis chose
  *  none. */
 void ChooseComputerStartFallback(int team);
@@ -47,8 +45,3 @@ bool IsWorldLoaded();
 #include "session/gameinformation.h"
 #include "session/pause.h"
 #include "session/teamview.h"
-// What the game input calls of operations that other issues build.
-/** The reports screen (panel button Reports). */
-void ShowReportsScreen();
-/** The selected unit of the local team stops (no more orders this turn). */
-void StopSelectedUnit();

@@ -195,6 +195,15 @@ void AdvanceAutoSelect(UNITINFO* unit) {
     if (gDoubledMinimap) CenterMinimapWindow(0);
 }
 
+// The game screen is up while the control panel is shown: from the game start's panel until
+// the end of the game session hides it. A selected unit removed meanwhile (fire, self-destruct,
+// a game loaded over it) takes its menus and panel windows with it.
+bool IsGameScreenUp() { return gControlPanel.shown != 0; }
+
+void ClearPlacementUnit(UNITINFO* unit) {
+    if (gPlacementUnit.get() == unit) gPlacementUnit.release();
+}
+
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
     if (unitType >= kFirstCreatureType && unitType <= kLastCreatureType) team = kAlienTeam;
     UNITINFO* unit = CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it

@@ -26,8 +26,6 @@ void DisableUnitNameButton() {}
 void EnableUnitNameButton() {}
 // Shows the minimap in its panel window once the panel has its windows.
 void ShowMinimapInPanel() {}
-// Draws the version banner once the loading screen's art has one.
-void DrawVersionBanner(const DrawTarget*) {}
 
 // What the game world asks of the interface before the message box, the message logs, the
 // build menus and the map view's projection exist.
@@ -36,7 +34,4 @@ void DrawVersionBanner(const DrawTarget*) {}
 #include "world/unitcatalogue.h"
 #include "world/unitvalues.h"
 
-
-// The self-destruct dialog once it exists: not armed.
-bool ConfirmSelfDestruct() { return false; }
 

@@ -16,9 +16,6 @@ void HideAllPanelWindows();
 void ReleaseControlPanel();
 /** Copies the 112 x 112 minimap image into panel window 12 and shows it. */
 void ShowMinimapInPanel();
-/** Draws the version banner into the target (the loading screen). */
-struct DrawTarget;
-void DrawVersionBanner(const DrawTarget* target);
 /** Disables the control panel's unit-name button and closes its entry field. */
 void DisableUnitNameButton();
 

@@ -47,7 +47,6 @@ int CountFakePartsCalls(const std::string& prefix) {
 
 void ShowExitPictures() { record("exitpictures"); }
 UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
-void ResetSpyCamView() { record("spycamreset"); }
 void ChooseComputerStartFallback(int team) {
     record("computerstart " + num(team));
     gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);
@@ -71,7 +70,6 @@ void HideAllPanelWindows() { record("hidepanels"); }
 void ReleaseControlPanel() { record("releasepanel"); }
 void DisableUnitNameButton() { record("namebutton"); }
 void ShowMinimapInPanel() { record("minimap"); }
-void DrawVersionBanner(const DrawTarget*) { record("banner"); }
 void EnableUnitNameButton() { record("namebutton on"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
@@ -105,7 +103,5 @@ int RMT_WaitForStartLocations() {
     record("waitstarts");
     return kStartAccepted;
 }
-void ShowReportsScreen() { record("reports"); }
-void StopSelectedUnit() { record("stopunit"); }
 void RMT_SendSettings() { record("sendsettings"); }
 void RMT_AnnounceLoadedGame() { record("announceload"); }

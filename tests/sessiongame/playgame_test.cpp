@@ -25,6 +25,11 @@
 #include "session/gameinput.h"
 #include "session/gamemain.h"
 #include "session/overlaycells.h"
+#include "session/startup.h"
+#include "VRK/window.h"
+#include "world/actionmenu.h"
+#include "world/orders.h"
+#include "world/unittype.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -54,6 +59,7 @@ constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
+constexpr uint8_t kScanX = 0x2D;
 constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
 /** The custom game's set-up pages (team set-up, world, options) that Enter passes. */
@@ -245,6 +251,117 @@ void spyCamKeys(void* data) {
     scriptedKeys(data);
 }
 
+/** A key pressed and released. */
+void tapKey(uint8_t key) {
+    sysInjectKey(key, true);
+    sysInjectKey(key, false);
+}
+
+/** Red's first unit in the list with the type flag (or without it), still in the game. */
+UNITINFO* redUnit(const SmartList& list, uint32_t flag, bool with) {
+    for (ListNode* node = list.head(); node; node = node->nextNode())
+        if (auto* unit = node->item.as<UNITINFO>();
+            unit && unit->team == 0 && unit->hits > 0 && ((unit->flags & flag) != 0) == with)
+            return unit;
+    return nullptr;
+}
+
+bool unitInGame(const UNITINFO* unit) {
+    for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (node->item.get() == unit) return true;
+    return false;
+}
+
+/** The game of scriptedKeys, with red's first turn used on the game screen's own commands,
+ *  each result a line of "screen.txt": a building selected and X pressed opens the
+ *  self-destruct dialog, whose Esc leaves the building as it was ("cancel <exploding>"); X
+ *  again, Enter arms it and Enter confirms ("armed <exploding>"), and the building detonates,
+ *  taking the selection, its action menu and panel windows with it ("gone <in game>
+ *  <selected> <menu buttons>"); a mobile unit selected and the Reports button clicked opens
+ *  its status screen, which Esc closes ("reports <opened> <closed>"); Done on it marks it
+ *  done for the turn ("done <skipped>"). */
+void screenCommandKeys(void* data) {
+    static int stage = 0;
+    static int phase = 0;
+    static SmartPointer unit;
+    static bool opened = false;
+    if (!gStartWritten || gGameState != kGameStateTurnInPlay || stage > 9) {
+        if (stage == 0 || stage > 9) scriptedKeys(data);
+        return;
+    }
+    std::ofstream out("screen.txt", std::ios::app);
+    auto* u = unit.as<UNITINFO>();
+    switch (stage) {
+    case 0:  // a building of red's selected; X asks the dialog
+        unit = redUnit(gBuildingUnits, kStationary, true);
+        if (unit.isNull()) return;
+        SelectUnit(unit.as<UNITINFO>());
+        tapKey(kScanX);
+        ++stage;
+        return;
+    case 1:
+        if (ModalLoopDepth() == 0) return;
+        tapKey(kScanEsc);
+        ++stage;
+        return;
+    case 2:
+        if (ModalLoopDepth() > 0) return;
+        out << "cancel " << int(u->orders == ORDER_EXPLODE) << "\n";
+        SelectUnit(u);
+        tapKey(kScanX);
+        ++stage;
+        return;
+    case 3:  // the dialog again: Enter arms, and once the switch is up Enter confirms
+        if (ModalLoopDepth() == 0) return;
+        tapKey(kScanEnter);
+        ++stage;
+        return;
+    case 4:
+        tapKey(kScanEnter);
+        ++stage;
+        return;
+    case 5:
+        if (ModalLoopDepth() > 0) return;
+        out << "armed " << int(u->orders == ORDER_EXPLODE || !unitInGame(u)) << "\n";
+        ++stage;
+        return;
+    case 6:  // the detonation ends the selection
+        if (unitInGame(u) && u->hits > 0) return;
+        out << "gone " << int(unitInGame(u)) << " " << int(gSelectedUnit.isNotNull()) << " "
+            << int(gUnitActionMenu.button_count) << "\n";
+        unit = redUnit(gMobileUnits, kStationary, false);
+        if (unit.isNull()) return;
+        SelectUnit(unit.as<UNITINFO>());
+        ++stage;
+        return;
+    case 7: {  // Reports over the selected unit
+        const Point button = panelButtonPoint(6);
+        if (phase == 0) {
+            clickStep(button, phase);
+            return;
+        }
+        while (phase != 0) clickStep(button, phase);
+        ++stage;
+        return;
+    }
+    case 8:
+        opened = ModalLoopDepth() > 0;
+        if (opened) tapKey(kScanEsc);
+        ++stage;
+        return;
+    case 9:
+        if (ModalLoopDepth() > 0) return;
+        out << "reports " << int(opened) << " 1\n";
+        SelectUnit(u);
+        DispatchGameCode(1012);
+        out << "done " << int((u->status & kStatusSkipped) != 0) << "\n";
+        unit.release();
+        ++stage;
+        return;
+    }
+}
+
 /** Plays one game in a child process in the folder, clicking the purchase menu's buttons
  *  (the last one repeated); its exit status. */
 int playInChild(const std::string& folder, std::vector<Point> menuClicks = {kDone}) {
@@ -295,6 +412,52 @@ TEST(GameSession, TheSpyCamButtonsShowALocationCameraOfTheMap) {
     EXPECT_GT(pixels, 1000);
     EXPECT_GT(onTerrain, pixels / 2) << "of " << pixels << " spy-cam pixels";
     EXPECT_GT(colours, 2) << "the grass round the start has few colours";
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(GameSession, SelfDestructReportsAndDoneWorkOnTheGameScreen) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, screenCommandKeys, [] { gMenuClicks = {kDone}; }), 0);
+    const std::vector<std::string> expected{"cancel 0", "armed 1", "gone 0 0 0", "reports 1 1", "done 1"};
+    EXPECT_EQ(readLines(folder.path() + "/screen.txt"), expected);
+}
+
+/** At the main menu, the version line drawn over region 0 as the loading screen draws it
+ *  (the loading picture itself is up only while no clock moves), the foot of the frame read
+ *  back: how many pixels of the line's rows show its white, and where they lie, go to
+ *  "version.txt"; then the game is left as scriptedKeys leaves it. */
+void versionLineKeys(void* data) {
+    static bool written = false;
+    if (!written && gGameState == kGameStateLeaving) {
+        written = true;
+        DrawVersionBanner(GetLayoutRegion(0));
+        const std::vector<uint16_t> frame = sysDisplayReadback();
+        const uint16_t white = uint16_t(windowStandardColor(kRgb555White));
+        int lit = 0, left = 640, right = 0;
+        for (int y = 480 - 14; y < 480 && frame.size() >= 640u * 480u; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (frame[size_t(y) * 640 + x] == white) ++lit, left = std::min(left, x), right = std::max(right, x);
+        std::ofstream("version.txt") << lit << " " << left << " " << right << "\n";
+        gHashWritten = true;  // straight out again
+        return;
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, TheVersionLineStandsAtTheFootOfTheScreen) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, versionLineKeys), 0);
+    std::istringstream in(readFile(folder.path() + "/version.txt"));
+    int lit = 0, left = 0, right = 0;
+    in >> lit >> left >> right;
+    EXPECT_GT(lit, 20) << "no version line at the foot of the screen";
+    EXPECT_LT(std::abs((left + right) / 2 - 320), 16) << "centred";
 }
 
 TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {
