@@ -21,6 +21,7 @@
 #include "ui/imagedraw.h"
 #include "ui/layouttable.h"
 #include "ui/textdraw.h"
+#include "session/missionrules.h"
 
 namespace {
 

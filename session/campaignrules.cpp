@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "session/campaignmenu.h"
 #include "session/placeholders.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ui/messagebox.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
+#include "session/missionrules.h"
 
 namespace {
 

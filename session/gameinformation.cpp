@@ -19,6 +19,7 @@
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unit.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -53,6 +53,7 @@
 #include "world/wildlife.h"
 #include "world/worldgen.h"
 #include "world/worldrandom.h"
+#include "session/missionrules.h"
 
 namespace {
 

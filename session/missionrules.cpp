@@ -17,6 +17,8 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 
+int16_t gMissionNumber = 0;
+
 namespace {
 
 constexpr int32_t kDefensiveBlock = 26;

@@ -1,8 +1,10 @@
-// Least forms of game-session operations and state that other issues build: the game screen's
-// views and panels, the game-over sequence and the mission rules, pause, the computer's start
-// square. Each does what one custom single-player game needs and says what it will do once
-// built; delete a least form here when its real one lands. This file is linked into the game
-// program only (tests take fakes).
+// Least forms of the game-session operations that two parts still to come replace: the
+// closing pictures (ShowExitPictures, replaced with the game messages and the per-player send
+// queues) and the computer team's start square when its map analysis chose none
+// (ChooseComputerStartFallback and its helpers, replaced with the computer player's strategy
+// and production); with them, the team's fallback unit and the world-loaded test, whose
+// owners have not taken them yet. Whichever of the two parts lands last deletes
+// session/placeholders.*. This file is linked into the game program only (tests take fakes).
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/unitpanel.h"
@@ -52,15 +54,6 @@
 #include "world/worldgen.h"
 #include "session/viewcontrol.h"
 
-// Restored by the first team turn of a loaded game; set by the saved-game reader.
-int32_t gSavedGameState = 0;
-// Set by the campaign and scenario menus once they are built.
-int16_t gMissionNumber = 0;
-// Filled by the game set-up once it is built: no type restricted.
-int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-// The factory-exit placeholder of the game screen once it is built.
-uint8_t gFactoryExitPending = 0;
-SmartPointer gFactoryExitUnit;
 
 namespace {
 
@@ -131,8 +124,6 @@ void ChooseComputerStartFallback(int team) {
     suggestedStartSquare(team, gStartLocations[team].x, gStartLocations[team].y);
     InitPurchaseList(team);
 }
-// Shows the type's training text once unit types carry it.
-void ShowUnitTrainingText(UNITINFO*) {}
 // Whether a world is loaded: until the map view has its drawing buffer, whether the map has
 // terrain.
 bool IsWorldLoaded() { return !gTerrainMap.empty(); }

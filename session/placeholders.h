@@ -11,16 +11,6 @@
 class UNITINFO;
 struct UnitRect;
 
-/** The game state stored in a loaded game (9 or 10), restored by its first team turn. */
-extern int32_t gSavedGameState;
-/** The campaign or scenario mission number, 0 in custom games (campaign menus). */
-extern int16_t gMissionNumber;
-/** Per unit type, the build restriction flags of the game (game set-up). */
-extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
-/** The placeholder of a unit waiting to leave its factory, while gFactoryExitPending is set
- *  (game screen). */
-extern SmartPointer gFactoryExitUnit;
-extern uint8_t gFactoryExitPending;
 
 /** The closing pictures of a normal end (3514 and 3515). */
 void ShowExitPictures();
@@ -33,8 +23,6 @@ UNITINFO* FindTeamFallbackUnit(int team);
 /** The computer team's start square and starting purchases when its map analysis chose
  *  none. */
 void ChooseComputerStartFallback(int team);
-/** The training text of the unit's type as a popup (training games). */
-void ShowUnitTrainingText(UNITINFO* unit);
 /** Whether a world is loaded (its drawing buffers exist). */
 bool IsWorldLoaded();
 

@@ -35,8 +35,14 @@
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
+#include "session/missionrules.h"
 
 int32_t gQuickSaveSlot = 0;
+
+int32_t gSavedGameState = 0;
+int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
+uint8_t gFactoryExitPending = 0;
+SmartPointer gFactoryExitUnit;
 
 namespace {
 

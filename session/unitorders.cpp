@@ -235,6 +235,12 @@ void ShowBuildProgress(UNITINFO* unit) {
     ShowMessage(text, 0, 0, 0, 0);
 }
 
+void ShowUnitTrainingText(UNITINFO* unit) {
+    if (!unit || !IsValidUnitType(unit->unit_type)) return;
+    const char* text = gUnitTypes[unit->unit_type].description;
+    if (text && *text) ShowMessage(text, 0, 0, 0, 0);
+}
+
 void ShowUnitHints(UNITINFO* unit) {
     if (!unit) return;
     if (gSettings.getInt(kSettingGameFileType) == kGameFileTraining) ShowUnitTrainingText(unit);

@@ -6,8 +6,8 @@
 #include "session/objectives.h"
 #include "session/placeholders.h"
 #include "world/gamestate.h"
+#include "session/missionrules.h"
 
-int16_t gMissionNumber = 0;
 
 void ShowGameOver(int32_t) { gGameState = kGameStateLeaving; }
 void RMT_SendSimpleMessage(int, int, int) {}

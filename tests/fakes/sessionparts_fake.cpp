@@ -4,6 +4,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/mapframe.h"
 #include "session/placeholders.h"
+#include "session/savedgame.h"
 #include "ui/placeholders.h"
 #include "session/objectives.h"
 #include "world/gamestate.h"
@@ -15,14 +16,9 @@ std::function<void(int)> gFakeStartGame;
 std::function<void()> gFakeComputerTurnEnd;
 bool gFakeWorldLoaded = false;
 
-int32_t gSavedGameState = 0;
 int gNetworkStarted = 0;
 int gIsHost = 0;
 int32_t gGameNumber = 0;
-int16_t gMissionNumber = 0;
-int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-uint8_t gFactoryExitPending = 0;
-SmartPointer gFactoryExitUnit;
 
 namespace {
 void record(const std::string& line) { gFakePartsCalls.push_back(line); }
@@ -59,7 +55,6 @@ void RedrawMapQueue(const UnitRect& r) {
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 bool IsWorldLoaded() { return gFakeWorldLoaded; }
-void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));

@@ -19,6 +19,7 @@
 #include "tests/frontend/menufixture.h"
 #include "tests/frontend/menuscript.h"
 #include "world/gamestate.h"
+#include "session/missionrules.h"
 
 namespace {
 

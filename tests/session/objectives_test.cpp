@@ -20,6 +20,7 @@
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitcensus.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/worldrandom.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
+#include "session/missionrules.h"
 
 namespace {
 

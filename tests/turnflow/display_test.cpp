@@ -22,6 +22,7 @@
 #include "world/mapview.h"
 #include "world/teams.h"
 #include "world/unit.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitlists.h"
+#include "session/missionrules.h"
 
 namespace {
 
