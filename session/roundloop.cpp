@@ -37,6 +37,7 @@
 #include "world/teams.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "ui/controlpanel.h"
 
 uint8_t gDemoPlayback = 0;
 
@@ -301,14 +302,14 @@ void EndGameSession() {
     gGameTimer.start(false);
     gSoundManager.stopAll();
     ClearWaterEffect();
-    ShowControlPanel(false);
+    gControlPanel.show(false);
     CloseUnitActionMenu(0, 1);
     CloseBuildMenus();
     removePlacementUnit();
     if (gRemotePlay) RMT_LeaveGame(gLocalTeam, 1);
     gSelectedUnit.release();
     DisableUnitNameButton();
-    HideAllPanelWindows();
+    gControlPanel.hideAll();
     // The unit lists and indexes, the queued work that holds units, the deposits and the
     // world's grids; then every team's grids, slot 6's too: nothing of the game survives it.
     ClearGameWorld();
@@ -324,6 +325,6 @@ void EndGameSession() {
         gCombatMaps[team].release();
     }
     gCornerHeights.clear();
-    ReleaseControlPanel();
+    gControlPanel.release();
     FlushResources();
 }

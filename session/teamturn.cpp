@@ -149,7 +149,7 @@ void HandOverHotSeat(int team) {
     for (int i = 0; i < kDisplayToggleCount; ++i) toggles[i] = outgoing.display_toggles[i];
     for (int button : kToggleButtons) SetDisplayToggle(button, false);
     if (gSpyCamShown) {
-        ShowControlPanel(false);
+        gControlPanel.show(false);
         SetPanelButtonPressed(kSecondViewButton, false);
         gSpyCamShown = 0;
     }

@@ -177,6 +177,13 @@ void SetPanelButtonPressed(int row, bool on);
 void SetPanelButtonEnabled(int row, bool on);
 /** The End Turn button's down state; nothing when it does not exist. */
 void PressPanelToggle(bool on);
+/** The name strip (the unit-name button over the unit window) off, and an open rename field
+ *  closed unrenamed; or the strip on. Nothing without the strip. */
+void DisableUnitNameButton();
+void EnableUnitNameButton();
+/** The 112 x 112 minimap image copied into panel window 12 and shown; nothing without the
+ *  window or the image. */
+void ShowMinimapInPanel();
 /** Panel window n's target when its library window exists, else layout region R[n] of the
  *  current layout; null for n outside 0 to 13. */
 DrawTarget* GetPanelWindowRegion(int n);

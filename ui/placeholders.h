@@ -1,23 +1,11 @@
-/** @file placeholders.h User-interface operations that the game session calls and that have
- *  no header of their own yet (the control panel's and the message box's work completes
- *  them); ui/placeholders.cpp holds their least forms. Main thread. */
+/** @file placeholders.h The two control-panel writes that the game session makes through
+ *  the panel: the info field's text and the team's End Turn toggle. They pass straight on to
+ *  gControlPanel (ui/controlpanel.h); the session's own tests record them in their place
+ *  (tests/fakes/sessionparts_fake.cpp), so they keep a file of their own. Main thread. */
 #pragma once
 #include <cstdint>
 
 /** Writes a text into a control-panel info field (3 the turn number, 4 the turn time). */
 void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font);
-/** The End Turn toggle of the team shown released or pressed. */
+/** The End Turn toggle shown released or pressed, when the team is the local one. */
 void PressPanelToggle(int team, bool pressed);
-/** Shows or hides the control panel. */
-void ShowControlPanel(bool shown);
-/** Hides every panel window. */
-void HideAllPanelWindows();
-/** Releases the control panel's pictures and buttons at the end of a game. */
-void ReleaseControlPanel();
-/** Copies the 112 x 112 minimap image into panel window 12 and shows it. */
-void ShowMinimapInPanel();
-/** Disables the control panel's unit-name button and closes its entry field. */
-void DisableUnitNameButton();
-
-/** Enables the control panel's unit-name button. */
-void EnableUnitNameButton();

@@ -60,12 +60,6 @@ void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
 }
 void PressPanelToggle(int team, bool pressed) { record("endturntoggle " + num(team) + " " + num(pressed)); }
-void ShowControlPanel(bool shown) { record("panel " + num(shown)); }
-void HideAllPanelWindows() { record("hidepanels"); }
-void ReleaseControlPanel() { record("releasepanel"); }
-void DisableUnitNameButton() { record("namebutton"); }
-void ShowMinimapInPanel() { record("minimap"); }
-void EnableUnitNameButton() { record("namebutton on"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
