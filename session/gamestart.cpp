@@ -343,6 +343,8 @@ void startLoadedGame() {
     } else {
         CenterViewOnPoint(cx, cy, 0);
     }
+    // The spy cam starts on the loaded game's view, not on the one the game was left with.
+    ResetSpyCamView();
     int16_t* view = gTeams[team].saved_view;
     if (zoomsInOnLoad(fileType)) {
         ZoomInOnPoint(cx, cy);

@@ -1,6 +1,7 @@
 // The game tick: timers, view refresh and the logic pass at most every 41 ms, the modal
 // loops' keep-alive and the cheat penalty.
 #include "session/gametick.h"
+#include "session/worldload.h"
 #include "session/mapframe.h"
 #include "session/mapterrain.h"
 

@@ -124,7 +124,4 @@ void ChooseComputerStartFallback(int team) {
     suggestedStartSquare(team, gStartLocations[team].x, gStartLocations[team].y);
     InitPurchaseList(team);
 }
-// Whether a world is loaded: until the map view has its drawing buffer, whether the map has
-// terrain.
-bool IsWorldLoaded() { return !gTerrainMap.empty(); }
 

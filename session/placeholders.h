@@ -23,8 +23,6 @@ UNITINFO* FindTeamFallbackUnit(int team);
 /** The computer team's start square and starting purchases when its map analysis chose
  *  none. */
 void ChooseComputerStartFallback(int team);
-/** Whether a world is loaded (its drawing buffers exist). */
-bool IsWorldLoaded();
 
 // The game screen's turn flow, declared here for the callers of the least forms it
 // replaced: pause, team views, display toggles, the Files menu and the game information.

@@ -92,6 +92,8 @@ SmartList* const kGameLists[] = {&gGroundCoverUnits, &gMobileUnits,    &gEffectU
 
 }  // namespace
 
+bool IsWorldLoaded() { return !gTerrainMap.empty(); }
+
 void ClearGameWorld() {
     // Queued work holds units: the computer players' tasks and reminders, path requests.
     ResetComputerPlayers();

@@ -14,7 +14,6 @@
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
 std::function<void()> gFakeComputerTurnEnd;
-bool gFakeWorldLoaded = false;
 
 int gNetworkStarted = 0;
 int gIsHost = 0;
@@ -29,7 +28,6 @@ void ResetFakeSessionParts() {
     gFakePartsCalls.clear();
     gFakeStartGame = nullptr;
     gFakeComputerTurnEnd = nullptr;
-    gFakeWorldLoaded = false;
     gSavedGameState = 0;
     gNetworkStarted = 0;
     gIsHost = 0;
@@ -54,7 +52,6 @@ void RedrawMapQueue(const UnitRect& r) {
 }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
-bool IsWorldLoaded() { return gFakeWorldLoaded; }
 
 void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
     record("info " + num(field) + " " + text + " font " + num(font));
