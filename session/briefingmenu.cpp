@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "session/campaignmenu.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/layouttable.h"

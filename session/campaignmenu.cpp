@@ -12,7 +12,6 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "session/teamsetupmenu.h"

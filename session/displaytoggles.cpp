@@ -11,7 +11,6 @@
 #include "session/mapframe.h"
 #include "session/mapterrain.h"
 #include "session/overlaycells.h"
-#include "session/placeholders.h"
 #include "session/spycam.h"
 #include "session/teamview.h"
 #include "session/viewcontrol.h"

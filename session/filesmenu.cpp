@@ -9,7 +9,6 @@
 #include "session/gameinput.h"
 #include "session/gameover.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/saveloadmenu.h"
 #include "session/savedgame.h"
 #include "session/teamview.h"

@@ -17,7 +17,6 @@
 #include "session/gametimer.h"
 #include "session/mapframe.h"
 #include "session/mapterrain.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/spycam.h"
 #include "session/teamturn.h"
@@ -54,6 +53,11 @@
 #include "world/unitmovement.h"
 #include "session/selection.h"
 #include "session/viewcontrol.h"
+#include "session/displaytoggles.h"
+#include "session/filesmenu.h"
+#include "session/pause.h"
+#include "session/gameinformation.h"
+#include "session/teamview.h"
 
 GameInputState gGameInput;
 

@@ -2,6 +2,8 @@
 // team's cargo and start location with its growing zones, the computer teams, the placement
 // of the world's units, the zoom-in, and the load of a saved game.
 #include "session/gamestart.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +56,7 @@
 #include "world/worldgen.h"
 #include "world/worldrandom.h"
 #include "session/missionrules.h"
+#include "session/selection.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The turn timer and the pause-budget refill: whole-second countdowns polled by the game tick
 // and the modal loops, and the game's total playing time in gGameClock.
 #include "session/gametimer.h"
+#include "session/pause.h"
 
 #include <cstdio>
 
@@ -9,7 +10,6 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
 #include "ui/placeholders.h"
 #include "world/gamestate.h"

@@ -108,14 +108,6 @@ void ShowExitPictures() {
 }
 
 
-// The team's mining station, else its first mobile, air or building unit.
-UNITINFO* FindTeamFallbackUnit(int team) {
-    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
-    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
-        for (ListNode* node = list->head(); node; node = node->nextNode())
-            if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) return unit;
-    return nullptr;
-}
 // The computer player's map analysis will choose the start continent, square
 // and purchases; until then the team starts on a square spread round the map's centre with
 // its starting list.

@@ -19,7 +19,6 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/watereffect.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
@@ -38,6 +37,7 @@
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
 #include "ui/controlpanel.h"
+#include "session/teamview.h"
 
 uint8_t gDemoPlayback = 0;
 

@@ -17,7 +17,6 @@
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/unitgroups.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
@@ -36,6 +35,7 @@
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
 #include "session/missionrules.h"
+#include "session/teamview.h"
 
 int32_t gQuickSaveSlot = 0;
 

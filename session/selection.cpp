@@ -6,7 +6,6 @@
 #include "core/colortables.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
-#include "session/placeholders.h"
 #include "session/unitpanel.h"
 #include "session/viewcontrol.h"
 #include "ui/controlpanel.h"
@@ -24,6 +23,8 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "ui/sessionlinks.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 namespace {
 
@@ -193,6 +194,13 @@ void AdvanceAutoSelect(UNITINFO* unit) {
         SelectUnit(nextUnitToAct());
     }
     if (gDoubledMinimap) CenterMinimapWindow(0);
+}
+
+UNITINFO* FindTeamFallbackUnit(int team) {
+    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
+        if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
+    return nullptr;
 }
 
 // The game screen is up while the control panel is shown: from the game start's panel until

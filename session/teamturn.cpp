@@ -14,7 +14,6 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/viewcontrol.h"
 #include "session/unitpanel.h"
 #include "ui/dirtyrects.h"
@@ -30,6 +29,9 @@
 #include "world/teams.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "session/selection.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "core/settingstable.h"
 #include "platform/fatalexit.h"
 #include "session/mapterrain.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/scrollbar.h"

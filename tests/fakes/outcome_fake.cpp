@@ -4,7 +4,6 @@
 #include "multiplayer/placeholders.h"
 #include "session/gameover.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "world/gamestate.h"
 #include "session/missionrules.h"
 

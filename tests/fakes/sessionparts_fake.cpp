@@ -40,7 +40,6 @@ int CountFakePartsCalls(const std::string& prefix) {
 }
 
 void ShowExitPictures() { record("exitpictures"); }
-UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
 void ChooseComputerStartFallback(int team) {
     record("computerstart " + num(team));
     gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);

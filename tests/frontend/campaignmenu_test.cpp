@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "session/campaignmenu.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "tests/fakes/sessionparts_fake.h"

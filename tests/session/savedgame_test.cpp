@@ -15,7 +15,6 @@
 #include "platform/syscalendar.h"
 #include "session/mapframe.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/unitgroups.h"
 #include "session/worldload.h"

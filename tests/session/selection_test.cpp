@@ -156,7 +156,9 @@ TEST_F(Selection, ADeferredSelectionOfAUnitRemovedInTheStepSelectsNothing) {
     EXPECT_EQ(gSelectedUnit.get(), scout);
 }
 
-TEST_F(Selection, AutoSelectWithNothingLeftToActSelectsNothing) {
+// With no unit left that can act, the selection falls back on the team's mining station, else
+// its first unit; a team without units ends with nothing selected.
+TEST_F(Selection, AutoSelectWithNothingLeftToActFallsBackOnTheTeamsFirstUnit) {
     gLocalTeam = kKitRed;
     gSettings.setInt(kSettingAutoSelect, 1);
     UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
@@ -165,6 +167,9 @@ TEST_F(Selection, AutoSelectWithNothingLeftToActSelectsNothing) {
     tank->shots = 0;
     tank->speed = 0;
     ASSERT_FALSE(CanUnitStillAct(tank));
+    AdvanceAutoSelect(tank);
+    EXPECT_EQ(gSelectedUnit.get(), tank);
+    gLocalTeam = kKitGreen;  // no units
     AdvanceAutoSelect(tank);
     EXPECT_EQ(gSelectedUnit.get(), nullptr);
 }

@@ -8,7 +8,6 @@
 #include "session/gametick.h"
 #include "session/mapframe.h"
 #include "session/gametimer.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/teamturn.h"
 #include "tests/fakes/gamescreen_fake.h"

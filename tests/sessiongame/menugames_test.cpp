@@ -22,7 +22,6 @@
 #include "core/settings.h"
 #include "platform/sysinput.h"
 #include "session/gameover.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"

@@ -12,7 +12,6 @@
 #include "ui/maparea.h"
 #include "world/neighbours.h"
 #include "session/gameinformation.h"
-#include "session/placeholders.h"
 #include "session/teamview.h"
 #include "session/viewcontrol.h"
 #include "tests/turnflow/flowkit.h"
