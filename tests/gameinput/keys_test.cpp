@@ -93,7 +93,7 @@ TEST_F(GameKeysTest, EnterEndsATurnButNotInRealTime) {
 }
 
 TEST_F(GameKeysTest, EscDeselectsBeforeItAsksToQuit) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     select(tank);
     DispatchGameCode(kKeyEsc);
     EXPECT_TRUE(gSelectedUnit.isNull());
@@ -177,8 +177,8 @@ TEST_F(GameKeysTest, TheSpyCamCycleButtonsSetTheTeamsFlags) {
 }
 
 TEST_F(GameKeysTest, DoneContinuesTheSelectedUnitOrStartsPendingMovesWithShift) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
-    UNITINFO* other = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
+    UNITINFO* other = place(kTank, kKitRed, 4, 4);
     select(other);
     gGameInput.shift = true;
     DispatchGameCode(1012);
