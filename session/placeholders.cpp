@@ -1,59 +1,22 @@
-// Least forms of the game-session operations that two parts still to come replace: the
-// closing pictures (ShowExitPictures, replaced with the game messages and the per-player send
-// queues) and the computer team's start square when its map analysis chose none
-// (ChooseComputerStartFallback and its helpers, replaced with the computer player's strategy
-// and production); with them, the team's fallback unit and the world-loaded test, whose
-// owners have not taken them yet. Whichever of the two parts lands last deletes
-// session/placeholders.*. This file is linked into the game program only (tests take fakes).
-#include "session/mapframe.h"
+// Least forms of the two game-session operations that parts still to come replace: the
+// closing pictures (ShowExitPictures; the game messages and the per-player send queues replace
+// it) and the computer team's start square when its map analysis chose none
+// (ChooseComputerStartFallback and its helpers; the computer player's strategy and production
+// replace them). Whichever of the two lands last deletes session/placeholders.*. This file is
+// linked into the game program only (tests take fakes).
 #include "session/placeholders.h"
-#include "session/unitpanel.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
-#include <cstring>
 
-#include "VRK/input.h"
 #include "VRK/mouse.h"
-#include "ai/aifrontend.h"
-#include "core/settings.h"
-#include "core/ticks.h"
-#include "platform/fatalexit.h"
-#include "platform/systime.h"
-#include "session/gameinput.h"
-#include "session/gametick.h"
-#include "session/objectives.h"
-#include "session/saveloadmenu.h"
-#include "session/worldload.h"
-#include "session/gametimer.h"
-#include "session/roundloop.h"
 #include "session/startup.h"
-#include "session/teamturn.h"
-#include "session/unitinfo.h"
 #include "ui/cargomenu.h"
-#include "session/typedcommand.h"
-#include "ui/chatmenu.h"
-#include "ui/controlpanel.h"
-#include "ui/drawtarget.h"
-#include "ui/messagebox.h"
-#include "ui/settingsdialog.h"
-#include "ui/sessionlinks.h"
-#include "ui/unitpanels.h"
-#include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
-#include "world/unit.h"
 #include "world/neighbours.h"
-#include "world/teamlayers.h"
 #include "world/teams.h"
-#include "world/unitcatalogue.h"
-#include "world/unitfinders.h"
-#include "world/unitlists.h"
 #include "world/terrain.h"
-#include "world/worldgen.h"
-#include "session/viewcontrol.h"
-
 
 namespace {
 
@@ -100,7 +63,7 @@ void suggestedStartSquare(int team, int16_t& x, int16_t& y) {
 }  // namespace
 
 
-// The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
+// The closing pictures: the mouse hidden, each picture for a minute or
 // until a key or a button.
 void ShowExitPictures() {
     mouseHide();

@@ -742,6 +742,62 @@ TEST(GameSession, SelfDestructReportsAndDoneWorkOnTheGameScreen) {
     EXPECT_EQ(readLines(folder.path() + "/screen.txt"), expected);
 }
 
+/** A screen point over the main map view whose square is the unit's, searched over the view. */
+bool unitPoint(const UNITINFO* unit, Point* point) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0 || !unit) return false;
+    for (int32_t y = r->top; y <= r->bottom; y += 4)
+        for (int32_t x = r->left; x <= r->right; x += 4) {
+            int16_t sx = -1, sy = -1;
+            if (PointerToMapSquare(x, y, kRegionMapView, &sx, &sy) && sx == unit->grid_x && sy == unit->grid_y) {
+                *point = Point{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+// A training game (game file type 1): a click on one of the player's units selects it and
+// shows its type's description in the message popup.
+TEST(GameSession, InATrainingGameASelectedUnitShowsItsTypesDescription) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static SmartPointer unit;
+        static Point point;
+        static int phase = 0;
+        return std::vector<Stage>{
+            [] {
+                gSettings.setInt(kSettingGameFileType, 1);
+                unit = redUnit(gMobileUnits, kStationary, false);
+                SelectUnit(nullptr);
+                HideMessagePopup();
+                return unit.isNotNull() && unitPoint(unit.as<UNITINFO>(), &point);
+            },
+            [] {
+                clickStep(point, phase);  // the pointer moves there
+                return true;
+            },
+            [] {
+                while (phase != 0) clickStep(point, phase);  // pressed and released
+                return true;
+            },
+            waitStage(),
+            [] {
+                std::string shown;
+                for (const std::string& line : MessagePopupLines()) shown += line + " ";
+                const auto* u = unit.as<UNITINFO>();
+                const std::string description = gUnitTypes[u->unit_type].description;
+                const std::string start = description.substr(0, description.find(' '));
+                std::ofstream("training.txt") << int(gSelectedUnit.get() == u) << " " << int(gMessagePopupShown) << " "
+                                              << int(!start.empty() && shown.find(start) != std::string::npos) << "\n";
+                gSettings.setInt(kSettingGameFileType, 0);
+                unit.release();
+                return true;
+            }};
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/training.txt"), "1 1 1") << "selected, popup shown, the description in it";
+}
+
 /** At the main menu, the version line drawn over region 0 as the loading screen draws it
  *  (the loading picture itself is up only while no clock moves), the foot of the frame read
  *  back: how many pixels of the line's rows show its white, and where they lie, go to
