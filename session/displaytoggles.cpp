@@ -18,7 +18,6 @@
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/maparea.h"
-#include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
 #include "ui/settingsdialog.h"
 #include "ui/transportmenu.h"

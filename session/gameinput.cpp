@@ -32,7 +32,6 @@
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "ui/buildmenu.h"
 #include "ui/transportmenu.h"
 #include "ui/unitactionmenu.h"

@@ -37,7 +37,6 @@
 #include "ui/cursors.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"

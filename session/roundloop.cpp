@@ -24,7 +24,6 @@
 #include "session/teamturn.h"
 #include "session/worldload.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/explosions.h"

@@ -11,7 +11,6 @@
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
-#include "ui/placeholders.h"
 #include "ui/unitpanels.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"

@@ -21,7 +21,6 @@
 #include "session/savedgame.h"
 #include "session/unitorders.h"
 #include "ui/controlpanel.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"

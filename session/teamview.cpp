@@ -19,7 +19,6 @@
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"

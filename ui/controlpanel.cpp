@@ -689,6 +689,14 @@ void PressPanelToggle(bool on) {
     b->setPressed(on);
 }
 
+void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font) {
+    gControlPanel.drawInfoText(field, text, Pixel(colour), font);
+}
+
+void PressPanelToggle(int team, bool pressed) {
+    if (team == gLocalTeam) PressPanelToggle(pressed);
+}
+
 void DisableUnitNameButton() {
     if (Button* strip = gControlPanel.nameStrip.get()) strip->disable(true);
     CloseUnitRename();

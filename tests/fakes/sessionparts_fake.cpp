@@ -5,7 +5,7 @@
 #include "session/mapframe.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
-#include "ui/placeholders.h"
+#include "ui/controlpanel.h"
 #include "session/objectives.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -52,10 +52,6 @@ void RedrawMapQueue(const UnitRect& r) {
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
 
-void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
-    record("info " + num(field) + " " + text + " font " + num(font));
-}
-void PressPanelToggle(int team, bool pressed) { record("endturntoggle " + num(team) + " " + num(pressed)); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {

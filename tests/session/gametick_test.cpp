@@ -79,7 +79,9 @@ TEST_F(GameTickTest, ATurnStartSkipsUnitsAndComputerPlayersButKeepsTimersAndDraw
     EXPECT_EQ(CountFakePartsCalls("computerend"), 0);
     EXPECT_EQ(CountFakePartsCalls("mainview"), 1);
     EXPECT_EQ(gGameTimer.seconds(), 59);
-    EXPECT_EQ(CountFakePartsCalls("info 4 00:59"), 1);
+    char text[16];
+    TurnTimerText(gGameTimer.seconds(), text, sizeof text);
+    EXPECT_STREQ(text, "00:59");
 }
 
 TEST_F(GameTickTest, AfterTheGameIsLeftAPassProcessesUnitsAndStops) {
