@@ -1,5 +1,7 @@
 #include "platform/sysinput.h"
 
+#include "platform/sysexit.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -119,6 +121,13 @@ void sysPumpEvents() {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setRelativeMouse(false);
     }
     sysDisplayPresent();
+    // A quit signal closes the window once, as the window's own close button does.
+    static bool quitDelivered = false;
+    if (sysQuitSignalled() && !quitDelivered) {
+        quitDelivered = true;
+        std::lock_guard<std::mutex> lock(gInputMutex);
+        pushWindowEvent(SysWindowEventKind::Close);
+    }
 }
 
 bool sysIsMainThread() {

@@ -384,6 +384,9 @@ bool readTeamGrids(BinaryObjectReader& r, TeamRecord& record, bool keep) {
     return !r.hasError();
 }
 
+/** Set by readBody when the file names a team slot that cannot play: the player is told. */
+bool gTeamIndexRefused = false;
+
 /** The body of a loaded game from its stream; false when the stream is damaged. */
 bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, bool applyOptions,
               bool panelLayoutSix) {
@@ -421,8 +424,13 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
     const int16_t windStrength = r.readShortValue(), windDirection = r.readShortValue();
     const int16_t windTimer = r.readShortValue();
     if (r.hasError()) return false;
-    if (turnTeam >= kPlayerTeamCount || localTeam >= kPlayerTeamCount) {
+    // The turn team of turn-based play must name a team (an eliminated one is passed over by
+    // the round loop), and the local team always must: a file that names an empty slot would
+    // resume a turn nobody can play.
+    if (turnTeam >= kPlayerTeamCount || localTeam >= kPlayerTeamCount || gTeams[localTeam].kind == kTeamNone ||
+        (gPlayMode == kPlayTurnBased && gTeams[turnTeam].kind == kTeamNone)) {
         r.fail(StreamError::BadValue);
+        gTeamIndexRefused = true;
         return false;
     }
     gTurnTeam = turnTeam;
@@ -725,11 +733,13 @@ int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {
     // caller's state comes back unless the load changed it.
     const int32_t state = gGameState;
     gGameState = kGameStateLoading;
+    gTeamIndexRefused = false;
     const bool loaded = readBody(reader, header, slot, type, applyOptions, panelLayoutSix) && !reader.hasError();
     if (gGameState == kGameStateLoading) gGameState = state;
     reader.close();
     if (!loaded) {
         ClearGameWorld();
+        if (gTeamIndexRefused) ShowMessage(kWrongSaveVersionText, 2, 1, 1, 0);
         return 0;
     }
     return 1;

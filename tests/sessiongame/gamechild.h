@@ -19,3 +19,9 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
  *  mouse queue at once, as the screen's service thread would on its next pass, so that the
  *  game sees it at this moment of the virtual clock whatever the threads' timing. */
 bool ClickStep(int32_t x, int32_t y, int& phase);
+
+/** The data set's first campaign mission ("save11.cam") as the bytes of a custom game's
+ *  saved file, red against green; empty when the file cannot be read. */
+std::string CampaignMissionAsCustomGame();
+/** The first line of a text file (empty when missing). */
+std::string FirstLineOf(const std::string& path);

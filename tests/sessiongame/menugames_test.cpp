@@ -120,11 +120,8 @@ std::pair<std::string, int> loadFrom(const std::string& saveFile, int loadSlot, 
 TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     // Slot 3: the data set's first campaign mission as a custom game, red against green.
     ScratchDir source;
-    std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), kSaveHeaderSize);
-    bytes[kHeaderType] = char(kFileCustom);
-    bytes[kHeaderMission] = bytes[kHeaderMission + 1] = 0;
+    const std::string bytes = CampaignMissionAsCustomGame();
+    ASSERT_FALSE(bytes.empty());
     std::ofstream(source.path() + "/save3.dta", std::ios::binary) << bytes;
     // The game loads slot 3 from the menu and saves its turn into slot 4 as the player's save
     // does; two later games load slot 4 from the menu and play it with the same world.
