@@ -263,6 +263,17 @@ void DrawUnitTypeStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unit
                   current->hits, current->speed, false, true);
 }
 
+void DrawUnitTypeStatsAt(const DrawTarget& target, int32_t x, int32_t y, int32_t width, int32_t unitType, int team,
+                         const UnitValues* current) {
+    if (!target.pixels) return;
+    const Rect surface = TargetSurface(target);
+    if (x < surface.left || y < surface.top || x >= surface.right || y >= surface.bottom) return;
+    gRowsAreaHeight = surface.bottom - y;
+    DrawUnitTypeStats(target.pixels + ptrdiff_t(y) * target.pitch + x, target.pitch,
+                      std::min(width, surface.right - x), unitType, team, current);
+    gRowsAreaHeight = kNoRowsLimit;
+}
+
 void DrawKeyedImage(Pixel* pixels, int32_t pitch, int32_t picture) {
     const ImageResource* image = iconOf(picture);
     if (image) drawIcon(pixels, pitch, image->width, image->height, image, 0, 0);
