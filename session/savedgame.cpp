@@ -29,6 +29,7 @@
 #include "world/mapstate.h"
 #include "world/mining.h"
 #include "world/neighbours.h"
+#include "world/reactions.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
@@ -540,6 +541,7 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
 
     InvalidateMapView();
     RebuildTeamMaps(gAllSquaresVisible != 0, false);
+    ForgetReactionMovers();  // the rebuild spots every unit again; none of them moved
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         TeamRecord& record = gTeams[team];
         for (int i = 0; i < kBookmarkCount; ++i) record.bookmarks[i].followedUnit = findReference(refs[team].bookmarks[i]);
