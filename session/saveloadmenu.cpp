@@ -208,7 +208,7 @@ int32_t SaveLoadMenu::filter(int32_t code) {
     SaveSlotRow* row = selectedRow();
     if (!row || !row->field || !row->field->active()) return code;
     if (code == kMenuKeyPageUp || code == kMenuKeyPageDown) {
-        row->field->handleKey(TextEntryField::kKeyEsc);
+        row->field->handleKey(kKeyEsc);
         showRow(*row, true);
         return code;
     }
@@ -284,7 +284,7 @@ void SaveLoadMenu::onSave() {
     char before[sizeof row->description];
     std::memcpy(before, row->description, sizeof before);
     if (row->field) {
-        if (row->field->active()) row->field->handleKey(TextEntryField::kKeyEnter);
+        if (row->field->active()) row->field->handleKey(kKeyEnter);
         row->field->storeText();
     }
     row->description[sizeof row->description - 1] = 0;

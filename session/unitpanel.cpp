@@ -45,11 +45,11 @@ constexpr int32_t kMaxIcons = 25, kMaxGoldIcons = 20;
 constexpr int32_t kIconGroup = 5;
 constexpr int32_t kIconBand = 10;  // icons sit within the row's first ten pixels
 
-bool isMiningStation(int32_t type) { return type == 28 || type == 64; }
-bool isResearchCentre(int32_t type) { return type == 18 || type == 73; }
-bool isGoldVault(int32_t type) { return type == 20 || type == 69; }
+bool isMiningStation(int32_t type) { return type == kMiningStation || type == kMaterialHarvester; }
+bool isResearchCentre(int32_t type) { return type == kResearchCenter || type == kResearchStations; }
+bool isGoldVault(int32_t type) { return type == kGoldMiningStation || type == kGoldHarvester; }
 /** Mines do not count as seen by the alien team's view. */
-bool isMine(int32_t type) { return type == 29 || type == 30; }
+bool isMine(int32_t type) { return type == kLandMine || type == kSeaMine; }
 
 int32_t ceilDiv(int32_t a, int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 uint16_t clampU16(int32_t v) { return uint16_t(std::clamp<int32_t>(v, 0, UINT16_MAX)); }

@@ -11,6 +11,7 @@
 
 #include "VRK/font.h"
 #include "VRK/input.h"
+#include "core/colortables.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "multiplayer/placeholders.h"
@@ -24,6 +25,8 @@
 #include "tests/ui/uifixture.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
 
 namespace {
 
@@ -170,7 +173,7 @@ TEST_F(GameOver, ACampaignMissionHandsItsResultToTheBriefing) {
     gSettings.setInt(kSettingGameFileType, kFileCampaign);
     gMissionNumber = 11;
     playedFor(125);
-    gMissionDestinationList.append(place(kKitTank, 0, 3, 3));
+    gMissionDestinationList.append(place(kTank, 0, 3, 3));
     ShowGameOver(kOutcomeWon);
     EXPECT_EQ(CountFakePartsCalls("briefing 11 125 1"), 1);
     EXPECT_EQ(gMissionDestinationList.count(), 0);
@@ -215,6 +218,8 @@ class Typewriter : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);  // the summary's colours are of the 565 screen
+        resetSummaryInputs();
         fontSet(kFontId);
         fPixels.assign(size_t(kWidth) * kHeight, 0);
         fTarget = BufferTarget(fPixels.data(), kWidth, kHeight);
@@ -222,7 +227,20 @@ protected:
     }
     void TearDown() override {
         ResetSummaryColours();
+        resetSummaryInputs();
         UiTest::TearDown();
+    }
+    /** What the summary reads of the game: teams, counters, victory and outcome. */
+    static void resetSummaryInputs() {
+        ResetTeams();
+        gObjectives = ObjectiveCounters();
+        for (UnitCensus& census : gUnitCensus) census.clear();
+        gMissionNumber = 0;
+        gHotSeatPlayers = 0;
+        gConnectionKind = 0;
+        gLocalTeam = 0;
+        gVictoryType = kNoVictoryCondition;
+        ResetOutcome();
     }
     static constexpr int32_t kWidth = 64, kHeight = 16;
     std::vector<Pixel> fPixels;
