@@ -707,8 +707,12 @@ bool CheckSavedGame(int slot, int type) {
 int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(programPath(SaveFileName(slot, type)), bytes)) return 0;
-    if (bytes.size() < kSaveHeaderSize) return 0;
-    const uint8_t* header = bytes.data();
+    return LoadGameFromBytes(bytes.data(), bytes.size(), slot, type, applyOptions, panelLayoutSix);
+}
+
+int LoadGameFromBytes(const uint8_t* data, size_t size, int slot, int type, bool applyOptions, bool panelLayoutSix) {
+    if (!data || size < kSaveHeaderSize) return 0;
+    const uint8_t* header = data;
     if (get16(header + kHeaderVersion) != kSaveVersion) {
         ShowMessage(kWrongSaveVersionText, 2, 1, 1, 0);
         return 0;
@@ -730,7 +734,7 @@ int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {
         gSettings.setInt(kSettingRedTeamClan + team, header[kHeaderTeamClans + team]);
 
     BinaryObjectReader reader;
-    reader.openMemory(bytes.data() + kSaveHeaderSize, bytes.size() - kSaveHeaderSize);
+    reader.openMemory(data + kSaveHeaderSize, size - kSaveHeaderSize);
     // While the body is read the game is loading (the units' alerts keep quiet); the
     // caller's state comes back unless the load changed it.
     const int32_t state = gGameState;
