@@ -46,6 +46,7 @@ void TurnKit::TearDown() {
     gGameEnded = 0;
     gHotSeatPlayers = 0;
     gMissionNumber = 0;
+    gInBackgroundTick = 0;
     SessionKit::TearDown();
 }
 
