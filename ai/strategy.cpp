@@ -1,8 +1,6 @@
 #include "ai/strategy.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
 #include <cstdint>
 
 #include "ai/aifrontend.h"
@@ -138,21 +136,14 @@ const CounterTable kCounterTables[kCounterListCount] = {
 }  // namespace
 
 TypeWeightList MakeCounterList(int index, int32_t difficulty) {
-    if (index < 0 || index >= kCounterListCount) return TypeWeightList();
-    // The lists come from fixed tables: each is built once per difficulty (main thread only)
-    // and every planner gets its own copy, which it may change.
-    static std::map<std::pair<int, int32_t>, TypeWeightList> built;
-    auto at = built.find({index, difficulty});
-    if (at == built.end()) {
-        TypeWeightList list;
-        const CounterTable& fixed = kCounterTables[index];
-        for (int i = 0; i < fixed.count; ++i) {
-            const CounterEntry& entry = fixed.entries[i];
-            if (difficulty >= entry.minDifficulty) list.append(TypeWeight(entry.type, entry.weight));
-        }
-        at = built.emplace(std::make_pair(index, difficulty), list).first;
+    TypeWeightList list;
+    if (index < 0 || index >= kCounterListCount) return list;
+    const CounterTable& fixed = kCounterTables[index];
+    for (int i = 0; i < fixed.count; ++i) {
+        const CounterEntry& entry = fixed.entries[i];
+        if (difficulty >= entry.minDifficulty) list.append(TypeWeight(entry.type, entry.weight));
     }
-    return TypeWeightList(at->second, true);
+    return list;
 }
 
 int CounterListIndexFor(int32_t enemyType) {
