@@ -13,6 +13,7 @@
 #include "tools/gamedata/menuart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/purchaseart.h"
+#include "tools/gamedata/unitart.h"
 #include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
 
@@ -22,10 +23,8 @@ namespace {
 constexpr int kCubeSide = 6;
 constexpr uint8_t cube(int r, int g, int b) { return uint8_t((r * kCubeSide + g) * kCubeSide + b); }
 constexpr uint8_t kClear = 0;            // transparent in every image
-constexpr uint8_t kTeam = 1;             // replaced by the team's colour in unit sprites
 constexpr uint8_t kInk = 216;            // the darkest grey: outlines
 constexpr uint8_t kGrey = 236;
-constexpr uint8_t kLightGrey = 248;
 constexpr uint8_t kWhite = cube(5, 5, 5);
 constexpr uint8_t kYellow = cube(5, 5, 0);
 constexpr uint8_t kRed = cube(5, 0, 0);
@@ -34,14 +33,6 @@ constexpr uint8_t kBlue = cube(0, 2, 5);
 constexpr uint8_t kOrange = cube(5, 3, 0);
 constexpr uint8_t kBrown = cube(3, 2, 0);
 constexpr uint8_t kPurple = cube(4, 0, 5);
-constexpr uint8_t kCyan = cube(0, 5, 5);
-/** Marker colours that tell unit types apart (type number modulo the count). */
-constexpr uint8_t kTypeMarks[] = {kYellow, kRed, kGreen, kCyan, kOrange, kPurple, kWhite, kBrown,
-                                  cube(5, 0, 3), cube(2, 5, 0), cube(0, 3, 3), cube(5, 4, 3)};
-constexpr int kTypeMarkCount = sizeof kTypeMarks / sizeof kTypeMarks[0];
-
-constexpr int kFacings = 8;
-constexpr int kSpriteSize = 40;
 constexpr int kCursorSize = 32;
 /** The fire-target cursor carries the hit bar: it needs at least 37 x 35 pixels. */
 constexpr int kTargetCursor = 14;
@@ -49,12 +40,6 @@ constexpr int kTargetCursorWidth = 40;
 constexpr int kTargetCursorHeight = 36;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
-/** Animation data: body, turret and firing image counts, the delay, then the turret's
- *  x and y offset for each facing. Until the unit-type table names per-type counts, every
- *  animation resource describes eight body images (one per facing) and nothing else. */
-constexpr uint8_t kDefaultBodyImages = kFacings;
-constexpr uint8_t kDefaultAnimationDelay = 4;
-
 /** Facing d (0 north, clockwise) as a unit vector. */
 void facing(int d, double& dx, double& dy) {
     const double angle = d * M_PI / 4;
@@ -247,84 +232,6 @@ void addMapDecorations(ResourceFileWriter& w) {
     w.addImage(kResourceNameTable[ICON_CARRYING_FLAG], kLargeIcon, kLargeIcon, 0, 0, 0, flag.px);
 }
 
-bool alienType(const char* name) {
-    return std::strncmp(name, "ALN", 3) == 0 || std::strncmp(name, "KRYLLAX", 7) == 0 ||
-           std::strncmp(name, "CND", 3) == 0;
-}
-
-/** The body frame of a unit type for one facing: a team-coloured disc (a diamond for the
- *  alien side) with the type's marker and an arrow showing where it faces. */
-SpriteFrame unitFrame(int type, int d) {
-    Canvas c(kSpriteSize, kSpriteSize);
-    double m = kSpriteSize / 2.0, r = m - 6;
-    if (alienType(kResourceNameTable[type]))
-        c.polygon({{m, m - r - 2}, {m + r + 2, m}, {m, m + r + 2}, {m - r - 2, m}}, kTeam);
-    else
-        c.disc(m, m, r, kTeam);
-    c.fillRect(int(m) - 4, int(m) - 4, 8, 8, kTypeMarks[type % kTypeMarkCount]);
-    double dx, dy;
-    facing(d, dx, dy);
-    arrow(c, m + dx * (r + 3), m + dy * (r + 3), dx, dy, r * 0.9, kWhite);
-    c.outline(kInk);
-    return SpriteFrame{kSpriteSize, kSpriteSize, int(m), int(m), c.px};
-}
-
-/** Smoke with a flame, in eight stages. */
-SpriteFrame smokeFrame(int stage) {
-    Canvas c(kSpriteSize, kSpriteSize);
-    double m = kSpriteSize / 2.0;
-    for (int k = 0; k < 3; ++k) c.disc(m - 6 + 6 * k, m - stage - 4 * (k % 2), 6 + stage / 2.0, k == 1 ? kLightGrey : kGrey);
-    c.disc(m, m + 8, 4 + (stage % 3), kOrange);
-    c.disc(m, m + 9, 2, kYellow);
-    return SpriteFrame{kSpriteSize, kSpriteSize, int(m), int(m), c.px};
-}
-
-/** The stasis bubble: a cyan shell whose glint turns around it. */
-SpriteFrame bubbleFrame(int stage) {
-    Canvas c(kSpriteSize, kSpriteSize);
-    double m = kSpriteSize / 2.0, r = m - 3;
-    c.ring(m, m, r, 3, kCyan);
-    double dx, dy;
-    facing(stage, dx, dy);
-    c.disc(m + dx * (r - 6), m + dy * (r - 6), 3, kWhite);
-    return SpriteFrame{kSpriteSize, kSpriteSize, int(m), int(m), c.px};
-}
-
-void addUnitSprites(ResourceFileWriter& w) {
-    for (int type = 0; type < kUnitTypeCount; ++type) {
-        std::vector<SpriteFrame> frames;
-        for (int d = 0; d < kFacings; ++d)
-            frames.push_back(type == SMOKFIRE ? smokeFrame(d) : type == BOBBLE ? bubbleFrame(d) : unitFrame(type, d));
-        w.addSpriteSet(kResourceNameTable[type], 0, frames);
-    }
-    std::vector<SpriteFrame> smoke, bubble, shadow;
-    for (int d = 0; d < kFacings; ++d) {
-        smoke.push_back(smokeFrame(d));
-        bubble.push_back(bubbleFrame(d));
-    }
-    Canvas s(kSpriteSize, kSpriteSize);
-    s.disc(kSpriteSize / 2.0, kSpriteSize / 2.0, kSpriteSize / 2.0 - 4, kInk);
-    shadow.push_back(SpriteFrame{kSpriteSize, kSpriteSize, kSpriteSize / 2, kSpriteSize / 2, s.px});
-    w.addSpriteSet(kResourceNameTable[AM_SMOKF], 0, smoke);
-    w.addSpriteSet(kResourceNameTable[AM_BOBBL], 0, bubble);
-    w.addShadowSet(kResourceNameTable[S_BOBBLE], shadow);
-}
-
-/** Every animation data resource (the names D_...): whichever of them the unit-type table
- *  names for a type is present. */
-void addAnimationData(ResourceFileWriter& w) {
-    for (int id = 0; id < kResourceIdCount; ++id) {
-        const char* name = kResourceNameTable[id];
-        if (std::strncmp(name, "D_", 2) != 0) continue;
-        bool seen = false;  // a shared name is written once
-        for (int earlier = 0; earlier < id && !seen; ++earlier) seen = std::strcmp(kResourceNameTable[earlier], name) == 0;
-        if (seen) continue;
-        Bytes data = {kDefaultBodyImages, 0, 0, kDefaultAnimationDelay};
-        data.resize(data.size() + 2 * kFacings, 0);
-        w.addRaw(name, data);
-    }
-}
-
 /** 5 x 7 glyphs for the logo's letters. */
 const char* glyph(char ch) {
     switch (ch) {
@@ -397,11 +304,10 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
         return false;
     Bytes palette = gamedataPalette();
     w.addPalette(palette);
-    addUnitSprites(w);
+    gamedataAddUnitArt(w, palette);
     addCursors(w);
     addExitMarkers(w);
     addMapDecorations(w);
-    addAnimationData(w);
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
     gamedataAddMenuArt(w, palette);
