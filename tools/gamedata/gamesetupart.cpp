@@ -8,7 +8,9 @@
 #include "session/clanmenu.h"
 #include "session/credits.h"
 #include "session/gamesetup.h"
+#include "tools/artcanvas/artcanvas.h"
 #include "tools/gamedata/artpicture.h"
+#include "tools/worldwriter/worldwriter.h"
 
 namespace {
 
@@ -264,17 +266,18 @@ void addClanPages(ResourceFileWriter& w, const Bytes& palette) {
     }
 }
 
-/** The world's planet: a sphere of sea and land with a terminator, in a box of w x h. */
-void planet(Picture& p, int cx, int cy, int r) {
-    for (int y = -r; y <= r; ++y)
-        for (int x = -r; x <= r; ++x) {
-            if (x * x + y * y > r * r) continue;
-            const double u = double(x) / r, v = double(y) / r;
-            const bool land = std::sin(u * 5.0 + std::cos(v * 4.0)) + std::cos(v * 6.0 - u) > 0.6;
-            const bool night = u + v * 0.3 > 0.55;
-            const uint8_t c = land ? (night ? ArtCube(0, 2, 0) : ArtCube(1, 3, 0)) : (night ? ArtCube(0, 0, 2) : ArtCube(0, 1, 4));
-            p.set(cx + x, cy + y, c);
+/** World 0's map from its minimap, scaled into a side x side square at (x, y) of the
+ *  picture with a dark rim. */
+void worldMap(Picture& p, int x, int y, int side) {
+    const WorldContent world = worldwriterContent(worldwriterDefaultWorld());
+    constexpr int kMinimap = 112;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const int c = world.minimap[size_t(j * kMinimap / side) * kMinimap + size_t(i * kMinimap / side)];
+            p.set(x + i, y + j, ArtNearestIndex(world.palette[size_t(c) * 3], world.palette[size_t(c) * 3 + 1],
+                                                world.palette[size_t(c) * 3 + 2]));
         }
+    p.bevel(x - 2, y - 2, side + 4, side + 4, 2, ArtCube(1, 1, 2), ArtCube(0, 0, 1), true);
 }
 
 void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
@@ -303,11 +306,11 @@ void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
     // and scaled down the thumbnails): the planet with its name lettered on it.
     Picture large(266, 200, ArtCube(0, 0, 1));
     for (int i = 0; i < 90; ++i) large.set((i * 97) % 266, (i * 57) % 200, ArtCube(4, 4, 4));
-    planet(large, 133, 100, 90);
+    worldMap(large, 133 - 92, 100 - 92, 184);
     picture(w, palette, 3446, 0, 0, large);
     Picture second(234, 204, ArtCube(0, 0, 1));
     for (int i = 0; i < 60; ++i) second.set((i * 83) % 234, (i * 41) % 204, ArtCube(4, 4, 4));
-    planet(second, 117, 90, 70);
+    worldMap(second, 117 - 74, 86 - 74, 148);
     letterCentred(second, "LUPUS III", 117, 174, 3, kLetter);
     picture(w, palette, 3478, 0, 0, second);
 }
