@@ -31,9 +31,6 @@ struct CombatMapsLifetime {
     CombatMapsLifetime& operator=(const CombatMapsLifetime&) = delete;
 } gCombatMapsLifetime;
 
-constexpr int32_t kFighter = 59, kCorvette = 53, kSpawn = 97;
-constexpr int32_t kLandMine = 29, kSeaMine = 30, kSubmarine = 55, kAlienSubmarine = 100, kApc = 48;
-constexpr int32_t kInfiltrator = 49, kPsiSpawn = 96;
 /** Unit-flag masks of the warned units: air units; land and sea units. */
 constexpr uint32_t kAirUnits = kMobileAirUnit;
 constexpr uint32_t kSurfaceUnits = kMobileLandUnit | kMobileSeaUnit;
