@@ -9,31 +9,6 @@
 
 namespace {
 
-// Unit type numbers (the sprite ids) of the types drawn here.
-enum ArtType : int {
-    kRadar = 0, kStorageUnit, kDepot, kHangar, kDock, kLargeRubble, kSmallRubble, kLargeTape, kSmallTape,
-    kLargeSlab, kSmallSlab, kLargeCones, kSmallCones, kRoad, kShipyard, kLightPlant, kHeavyPlant, kAirPlant,
-    kResearch, kWaterPlatform, kGoldMine, kPowerPlant, kGunTurret, kAntiAir, kArtilleryTurret, kMissileTurret,
-    kBlock, kBridge, kMiningStation, kLandMine, kSeaMine, kLandExplosion, kAirExplosion, kSeaExplosion,
-    kBuildingExplosion, kHitExplosion, kConstructor, kScout, kTank, kAssaultGun, kRocketLauncher,
-    kMissileCrawler, kMobileAntiAir, kMinelayer, kScanner, kEngineer, kBulldozer, kRepairUnit, kApc,
-    kInfiltrator, kInfantry, kWalker, kEscort, kCorvette, kGunboat, kSubmarine, kSeaTransport,
-    kMissileCruiser, kSeaMinelayer, kFighter, kBomber, kAirTransport, kAwacs,
-    kAlienRadar = 63, kAlienMiner, kAlienLightPlant, kAlienHeavyPlant, kAlienAirPlant, kAlienSeaPlant,
-    kAlienGoldMine, kAlienDepot, kAlienHangar, kAlienDock, kAlienResearch, kAlienStorage, kAlienPower,
-    kAlienEwPod, kAlienGunPod, kAlienMissilePod, kAlienAntiAirPod, kAlienBridge, kAlienPlatform, kAlienBlock,
-    kAlienRoad, kAlienCommand, kAlienScout, kAlienConstructor, kAlienEngineer, kAlienAntiAir, kAlienDozer,
-    kAlienScanner, kAlienTank, kAlienLightning, kAlienStasis, kAlienBiobombCrawler, kAlienIncubator,
-    kAlienPsiSpawn, kAlienSpawn, kAlienEscort, kAlienCorvette, kAlienSubmarine, kAlienGunboat,
-    kAlienBiobombShip, kAlienSeaTransport, kAlienFighter, kAlienAttackPlane, kAlienAirTransport, kAlienAwacs,
-    kZuverodGunboat = 108, kZuverodTank, kZuverodAssaultGun, kZuverodAttackPlane,
-    kAlienLandExplosion = 112, kAlienAirExplosion, kAlienSeaExplosion, kAlienBuildingExplosion,
-    kAlienHitExplosion, kSmallElectric, kLargeElectric, kSmallShield, kLargeShield,
-    kRocket = 121, kTorpedo, kAlienMissile, kTankPlasma, kArtilleryPlasma, kGasCloud, kSmoke, kBubbleTrail,
-    kDust, kStasisBubble, kMaterial, kGold, kStationaryFlag, kMobileFlag, kFlagBase, kTree, kEenok, kBabyEenok,
-    kKnib, kHopperSeal, kSnowDevil,
-};
-
 // Colours of the drawings (0xRRGGBB), chosen near the palette's cube so shapes stay clean.
 constexpr ArtRgb kInk = 0x1E1E1E;
 constexpr ArtRgb kTeam = kArtTeam;
@@ -72,10 +47,10 @@ constexpr double kLine = 1.2;  // outline width at full zoom
 bool isLarge(int type) {
     switch (type) {
         case kDepot: case kHangar: case kDock: case kLargeRubble: case kLargeTape: case kLargeSlab:
-        case kLargeCones: case kShipyard: case kLightPlant: case kHeavyPlant: case kAirPlant: case kResearch:
-        case kGoldMine: case kMiningStation: case kFlagBase:
-        case kAlienMiner: case kAlienLightPlant: case kAlienHeavyPlant: case kAlienAirPlant: case kAlienSeaPlant:
-        case kAlienGoldMine: case kAlienDepot: case kAlienHangar: case kAlienDock: case kAlienResearch:
+        case kLargeCones: case kShipyard: case kLightUnitsPlant: case kHeavyUnitsPlant: case kAirUnitsPlant: case kResearchCenter:
+        case kGoldMiningStation: case kMiningStation: case kFlagBase:
+        case kMaterialHarvester: case kLightBreeder: case kHeavyBreeder: case kAirBreeder: case kSeaBreeder:
+        case kGoldHarvester: case kHive: case kNest: case kSeaPen: case kResearchStations:
             return true;
         default:
             return false;
@@ -84,8 +59,8 @@ bool isLarge(int type) {
 
 bool hasTurret(int type) {
     switch (type) {
-        case kTank: case kMobileAntiAir: case kEscort: case kGunboat: case kAlienMissilePod:
-        case kAlienBiobombCrawler: case kAlienGunboat: case kZuverodTank:
+        case kTank: case kMobileAntiAircraft: case kEscort: case kGunboat: case kBiobombPod:
+        case kBiobombCrawler: case kAlienGunboat: case kZuverodTank:
             return true;
         default:
             return false;
@@ -95,17 +70,17 @@ bool hasTurret(int type) {
 /** Types whose eight images are stages (explosions, effects, trees, buildings' animation)
  *  rather than facings: they are not turned. */
 bool staged(int type) {
-    if (type >= kLandExplosion && type <= kHitExplosion) return true;
-    if (type >= kAlienLandExplosion && type <= kLargeShield) return true;
+    if (type >= kExplosionLand && type <= kExplosionHit) return true;
+    if (type >= kAlienExplosionLand && type <= kExplosionShieldBuilding) return true;
     if (type >= kGasCloud && type <= kTree) return true;
     if (isLarge(type)) return true;
     switch (type) {
-        case kRadar: case kStorageUnit: case kSmallRubble: case kSmallTape: case kSmallSlab: case kSmallCones:
-        case kRoad: case kWaterPlatform: case kPowerPlant: case kBlock: case kBridge: case kLandMine: case kSeaMine:
-        case kGunTurret: case kAntiAir: case kArtilleryTurret: case kMissileTurret:
-        case kAlienGunPod: case kAlienMissilePod: case kAlienAntiAirPod:
-        case kAlienRadar: case kAlienStorage: case kAlienPower: case kAlienEwPod: case kAlienBridge:
-        case kAlienPlatform: case kAlienBlock: case kAlienRoad:
+        case kRadarStation: case kStorageUnit: case kSmallRubble: case kSmallTape: case kSmallSlab: case kSmallCones:
+        case kRoad: case kWaterPlatform: case kPowerPlant: case kDefensiveBlock: case kBridge: case kLandMine: case kSeaMine:
+        case kGunTurret: case kAntiAircraftTurret: case kArtilleryTurret: case kMissileTurret:
+        case kGunPod: case kBiobombPod: case kAntiAirPod:
+        case kRadarPod: case kMaterialStorage: case kPowerPod: case kEwPod: case kAlienBridge:
+        case kPlatform: case kCasting: case kAlienRoad:
             return true;
         default:
             return false;
@@ -186,7 +161,7 @@ void tankTurret(const ArtCanvas& c, int type) {
             c.circle(0, 2, 5.5, kTeam);
             c.circle(2.5, 5, 2, kSteelDark, 0.8, kInk);
             break;
-        case kMobileAntiAir:
+        case kMobileAntiAircraft:
             barrel(c, -3, -3, 16, 2);
             barrel(c, 3, -3, 16, 2);
             c.roundRect(-8, -5, 16, 13, 3, kSteel, kLine, kInk);
@@ -201,12 +176,12 @@ void tankTurret(const ArtCanvas& c, int type) {
             barrel(c, 2.2, -3, 15, 2);
             c.roundRect(-6, -5, 12, 11, 3, kSteelLight, kLine, kInk);
             break;
-        case kAlienMissilePod:
+        case kBiobombPod:
             c.ellipse(0, 0, 7, 10, kFleshDark, kLine, kInk);
             for (int i = -1; i <= 1; ++i) c.circle(i * 3.2, -5, 2, kGlow, 0.6, kInk);
             c.ellipse(0, 3, 4, 4, kTeam);
             break;
-        case kAlienBiobombCrawler:
+        case kBiobombCrawler:
             c.ellipse(0, 0, 6, 9, kFlesh, kLine, kInk);
             c.circle(0, -6, 2.6, kGlow, 0.6, kInk);
             c.circle(0, 2, 2.5, kFleshDark);
@@ -273,7 +248,7 @@ void landVehicle(const ArtCanvas& c, int type, int phase) {
                 c.polygon({{side * 5 - 2.5, -13}, {side * 5 + 2.5, -13}, {side * 5, -19}}, kRed, 0.6, kInk);
             }
             break;
-        case kMobileAntiAir:
+        case kMobileAntiAircraft:
             tracks(c, 19, 16, 6, phase);
             hull(c, 18, 11);
             break;
@@ -321,7 +296,7 @@ void landVehicle(const ArtCanvas& c, int type, int phase) {
             c.rect(-9, -10, 18, 26, kTeam);
             c.rect(-5, 8, 10, 8, kSteelDark, 0.8, kInk);  // the rear hatch
             break;
-        case kWalker: {
+        case kRoboticWalker: {
             const double stride = (phase % 2 ? 1 : -1) * 5;
             for (int side = -1; side <= 1; side += 2) {
                 c.line(side * 8, 0, side * 15, -10 + side * stride, 4, kSteelDark);
@@ -438,7 +413,7 @@ void aircraft(const ArtCanvas& c, int type, int phase) {
             c.ellipse(0, -12, 2.2, 5, kGlass, 0.8, kInk);
             c.circle(0, 22, 2, flame);
             break;
-        case kBomber:
+        case kGroundAttackPlane:
             c.polygon({{-24, -4}, {24, -4}, {24, 4}, {-24, 4}}, kSteel, kLine, kInk);
             c.polygon({{-9, 16}, {9, 16}, {9, 20}, {-9, 20}}, kSteel, kLine, kInk);
             c.roundRect(-4, -24, 8, 46, 4, kSteelLight, kLine, kInk);
@@ -486,7 +461,7 @@ void lamp(const ArtCanvas& c, double x, double y, int stage, ArtRgb lit = 0xFF33
 
 void smallBuilding(const ArtCanvas& c, int type, int stage) {
     switch (type) {
-        case kRadar: {
+        case kRadarStation: {
             plinth(c, 28);
             c.rect(-24, -24, 48, 48, kSteelDark, kLine, kInk);
             c.rect(-21, -21, 42, 42, kTeam);
@@ -520,7 +495,7 @@ void smallBuilding(const ArtCanvas& c, int type, int stage) {
             }
             lamp(c, 19, 14, stage, kYellow);
             break;
-        case kGunTurret: case kAntiAir: case kArtilleryTurret: case kMissileTurret: {
+        case kGunTurret: case kAntiAircraftTurret: case kArtilleryTurret: case kMissileTurret: {
             plinth(c, 24);
             c.circle(0, 0, 17, kSteelDark, kLine, kInk);
             Turn t(c, 0, 0, stage * M_PI / 4);
@@ -528,7 +503,7 @@ void smallBuilding(const ArtCanvas& c, int type, int stage) {
                 barrel(c, 0, -8, 22, 4);
                 c.roundRect(-11, -10, 22, 22, 5, kSteel, kLine, kInk);
                 c.roundRect(-7, -5, 14, 13, 3, kTeam);
-            } else if (type == kAntiAir) {
+            } else if (type == kAntiAircraftTurret) {
                 barrel(c, -4, -6, 20, 2.2);
                 barrel(c, 4, -6, 20, 2.2);
                 c.circle(0, 2, 10, kSteel, kLine, kInk);
@@ -544,7 +519,7 @@ void smallBuilding(const ArtCanvas& c, int type, int stage) {
             }
             break;
         }
-        case kBlock:
+        case kDefensiveBlock:
             c.rect(-28, -28, 56, 56, kConcreteDark, kLine, kInk);
             c.polygon({{-28, -28}, {28, -28}, {22, -22}, {-22, -22}}, kConcrete);
             c.polygon({{-28, -28}, {-22, -22}, {-22, 22}, {-28, 28}}, kConcrete);
@@ -662,7 +637,7 @@ void largeBuilding(const ArtCanvas& c, int type, int stage) {
             for (int i = -2; i <= 2; ++i) c.line(-14, i * 10, 14, i * 10, 1.5, kIron);
             c.rect(-40 + (stage % 4) * 20, -30, 6, 90, kYellow, 0.8, kInk);  // the gantry
             break;
-        case kLightPlant:
+        case kLightUnitsPlant:
             plinth(c, 60);
             c.rect(-52, -52, 104, 72, kSteel, kLine, kInk);
             c.rect(-46, -46, 92, 30, kTeam);
@@ -671,7 +646,7 @@ void largeBuilding(const ArtCanvas& c, int type, int stage) {
             c.circle(0, 40, 5, kOlive);
             c.circle(-40, 40, 6, kSteelLight, kLine, kInk);
             break;
-        case kHeavyPlant:
+        case kHeavyUnitsPlant:
             plinth(c, 62);
             c.rect(-56, -56, 112, 90, kSteelDark, kLine, kInk);
             for (int i = 0; i < 5; ++i) {  // the saw-tooth roof
@@ -684,7 +659,7 @@ void largeBuilding(const ArtCanvas& c, int type, int stage) {
             c.rect(-58, 40, 116, 8, kYellow, 0.8, kInk);
             lamp(c, 50, -12, stage);
             break;
-        case kAirPlant:
+        case kAirUnitsPlant:
             plinth(c, 62);
             c.rect(-58, 20, 116, 30, 0x4C4C4C, kLine, kInk);  // the runway
             for (int i = -4; i <= 4; ++i) c.rect(i * 12 - 4, 34, 8, 2, kWhite);
@@ -693,7 +668,7 @@ void largeBuilding(const ArtCanvas& c, int type, int stage) {
             bay(c, -30, -6, 60, 18, stage % 2 == 1);
             for (int i = 0; i < 4; ++i) lamp(c, -54 + i * 36, 52, stage + i);
             break;
-        case kResearch:
+        case kResearchCenter:
             plinth(c, 60);
             c.circle(0, 0, 48, kSteelLight, kLine, kInk);
             c.circle(0, 0, 38, kTeam);
@@ -704,12 +679,12 @@ void largeBuilding(const ArtCanvas& c, int type, int stage) {
             }
             c.circle(30, 30, 6, kYellow, 0.8, kInk);
             break;
-        case kGoldMine: case kMiningStation: {
-            const ArtRgb ore = type == kGoldMine ? kGoldColour : 0x996666;
+        case kGoldMiningStation: case kMiningStation: {
+            const ArtRgb ore = type == kGoldMiningStation ? kGoldColour : 0x996666;
             plinth(c, 60);
             c.circle(-30, 30, 18, kIron, kLine, kInk);  // the shaft
             c.circle(-30, 30, 12, 0x0F0F0F);
-            c.rect(-6, -54, 60, 60, type == kGoldMine ? kKhaki : kSteel, kLine, kInk);
+            c.rect(-6, -54, 60, 60, type == kGoldMiningStation ? kKhaki : kSteel, kLine, kInk);
             c.rect(0, -48, 48, 36, kTeam);
             c.line(-30, 30, 20, -8, 6, kSteelDark);  // the conveyor
             for (int i = 0; i < 5; ++i) c.circle(-30 + i * 10 + (stage % 2) * 5, 30 - i * 7.6 - (stage % 2) * 3.8, 2, ore);
@@ -718,7 +693,7 @@ void largeBuilding(const ArtCanvas& c, int type, int stage) {
             c.line(-22, -40, -30, 16, 2, kSteelDark);
             c.circle(-33, -44, 4, kSteelLight, 0.8, kInk);
             for (int i = 0; i < 3; ++i) c.circle(30 + i * 10 - 10, 40, 5, ore, 0.8, kInk);
-            if (type == kGoldMine) {  // a smelter with its stack beside the store
+            if (type == kGoldMiningStation) {  // a smelter with its stack beside the store
                 c.rect(10, 12, 44, 20, kSteelDark, kLine, kInk);
                 c.circle(44, 22, 7, kIron, kLine, kInk);
                 c.rect(14, 16, 24, 12, kGoldColour, 0.8, kInk);
@@ -820,47 +795,47 @@ void alienPod(const ArtCanvas& c, int type, int stage, double half) {
     c.ellipse(0, 0, half * 0.38, half * 0.34, kTeam);
     const double pulse = 1 + 0.1 * (stage % 4);
     switch (type) {
-        case kAlienRadar:
+        case kRadarPod:
             c.ellipse(0, 0, half * 0.3, half * 0.1, kGlow, 0.8, kInk);
             {
                 Turn t(c, 0, 0, stage * M_PI / 4);
                 c.path({{-half * 0.5, 0}, {0, -half * 0.2}, {half * 0.5, 0}}, 2.5, kChitinLight);
             }
             break;
-        case kAlienStorage:
+        case kMaterialStorage:
             for (int i = 0; i < 3; ++i) c.circle(-half * 0.3 + i * half * 0.3, half * 0.42, half * 0.14, kGlow, 0.8, kInk);
             break;
-        case kAlienPower:
+        case kPowerPod:
             c.circle(0, 0, half * 0.2 * pulse, kGlow, 0.8, kInk);
             c.circle(0, 0, half * 0.08, kWhite);
             break;
-        case kAlienEwPod:
+        case kEwPod:
             for (int i = 0; i < 3; ++i) {
                 const double a = i * 2 * M_PI / 3 + stage * 0.3;
                 c.line(0, 0, std::cos(a) * half * 0.6, std::sin(a) * half * 0.6, 2, kChitinLight);
                 c.circle(std::cos(a) * half * 0.6, std::sin(a) * half * 0.6, 3, kGlow, 0.6, kInk);
             }
             break;
-        case kAlienMiner: case kAlienGoldMine:
+        case kMaterialHarvester: case kGoldHarvester:
             c.circle(-half * 0.45, half * 0.45, half * 0.2, 0x0F0F0F, kLine, kInk);
-            c.circle(half * 0.4, -half * 0.4, half * 0.16, type == kAlienGoldMine ? kGoldColour : 0x996666, kLine, kInk);
+            c.circle(half * 0.4, -half * 0.4, half * 0.16, type == kGoldHarvester ? kGoldColour : 0x996666, kLine, kInk);
             c.path({{-half * 0.45, half * 0.45}, {0, 0}, {half * 0.4, -half * 0.4}}, 4, kFleshDark);
             break;
-        case kAlienLightPlant: case kAlienHeavyPlant: case kAlienAirPlant: case kAlienSeaPlant: {
-            const int eggs = type == kAlienLightPlant ? 2 : type == kAlienHeavyPlant ? 4 : 3;
+        case kLightBreeder: case kHeavyBreeder: case kAirBreeder: case kSeaBreeder: {
+            const int eggs = type == kLightBreeder ? 2 : type == kHeavyBreeder ? 4 : 3;
             for (int i = 0; i < eggs; ++i)
                 c.ellipse(-half * 0.3 + i * half * 0.6 / std::max(1, eggs - 1), half * 0.5, half * 0.12, half * 0.16,
                           i == stage % eggs ? kGlow : kChitinLight, 0.8, kInk);
-            if (type == kAlienAirPlant) c.path({{-half * 0.6, -half * 0.5}, {0, -half * 0.7}, {half * 0.6, -half * 0.5}}, 3, kChitinLight);
-            if (type == kAlienSeaPlant) c.path({{-half * 0.7, half * 0.8}, {0, half * 0.7}, {half * 0.7, half * 0.8}}, 3, kWater);
+            if (type == kAirBreeder) c.path({{-half * 0.6, -half * 0.5}, {0, -half * 0.7}, {half * 0.6, -half * 0.5}}, 3, kChitinLight);
+            if (type == kSeaBreeder) c.path({{-half * 0.7, half * 0.8}, {0, half * 0.7}, {half * 0.7, half * 0.8}}, 3, kWater);
             break;
         }
-        case kAlienDepot: case kAlienHangar: case kAlienDock:
+        case kHive: case kNest: case kSeaPen:
             c.ellipse(0, half * 0.45, half * 0.35, half * 0.15, 0x1E0F1E, kLine, kInk);  // the maw
-            if (type == kAlienHangar) c.path({{-half * 0.6, -half * 0.2}, {-half * 0.2, -half * 0.6}}, 3, kChitinLight);
-            if (type == kAlienDock) c.path({{-half * 0.8, half * 0.8}, {half * 0.8, half * 0.8}}, 4, kWater);
+            if (type == kNest) c.path({{-half * 0.6, -half * 0.2}, {-half * 0.2, -half * 0.6}}, 3, kChitinLight);
+            if (type == kSeaPen) c.path({{-half * 0.8, half * 0.8}, {half * 0.8, half * 0.8}}, 4, kWater);
             break;
-        case kAlienResearch:
+        case kResearchStations:
             for (int i = 0; i < 4; ++i) c.circle(std::cos(i * M_PI / 2 + stage * 0.2) * half * 0.5, std::sin(i * M_PI / 2 + stage * 0.2) * half * 0.5, half * 0.1, kGlow, 0.8, kInk);
             c.circle(0, 0, half * 0.15, kChitinLight, 0.8, kInk);
             break;
@@ -877,13 +852,13 @@ void alienTurretPod(const ArtCanvas& c, int type, int stage) {
     blob(c, 15, 15, 4, kFlesh, type);
     c.circle(0, 0, 8, kTeam);
     Turn t(c, 0, 0, stage * M_PI / 4);
-    if (type == kAlienGunPod) {
+    if (type == kGunPod) {
         c.polygon({{-3, -4}, {3, -4}, {1.5, -24}, {-1.5, -24}}, kChitinLight, 0.8, kInk);
         c.circle(0, -24, 2.5, kGlow);
-    } else if (type == kAlienAntiAirPod) {
+    } else if (type == kAntiAirPod) {
         for (int side = -1; side <= 1; side += 2) c.polygon({{side * 4.0, -4}, {side * 6.0, -4}, {side * 6.0, -20}, {side * 4.0, -22}}, kChitinLight, 0.8, kInk);
         c.circle(0, -4, 3, kGlow);
-    } else if (type == kAlienMissilePod) {
+    } else if (type == kBiobombPod) {
         c.ellipse(0, 0, 12, 12, kFleshDark, kLine, kInk);
         c.ellipse(0, 0, 9, 9, kTeam);
     }
@@ -899,12 +874,12 @@ void alienGround(const ArtCanvas& c, int type, int stage) {
             c.rect(-10, -24, 20, 4, kTeam);
             c.rect(-10, 20, 20, 4, kTeam);
             break;
-        case kAlienPlatform:
+        case kPlatform:
             blob(c, 29, 29, 6, kChitin, type);
             for (int i = 0; i < 6; ++i) c.circle(std::cos(i * M_PI / 3) * 16, std::sin(i * M_PI / 3) * 16, 4, kChitinLight, 0.6, kInk);
             c.circle(0, 0, 8, kTeam);
             break;
-        case kAlienBlock:
+        case kCasting:
             c.polygon(star(0, 0, 6, 30, 0, M_PI / 6), kChitin, kLine, kInk);
             c.polygon(star(0, 0, 6, 20, 0, M_PI / 6), kChitinLight, 0.8, kInk);
             c.circle(0, 0, 8, kTeam);
@@ -924,19 +899,19 @@ void alienGround(const ArtCanvas& c, int type, int stage) {
 /** The alien faction's mobile units: segmented crawlers, spawn, swimmers and fliers. */
 void alienMobile(const ArtCanvas& c, int type, int phase) {
     const int seed = type;
-    if (type == kAlienPsiSpawn || type == kAlienSpawn) {
-        const double s = type == kAlienSpawn ? 1.0 : 0.85;
+    if (type == kPsiSpawn || type == kSpawn) {
+        const double s = type == kSpawn ? 1.0 : 0.85;
         legs(c, 3, 6 * s, 12 * s, phase);
         blob(c, 7 * s, 9 * s, 3, kFlesh, seed);
         c.ellipse(0, 1, 4 * s, 5 * s, kTeam);
-        c.circle(0, -7 * s, 3 * s, type == kAlienSpawn ? kChitinLight : kGlow, 0.8, kInk);
+        c.circle(0, -7 * s, 3 * s, type == kSpawn ? kChitinLight : kGlow, 0.8, kInk);
         return;
     }
     if (type >= kAlienEscort && type <= kAlienSeaTransport) {  // swimmers: a manta with fins
         const double len = type == kAlienEscort ? 38 : type == kAlienSeaTransport ? 48 : type == kAlienSubmarine ? 44
                            : type == kAlienCorvette ? 46 : type == kAlienGunboat ? 56 : 50;
         const double wid = type == kAlienSeaTransport ? 16 : type == kAlienSubmarine ? 9 : type == kAlienGunboat ? 15
-                           : type == kAlienBiobombShip ? 10 : 12;
+                           : type == kBiobombShip ? 10 : 12;
         if (type != kAlienSubmarine) wake(c, len / 2 - 2, wid * 0.6, phase);
         const double fin = (phase % 2 ? 2 : 0);
         c.polygon({{0, -len / 2}, {wid + 6, -len * 0.05 + fin}, {wid, len * 0.25}, {0, len / 2}, {-wid, len * 0.25},
@@ -945,7 +920,7 @@ void alienMobile(const ArtCanvas& c, int type, int phase) {
         c.ellipse(0, 0, wid * 0.6, len * 0.3, kTeam);
         if (type == kAlienCorvette)
             for (int i = 0; i < 3; ++i) c.circle(0, -len * 0.25 + i * 8, 2.2, kGlow, 0.6, kInk);
-        if (type == kAlienBiobombShip)
+        if (type == kBiobombShip)
             for (int side = -1; side <= 1; side += 2) c.circle(side * wid * 0.6, len * 0.1, 3.5, kGlow, 0.8, kInk);
         if (type == kAlienSeaTransport) c.ellipse(0, len * 0.15, wid * 0.4, len * 0.12, kChitinLight, 0.8, kInk);
         if (type == kAlienEscort) c.polygon({{0, -len / 2 - 4}, {2, -len / 2 + 4}, {-2, -len / 2 + 4}}, kChitinLight, 0.6, kInk);
@@ -956,7 +931,7 @@ void alienMobile(const ArtCanvas& c, int type, int phase) {
         const double flap = phase % 2 ? 3 : 0;
         c.polygon({{0, -8}, {span, -2 + flap}, {span - 6, 6 + flap}, {span - 12, 2}, {span - 18, 8}, {0, 6},
                    {-span + 18, 8}, {-span + 12, 2}, {-span + 6, 6 + flap}, {-span, -2 + flap}},
-                  type == kAlienAttackPlane ? kChitin : kFleshDark, kLine, kInk);
+                  type == kAlienGroundAttackPlane ? kChitin : kFleshDark, kLine, kInk);
         c.ellipse(0, 0, 5, type == kAlienAirTransport ? 20 : 16, kFlesh, kLine, kInk);
         c.ellipse(-span * 0.45, 0, span * 0.22, 3, kTeam);
         c.ellipse(span * 0.45, 0, span * 0.22, 3, kTeam);
@@ -976,18 +951,18 @@ void alienMobile(const ArtCanvas& c, int type, int phase) {
     c.ellipse(0, 0, 6, 10, kTeam);
     c.ellipse(0, -half + 2, 7, 5, kChitinLight, kLine, kInk);
     switch (type) {
-        case kAlienCommand: c.circle(0, 4, 5, kGlow, 0.8, kInk); c.circle(0, 4, 2, kWhite); break;
+        case kCommandUnit: c.circle(0, 4, 5, kGlow, 0.8, kInk); c.circle(0, 4, 2, kWhite); break;
         case kAlienScout: c.path({{-3, -half}, {-7, -half - 8}}, 1.5, kChitin); c.path({{3, -half}, {7, -half - 8}}, 1.5, kChitin); break;
         case kAlienConstructor: c.ellipse(0, 10, 8, 6, kYellow, 0.8, kInk); break;
         case kAlienEngineer: c.path({{-6, -half}, {0, -half - 6}, {6, -half}}, 2, kYellow); break;
-        case kAlienAntiAir: for (int side = -1; side <= 1; side += 2) c.line(side * 3, -half, side * 3, -half - 10, 2, kChitinLight); break;
-        case kAlienDozer: c.path({{-14, -half - 4}, {0, -half - 7}, {14, -half - 4}}, 4, kChitinLight); break;
+        case kAlienMobileAntiAircraft: for (int side = -1; side <= 1; side += 2) c.line(side * 3, -half, side * 3, -half - 10, 2, kChitinLight); break;
+        case kAlienBulldozer: c.path({{-14, -half - 4}, {0, -half - 7}, {14, -half - 4}}, 4, kChitinLight); break;
         case kAlienScanner: c.circle(0, -half + 2, 4, kGlow, 0.8, kInk); c.circle(0, -half + 2, 1.5, kInk); break;
-        case kAlienTank: c.line(0, -half, 0, -half - 12, 3.5, kChitin); c.circle(0, -half - 12, 2.5, kGlow); break;
-        case kAlienLightning: for (int i = 0; i < 3; ++i) c.line(-4 + i * 4, -half, -4 + i * 4 + (i - 1) * 2, -half - 11, 1.5, kGlow); break;
-        case kAlienStasis: c.circle(0, -half - 4, 5, kGlass, 0.8, kInk); break;
-        case kAlienBiobombCrawler: break;
-        case kAlienIncubator: for (int i = 0; i < 3; ++i) c.ellipse(-6 + i * 6, 12, 2.5, 3.5, kGlow, 0.6, kInk); break;
+        case kShockTank: c.line(0, -half, 0, -half - 12, 3.5, kChitin); c.circle(0, -half - 12, 2.5, kGlow); break;
+        case kLightningCannon: for (int i = 0; i < 3; ++i) c.line(-4 + i * 4, -half, -4 + i * 4 + (i - 1) * 2, -half - 11, 1.5, kGlow); break;
+        case kStasisProjector: c.circle(0, -half - 4, 5, kGlass, 0.8, kInk); break;
+        case kBiobombCrawler: break;
+        case kIncubator: for (int i = 0; i < 3; ++i) c.ellipse(-6 + i * 6, 12, 2.5, 3.5, kGlow, 0.6, kInk); break;
         default: break;
     }
 }
@@ -1032,7 +1007,7 @@ void zuverod(const ArtCanvas& c, int type, int phase) {
 void explosion(const ArtCanvas& c, int type, int stage, double size, bool alien) {
     const double grow = (stage + 1) / 8.0;
     const ArtRgb hot = alien ? 0xCCFF66 : kYellow, warm = alien ? 0x66CC33 : kOrange, cool = alien ? 0x336633 : kRed;
-    if (type == kSeaExplosion || type == kAlienSeaExplosion) {
+    if (type == kExplosionSea || type == kAlienExplosionSea) {
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4 + stage * 0.2;
             c.circle(std::cos(a) * size * grow * 0.7, std::sin(a) * size * grow * 0.7, size * 0.18 * (1.2 - grow),
@@ -1051,15 +1026,15 @@ void explosion(const ArtCanvas& c, int type, int stage, double size, bool alien)
     c.polygon(star(0, 0, 7, r * 0.75, r * 0.55, stage * 0.3), warm);
     c.circle(0, 0, r * 0.45, hot);
     if (stage < 3) c.circle(0, 0, r * 0.2, kWhite);
-    if (type == kAirExplosion || type == kAlienAirExplosion)
+    if (type == kExplosionAir || type == kAlienExplosionAir)
         for (int i = 0; i < 6; ++i) c.line(0, 0, std::cos(i * 1.05) * r * 1.3, std::sin(i * 1.05) * r * 1.3, 1.5, hot);
-    if (type == kBuildingExplosion || type == kAlienBuildingExplosion)
+    if (type == kExplosionBuilding || type == kAlienExplosionBuilding)
         for (int i = 0; i < 8; ++i) c.rect(std::cos(i * 0.8) * r * 1.1, std::sin(i * 0.8) * r * 1.1, 3, 3, kSteelDark);
 }
 
 void electric(const ArtCanvas& c, int type, int stage) {
-    const double size = type == kLargeElectric || type == kLargeShield ? 26 : 14;
-    if (type == kSmallShield || type == kLargeShield) {
+    const double size = type == kExplosionElectricBuilding || type == kExplosionShieldBuilding ? 26 : 14;
+    if (type == kExplosionShield || type == kExplosionShieldBuilding) {
         c.circle(0, 0, size * (0.5 + stage * 0.07), kGlass, 2, 0x99FFFF);
         cairo_set_operator(c.cr(), CAIRO_OPERATOR_CLEAR);
         cairo_arc(c.cr(), 0, 0, size * (0.5 + stage * 0.07) - 3, 0, 2 * M_PI);
@@ -1083,7 +1058,7 @@ void electric(const ArtCanvas& c, int type, int stage) {
 void projectile(const ArtCanvas& c, int type, int phase) {
     const ArtRgb flame = phase % 2 ? kYellow : kOrange;
     switch (type) {
-        case kRocket:
+        case kMissile:
             c.polygon({{0, -8}, {-2, 4}, {2, 4}}, flame);  // drawn as a trail first
             c.circle(0, 9, 3, flame);
             c.roundRect(-2, -10, 4, 16, 2, kWhite, 0.8, kInk);
@@ -1100,8 +1075,8 @@ void projectile(const ArtCanvas& c, int type, int phase) {
             c.circle(0, -4, 2, kGlow);
             c.path({{0, 8}, {-2, 12}, {1, 15}}, 1.5, kGlow);
             break;
-        case kTankPlasma: case kArtilleryPlasma: {
-            const double r = type == kTankPlasma ? 5 : 8;
+        case kTankPlasmaBall: case kArtilleryPlasmaBall: {
+            const double r = type == kTankPlasmaBall ? 5 : 8;
             c.circle(0, 0, r + 2 + phase % 2, 0x66CC33);
             c.circle(0, 0, r, kGlow);
             c.circle(0, 0, r * 0.45, kWhite);
@@ -1122,7 +1097,7 @@ void puffs(const ArtCanvas& c, int count, double spread, double size, ArtRgb a, 
 void effect(const ArtCanvas& c, int type, int stage) {
     switch (type) {
         case kGasCloud: puffs(c, 9, 34, 9, 0x99CC33, 0x669933, type, stage % 4); break;
-        case kSmoke:
+        case kSmokeTrail:
             puffs(c, 5, 14 + stage, 5, 0x999999, 0x666666, type, stage);
             c.circle(0, 8, 3 + stage % 3, kOrange);
             c.circle(0, 9, 1.5, kYellow);
@@ -1139,11 +1114,11 @@ void effect(const ArtCanvas& c, int type, int stage) {
             cairo_set_operator(c.cr(), CAIRO_OPERATOR_OVER);
             c.circle(std::sin(stage * M_PI / 4) * 17, -std::cos(stage * M_PI / 4) * 17, 3, kWhite);
             break;
-        case kMaterial: case kGold: {
-            const ArtRgb a = type == kGold ? kGoldColour : 0x996666, b = type == kGold ? 0xCC9900 : 0x663333;
+        case kMaterialDeposit: case kGoldDeposit: {
+            const ArtRgb a = type == kGoldDeposit ? kGoldColour : 0x996666, b = type == kGoldDeposit ? 0xCC9900 : 0x663333;
             for (int i = 0; i < 7; ++i) {
                 const double x = (noise(type, i, 1) - 0.5) * 36, y = (noise(type, i, 2) - 0.5) * 36;
-                c.polygon(star(x, y, type == kGold ? 4 : 3, 5 + 3 * noise(type, i, 3), 0, noise(type, i, 4) * 2), i % 2 ? a : b, 0.8, kInk);
+                c.polygon(star(x, y, type == kGoldDeposit ? 4 : 3, 5 + 3 * noise(type, i, 3), 0, noise(type, i, 4) * 2), i % 2 ? a : b, 0.8, kInk);
             }
             if (stage % 4 == 0) c.polygon(star(6, -6, 4, 4, 1.2), kWhite);
             break;
@@ -1241,21 +1216,21 @@ void UnitArtDrawFrame(ArtCanvas& c, int type, int frame, double scale) {
         } else {
             landVehicle(c, type, phase);
         }
-    } else if (type == kWalker) {
+    } else if (type == kRoboticWalker) {
         landVehicle(c, type, phase);
     } else if (type >= kEscort && type <= kSeaMinelayer) {
         ship(c, type, phase);
     } else if (type >= kFighter && type <= kAwacs) {
         aircraft(c, type, phase);
-    } else if (type >= kLandExplosion && type <= kHitExplosion) {
-        explosion(c, type, facing, type == kBuildingExplosion ? 30 : type == kHitExplosion ? 12 : 22, false);
-    } else if (type >= kAlienLandExplosion && type <= kAlienHitExplosion) {
-        explosion(c, type, facing, type == kAlienBuildingExplosion ? 30 : type == kAlienHitExplosion ? 12 : 22, true);
-    } else if (type >= kSmallElectric && type <= kLargeShield) {
+    } else if (type >= kExplosionLand && type <= kExplosionHit) {
+        explosion(c, type, facing, type == kExplosionBuilding ? 30 : type == kExplosionHit ? 12 : 22, false);
+    } else if (type >= kAlienExplosionLand && type <= kAlienExplosionHit) {
+        explosion(c, type, facing, type == kAlienExplosionBuilding ? 30 : type == kAlienExplosionHit ? 12 : 22, true);
+    } else if (type >= kExplosionElectric && type <= kExplosionShieldBuilding) {
         electric(c, type, facing);
-    } else if (type >= kRocket && type <= kArtilleryPlasma) {
+    } else if (type >= kMissile && type <= kArtilleryPlasmaBall) {
         projectile(c, type, phase);
-    } else if (type >= kGasCloud && type <= kGold) {
+    } else if (type >= kGasCloud && type <= kGoldDeposit) {
         effect(c, type, facing);
     } else if (type == kStationaryFlag || type == kMobileFlag) {
         flag(c, type, facing);
@@ -1265,13 +1240,13 @@ void UnitArtDrawFrame(ArtCanvas& c, int type, int frame, double scale) {
         creature(c, type, phase);
     } else if (type >= kZuverodGunboat && type <= kZuverodAttackPlane) {
         zuverod(c, type, phase);
-    } else if (type == kAlienGunPod || type == kAlienAntiAirPod || type == kAlienMissilePod) {
+    } else if (type == kGunPod || type == kAntiAirPod || type == kBiobombPod) {
         alienTurretPod(c, type, facing);
     } else if (type >= kAlienBridge && type <= kAlienRoad) {
         alienGround(c, type, facing);
-    } else if (type >= kAlienRadar && type <= kAlienEwPod) {
+    } else if (type >= kRadarPod && type <= kEwPod) {
         alienPod(c, type, facing, isLarge(type) ? 62 : 30);
-    } else if (type >= kAlienCommand && type <= kAlienAwacs) {
+    } else if (type >= kCommandUnit && type <= kAlienAwacs) {
         alienMobile(c, type, phase);
     } else if (isLarge(type)) {
         largeBuilding(c, type, facing);

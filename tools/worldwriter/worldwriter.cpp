@@ -112,7 +112,7 @@ Texel texture(int level, int variant, int x, int y) {
         }
         case kLevelLand: {
             int shade = kBaseShade + int(h % 4) - 2;
-            const uint32_t tuft = mix(uint32_t(variant), uint32_t(x / 3), uint32_t(y / 3));
+            const uint32_t tuft = mix(5u, uint32_t(x / 3), uint32_t(y / 3));
             if (tuft % 5 == 0) shade -= 1;  // dark tufts
             if (tuft % 5 == 1) shade += 1;  // dry patches
             if (h % 97 == 0) return {kRampSand, 12};  // a flower
@@ -120,9 +120,9 @@ Texel texture(int level, int variant, int x, int y) {
         }
         default: {
             int shade = kBaseShade + int(h % 4) - 2;
-            const double crack = std::fabs(std::sin(kTau * (u * 2 + v)) - 0.3 - 0.1 * variant);
+            const double crack = std::fabs(std::sin(kTau * (u * 2 + v)) - 0.3);  // runs on across the squares
             if (crack < 0.03) shade -= 3;
-            const uint32_t stone = mix(uint32_t(variant), uint32_t(x / 4), uint32_t(y / 4)) % 6;
+            const uint32_t stone = mix(7u, uint32_t(x / 4), uint32_t(y / 4)) % 6;
             if (stone == 0) shade += 1;  // stones
             if (stone == 1) shade -= 1;
             return {kRampRock, shade};
@@ -260,8 +260,8 @@ void put16(WorldBytes& out, int value) {
 
 }  // namespace
 
-const WorldSquare kStartBlocks[kStartBlockCount] = {{82, 80}, {34, 78}, {20, 30}, {85, 21},
-                                                    {20, 56}, {67, 56}, {98, 71}, {56, 90}};
+const WorldSquare kStartBlocks[kStartBlockCount] = {{82, 80}, {34, 78}, {20, 30}, {84, 22},
+                                                    {20, 56}, {66, 56}, {98, 71}, {56, 90}};
 
 WorldFileLayout worldwriterLayout(int width, int height, int tileCount) {
     WorldFileLayout l;
@@ -375,22 +375,23 @@ WorldDescription worldwriterDefaultWorld() {
     // Land: a western and an eastern lobe joined in the south around a bay that opens to the
     // northern sea through a strait, an island in the north, islets in the east and south.
     constexpr Blob kLand[] = {
-        {29, 58, 22, 40},   // the western lobe
-        {84, 58, 22, 44},   // the eastern lobe
+        {20, 58, 15, 40},   // the western lobe
+        {76, 58, 33, 44},   // the eastern lobe
         {57, 88, 31, 14},   // the southern shore that joins them
+        {36, 80, 12, 8},    // the bay's southern shore
         {90, 82, 15, 11},   // the south-eastern plain
         {52, 12, 13, 6},    // the northern island
         {101, 14, 5, 4},    // an islet in the north-east
         {16, 102, 6, 4},    // an islet in the south-west
     };
     constexpr Blob kSea[] = {
-        {55, 60, 9, 14},    // the bay between the lobes
-        {58, 30, 4, 16},    // the strait north of it
+        {38, 58, 5, 14},    // the bay between the lobes
+        {38, 28, 3, 16},    // the strait north of it
         {6, 34, 8, 7},      // a western bay
         {107, 62, 6, 7},    // an eastern bay
         {92, 42, 4, 3},     // a lake in the eastern hills
     };
-    constexpr Blob kCape = {66, 38, 9, 4};  // the cape that narrows the strait
+    constexpr Blob kCape = {44, 36, 5, 3};  // the cape that narrows the strait
     // Ridges: height rises towards the line from (x0, y0) to (x1, y1).
     struct Ridge {
         double x0, y0, x1, y1, width, peak;
