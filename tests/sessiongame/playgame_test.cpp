@@ -15,6 +15,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -165,6 +166,14 @@ void writeMapFrame(int region = kRegionMapView, const char* file = "frame.txt") 
 void scriptedKeys(void*) {
     static bool newGameNext = true;
     if (purchaseMenuOpen()) {
+        // The menu as it first shows, before any click: "purchase.raw".
+        static bool purchaseFrameWritten = false;
+        if (!purchaseFrameWritten && gMenuClick == 0 && gClickPhase == 0) {
+            const std::vector<uint16_t> frame = sysDisplayReadback();
+            std::ofstream("purchase.raw", std::ios::binary)
+                .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+            purchaseFrameWritten = true;
+        }
         if (clickStep(gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)], gClickPhase)) ++gMenuClick;
         return;
     }
@@ -601,6 +610,25 @@ TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
     EXPECT_GT(below, 20) << "no status line";
     if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
         fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
+}
+
+TEST(GameSession, ThePurchaseMenuShowsTheTypesPictureAndIcons) {
+    ScratchDir folder;
+    ASSERT_EQ(playInChild(folder.path()), 0);
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(folder.path() + "/purchase.raw", std::ios::binary)
+        .read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/purchase.raw", fs::path(keep) / "purchase.raw", fs::copy_options::overwrite_existing);
+    const auto colours = [&](const Rect& r) {
+        std::set<uint16_t> seen;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left; x <= r.right; ++x) seen.insert(frame[size_t(y) * 640 + x]);
+        return seen.size();
+    };
+    // The type's large picture, and the available list's rows with their icons.
+    EXPECT_GT(colours(Rect{20, 30, 300, 230}), 8u) << "the picture area is one colour";
+    EXPECT_GT(colours(Rect{478, 67, 510, 386}), 8u) << "the icon frames are empty";
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {

@@ -50,12 +50,21 @@ void arrowPair(ResourceFileWriter& w, int id, int width, int height, bool up) {
         image(w, id + down, p);
     }
 }
-/** A switch: its up face with a dark lamp, its down face with the lamp lit. */
+/** A switch: its up face with a dark lamp, its down face with the lamp lit. A wide switch
+ *  carries its caption centred on the face, so its lamp is a narrow bar along the left edge
+ *  that the caption stays clear of; a small one has a round lamp. */
 void switchPair(ResourceFileWriter& w, int id, int width, int height) {
+    constexpr int kCaptionedWidth = 60, kBarWidth = 4, kInset = 3;
     for (int down = 0; down < 2; ++down) {
         Picture p = face(width, height, down != 0);
-        const int lamp = std::min(12, std::min(width, height) - 6);
-        p.ellipse(3, (height - lamp) / 2, lamp, lamp, down ? kLamp : kMetalDark);
+        const uint8_t colour = down ? kLamp : kMetalDark;
+        if (width >= kCaptionedWidth) {
+            p.fill(kInset, kInset + 1, kBarWidth, height - 2 * kInset - 2, colour);
+            p.bevel(kInset - 1, kInset, kBarWidth + 2, height - 2 * kInset, 1, kBrassDark, kBrassLight, false);
+        } else {
+            const int lamp = std::min(12, std::min(width, height) - 6);
+            p.ellipse(kInset, (height - lamp) / 2, lamp, lamp, colour);
+        }
         image(w, id + down, p);
     }
 }
