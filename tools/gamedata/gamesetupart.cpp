@@ -78,8 +78,10 @@ constexpr int kLogoW = 46, kLogoH = 16;          // clan logos 1744-1753
 void addOptionsMenu(ResourceFileWriter& w, const Bytes& palette) {
     Picture p = screen();
     panel(p, 152, 6, 481, 31);
-    const int sections[][4] = {{19, 48, 177, 151}, {240, 48, 399, 151}, {461, 48, 619, 151}, {19, 185, 177, 288},
-                               {240, 185, 399, 288}, {461, 185, 619, 288}, {19, 324, 619, 427}};
+    // The middle row's boxes reach up past their headings (which start at y 183), so that no
+    // heading sits on a box's rim.
+    const int sections[][4] = {{19, 48, 177, 151}, {240, 48, 399, 151}, {461, 48, 619, 151}, {19, 181, 177, 288},
+                               {240, 181, 399, 288}, {461, 181, 619, 288}, {19, 324, 619, 427}};
     // Light panels: the groups' sub-headings are black.
     for (const auto& s : sections) panel(p, s[0], s[1], s[2], s[3], ArtCube(1, 2, 2));
     seat(p, 458, 451, kCloseW, kCloseH);
