@@ -79,7 +79,7 @@ TEST(DefaultWorld, LandAndWaterShareTheMapOnSeveralLandMasses) {
             const int at = open.back();
             open.pop_back();
             const int x = at % world.width, y = at / world.width;
-            for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= world.width || ny >= world.height) continue;
                 const int next = ny * world.width + nx;

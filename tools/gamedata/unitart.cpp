@@ -941,12 +941,16 @@ void alienMobile(const ArtCanvas& c, int type, int phase) {
         return;
     }
     // crawlers: a segmented body on legs, the head with its feature in front
-    const int segments = 2 + type % 4;
+    // segment count, colour order and girth differ from crawler to crawler
+    const int idx = type - kCommandUnit;
+    const int segments = 2 + idx % 4;
+    const bool flip = (idx / 4) % 2 != 0;
+    const double girth = idx >= 8 ? 12.5 : 11;
     const double half = 18;
     legs(c, segments + 1, half, 18, phase);
     for (int i = segments - 1; i >= 0; --i) {
         const double y = -half * 0.5 + i * (1.5 * half) / segments;
-        c.ellipse(0, y, 11 - i * 0.5, 1.5 * half / segments + 1, (i + type / 4) % 2 ? kFlesh : kFleshDark, kLine, kInk);
+        c.ellipse(0, y, girth - i * 0.5, 1.5 * half / segments + 1, (i % 2 != 0) != flip ? kFlesh : kFleshDark, kLine, kInk);
     }
     c.ellipse(0, 0, 6, 10, kTeam);
     c.ellipse(0, -half + 2, 7, 5, kChitinLight, kLine, kInk);
@@ -1194,6 +1198,19 @@ void creature(const ArtCanvas& c, int type, int phase) {
 
 }  // namespace
 
+namespace {
+/** How much of its square a type's drawing fills: land units, infantry, creatures and trees
+ *  are drawn larger than their sketch, ships and aircraft (longer) a little. */
+double sizeFactor(int type) {
+    const uint32_t flags = gUnitTypeTemplates[type].flags;
+    if (flags & (kMissileUnit | kExploding)) return 1.0;
+    if (flags & kMobileAirUnit) return 1.1;
+    if (flags & (kMobileLandUnit | kTreeCover)) return 1.3;
+    if (flags & kMobileSeaUnit) return 1.1;
+    return 1.0;
+}
+}  // namespace
+
 int UnitArtTurretCount(int type) { return hasTurret(type) ? kUnitArtFacings : 0; }
 int UnitArtFrameCount(int type) { return kUnitArtFacings + UnitArtTurretCount(type); }
 int UnitArtSpriteSide(int type) { return isLarge(type) ? 128 : 64; }
@@ -1202,7 +1219,7 @@ void UnitArtDrawFrame(ArtCanvas& c, int type, int frame, double scale) {
     cairo_t* cr = c.cr();
     cairo_save(cr);
     cairo_translate(cr, c.width() / 2.0, c.height() / 2.0);
-    cairo_scale(cr, scale, scale);
+    cairo_scale(cr, scale * sizeFactor(type), scale * sizeFactor(type));
     const bool turretImage = frame >= kUnitArtFacings;
     const int facing = frame % kUnitArtFacings;
     if (turretImage || !staged(type)) cairo_rotate(cr, facing * M_PI / 4);
