@@ -26,6 +26,7 @@
 #include "ai/attacktask.h"
 #include "ai/killtask.h"
 #include "ai/taskmanager.h"
+#include "core/colortables.h"
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
@@ -704,6 +705,46 @@ TEST(GameSession, ThePurchaseMenuShowsTheTypesPictureAndIcons) {
     // The type's large picture, and the available list's rows with their icons.
     EXPECT_GT(colours(Rect{20, 30, 300, 230}), 8u) << "the picture area is one colour";
     EXPECT_GT(colours(Rect{478, 67, 510, 386}), 8u) << "the icon frames are empty";
+}
+
+TEST(GameSession, EachTeamsUnitsShowTheirTeamsColourOnTheMap) {
+    // A red and a green Tank beside red's base, in the view that the game opens on, with the
+    // team colours shown (the panel's Colors toggle).
+    constexpr int kColorsRow = 13;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{keyStage(kScanSpace), panelClickStage(kColorsRow), waitStage(), waitStage(),
+                                  frameStage("before"), [] {
+            const StartLocation& start = gStartLocations[0];
+            int placed = 0;
+            for (int dy = -3; dy <= 3 && placed < 2; ++dy)
+                for (int dx = -3; dx <= 3 && placed < 2; ++dx) {
+                    const int16_t x = int16_t(start.x + dx), y = int16_t(start.y + dy);
+                    if (GetTerrain(x, y) != kTerrainLand || gUnitsBySquare.firstUnitAt(x, y)) continue;
+                    SmartPointer tank = CreateUnit(kTank, uint8_t(placed), x, y, 2, 0, false);
+                    if (auto* unit = tank.as<UNITINFO>()) {
+                        for (int team = 0; team < kTeamSlotCount; ++team) unit->visible_to[team] = 1;
+                        ++placed;
+                    }
+                }
+            std::ofstream("placed.txt") << placed << "\n";
+            return true;
+        }, waitStage(), waitStage(), frameStage("after"), keyStage(kScanSpace)};
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/placed.txt").substr(0, 1), "2");
+    const auto before = readFrame(folder.path() + "/before.raw"), after = readFrame(folder.path() + "/after.raw");
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/after.raw", fs::path(keep) / "tanks.raw", fs::copy_options::overwrite_existing);
+    const Rect view{160, 34, 620, 447};
+    const auto count = [&](const std::vector<uint16_t>& frame, uint16_t colour) {
+        int64_t n = 0;
+        for (int32_t y = view.top; y <= view.bottom; ++y)
+            for (int32_t x = view.left; x <= view.right; ++x) n += frame[size_t(y) * 640 + x] == colour;
+        return n;
+    };
+    InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);
+    for (int team : {0, 1})
+        EXPECT_GT(count(after, gTeamColors[team]) - count(before, gTeamColors[team]), 40) << "team " << team;
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
