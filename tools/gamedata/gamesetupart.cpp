@@ -9,7 +9,7 @@
 #include "session/credits.h"
 #include "session/gamesetup.h"
 #include "tools/artcanvas/artcanvas.h"
-#include "tools/worldwriter/worldwriter.h"
+#include "tools/gamedata/worldart.h"
 
 namespace {
 
@@ -207,20 +207,6 @@ void addClanPages(ResourceFileWriter& w, const Bytes& palette) {
     }
 }
 
-/** World 0's map from its minimap, scaled into a side x side square at (x, y) of the
- *  picture with a dark rim. */
-void worldMap(Picture& p, int x, int y, int side) {
-    const WorldContent world = worldwriterContent(worldwriterDefaultWorld());
-    constexpr int kMinimap = 112;
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i) {
-            const int c = world.minimap[size_t(j * kMinimap / side) * kMinimap + size_t(i * kMinimap / side)];
-            p.set(x + i, y + j, ArtNearestIndex(world.palette[size_t(c) * 3], world.palette[size_t(c) * 3 + 1],
-                                                world.palette[size_t(c) * 3 + 2]));
-        }
-    p.bevel(x - 2, y - 2, side + 4, side + 4, 2, ArtCube(1, 1, 2), ArtCube(0, 0, 1), true);
-}
-
 void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
     Picture p = screen();
     panel(p, 15, 25, 280, 224, ArtCube(0, 0, 1));
@@ -247,11 +233,11 @@ void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
     // and scaled down the thumbnails): the planet with its name lettered on it.
     Picture large(266, 200, ArtCube(0, 0, 1));
     for (int i = 0; i < 90; ++i) large.set((i * 97) % 266, (i * 57) % 200, ArtCube(4, 4, 4));
-    worldMap(large, 133 - 92, 100 - 92, 184);
+    gamedataDrawWorldMap(large, 133 - 92, 100 - 92, 184);
     ArtAddPicture(w, palette, 3446, 0, 0, large);
     Picture second(234, 204, ArtCube(0, 0, 1));
     for (int i = 0; i < 60; ++i) second.set((i * 83) % 234, (i * 41) % 204, ArtCube(4, 4, 4));
-    worldMap(second, 117 - 74, 86 - 74, 148);
+    gamedataDrawWorldMap(second, 117 - 74, 86 - 74, 148);
     ArtLetterCentred(second, "LUPUS III", 117, 174, 3, kLetter, kInk);
     ArtAddPicture(w, palette, 3478, 0, 0, second);
 }

@@ -25,10 +25,23 @@ constexpr int kWorldZeroName = WORLD_S + 1;
 
 }  // namespace
 
+void gamedataDrawWorldMap(Picture& p, int x, int y, int side) {
+    const WorldContent world = worldwriterContent(worldwriterDefaultWorld());
+    constexpr int kMinimap = 112;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const int c = world.minimap[size_t(j * kMinimap / side) * kMinimap + size_t(i * kMinimap / side)];
+            p.set(x + i, y + j, ArtNearestIndex(world.palette[size_t(c) * 3], world.palette[size_t(c) * 3 + 1],
+                                                world.palette[size_t(c) * 3 + 2]));
+        }
+    p.bevel(x - 2, y - 2, side + 4, side + 4, 2, ArtCube(1, 1, 2), ArtCube(0, 0, 1), true);
+}
+
+
 void gamedataAddWorldResources(ResourceFileWriter& w, const Bytes& palette) {
     w.addText(kResourceNameTable[kWorldZeroName], kDefaultWorldFile);
 
-    // The loading picture: a dark sky with a ringed planet.
+    // The loading picture: a dark sky with the world's planet, and its map.
     Picture loading(kScreenW, kScreenH, cube(0, 0, 1));
     constexpr int kPlanetX = 320, kPlanetY = 200, kPlanetR = 120;
     for (int y = 0; y < kScreenH; ++y) {
@@ -39,6 +52,7 @@ void gamedataAddWorldResources(ResourceFileWriter& w, const Bytes& palette) {
             else if ((x * 7 + y * 13) % 211 == 0) loading.px[size_t(y) * kScreenW + x] = kLightGrey;  // stars
         }
     }
+    gamedataDrawWorldMap(loading, kPlanetX - 84, kPlanetY - 84, 168);
     loading.bevel(8, 8, kScreenW - 16, kScreenH - 16, 1, kOrange, kYellow, false);
     w.addPicture(kResourceNameTable[kWorldLoadingPicture], 0, 0, kScreenW, kScreenH, palette, loading.px);
 
