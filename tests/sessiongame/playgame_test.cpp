@@ -16,6 +16,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include "ai/attacktask.h"
 #include "ai/killtask.h"
 #include "ai/taskmanager.h"
+#include "core/colortables.h"
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
@@ -185,6 +187,14 @@ void writeSetupPopup() {
 void scriptedKeys(void*) {
     static bool newGameNext = true;
     if (purchaseMenuOpen()) {
+        // The menu as it first shows, before any click: "purchase.raw".
+        static bool purchaseFrameWritten = false;
+        if (!purchaseFrameWritten && gMenuClick == 0 && gClickPhase == 0) {
+            const std::vector<uint16_t> frame = sysDisplayReadback();
+            std::ofstream("purchase.raw", std::ios::binary)
+                .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+            purchaseFrameWritten = true;
+        }
         if (clickStep(gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)], gClickPhase)) ++gMenuClick;
         return;
     }
@@ -866,6 +876,65 @@ TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
     EXPECT_GT(below, 20) << "no status line";
     if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
         fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
+}
+
+TEST(GameSession, ThePurchaseMenuShowsTheTypesPictureAndIcons) {
+    ScratchDir folder;
+    ASSERT_EQ(playInChild(folder.path()), 0);
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(folder.path() + "/purchase.raw", std::ios::binary)
+        .read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/purchase.raw", fs::path(keep) / "purchase.raw", fs::copy_options::overwrite_existing);
+    const auto colours = [&](const Rect& r) {
+        std::set<uint16_t> seen;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left; x <= r.right; ++x) seen.insert(frame[size_t(y) * 640 + x]);
+        return seen.size();
+    };
+    // The type's large picture, and the available list's rows with their icons.
+    EXPECT_GT(colours(Rect{20, 30, 300, 230}), 8u) << "the picture area is one colour";
+    EXPECT_GT(colours(Rect{478, 67, 510, 386}), 8u) << "the icon frames are empty";
+}
+
+TEST(GameSession, EachTeamsUnitsShowTheirTeamsColourOnTheMap) {
+    // A red and a green Tank beside red's base, in the view that the game opens on, with the
+    // team colours shown (the panel's Colors toggle).
+    constexpr int kColorsRow = 13;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{keyStage(kScanSpace), panelClickStage(kColorsRow), waitStage(), waitStage(),
+                                  frameStage("before"), [] {
+            const StartLocation& start = gStartLocations[0];
+            int placed = 0;
+            for (int dy = -3; dy <= 3 && placed < 2; ++dy)
+                for (int dx = -3; dx <= 3 && placed < 2; ++dx) {
+                    const int16_t x = int16_t(start.x + dx), y = int16_t(start.y + dy);
+                    if (GetTerrain(x, y) != kTerrainLand || gUnitsBySquare.firstUnitAt(x, y)) continue;
+                    SmartPointer tank = CreateUnit(kTank, uint8_t(placed), x, y, 2, 0, false);
+                    if (auto* unit = tank.as<UNITINFO>()) {
+                        for (int team = 0; team < kTeamSlotCount; ++team) unit->visible_to[team] = 1;
+                        ++placed;
+                    }
+                }
+            std::ofstream("placed.txt") << placed << "\n";
+            return true;
+        }, waitStage(), waitStage(), frameStage("after"), keyStage(kScanSpace)};
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/placed.txt").substr(0, 1), "2");
+    const auto before = readFrame(folder.path() + "/before.raw"), after = readFrame(folder.path() + "/after.raw");
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/after.raw", fs::path(keep) / "tanks.raw", fs::copy_options::overwrite_existing);
+    const Rect view{160, 34, 620, 447};
+    const auto count = [&](const std::vector<uint16_t>& frame, uint16_t colour) {
+        int64_t n = 0;
+        for (int32_t y = view.top; y <= view.bottom; ++y)
+            for (int32_t x = view.left; x <= view.right; ++x) n += frame[size_t(y) * 640 + x] == colour;
+        return n;
+    };
+    InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);
+    for (int team : {0, 1})
+        EXPECT_GT(count(after, gTeamColors[team]) - count(before, gTeamColors[team]), 40) << "team " << team;
 }
 
 TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
