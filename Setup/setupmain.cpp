@@ -35,6 +35,7 @@
 #include "platform/sysshell.h"
 #include "platform/systime.h"
 #include "platform/sysdisplay.h"
+#include "Setup/keycodes.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,6 @@ constexpr uint32_t kInfoWindowFlags = 20;
 constexpr float kInfoDefaultBrightness = 0.6f;
 constexpr float kPercent = 0.01f;
 constexpr int kWhite555 = 0x7FFF;
-constexpr int32_t kKeyEnter = 13;
 constexpr uint32_t kIdleWaitMs = 10;
 
 void copyText(char* out, const char* text, size_t size) { std::snprintf(out, size, "%s", text ? text : ""); }
@@ -452,7 +452,7 @@ void setupRunPanels() {
     if (!gSetupPanels[0]) {
         while (sysDisplayIsReal()) {
             int32_t code = inputPoll();
-            if (code == kKeyEsc || code == kKeyEnter) break;
+            if (code == kKeyEsc || code == kCodeEnter) break;
             if (code == kInputNone) sysSleep(kIdleWaitMs);
         }
         return;

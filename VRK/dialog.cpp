@@ -16,12 +16,10 @@
 #include "VRK/mouse.h"
 #include "VRK/video.h"
 #include "VRK/window.h"
+#include "VRK/keycodes.h"
 
 namespace {
 
-constexpr int32_t kKeyBackspace = 8, kKeyEnter = 13, kKeyEscape = 27, kKeySpace = 32;
-constexpr int32_t kKeyHome = 327, kKeyUp = 328, kKeyPageUp = 329, kKeyLeft = 331, kKeyEnd = 335, kKeyDown = 336,
-                  kKeyPageDown = 337;
 constexpr int32_t kAnswerYes = 121, kAnswerYesUpper = 89, kAnswerNo = 110, kAnswerNoUpper = 78;
 constexpr int32_t kNoCode = -1;
 constexpr uint32_t kTransparentText = kPrintNoClear;  // 0x2000000: only the glyph pixels
@@ -66,7 +64,7 @@ int32_t waitFor(std::initializer_list<int32_t> codes) {
     for (;;) {
         int32_t code = inputPoll();
         if (std::find(codes.begin(), codes.end(), code) != codes.end()) return code;
-        if (!windowIsStarted()) return kKeyEscape;
+        if (!windowIsStarted()) return kKeyEsc;
     }
 }
 
@@ -206,7 +204,7 @@ bool openChooser(ListChooser& c, const char* title, int32_t x, int32_t y, int32_
     const char up[2] = {static_cast<char>(kArrowUp), 0}, down[2] = {static_cast<char>(kArrowDown), 0};
     buttonCreateText(c.window, W - 25, L - 3, kNoCode, kNoCode, kKeyUp, kNoCode, up, 0);
     buttonCreateText(c.window, W - 25, B - h - 5, kNoCode, kNoCode, kKeyDown, kNoCode, down, 0);
-    releaseButton(c.window, W / 2 - 32, H - h - 14, "Done", kKeyEscape);
+    releaseButton(c.window, W / 2 - 32, H - h - 14, "Done", kKeyEsc);
     const int32_t trackTop = L + h + 7, trackHeight = B - L - 2 * h - 15;
     windowFill(c.window, W - 21, trackTop, kThumbSize, trackHeight, kColorGrey);
     buttonCreate(c.window, W - 21, trackTop, kThumbSize, trackHeight, kNoCode, kNoCode, kDialogTrackPress, kNoCode,
@@ -332,7 +330,7 @@ int32_t dialogListAt(const char* title, const char* const* items, int32_t count,
             } else {
                 callback(items, chosen);
             }
-        } else if (code == kKeyEscape) {
+        } else if (code == kKeyEsc) {
             open = false;
         } else if (rowEnter) {
             int32_t row = code - kDialogRowEnter;
@@ -387,7 +385,7 @@ int dialogEditLine(int32_t window, char* buffer, int32_t maxLength, int32_t x, i
             result = -1;
             break;
         }
-        if (code == kKeyEscape || code == kKeyEnter) {
+        if (code == kKeyEsc || code == kKeyEnter) {
             result = code == kKeyEnter ? 0 : -1;
             break;
         }
@@ -431,7 +429,7 @@ int dialogTextEntry(char* buffer, int32_t maxLength, const char* prompt, int32_t
     dialogDrawText(w, 8, 8, prompt, W, kColorHighlight);
     dialogDrawBevel(w, 14, h + 14, W - 14, 2 * h + 16, false);
     releaseButton(window, W / 2 - 72, H - h - 14, "Done", kKeyEnter);
-    releaseButton(window, W / 2 + 8, H - h - 14, "Cancel", kKeyEscape);
+    releaseButton(window, W / 2 + 8, H - h - 14, "Cancel", kKeyEsc);
     windowDraw(window);
     int result = dialogEditLine(window, buffer, maxLength, 16, h + 16, kColorText, kColorGrey);
     windowDelete(window);
@@ -472,7 +470,7 @@ int dialogNumberEntry(int32_t* value, int32_t minimum, int32_t maximum, int star
     windowPrint(window, prompt, W - 16, 8, 8, kColorHighlight | kPrintClipWidth);
     dialogDrawBevel(w, fieldX - 2, fieldY - 2, fieldX + fieldWidth + 1, fieldY + fieldHeight - 1, false);
     releaseButton(window, W / 2 - 72, H - h - 14, "Done", kKeyEnter);
-    releaseButton(window, W / 2 + 16, H - h - 14, "Cancel", kKeyEscape);
+    releaseButton(window, W / 2 + 16, H - h - 14, "Cancel", kKeyEsc);
     std::snprintf(message, kMessageBytes, "Please enter a number between %d and %d.", minimum, maximum);
     windowDraw(window);
 
@@ -501,7 +499,7 @@ int dialogNumberEntry(int32_t* value, int32_t minimum, int32_t maximum, int star
                 asking = false;
                 break;
             }
-            if (code == kKeyEscape) {
+            if (code == kKeyEsc) {
                 *value = passStart;
                 asking = false;
                 break;
@@ -548,9 +546,9 @@ int dialogMessage(const char* text, int32_t x, int32_t y, uint32_t colorWord) {
     int32_t window = openTextBox(text ? text : "", x, y, colorWord, 80);
     if (window < 0) return -1;
     const int32_t W = windowGetWidth(window), H = windowGetHeight(window), h = gTextHeight();
-    releaseButton(window, W / 2 - 32, H - h - 14, "Done", kKeyEscape);
+    releaseButton(window, W / 2 - 32, H - h - 14, "Done", kKeyEsc);
     windowDraw(window);
-    waitFor({kKeyEscape});
+    waitFor({kKeyEsc});
     windowDelete(window);
     return 0;
 }
@@ -563,7 +561,7 @@ int dialogYesNo(const char* text, int32_t x, int32_t y, uint32_t colorWord) {
     releaseButton(window, W / 2 - 64, H - h - 14, "Yes", kAnswerYes);
     releaseButton(window, W / 2 + 16, H - h - 14, "No", kAnswerNo);
     windowDraw(window);
-    int32_t code = waitFor({kKeyEnter, kKeySpace, kAnswerYes, kAnswerYesUpper, kKeyEscape, kAnswerNo, kAnswerNoUpper});
+    int32_t code = waitFor({kKeyEnter, kKeySpace, kAnswerYes, kAnswerYesUpper, kKeyEsc, kAnswerNo, kAnswerNoUpper});
     windowDelete(window);
     return code == kKeyEnter || code == kKeySpace || code == kAnswerYes || code == kAnswerYesUpper ? 1 : 0;
 }
@@ -592,12 +590,12 @@ int dialogTextList(const char* title, const char* const* lines, int32_t count, i
     const int32_t buttonY = H - h - 14;
     if (secondLabel) {
         releaseButton(window, W / 2 - textWidth(secondLabel) - 32, buttonY, secondLabel, kDialogSecondButton);
-        releaseButton(window, W / 2 + 16, buttonY, "Done", kKeyEscape);
+        releaseButton(window, W / 2 + 16, buttonY, "Done", kKeyEsc);
     } else {
-        releaseButton(window, W / 2 - 32, buttonY, "Done", kKeyEscape);
+        releaseButton(window, W / 2 - 32, buttonY, "Done", kKeyEsc);
     }
     windowDraw(window);
-    int32_t code = waitFor({kKeyEscape, kDialogSecondButton});
+    int32_t code = waitFor({kKeyEsc, kDialogSecondButton});
     windowDelete(window);
     return code == kDialogSecondButton ? 1 : 0;
 }

@@ -7,15 +7,15 @@
 #include <cstdint>
 
 #include "VRK/pixel.h"
+#include "VRK/keycodes.h"
 
 /** inputPoll results besides key and button codes. */
 constexpr int32_t kInputNone = -1;
 constexpr int32_t kInputMouseButton = -2;
 
 constexpr int kInputRingSize = 40;
-constexpr int32_t kDefaultPauseKey = 281;  // Alt+P
-constexpr int32_t kDefaultDumpKey = 302;   // Alt+C
-constexpr int32_t kKeyEsc = 27;
+constexpr int32_t kDefaultPauseKey = kKeyAltP;
+constexpr int32_t kDefaultDumpKey = kKeyAltC;
 
 using BackgroundProcess = void (*)();
 /** Opens the pause box and returns its window id (or -1). */

@@ -30,10 +30,6 @@
 
 namespace {
 
-constexpr int32_t kDepot = 2, kHangar = 3, kDock = 4, kWaterPlatform = 19, kPowerPlant = 21, kBridge = 27;
-constexpr int32_t kScout = 37, kRepairUnit = 47, kApc = 48, kPlatform = 81;
-constexpr int32_t kSubmarine = 55, kHive = 70, kNest = 71, kSeaPen = 72;
-constexpr int32_t kAlienSubmarine = 100;
 /** Obstacle flags: land travel, sea travel; 0 blocked. */
 constexpr uint8_t kObstacleLand = 1, kObstacleBoth = 3, kObstacleBlocked = 0;
 /** Threats from which a square is dangerous: at the highest caution, and otherwise. */

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int32_t kShipyard = 14, kBridge = 27, kApc = 48, kInfiltrator = 49, kInfantry = 50;
-constexpr int32_t kSeaTransport = 56, kAirTransport = 61, kAlienSeaTransport = 103, kAlienAirTransport = 106;
 /** Crossings a Bridge request fits: with a Shipyard, and without one. */
 constexpr int32_t kBridgeCrossingWithShipyard = 10, kBridgeCrossingWithoutShipyard = 30;
 /** Thresholds of danger: the most careful caution shuns any threat; a flight at any other

@@ -162,12 +162,6 @@ namespace {
 /** Mixes the turn number into the streams' seed after a load. */
 constexpr uint32_t kTurnSeedStep = 0x85EBCA6Bu;
 /** Unit types the first-turn set-up treats specially. */
-constexpr int32_t kWaterPlatform = 19, kBridge = 27, kAlienBridge = 80, kPlatform = 81;
-constexpr int32_t kPowerPlant = 21;
-constexpr int32_t kTank = 38, kMissileCrawler = 41, kMobileAntiAircraft = 42, kScanner = 44, kEscort = 52;
-constexpr int32_t kFighter = 59, kGroundAttackPlane = 60, kAwacs = 62;
-constexpr int32_t kAlienAntiAircraft = 88, kAlienScanner = 90, kShockTank = 91, kBiobombCrawler = 94;
-constexpr int32_t kAlienEscort = 98, kAlienFighter = 104, kAlienAttackPlane = 105, kAlienAwacs = 107;
 /** The value of attacks on the enemy's economy started at the first turn. */
 constexpr int16_t kEconomyAttackValue = 7168;
 /** The mine assistant's priority. */
@@ -322,7 +316,7 @@ void ComputerPlayer::firstTurnSetUp(int16_t homeX, int16_t homeY) {
     forTeamUnits(gAirEffectUnits, team, [this](UNITINFO* unit) {
         const int32_t type = unit->unit_type;
         if (type == kAwacs || type == kGroundAttackPlane) NewEscortTask(unit, kFighter);
-        if (type == kAlienAwacs || type == kAlienAttackPlane) NewEscortTask(unit, kAlienFighter);
+        if (type == kAlienAwacs || type == kAlienGroundAttackPlane) NewEscortTask(unit, kAlienFighter);
         unitAdded(unit);
     });
     forTeamUnits(gMobileUnits, team, [](UNITINFO* unit) {
@@ -334,12 +328,12 @@ void ComputerPlayer::firstTurnSetUp(int16_t homeX, int16_t homeY) {
                 break;
             case kMobileAntiAircraft:
             case kEscort:
-            case kAlienAntiAircraft:
+            case kAlienMobileAntiAircraft:
             case kAlienEscort: NewEscortTask(unit, kFighter); break;
             case kAlienScanner:
             case kBiobombCrawler:
                 NewEscortTask(unit, kShockTank);
-                NewEscortTask(unit, kAlienAntiAircraft);
+                NewEscortTask(unit, kAlienMobileAntiAircraft);
                 break;
             default: break;
         }
@@ -540,8 +534,9 @@ int ComputerPlayer::requestZoneClear(Zone* zone) {
     const bool air = unit && IsValidUnitType(unit->unit_type) && (gUnitTypes[unit->unit_type].flags & kMobileAirUnit);
     SmartPointer& zoneTask = air ? airZoneTask : landZoneTask;
     if (zoneTask.isNull()) {
-        keep(zoneTask, NewClearZoneTask(team, air ? kZoneAirUnits : kZoneLandAndSeaUnits,
-                                        air ? kAirZonePriority : kLandZonePriority));
+        zoneTask = new TaskClearZone(team, air ? kZoneAirUnits : kZoneLandAndSeaUnits,
+                                     air ? kAirZonePriority : kLandZonePriority);
+        gTaskManager.addTask(zoneTask.as<Task>());
     }
     return zoneTask.isNull() ? 0 : AddZoneToTask(zoneTask.as<Task>(), zone);
 }
@@ -623,8 +618,8 @@ int32_t MovementClassOf(int32_t unitType) {
     if (!IsValidUnitType(unitType)) return 1;
     const UnitType& type = gUnitTypes[unitType];
     if (type.flags & kMobileAirUnit) return 0;
-    if (unitType == 49 || unitType == 50 || unitType == 96 || unitType == 97) return 5;
-    if (unitType == 55 || unitType == 100) return 4;
+    if (unitType == kInfiltrator || unitType == kInfantry || unitType == kPsiSpawn || unitType == kSpawn) return 5;
+    if (unitType == kSubmarine || unitType == kAlienSubmarine) return 4;
     if (type.terrainMask & kTerrainWater) return (type.flags & kMobileLandUnit) ? 3 : 2;
     return 1;
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kLandMine = 29, kSeaMine = 30;
-constexpr int32_t kMinelayer = 43;
 
 }  // namespace
 

@@ -74,26 +74,26 @@ struct CounterEntry {
     int16_t minDifficulty;
 };
 
-constexpr CounterEntry kCounterTurretEntries[] = {{49, 2, 3}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 2, 0}, {54, 1, 0}, {57, 2, 0}, {60, 2, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {97, 4, 0}, {94, 2, 0}, {101, 1, 0}, {102, 2, 0}, {105, 2, 0}};
-constexpr CounterEntry kCounterScoutEntries[] = {{49, 1, 3}, {96, 1, 3}, {76, 1, 3}, {24, 1, 2}, {25, 1, 2}, {78, 1, 2}, {22, 1, 1}, {77, 1, 1}, {55, 1, 2}, {100, 1, 2}, {37, 2, 0}, {38, 1, 0}, {39, 2, 0}, {40, 1, 0}, {41, 2, 0}, {54, 2, 0}, {57, 2, 0}, {60, 3, 0}, {85, 2, 0}, {91, 1, 0}, {92, 2, 0}, {93, 1, 0}, {94, 2, 0}, {101, 2, 0}, {102, 2, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterTankEntries[] = {{22, 1, 1}, {77, 1, 1}, {25, 1, 2}, {78, 1, 2}, {49, 1, 3}, {96, 1, 3}, {76, 1, 3}, {38, 2, 0}, {39, 1, 0}, {40, 1, 0}, {41, 2, 0}, {54, 2, 0}, {57, 2, 0}, {60, 3, 0}, {97, 4, 0}, {91, 2, 0}, {92, 1, 0}, {93, 1, 0}, {94, 2, 0}, {101, 2, 0}, {102, 2, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterAssaultGunEntries[] = {{49, 1, 3}, {96, 1, 3}, {76, 1, 3}, {25, 1, 2}, {78, 1, 2}, {22, 1, 1}, {77, 1, 1}, {38, 2, 0}, {39, 1, 0}, {40, 1, 0}, {41, 2, 0}, {54, 2, 0}, {57, 2, 0}, {60, 3, 0}, {91, 2, 0}, {92, 1, 0}, {93, 1, 0}, {94, 2, 0}, {101, 2, 0}, {102, 2, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterCrawlerEntries[] = {{49, 1, 3}, {96, 1, 3}, {25, 1, 2}, {78, 1, 2}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 2, 0}, {54, 1, 0}, {57, 2, 0}, {60, 3, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 2, 0}, {101, 1, 0}, {102, 2, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterAntiAirEntries[] = {{49, 2, 3}, {96, 2, 3}, {25, 1, 2}, {78, 1, 2}, {22, 1, 1}, {77, 1, 1}, {37, 1, 0}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {54, 1, 0}, {57, 1, 0}, {97, 4, 0}, {85, 1, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {101, 1, 0}, {102, 1, 0}};
-constexpr CounterEntry kCounterFighterEntries[] = {{23, 3, 2}, {79, 3, 2}, {42, 3, 0}, {52, 3, 0}, {59, 1, 0}, {88, 3, 0}, {98, 3, 0}, {104, 3, 0}};
-constexpr CounterEntry kCounterAttackPlaneEntries[] = {{23, 1, 2}, {79, 1, 2}, {42, 1, 0}, {52, 1, 0}, {59, 3, 0}, {88, 1, 0}, {98, 1, 0}, {104, 3, 0}};
-constexpr CounterEntry kCounterAirSpareEntries[] = {{23, 1, 2}, {79, 1, 2}, {42, 1, 0}, {52, 1, 0}, {59, 1, 0}, {88, 1, 0}, {98, 1, 0}, {104, 1, 0}};
-constexpr CounterEntry kCounterEscortEntries[] = {{24, 1, 2}, {25, 1, 2}, {55, 1, 2}, {78, 1, 2}, {100, 1, 2}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {53, 1, 0}, {54, 1, 0}, {57, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {99, 1, 0}, {101, 1, 0}, {102, 1, 0}};
-constexpr CounterEntry kCounterCorvetteEntries[] = {{24, 1, 2}, {25, 1, 2}, {78, 1, 2}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {53, 1, 0}, {54, 2, 0}, {57, 2, 0}, {60, 3, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {99, 1, 0}, {101, 2, 0}, {102, 2, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterSubmarineEntries[] = {{53, 1, 0}, {99, 1, 0}};
-constexpr CounterEntry kCounterGunboatEntries[] = {{55, 3, 2}, {25, 1, 2}, {100, 3, 2}, {78, 1, 2}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {53, 1, 0}, {54, 2, 0}, {57, 1, 0}, {60, 3, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {99, 1, 0}, {101, 2, 0}, {102, 1, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterCruiserEntries[] = {{25, 1, 2}, {78, 1, 2}, {41, 1, 0}, {53, 1, 0}, {54, 1, 0}, {94, 1, 0}, {99, 1, 0}, {101, 1, 0}, {55, 3, 2}, {100, 3, 2}, {57, 1, 0}, {60, 3, 0}, {102, 1, 0}, {105, 3, 0}};
-constexpr CounterEntry kCounterSeaTransportEntries[] = {{22, 1, 1}, {77, 1, 1}, {24, 1, 2}, {25, 1, 2}, {55, 1, 2}, {78, 1, 2}, {100, 1, 2}, {37, 1, 0}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {42, 1, 0}, {53, 1, 0}, {54, 1, 0}, {57, 1, 0}, {60, 1, 0}, {85, 1, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {88, 1, 0}, {99, 1, 0}, {101, 1, 0}, {102, 1, 0}, {105, 1, 0}};
-constexpr CounterEntry kCounterInfiltratorEntries[] = {{50, 1, 0}, {97, 4, 0}};
-constexpr CounterEntry kCounterInfantryEntries[] = {{25, 1, 2}, {78, 1, 2}, {22, 1, 1}, {77, 1, 1}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {42, 1, 0}, {50, 1, 0}, {54, 1, 0}, {57, 1, 0}, {60, 1, 0}, {97, 4, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {88, 1, 0}, {97, 4, 0}, {101, 1, 0}, {102, 1, 0}, {105, 1, 0}};
-constexpr CounterEntry kCounterWildlifeEntries[] = {{50, 1, 0}, {37, 1, 0}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {54, 1, 0}, {57, 1, 0}, {60, 1, 0}, {97, 4, 0}, {95, 1, 0}, {85, 1, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {101, 1, 0}, {102, 1, 0}, {105, 1, 0}};
-constexpr CounterEntry kCounterEenokEntries[] = {{50, 1, 0}, {37, 1, 0}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {54, 1, 0}, {57, 1, 0}, {60, 1, 0}, {95, 1, 0}};
-constexpr CounterEntry kCounterOtherEntries[] = {{49, 1, 3}, {50, 1, 3}, {96, 1, 3}, {37, 1, 0}, {38, 1, 0}, {39, 1, 0}, {40, 1, 0}, {41, 1, 0}, {54, 1, 0}, {57, 1, 0}, {60, 1, 0}, {97, 4, 0}, {85, 1, 0}, {91, 1, 0}, {92, 1, 0}, {93, 1, 0}, {94, 1, 0}, {101, 1, 0}, {102, 1, 0}, {105, 1, 0}};
+constexpr CounterEntry kCounterTurretEntries[] = {{kInfiltrator, 2, 3}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 2, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 2, 0}, {kGroundAttackPlane, 2, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kSpawn, 4, 0}, {kBiobombCrawler, 2, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 2, 0}, {kAlienGroundAttackPlane, 2, 0}};
+constexpr CounterEntry kCounterScoutEntries[] = {{kInfiltrator, 1, 3}, {kPsiSpawn, 1, 3}, {kEwPod, 1, 3}, {kArtilleryTurret, 1, 2}, {kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kGunTurret, 1, 1}, {kGunPod, 1, 1}, {kSubmarine, 1, 2}, {kAlienSubmarine, 1, 2}, {kScout, 2, 0}, {kTank, 1, 0}, {kAssaultGun, 2, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 2, 0}, {kGunboat, 2, 0}, {kMissileCruiser, 2, 0}, {kGroundAttackPlane, 3, 0}, {kAlienScout, 2, 0}, {kShockTank, 1, 0}, {kLightningCannon, 2, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 2, 0}, {kAlienGunboat, 2, 0}, {kBiobombShip, 2, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterTankEntries[] = {{kGunTurret, 1, 1}, {kGunPod, 1, 1}, {kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kInfiltrator, 1, 3}, {kPsiSpawn, 1, 3}, {kEwPod, 1, 3}, {kTank, 2, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 2, 0}, {kGunboat, 2, 0}, {kMissileCruiser, 2, 0}, {kGroundAttackPlane, 3, 0}, {kSpawn, 4, 0}, {kShockTank, 2, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 2, 0}, {kAlienGunboat, 2, 0}, {kBiobombShip, 2, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterAssaultGunEntries[] = {{kInfiltrator, 1, 3}, {kPsiSpawn, 1, 3}, {kEwPod, 1, 3}, {kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kGunTurret, 1, 1}, {kGunPod, 1, 1}, {kTank, 2, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 2, 0}, {kGunboat, 2, 0}, {kMissileCruiser, 2, 0}, {kGroundAttackPlane, 3, 0}, {kShockTank, 2, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 2, 0}, {kAlienGunboat, 2, 0}, {kBiobombShip, 2, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterCrawlerEntries[] = {{kInfiltrator, 1, 3}, {kPsiSpawn, 1, 3}, {kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 2, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 2, 0}, {kGroundAttackPlane, 3, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 2, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 2, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterAntiAirEntries[] = {{kInfiltrator, 2, 3}, {kPsiSpawn, 2, 3}, {kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kGunTurret, 1, 1}, {kGunPod, 1, 1}, {kScout, 1, 0}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kSpawn, 4, 0}, {kAlienScout, 1, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 1, 0}};
+constexpr CounterEntry kCounterFighterEntries[] = {{kAntiAircraftTurret, 3, 2}, {kAntiAirPod, 3, 2}, {kMobileAntiAircraft, 3, 0}, {kEscort, 3, 0}, {kFighter, 1, 0}, {kAlienMobileAntiAircraft, 3, 0}, {kAlienEscort, 3, 0}, {kAlienFighter, 3, 0}};
+constexpr CounterEntry kCounterAttackPlaneEntries[] = {{kAntiAircraftTurret, 1, 2}, {kAntiAirPod, 1, 2}, {kMobileAntiAircraft, 1, 0}, {kEscort, 1, 0}, {kFighter, 3, 0}, {kAlienMobileAntiAircraft, 1, 0}, {kAlienEscort, 1, 0}, {kAlienFighter, 3, 0}};
+constexpr CounterEntry kCounterAirSpareEntries[] = {{kAntiAircraftTurret, 1, 2}, {kAntiAirPod, 1, 2}, {kMobileAntiAircraft, 1, 0}, {kEscort, 1, 0}, {kFighter, 1, 0}, {kAlienMobileAntiAircraft, 1, 0}, {kAlienEscort, 1, 0}, {kAlienFighter, 1, 0}};
+constexpr CounterEntry kCounterEscortEntries[] = {{kArtilleryTurret, 1, 2}, {kMissileTurret, 1, 2}, {kSubmarine, 1, 2}, {kBiobombPod, 1, 2}, {kAlienSubmarine, 1, 2}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kCorvette, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienCorvette, 1, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 1, 0}};
+constexpr CounterEntry kCounterCorvetteEntries[] = {{kArtilleryTurret, 1, 2}, {kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kCorvette, 1, 0}, {kGunboat, 2, 0}, {kMissileCruiser, 2, 0}, {kGroundAttackPlane, 3, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienCorvette, 1, 0}, {kAlienGunboat, 2, 0}, {kBiobombShip, 2, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterSubmarineEntries[] = {{kCorvette, 1, 0}, {kAlienCorvette, 1, 0}};
+constexpr CounterEntry kCounterGunboatEntries[] = {{kSubmarine, 3, 2}, {kMissileTurret, 1, 2}, {kAlienSubmarine, 3, 2}, {kBiobombPod, 1, 2}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kCorvette, 1, 0}, {kGunboat, 2, 0}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 3, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienCorvette, 1, 0}, {kAlienGunboat, 2, 0}, {kBiobombShip, 1, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterCruiserEntries[] = {{kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kMissileCrawler, 1, 0}, {kCorvette, 1, 0}, {kGunboat, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienCorvette, 1, 0}, {kAlienGunboat, 1, 0}, {kSubmarine, 3, 2}, {kAlienSubmarine, 3, 2}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 3, 0}, {kBiobombShip, 1, 0}, {kAlienGroundAttackPlane, 3, 0}};
+constexpr CounterEntry kCounterSeaTransportEntries[] = {{kGunTurret, 1, 1}, {kGunPod, 1, 1}, {kArtilleryTurret, 1, 2}, {kMissileTurret, 1, 2}, {kSubmarine, 1, 2}, {kBiobombPod, 1, 2}, {kAlienSubmarine, 1, 2}, {kScout, 1, 0}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kMobileAntiAircraft, 1, 0}, {kCorvette, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 1, 0}, {kAlienScout, 1, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienMobileAntiAircraft, 1, 0}, {kAlienCorvette, 1, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 1, 0}, {kAlienGroundAttackPlane, 1, 0}};
+constexpr CounterEntry kCounterInfiltratorEntries[] = {{kInfantry, 1, 0}, {kSpawn, 4, 0}};
+constexpr CounterEntry kCounterInfantryEntries[] = {{kMissileTurret, 1, 2}, {kBiobombPod, 1, 2}, {kGunTurret, 1, 1}, {kGunPod, 1, 1}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kMobileAntiAircraft, 1, 0}, {kInfantry, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 1, 0}, {kSpawn, 4, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienMobileAntiAircraft, 1, 0}, {kSpawn, 4, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 1, 0}, {kAlienGroundAttackPlane, 1, 0}};
+constexpr CounterEntry kCounterWildlifeEntries[] = {{kInfantry, 1, 0}, {kScout, 1, 0}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 1, 0}, {kSpawn, 4, 0}, {kIncubator, 1, 0}, {kAlienScout, 1, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 1, 0}, {kAlienGroundAttackPlane, 1, 0}};
+constexpr CounterEntry kCounterEenokEntries[] = {{kInfantry, 1, 0}, {kScout, 1, 0}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 1, 0}, {kIncubator, 1, 0}};
+constexpr CounterEntry kCounterOtherEntries[] = {{kInfiltrator, 1, 3}, {kInfantry, 1, 3}, {kPsiSpawn, 1, 3}, {kScout, 1, 0}, {kTank, 1, 0}, {kAssaultGun, 1, 0}, {kRocketLauncher, 1, 0}, {kMissileCrawler, 1, 0}, {kGunboat, 1, 0}, {kMissileCruiser, 1, 0}, {kGroundAttackPlane, 1, 0}, {kSpawn, 4, 0}, {kAlienScout, 1, 0}, {kShockTank, 1, 0}, {kLightningCannon, 1, 0}, {kStasisProjector, 1, 0}, {kBiobombCrawler, 1, 0}, {kAlienGunboat, 1, 0}, {kBiobombShip, 1, 0}, {kAlienGroundAttackPlane, 1, 0}};
 
 /** A fixed list and the enemy types it answers. */
 struct CounterTable {
@@ -111,26 +111,26 @@ constexpr CounterTable table(const CounterEntry (&entries)[N], std::initializer_
 }
 
 const CounterTable kCounterTables[kCounterListCount] = {
-    table(kCounterTurretEntries, {22, 24, 25, 77, 78}),
-    table(kCounterScoutEntries, {37, 85}),
-    table(kCounterTankEntries, {38, 91}),
-    table(kCounterAssaultGunEntries, {39, 40, 92, 93}),
-    table(kCounterCrawlerEntries, {41, 94}),
-    table(kCounterAntiAirEntries, {23, 42, 79, 88}),
-    table(kCounterFighterEntries, {59, 61, 62, 104, 106, 107}),
-    table(kCounterAttackPlaneEntries, {60, 105}),
+    table(kCounterTurretEntries, {kGunTurret, kArtilleryTurret, kMissileTurret, kGunPod, kBiobombPod}),
+    table(kCounterScoutEntries, {kScout, kAlienScout}),
+    table(kCounterTankEntries, {kTank, kShockTank}),
+    table(kCounterAssaultGunEntries, {kAssaultGun, kRocketLauncher, kLightningCannon, kStasisProjector}),
+    table(kCounterCrawlerEntries, {kMissileCrawler, kBiobombCrawler}),
+    table(kCounterAntiAirEntries, {kAntiAircraftTurret, kMobileAntiAircraft, kAntiAirPod, kAlienMobileAntiAircraft}),
+    table(kCounterFighterEntries, {kFighter, kAirTransport, kAwacs, kAlienFighter, kAlienAirTransport, kAlienAwacs}),
+    table(kCounterAttackPlaneEntries, {kGroundAttackPlane, kAlienGroundAttackPlane}),
     table(kCounterAirSpareEntries, {}),
-    table(kCounterEscortEntries, {52, 98}),
-    table(kCounterCorvetteEntries, {53, 99}),
-    table(kCounterSubmarineEntries, {55, 100}),
-    table(kCounterGunboatEntries, {54, 101}),
-    table(kCounterCruiserEntries, {57, 102}),
-    table(kCounterSeaTransportEntries, {56, 103}),
-    table(kCounterInfiltratorEntries, {49, 96}),
-    table(kCounterInfantryEntries, {50, 97}),
-    table(kCounterWildlifeEntries, {139, 140, 141}),
-    table(kCounterEenokEntries, {137, 138}),
-    table(kCounterOtherEntries, {29, 30}),
+    table(kCounterEscortEntries, {kEscort, kAlienEscort}),
+    table(kCounterCorvetteEntries, {kCorvette, kAlienCorvette}),
+    table(kCounterSubmarineEntries, {kSubmarine, kAlienSubmarine}),
+    table(kCounterGunboatEntries, {kGunboat, kAlienGunboat}),
+    table(kCounterCruiserEntries, {kMissileCruiser, kBiobombShip}),
+    table(kCounterSeaTransportEntries, {kSeaTransport, kAlienSeaTransport}),
+    table(kCounterInfiltratorEntries, {kInfiltrator, kPsiSpawn}),
+    table(kCounterInfantryEntries, {kInfantry, kSpawn}),
+    table(kCounterWildlifeEntries, {kKnib, kHopperSeal, kSnowDevil}),
+    table(kCounterEenokEntries, {kEenok, kBabyEenok}),
+    table(kCounterOtherEntries, {kLandMine, kSeaMine}),
 };
 
 }  // namespace
@@ -176,17 +176,17 @@ struct TypeFactor {
     int16_t type;
     int16_t factor;
 };
-constexpr TypeFactor kDefensiveFactors[] = {{22, 3}, {25, 3}, {23, 3}, {77, 3}, {78, 3}, {79, 3}};
-constexpr TypeFactor kMissileFactors[] = {{41, 5}, {57, 5}, {94, 5}, {102, 5}};
-constexpr TypeFactor kAirFactors[] = {{59, 5}, {60, 5}, {104, 5}, {105, 5}};
-constexpr TypeFactor kSeaFactors[] = {{52, 2}, {53, 2}, {55, 2}, {54, 2}, {57, 2},
-                                      {98, 2}, {99, 2}, {100, 2}, {101, 2}, {102, 2}};
-constexpr TypeFactor kScoutHordeFactors[] = {{37, 10}, {85, 10}};
-constexpr TypeFactor kTankHordeFactors[] = {{38, 10}, {91, 10}};
-constexpr TypeFactor kFastAttackFactors[] = {{39, 3}, {60, 2}, {42, 2}, {53, 2}, {52, 2},
-                                             {92, 3}, {105, 2}, {88, 2}, {99, 2}, {98, 2}};
-constexpr TypeFactor kCombinedArmsFactors[] = {{38, 5}, {41, 5}, {91, 5}, {94, 5}};
-constexpr TypeFactor kEspionageFactors[] = {{55, 4}, {49, 4}, {41, 2}, {57, 2}, {100, 4}, {96, 4}, {94, 2}, {102, 2}};
+constexpr TypeFactor kDefensiveFactors[] = {{kGunTurret, 3}, {kMissileTurret, 3}, {kAntiAircraftTurret, 3}, {kGunPod, 3}, {kBiobombPod, 3}, {kAntiAirPod, 3}};
+constexpr TypeFactor kMissileFactors[] = {{kMissileCrawler, 5}, {kMissileCruiser, 5}, {kBiobombCrawler, 5}, {kBiobombShip, 5}};
+constexpr TypeFactor kAirFactors[] = {{kFighter, 5}, {kGroundAttackPlane, 5}, {kAlienFighter, 5}, {kAlienGroundAttackPlane, 5}};
+constexpr TypeFactor kSeaFactors[] = {{kEscort, 2}, {kCorvette, 2}, {kSubmarine, 2}, {kGunboat, 2}, {kMissileCruiser, 2},
+                                      {kAlienEscort, 2}, {kAlienCorvette, 2}, {kAlienSubmarine, 2}, {kAlienGunboat, 2}, {kBiobombShip, 2}};
+constexpr TypeFactor kScoutHordeFactors[] = {{kScout, 10}, {kAlienScout, 10}};
+constexpr TypeFactor kTankHordeFactors[] = {{kTank, 10}, {kShockTank, 10}};
+constexpr TypeFactor kFastAttackFactors[] = {{kAssaultGun, 3}, {kGroundAttackPlane, 2}, {kMobileAntiAircraft, 2}, {kCorvette, 2}, {kEscort, 2},
+                                             {kLightningCannon, 3}, {kAlienGroundAttackPlane, 2}, {kAlienMobileAntiAircraft, 2}, {kAlienCorvette, 2}, {kAlienEscort, 2}};
+constexpr TypeFactor kCombinedArmsFactors[] = {{kTank, 5}, {kMissileCrawler, 5}, {kShockTank, 5}, {kBiobombCrawler, 5}};
+constexpr TypeFactor kEspionageFactors[] = {{kSubmarine, 4}, {kInfiltrator, 4}, {kMissileCrawler, 2}, {kMissileCruiser, 2}, {kAlienSubmarine, 4}, {kPsiSpawn, 4}, {kBiobombCrawler, 2}, {kBiobombShip, 2}};
 
 struct StrategyFactors {
     const TypeFactor* factors;
@@ -209,13 +209,12 @@ struct AddedElement {
     int16_t weight;
 };
 constexpr AddedElement kScoutHordeElements[] = {
-    {kCounterTank, 37, 1}, {kCounterAssaultGun, 37, 2}, {kCounterTurret, 37, 1}, {kCounterCrawler, 37, 1},
-    {kCounterTank, 85, 1}, {kCounterAssaultGun, 85, 2}, {kCounterTurret, 85, 1}, {kCounterCrawler, 85, 1},
+    {kCounterTank, kScout, 1}, {kCounterAssaultGun, kScout, 2}, {kCounterTurret, kScout, 1}, {kCounterCrawler, kScout, 1},
+    {kCounterTank, kAlienScout, 1}, {kCounterAssaultGun, kAlienScout, 2}, {kCounterTurret, kAlienScout, 1}, {kCounterCrawler, kAlienScout, 1},
 };
 
-constexpr int32_t kInfiltrator = 49, kCorvette = 53, kSubmarine = 55;
 /** The type whose list is list 20 (a type no row names). */
-constexpr int32_t kUnlistedType = 1;
+constexpr int32_t kUnlistedType = kStorageUnit;
 constexpr uint16_t kStatusDisabledBit = 0x2;
 
 }  // namespace

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kPsiSpawnType = 96, kSpawnType = 97;
 /** A holder's priority must be this much less urgent for its unit to be taken, and pending
  *  production this urgent to count. */
 constexpr int32_t kUrgencyMargin = 250;
@@ -190,7 +189,7 @@ void TaskObtainUnits::endTurn() {
                 if (gTaskManager.canProduceUnitType(type, team, getPriority())) {
                     if (Task* made = NewCreateUnitTask(type, this, site)) gTaskManager.addTask(made);
                 }
-            } else if (type == kSpawnType || type == kPsiSpawnType) {
+            } else if (type == kSpawn || type == kPsiSpawn) {
                 marked.push_back(type);
                 if (Task* made = NewCreateSpawnTask(this, site)) gTaskManager.addTask(made);
             } else {

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int16_t kSide = 112;
 constexpr int kTeams = 6;
-constexpr int32_t kTank = 38;
 constexpr int16_t kRange = 10;
 constexpr int kRebuildUnits = 900;
 constexpr int kMoversPerTeam = 20;

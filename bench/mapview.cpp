@@ -39,7 +39,6 @@ namespace {
 
 constexpr int16_t kSide = 112;
 constexpr int kUnits = 500;
-constexpr int32_t kTank = 38;
 
 struct World {
     World() {

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int16_t kSide = 112;
-constexpr int32_t kTank = 38;
-constexpr int32_t kApc = 48;  // a land and sea unit
 constexpr uint8_t kRock = 8;
 constexpr uint8_t kWater = 2;
 constexpr int kQueuedRequests = 50;

@@ -31,7 +31,6 @@ namespace {
 constexpr int16_t kSide = 112;
 constexpr int kTeams = 6;
 constexpr int kUnitsPerTeam = 150;
-constexpr int32_t kTank = 38, kPowerPlant = 21, kLightPlant = 15;
 
 /** Unit types, base values, six computer teams of 150 units each, once. */
 void setUpWorld() {
@@ -44,7 +43,7 @@ void setUpWorld() {
     for (int team = 0; team < kTeams; ++team) {
         const int baseX = (team % 3) * 36 + 2, baseY = (team / 3) * 56 + 2;
         for (int i = 0; i < kUnitsPerTeam; ++i) {
-            const int32_t type = i % 15 == 0 ? kLightPlant : i % 5 == 0 ? kPowerPlant : kTank;
+            const int32_t type = i % 15 == 0 ? kLightUnitsPlant : i % 5 == 0 ? kPowerPlant : kTank;
             const int16_t x = int16_t(baseX + (i % 15) * 2), y = int16_t(baseY + (i / 15) * 3);
             units.push_back(CreateUnit(type, uint8_t(team), x, y, 0, 0, false));
         }

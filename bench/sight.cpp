@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int16_t kSide = 112;
-constexpr int32_t kTank = 38;
-constexpr int32_t kPowerPlant = 21;
 constexpr int kTeams = 6;
 constexpr int kUnitsPerTeam = 150;
 constexpr int kBuildingsPerTeam = 300;

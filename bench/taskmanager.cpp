@@ -30,7 +30,6 @@ constexpr int kTeams = 6;
 constexpr int kTasks = 300;
 constexpr int kFreeUnits = 150;
 constexpr int kReminders = 10000;
-constexpr int32_t kTank = 38;
 /** A budget no run reaches: the benchmarks measure work, not the budget's end. */
 constexpr int32_t kAmpleBudgetMs = 1 << 30;
 

@@ -29,8 +29,6 @@ namespace {
 constexpr int16_t kSide = 112;
 constexpr uint16_t kGrassColour = 0x2C84;
 constexpr uint16_t kWaterColour = 0x001F;
-constexpr int32_t kTank = 38;
-constexpr int32_t kScout = 37;
 
 std::vector<uint16_t> gColours(size_t(kMaxMapSquares), 0);
 

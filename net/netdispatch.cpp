@@ -55,35 +55,35 @@ void tNetImp::DispatchNetMessage(const tNetAddress& address, const uint8_t* data
     s->mReadInt8(type);
     if (fDispatchObserver) fDispatchObserver(address, data, length);
     switch (type) {
-        case 1: onServerRecord(*s, address); break;
-        case 2: onGoodbye(*s, address); break;
-        case 3: onGoodbyeAck(*s, address); break;
-        case 16: onChannelOpen(*s, address); break;
-        case 17: onChannelAccept(*s, address); break;
-        case 20:
-        case 25:
-        case 26:
-        case 27:
-        case 28: onUserMessage(type, *s, address); break;
-        case 21: onReliable(*s, address); break;
-        case 22: onReliableAck(*s, address); break;
-        case 23: onSequenced(*s, address); break;
-        case 24: onSequencedAck(*s, address); break;
-        case 32: onKeepAlive(*s, address); break;
-        case 33: onKeepAliveAnswer(*s, address); break;
-        case 34: onServerGreeting(*s, address); break;
-        case 35: onServerGreetingAnswer(*s, address); break;
-        case 64: onSessionQuery(*s, address); break;
-        case 65: onSessionDescription(*s, address); break;
-        case 66: onCreateRequest(*s, address); break;
-        case 67: onJoinRequest(*s, address); break;
-        case 68: onJoinReply(*s, address); break;
-        case 69: onLeaveNotice(*s, address); break;
-        case 70: onLeaveReply(*s, address); break;
-        case 71: onHostRequest(*s, address); break;
-        case 72: onSessionNotice(*s, address); break;
-        case 80: onPlayerListRequest(*s, address); break;
-        case 81: onPlayerRecord(*s, address); break;
+        case kNetServerRecord: onServerRecord(*s, address); break;
+        case kNetGoodbye: onGoodbye(*s, address); break;
+        case kNetGoodbyeAck: onGoodbyeAck(*s, address); break;
+        case kNetChannelOpen: onChannelOpen(*s, address); break;
+        case kNetChannelAccept: onChannelAccept(*s, address); break;
+        case kNetUserKind0:
+        case kNetUserKind1:
+        case kNetUserKind2:
+        case kNetUserKind3:
+        case kNetUserKind4: onUserMessage(type, *s, address); break;
+        case kNetReliable: onReliable(*s, address); break;
+        case kNetReliableAck: onReliableAck(*s, address); break;
+        case kNetSequenced: onSequenced(*s, address); break;
+        case kNetSequencedAck: onSequencedAck(*s, address); break;
+        case kNetKeepAlive: onKeepAlive(*s, address); break;
+        case kNetKeepAliveAnswer: onKeepAliveAnswer(*s, address); break;
+        case kNetServerGreeting: onServerGreeting(*s, address); break;
+        case kNetServerGreetingAnswer: onServerGreetingAnswer(*s, address); break;
+        case kNetSessionQuery: onSessionQuery(*s, address); break;
+        case kNetSessionDescription: onSessionDescription(*s, address); break;
+        case kNetCreateRequest: onCreateRequest(*s, address); break;
+        case kNetJoinRequest: onJoinRequest(*s, address); break;
+        case kNetJoinReply: onJoinReply(*s, address); break;
+        case kNetLeaveNotice: onLeaveNotice(*s, address); break;
+        case kNetLeaveReply: onLeaveReply(*s, address); break;
+        case kNetHostRequest: onHostRequest(*s, address); break;
+        case kNetSessionNotice: onSessionNotice(*s, address); break;
+        case kNetPlayerListRequest: onPlayerListRequest(*s, address); break;
+        case kNetPlayerRecord: onPlayerRecord(*s, address); break;
         default: ++fDrops.unknownType; break;  // no row for this type
     }
     pushStream(s);
@@ -108,7 +108,7 @@ tNetStream* tNetImp::makeJoinReply(int32_t result, int32_t playerId, int64_t uni
                                    int32_t netId) {
     tNetStream* s = popStream();
     if (!s) return nullptr;
-    s->mWriteInt8(68).mWriteInt16(result).mWriteInt32(playerId).mWriteInt64(uniqueId);
+    s->mWriteInt8(kNetJoinReply).mWriteInt16(result).mWriteInt32(playerId).mWriteInt64(uniqueId);
     if (result == kNetOk) s->mWriteInt64(ownerUniqueId).mWriteInt32(netId);
     return s;
 }
@@ -116,7 +116,7 @@ tNetStream* tNetImp::makeJoinReply(int32_t result, int32_t playerId, int64_t uni
 tNetStream* tNetImp::makeSessionDescription(int64_t recipientUniqueId, const tNetSession& session) {
     tNetStream* s = popStream();
     if (!s) return nullptr;
-    s->mWriteInt8(65).mWriteInt64(recipientUniqueId).mWriteString(session.fAppName).mWriteInt32(session.fAppVersion);
+    s->mWriteInt8(kNetSessionDescription).mWriteInt64(recipientUniqueId).mWriteString(session.fAppName).mWriteInt32(session.fAppVersion);
     s->mWriteString(session.fName).mWriteInt64(session.fUniqueId).mWriteInt32(session.fNetId);
     s->mWriteInt32(session.fFlags).mWriteInt16(uint32_t(session.fMaxPlayers)).mWriteInt16(uint32_t(session.fPlayerCount));
     int32_t n = session.fDataLength <= kSessionDataSize ? session.fDataLength : 0;
@@ -133,7 +133,7 @@ tNetStream* tNetImp::makeSessionDescription(int64_t recipientUniqueId, const tNe
 tNetStream* tNetImp::makePlayerRecord(int32_t result, int64_t ownerUniqueId, int32_t netId, const tNetPlayer* player) {
     tNetStream* s = popStream();
     if (!s) return nullptr;
-    s->mWriteInt8(81).mWriteInt16(result);
+    s->mWriteInt8(kNetPlayerRecord).mWriteInt16(result);
     if (result == kNetOk) {
         const tNetPlayer& p = player ? *player : *fNullPlayer;
         // A player reached through this machine (or this machine itself) is described by
@@ -246,18 +246,22 @@ bool tNetImp::mayAnswerQuery(int32_t answers) const {
     return freeStreams() >= fPoolReserve + kQueryAnswerMargin + 2 * answers;
 }
 
+bool tNetImp::isFromServer(const tNetAddress& sender) const {
+    // "The server": this machine itself without a lobby server, else the lobby server.
+    if (fConnectionMode != 1) return isFromHere(sender);
+    return sender.fKind == kAddressHost || (fServerPlayer && fServerPlayer->fAddress == sender);
+}
+
 bool tNetImp::isFromRequestAddress(const tNetAddress& sender) const {
     switch (fRequestAddress.fKind) {
-        case kAddressHost:  // "to the server": this machine without a lobby server, else the server
-            if (fConnectionMode != 1) return isFromHere(sender);
-            return sender.fKind == kAddressHost || (fServerPlayer && fServerPlayer->fAddress == sender);
+        case kAddressHost: return isFromServer(sender);
         case kAddressLocal: return isFromHere(sender);
         case kAddressExplicit: return fRequestAddress == sender;
         default: return false;  // no request went out
     }
 }
 
-// Message 1: the directory's root server names a server.
+// kNetServerRecord: the directory's root server names a server.
 void tNetImp::onServerRecord(tNetStream& s, const tNetAddress& sender) {
     int16_t ignored = 0;
     iString name;
@@ -296,7 +300,7 @@ void tNetImp::onServerRecord(tNetStream& s, const tNetAddress& sender) {
     fServers.push_back(std::move(server));
 }
 
-// Message 2: a client says goodbye to this machine as its server.
+// kNetGoodbye: a client says goodbye to this machine as its server.
 void tNetImp::onGoodbye(tNetStream& s, const tNetAddress& sender) {
     int64_t uniqueId = 0;
     s.mReadInt64(uniqueId);
@@ -311,13 +315,13 @@ void tNetImp::onGoodbye(tNetStream& s, const tNetAddress& sender) {
     }
     if (p && !p->fIsLocal && p->fSessionHandle == kNoSession) forgetPlayer(uniqueId);
     if (tNetStream* ack = popStream()) {
-        ack->mWriteInt8(3).mWriteInt64(uniqueId);
+        ack->mWriteInt8(kNetGoodbyeAck).mWriteInt64(uniqueId);
         ack->fAddress = sender;
         sendMessage(1, ack);
     }
 }
 
-// Message 3: the server acknowledged this machine's goodbye.
+// kNetGoodbyeAck: the server acknowledged this machine's goodbye.
 void tNetImp::onGoodbyeAck(tNetStream& s, const tNetAddress& sender) {
     int64_t uniqueId = 0;
     s.mReadInt64(uniqueId);
@@ -334,7 +338,7 @@ void tNetImp::onGoodbyeAck(tNetStream& s, const tNetAddress& sender) {
     if (fPlayer && uniqueId == fPlayer->fUniqueId) fGoodbyeAcked = 1;
 }
 
-// Message 64: someone looks for sessions; the matching ones served here answer.
+// kNetSessionQuery: someone looks for sessions; the matching ones served here answer.
 void tNetImp::onSessionQuery(tNetStream& s, const tNetAddress& sender) {
     int64_t requester = 0;
     iString appName;
@@ -370,7 +374,7 @@ void tNetImp::onSessionQuery(tNetStream& s, const tNetAddress& sender) {
     }
 }
 
-// Message 65: a session's description.
+// kNetSessionDescription: a session's description.
 void tNetImp::onSessionDescription(tNetStream& s, const tNetAddress& sender) {
     auto record = std::make_unique<tNetSession>();
     int64_t recipient = 0;
@@ -405,9 +409,9 @@ void tNetImp::sendUpgradeNotice(const iString& appName, int32_t currentVersion, 
         uint8_t payload[kLobbyTextSize] = {};
         std::memcpy(payload, kLobbyTextHeader, sizeof kLobbyTextHeader);
         std::memcpy(payload + sizeof kLobbyTextHeader, kUpgradeText, sizeof kUpgradeText);
-        s = makeUserMessage(20, netId, playerId, playerId, payload, kLobbyTextSize);
+        s = makeUserMessage(kNetUserKind0, netId, playerId, playerId, payload, kLobbyTextSize);
     } else {
-        s = makeUserMessage(28, 0, playerId, playerId, reinterpret_cast<const uint8_t*>(kUpgradeText),
+        s = makeUserMessage(kNetUserKind4, 0, playerId, playerId, reinterpret_cast<const uint8_t*>(kUpgradeText),
                             int32_t(sizeof kUpgradeText));
     }
     if (!s) return;
@@ -415,7 +419,7 @@ void tNetImp::sendUpgradeNotice(const iString& appName, int32_t currentVersion, 
     sendMessage(1, s);
 }
 
-// Message 66: a request to serve a new lobby or game session.
+// kNetCreateRequest: a request to serve a new lobby or game session.
 void tNetImp::onCreateRequest(tNetStream& s, const tNetAddress& sender) {
     int64_t requester = 0;
     iString requesterName, info, appName, name, password;
@@ -429,6 +433,13 @@ void tNetImp::onCreateRequest(tNetStream& s, const tNetAddress& sender) {
     readSessionData(s, n, *session);
     if (s.mFailed()) {
         ++fDrops.truncated;
+        return;
+    }
+    // Sessions are created by the server a request is sent to: this machine for its own
+    // player without a lobby server, else the lobby server for its clients. A request from
+    // anyone else would make a stranger the host of a session served here: dropped unanswered.
+    if (!isFromServer(sender)) {
+        ++fDrops.wrongSender;
         return;
     }
     auto reply = [&](int32_t result) {
@@ -479,7 +490,7 @@ void tNetImp::onCreateRequest(tNetStream& s, const tNetAddress& sender) {
     if (outdated) sendUpgradeNotice(appName, current, handle, playerId, sender);
 }
 
-// Message 67: a request to join a session served here.
+// kNetJoinRequest: a request to join a session served here.
 void tNetImp::onJoinRequest(tNetStream& s, const tNetAddress& sender) {
     int64_t joiner = 0;
     iString joinerName, info, appName, name, password;
@@ -549,7 +560,7 @@ void tNetImp::onJoinRequest(tNetStream& s, const tNetAddress& sender) {
     }
 }
 
-// Message 68: the answer to this machine's create or join request.
+// kNetJoinReply: the answer to this machine's create or join request.
 void tNetImp::onJoinReply(tNetStream& s, const tNetAddress& sender) {
     int16_t result = 0;
     int32_t playerId = 0, netId = 0;
@@ -587,7 +598,7 @@ void tNetImp::onJoinReply(tNetStream& s, const tNetAddress& sender) {
     fJoinedHandle = handle;
 }
 
-// Message 69: a member leaves a session (or is put out of it).
+// kNetLeaveNotice: a member leaves a session (or is put out of it).
 void tNetImp::onLeaveNotice(tNetStream& s, const tNetAddress& sender) {
     int32_t netId = 0, playerId = 0;
     int64_t uniqueId = 0;
@@ -598,7 +609,7 @@ void tNetImp::onLeaveNotice(tNetStream& s, const tNetAddress& sender) {
     }
     auto answer = [&](int32_t result) {
         if (tNetStream* r = popStream()) {
-            r->mWriteInt8(70).mWriteInt16(result).mWriteInt64(uniqueId);
+            r->mWriteInt8(kNetLeaveReply).mWriteInt16(result).mWriteInt64(uniqueId);
             r->fAddress = sender;
             sendMessage(1, r);
         }
@@ -632,7 +643,7 @@ void tNetImp::onLeaveNotice(tNetStream& s, const tNetAddress& sender) {
             tNetPlayer* m = findPlayerByUniqueId(id);
             tNetStream* f = m ? popStream() : nullptr;
             if (!f) continue;
-            f->mWriteInt8(69).mWriteInt32(netId).mWriteInt64(uniqueId).mWriteInt32(playerId);
+            f->mWriteInt8(kNetLeaveNotice).mWriteInt32(netId).mWriteInt64(uniqueId).mWriteInt32(playerId);
             f->fAddress = m->fAddress;
             sendMessage(1, f);
         }
@@ -644,7 +655,7 @@ void tNetImp::onLeaveNotice(tNetStream& s, const tNetAddress& sender) {
     removeMember(t, leaving, kNetPlayerLeft);
 }
 
-// Message 70: the answer to this machine's leave notice.
+// kNetLeaveReply: the answer to this machine's leave notice.
 void tNetImp::onLeaveReply(tNetStream& s, const tNetAddress& sender) {
     int16_t result = 0;
     int64_t uniqueId = 0;
@@ -661,7 +672,7 @@ void tNetImp::onLeaveReply(tNetStream& s, const tNetAddress& sender) {
     fLeaveReplied = 1;
 }
 
-// Message 71: the leaving host asks this machine to take its role over.
+// kNetHostRequest: the leaving host asks this machine to take its role over.
 void tNetImp::onHostRequest(tNetStream& s, const tNetAddress& sender) {
     int64_t owner = 0;
     int32_t netId = 0, unused = 0;
@@ -681,7 +692,7 @@ void tNetImp::onHostRequest(tNetStream& s, const tNetAddress& sender) {
     takeOverHost(t, nullptr);
 }
 
-// Message 72: a session ended, or its host changed.
+// kNetSessionNotice: a session ended, or its host changed.
 void tNetImp::onSessionNotice(tNetStream& s, const tNetAddress& sender) {
     int16_t event = 0;
     int64_t owner = 0;
@@ -727,7 +738,7 @@ void tNetImp::onSessionNotice(tNetStream& s, const tNetAddress& sender) {
     reportSessionEvent(event, *t);
 }
 
-// Message 80: someone asks for a session's member list.
+// kNetPlayerListRequest: someone asks for a session's member list.
 void tNetImp::onPlayerListRequest(tNetStream& s, const tNetAddress& sender) {
     int64_t ignored = 0;
     int32_t netId = 0, unused = 0;
@@ -753,7 +764,7 @@ void tNetImp::onPlayerListRequest(tNetStream& s, const tNetAddress& sender) {
     sendMemberList(*t, sender);
 }
 
-// Message 81: a member of a session (or the end of its member list).
+// kNetPlayerRecord: a member of a session (or the end of its member list).
 void tNetImp::onPlayerRecord(tNetStream& s, const tNetAddress& sender) {
     int16_t result = 0;
     s.mReadInt16(result);

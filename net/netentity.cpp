@@ -252,7 +252,7 @@ void tNetImp::setServerPlayer(int64_t uniqueId, const tNetAddress& address) {
     p->fNextPing = sysTicks() + 1000;
     tNetStream* s = popStream();
     if (!s) return;
-    s->mWriteInt8(34).mWriteInt64(fMachineId);
+    s->mWriteInt8(kNetServerGreeting).mWriteInt64(fMachineId);
     s->fAddress = p->fAddress;  // the server player itself, also while there is no lobby server
     s->fTo = 0;
     s->fFrom = 0;
@@ -366,7 +366,7 @@ void tNetImp::sendSessionNotice(tNetSession* session, int32_t event, tNetPlayer*
         if (!m || std::find(session->fMembers.begin(), session->fMembers.end(), m) == session->fMembers.end()) continue;
         tNetStream* s = popStream();
         if (!s) return;
-        s->mWriteInt8(72).mWriteInt16(event).mWriteInt64(session->fUniqueId);
+        s->mWriteInt8(kNetSessionNotice).mWriteInt16(event).mWriteInt64(session->fUniqueId);
         s->mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
         s->fTo = m->fId;
         s->fFrom = fPlayer->fId;
@@ -390,7 +390,7 @@ void tNetImp::handOverHost(tNetSession* session, tNetPlayer* leaving) {
     }
     tNetStream* s = popStream();
     if (!s) return;
-    s->mWriteInt8(71).mWriteInt64(session->fUniqueId).mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
+    s->mWriteInt8(kNetHostRequest).mWriteInt64(session->fUniqueId).mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
     s->fAddress = next->fAddress;
     sendMessage(1, s);
 }
@@ -408,7 +408,7 @@ void tNetImp::takeOverHost(tNetSession* session, tNetPlayer* gone) {
     if (!(session = findSessionByHandle(handle))) return;
     if (fConnectionMode == 1 && fServerPlayer) {
         if (tNetStream* s = popStream()) {
-            s->mWriteInt8(72).mWriteInt16(kNetHostChanged).mWriteInt64(session->fUniqueId);
+            s->mWriteInt8(kNetSessionNotice).mWriteInt16(kNetHostChanged).mWriteInt64(session->fUniqueId);
             s->mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId);
             s->fAddress = fServerPlayer->fAddress;
             sendMessage(1, s);

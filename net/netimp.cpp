@@ -322,14 +322,14 @@ void tNetImp::sweepStalePlayers(uint32_t now) {
 void tNetImp::sendKeepAlive(tNetPlayer* to, tNetSession* session, uint32_t now) {
     tNetStream* s = popStream();
     if (!s) return;
-    s->mWriteInt8(32).mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId).mWriteInt32(now);
+    s->mWriteInt8(kNetKeepAlive).mWriteInt32(session->fNetId).mWriteInt32(fPlayer->fId).mWriteInt32(now);
     sendPlain(s, to->fAddress);
 }
 
 void tNetImp::sendServerGreeting(uint32_t) {
     tNetStream* s = popStream();
     if (!s) return;
-    s->mWriteInt8(34).mWriteInt64(fMachineId);
+    s->mWriteInt8(kNetServerGreeting).mWriteInt64(fMachineId);
     sendPlain(s, fServerPlayer->fAddress);
 }
 
@@ -349,7 +349,7 @@ void tNetImp::peerTimedOut(tNetSession* session, tNetPlayer* silent) {
             tNetPlayer* m = findPlayerByUniqueId(id);
             tNetStream* s = m ? popStream() : nullptr;
             if (!s) continue;
-            s->mWriteInt8(69).mWriteInt32(session->fNetId).mWriteInt64(silentId).mWriteInt32(silentPlayerId);
+            s->mWriteInt8(kNetLeaveNotice).mWriteInt32(session->fNetId).mWriteInt64(silentId).mWriteInt32(silentPlayerId);
             s->fAddress = m->fAddress;
             sendMessage(1, s);
         }
@@ -472,7 +472,7 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
         for (int64_t id : targets) {
             tNetPlayer* p = findPlayerByUniqueId(id);
             if (!p) continue;
-            tNetStream* s = makeUserMessage(28, 0, to, from, data, length);
+            tNetStream* s = makeUserMessage(kNetUserKind4, 0, to, from, data, length);
             if (!s) return kNetTooFewStreams;
             s->fAddress = p->fAddress;
             sendMessage(1, s);
@@ -483,18 +483,18 @@ int32_t tNetImp::mSend(int32_t kind, int32_t delivery, int32_t sessionHandle, in
     if (!session) return kNetNoSession;
     int32_t type;
     switch (kind) {
-        case 0: type = 20; break;
+        case 0: type = kNetUserKind0; break;
         case 1:
             if (!(session->fFlags & kSessionLobby)) return kNetBadArgument;
-            type = 25;
+            type = kNetUserKind1;
             break;
-        case 2: type = 26; break;
-        case 3: type = 27; break;
+        case 2: type = kNetUserKind2; break;
+        case 3: type = kNetUserKind3; break;
         default: return kNetUnknownKind;
     }
     if (freeStreams() < fPoolReserve) return kNetTooFewStreams;
     if (!findMember(session, from)) return kNetNoSuchPlayer;
-    if (type == 25 || type == 27) {
+    if (type == kNetUserKind1 || type == kNetUserKind3) {
         // To the host of the lobby or session, always in order: on this machine without a
         // lobby server, through the server's channel with one.
         tNetStream* s = makeUserMessage(type, session->fNetId, to, from, data, length);
@@ -566,7 +566,7 @@ int32_t tNetImp::mSetMode(int32_t mode) {
     return kNetOk;
 }
 
-// Message 32: a member of a game session asks whether this machine is still there.
+// kNetKeepAlive: a member of a game session asks whether this machine is still there.
 void tNetImp::onKeepAlive(tNetStream& s, const tNetAddress& sender) {
     int32_t netId = 0, id = 0;
     uint32_t clock = 0;
@@ -585,14 +585,14 @@ void tNetImp::onKeepAlive(tNetStream& s, const tNetAddress& sender) {
     uint32_t now = sysTicks();
     if (tNetStream* answer = popStream()) {
         int32_t sessionClock = session->fServedHere ? int32_t(now - uint32_t(session->fClockOffset)) : 0;
-        answer->mWriteInt8(33).mWriteInt32(netId).mWriteInt32(fPlayer->fId).mWriteInt32(clock);
+        answer->mWriteInt8(kNetKeepAliveAnswer).mWriteInt32(netId).mWriteInt32(fPlayer->fId).mWriteInt32(clock);
         answer->mWriteInt32(sessionClock);
         sendPlain(answer, sender);
     }
     m->fLastHeard = now;
 }
 
-// Message 33: the answer to this machine's 32.
+// kNetKeepAliveAnswer: the answer to this machine's 32.
 void tNetImp::onKeepAliveAnswer(tNetStream& s, const tNetAddress& sender) {
     int32_t netId = 0, id = 0, sessionClock = 0;
     uint32_t echoed = 0;
@@ -620,7 +620,7 @@ void tNetImp::onKeepAliveAnswer(tNetStream& s, const tNetAddress& sender) {
     m->fLastHeard = now;
 }
 
-// Message 34: a client greets this machine as its server.
+// kNetServerGreeting: a client greets this machine as its server.
 void tNetImp::onServerGreeting(tNetStream& s, const tNetAddress& sender) {
     int64_t uniqueId = 0;
     s.mReadInt64(uniqueId);
@@ -639,12 +639,12 @@ void tNetImp::onServerGreeting(tNetStream& s, const tNetAddress& sender) {
         }
     }
     if (tNetStream* answer = popStream()) {
-        answer->mWriteInt8(35).mWriteInt64(uniqueId).mWriteInt64(fMachineId);
+        answer->mWriteInt8(kNetServerGreetingAnswer).mWriteInt64(uniqueId).mWriteInt64(fMachineId);
         sendPlain(answer, sender);
     }
 }
 
-// Message 35: the lobby server answered this machine's 34.
+// kNetServerGreetingAnswer: the lobby server answered this machine's 34.
 void tNetImp::onServerGreetingAnswer(tNetStream& s, const tNetAddress& sender) {
     int64_t echoed = 0, replier = 0;
     s.mReadInt64(echoed).mReadInt64(replier);

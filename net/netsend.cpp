@@ -127,7 +127,7 @@ int32_t tNetImp::sendMessage(int32_t delivery, tNetStream* s) {
                 result = kNetNoObject;
                 break;
             }
-            r->mWriteInt8(21).mWriteInt32(fReliableSequence).mWriteBytes(s->mData(), s->mPosition());
+            r->mWriteInt8(kNetReliable).mWriteInt32(fReliableSequence).mWriteBytes(s->mData(), s->mPosition());
             if (r->mFailed()) {  // no room for the wrapper: the message was too long to send
                 pushStream(r);
                 result = kNetBadArgument;
@@ -181,7 +181,7 @@ int32_t tNetImp::sendSequenced(tNetStream* s) {
     c->fState = kChannelOpening;
     c->fOpenedByUs = true;
     c->fOpenRequestTime = start;
-    request->mWriteInt8(16).mWriteInt64(opener->fUniqueId).mWriteString(opener->fName).mWriteString(opener->fInfo);
+    request->mWriteInt8(kNetChannelOpen).mWriteInt64(opener->fUniqueId).mWriteString(opener->fName).mWriteString(opener->fInfo);
     request->mWriteInt32(opener->fInfoA).mWriteInt32(opener->fInfoB).mWriteInt16(uint32_t(c->fIndex));
     request->fAddress = s->fAddress;
     c->fPending = s;
@@ -221,7 +221,7 @@ int32_t tNetImp::send(tSequencedData* c, tNetStream* s) {
         pushStream(s);
         return kNetNoObject;
     }
-    r->mWriteInt8(23).mWriteInt16(uint32_t(c->fPeerIndex)).mWriteInt8(uint32_t(c->fNextSend));
+    r->mWriteInt8(kNetSequenced).mWriteInt16(uint32_t(c->fPeerIndex)).mWriteInt8(uint32_t(c->fNextSend));
     r->mWriteBytes(s->mData(), s->mPosition());
     if (r->mFailed()) {
         pushStream(r);
@@ -287,7 +287,7 @@ void tNetImp::reportOutOfTries(const tNetAddress& address, tSequencedData* chann
     losePlayer(p->fUniqueId);
 }
 
-// Message 21: the reliable wrapper.
+// kNetReliable: the reliable wrapper.
 void tNetImp::onReliable(tNetStream& s, const tNetAddress& sender) {
     int32_t sequence = 0;
     s.mReadInt32(sequence);
@@ -302,7 +302,7 @@ void tNetImp::onReliable(tNetStream& s, const tNetAddress& sender) {
     }
     const uint8_t* inner = s.mData() + s.mPosition();
     if (tNetStream* ack = popStream()) {
-        ack->mWriteInt8(22).mWriteInt32(sequence);
+        ack->mWriteInt8(kNetReliableAck).mWriteInt32(sequence);
         sendPlain(ack, sender);
     }
     if (seenRecently(sender, sequence, inner, innerLength, sysTicks())) {
@@ -336,7 +336,7 @@ bool tNetImp::seenRecently(const tNetAddress& sender, int32_t sequence, const ui
     return false;
 }
 
-// Message 22: a reliable message was received.
+// kNetReliableAck: a reliable message was received.
 void tNetImp::onReliableAck(tNetStream& s, const tNetAddress& sender) {
     int32_t sequence = 0;
     s.mReadInt32(sequence);
@@ -359,7 +359,7 @@ void tNetImp::onReliableAck(tNetStream& s, const tNetAddress& sender) {
     if (numberKnown) ++fDrops.wrongSender;  // only the address the message went to answers it
 }
 
-// Message 23: sequenced data.
+// kNetSequenced: sequenced data.
 void tNetImp::onSequenced(tNetStream& s, const tNetAddress& sender) {
     uint16_t index = 0;
     uint8_t number = 0;
@@ -387,7 +387,7 @@ void tNetImp::onSequenced(tNetStream& s, const tNetAddress& sender) {
     if (d > kChannelWindow) return;  // too far ahead: not acknowledged either
     auto acknowledge = [&] {
         if (tNetStream* ack = popStream()) {
-            ack->mWriteInt8(24).mWriteInt16(uint32_t(c->fPeerIndex)).mWriteInt8(uint32_t(number));
+            ack->mWriteInt8(kNetSequencedAck).mWriteInt16(uint32_t(c->fPeerIndex)).mWriteInt8(uint32_t(number));
             sendPlain(ack, sender);
         }
     };
@@ -433,7 +433,7 @@ void tNetImp::onSequenced(tNetStream& s, const tNetAddress& sender) {
     if (!ackedNow && c->fState == kChannelOpen && c->fPeerIndex != 0xFFFF) acknowledge();
 }
 
-// Message 24: a sequenced message was received.
+// kNetSequencedAck: a sequenced message was received.
 void tNetImp::onSequencedAck(tNetStream& s, const tNetAddress& sender) {
     uint16_t index = 0;
     uint8_t number = 0;
@@ -457,7 +457,7 @@ void tNetImp::onSequencedAck(tNetStream& s, const tNetAddress& sender) {
         }
 }
 
-// Message 16: a peer opens a channel to this machine.
+// kNetChannelOpen: a peer opens a channel to this machine.
 void tNetImp::onChannelOpen(tNetStream& s, const tNetAddress& sender) {
     int64_t uniqueId = 0;
     iString name, info;
@@ -523,7 +523,7 @@ void tNetImp::onChannelOpen(tNetStream& s, const tNetAddress& sender) {
     c->fPending = nullptr;
     tNetStream* accept = popStream();
     if (accept) {
-        accept->mWriteInt8(17).mWriteInt16(uint32_t(peerIndex)).mWriteInt16(uint32_t(c->fIndex));
+        accept->mWriteInt8(kNetChannelAccept).mWriteInt16(uint32_t(peerIndex)).mWriteInt16(uint32_t(c->fIndex));
         accept->fAddress = sender;
         if (send(c, accept) == kNetOk) c->fAcceptPending = true;
     }
@@ -533,7 +533,7 @@ void tNetImp::onChannelOpen(tNetStream& s, const tNetAddress& sender) {
     }
 }
 
-// Message 17: the peer accepted a channel this machine asked for.
+// kNetChannelAccept: the peer accepted a channel this machine asked for.
 void tNetImp::onChannelAccept(tNetStream& s, const tNetAddress& sender) {
     uint16_t ours = 0, theirs = 0;
     s.mReadInt16(ours).mReadInt16(theirs);
@@ -555,9 +555,9 @@ void tNetImp::onChannelAccept(tNetStream& s, const tNetAddress& sender) {
     }
 }
 
-// Messages 20 and 25 to 28: the game's data.
+// User data of kinds 0 to 4: the game's data.
 void tNetImp::onUserMessage(int32_t type, tNetStream& s, const tNetAddress& sender) {
-    int32_t kind = type == 20 ? 0 : type - 24;
+    int32_t kind = type == kNetUserKind0 ? 0 : type - kNetUserKind1 + 1;
     int32_t netId = 0, to = 0, from = 0;
     s.mReadInt32(netId).mReadInt32(to).mReadInt32(from);
     if (s.mFailed()) {

@@ -59,7 +59,7 @@ int32_t tNetImp::enumerate(const iString& appName, int32_t version, uint32_t fla
     if (!activeTransport()) return kNetNotOpen;
     if (fConnectionMode == 0 && appName.length() == 0) return kNoApplication;
     if (tNetStream* s = popStream()) {
-        s->mWriteInt8(64).mWriteInt64(fMachineId).mWriteString(appName).mWriteInt32(version).mWriteInt32(flags);
+        s->mWriteInt8(kNetSessionQuery).mWriteInt64(fMachineId).mWriteString(appName).mWriteInt32(version).mWriteInt32(flags);
         if (fConnectionMode == 0) {
             s->fAddress.fKind = kAddressBroadcast;
             sendMessage(0, s);
@@ -104,7 +104,7 @@ int32_t tNetImp::create(const iString& name, uint32_t flags, const iString& pass
     if (!data || length < 0) length = 0;
     tNetStream* request = popStream();
     if (!request) return kNetTooFewStreams;
-    request->mWriteInt8(66).mWriteInt64(fPlayer->fUniqueId).mWriteString(fPlayer->fName).mWriteString(fPlayer->fInfo);
+    request->mWriteInt8(kNetCreateRequest).mWriteInt64(fPlayer->fUniqueId).mWriteString(fPlayer->fName).mWriteString(fPlayer->fInfo);
     request->mWriteInt32(fPlayer->fInfoA).mWriteInt32(fPlayer->fInfoB).mWriteString(fAppName).mWriteInt32(fAppVersion);
     request->mWriteString(name).mWriteInt32(flags).mWriteString(password).mWriteInt16(maxPlayers);
     request->mWriteInt32(length);
@@ -177,7 +177,7 @@ void tNetImp::abandonSession(int32_t handle) {
     if (!t) return;
     if (!t->fServedHere && fPlayer) {
         if (tNetStream* s = popStream()) {
-            s->mWriteInt8(69).mWriteInt32(t->fNetId).mWriteInt64(fPlayer->fUniqueId).mWriteInt32(fPlayer->fId);
+            s->mWriteInt8(kNetLeaveNotice).mWriteInt32(t->fNetId).mWriteInt64(fPlayer->fUniqueId).mWriteInt32(fPlayer->fId);
             s->fAddress = t->fAddress;
             sendMessage(2, s);
         }
@@ -194,7 +194,7 @@ int32_t tNetImp::join(int32_t handle, int32_t value, const iString& password) {
     fJoinReplied = 0;
     tNetStream* request = popStream();
     if (!request) return kNetTooFewStreams;
-    request->mWriteInt8(67).mWriteInt64(fPlayer->fUniqueId).mWriteString(fPlayer->fName).mWriteInt32(value);
+    request->mWriteInt8(kNetJoinRequest).mWriteInt64(fPlayer->fUniqueId).mWriteString(fPlayer->fName).mWriteInt32(value);
     request->mWriteString(fPlayer->fInfo).mWriteInt32(fPlayer->fInfoA).mWriteInt32(fPlayer->fInfoB);
     request->mWriteString(fAppName).mWriteInt32(fAppVersion).mWriteString(t->fName).mWriteInt32(t->fNetId);
     request->mWriteString(password);
@@ -241,7 +241,7 @@ int32_t tNetImp::leave(uint32_t kind, int32_t playerId) {
     }
     fLeaveReplied = 0;
     if (tNetStream* s = popStream()) {
-        s->mWriteInt8(69).mWriteInt32(t->fNetId).mWriteInt64(member->fUniqueId).mWriteInt32(member->fId);
+        s->mWriteInt8(kNetLeaveNotice).mWriteInt32(t->fNetId).mWriteInt64(member->fUniqueId).mWriteInt32(member->fId);
         fRequestAddress = t->fAddress;
         s->fAddress = t->fAddress;
         sendMessage(2, s);
@@ -440,7 +440,7 @@ int32_t tNetImp::mKickPlayer(const iString& name) {
             tNetPlayer* m = findPlayerByUniqueId(id);
             tNetStream* s = m ? popStream() : nullptr;
             if (!s) continue;
-            s->mWriteInt8(69).mWriteInt32(netId).mWriteInt64(uniqueId).mWriteInt32(playerId);
+            s->mWriteInt8(kNetLeaveNotice).mWriteInt32(netId).mWriteInt64(uniqueId).mWriteInt32(playerId);
             s->fAddress = m->fAddress;
             sendMessage(1, s);
         }
@@ -450,7 +450,7 @@ int32_t tNetImp::mKickPlayer(const iString& name) {
         return kNetOk;
     }
     if (tNetStream* s = popStream()) {
-        s->mWriteInt8(69).mWriteInt32(0).mWriteInt64(uniqueId).mWriteInt32(playerId);
+        s->mWriteInt8(kNetLeaveNotice).mWriteInt32(0).mWriteInt64(uniqueId).mWriteInt32(playerId);
         s->fAddress = kicked->fAddress;
         sendMessage(1, s);
     }

@@ -27,18 +27,6 @@
 namespace {
 
 // Unit types the rules name.
-constexpr int32_t kDepot = 2, kHangar = 3, kDock = 4;
-constexpr int32_t kAlienDepot = 70, kAlienHangar = 71, kAlienDock = 72;
-constexpr int32_t kShipyard = 14, kLightUnitsPlant = 15, kHeavyUnitsPlant = 16, kAirUnitsPlant = 17;
-constexpr int32_t kMineLand = 29, kMineSea = 30;
-constexpr int32_t kScout = 37, kTank = 38, kBulldozer = 46, kApc = 48, kInfiltrator = 49, kInfantry = 50;
-constexpr int32_t kCorvette = 53, kSubmarine = 55, kSeaTransport = 56, kFighter = 59;
-constexpr int32_t kLightBreeder = 65, kHeavyBreeder = 66, kAirBreeder = 67, kSeaBreeder = 68;
-constexpr int32_t kEwPod = 76, kAlienScout = 85, kAlienBulldozer = 89;
-constexpr int32_t kAlienCorvette = 99, kAlienSubmarine = 100, kAlienSeaTransport = 103;
-constexpr int32_t kHive = 70;  // the alien depot breeds light units too
-constexpr int32_t kNest = 71;
-constexpr int32_t kSeaPen = 72;
 
 /** The armed action codes of `cursor`. */
 constexpr int32_t kArmedRepair = 4;
@@ -79,7 +67,7 @@ int32_t ownOrNothing(const UNITINFO* own) { return own ? kCursorOwnUnit : kCurso
 UNITINFO* foreignTarget(int16_t x, int16_t y) {
     UNITINFO* foe = FindVisibleEnemyAt(gLocalTeam, x, y, kAnyUnit);
     if (!foe) return nullptr;
-    if (isCover(foe) && foe->unit_type != kMineLand && foe->unit_type != kMineSea) return nullptr;
+    if (isCover(foe) && foe->unit_type != kLandMine && foe->unit_type != kSeaMine) return nullptr;
     return foe;
 }
 
@@ -141,8 +129,8 @@ MapAction enterRule(UNITINFO* sel, UNITINFO* own, int16_t x, int16_t y) {
     if (own == sel) return kind(kCursorOwnUnit);
     if (own) {
         const int32_t t = own->unit_type;
-        const bool service = t == kDepot || t == kHangar || t == kDock || t == kAlienDepot || t == kAlienHangar ||
-                             t == kAlienDock;
+        const bool service = t == kDepot || t == kHangar || t == kDock || t == kHive || t == kNest ||
+                             t == kSeaPen;
         if (service && !sel->isOutdated()) return kind(kCursorOwnUnit);
     }
     return kind(FindEnterableUnitAt(sel, x, y) ? kCursorMove : kCursorNoOrder);
@@ -224,9 +212,9 @@ MapAction stationaryRule(UNITINFO* sel, UNITINFO* own, int16_t x, int16_t y) {
     if (sel->cursor == kArmedLoad && sel->storage < capacityOf(sel) && own && own->isOutdated()) {
         const int32_t t = sel->unit_type;
         uint32_t wanted = 0;
-        if (t == kDepot || t == kAlienDepot) wanted = kMobileLandUnit;
-        if (t == kHangar || t == kAlienHangar) wanted = kMobileAirUnit;
-        if (t == kDock || t == kAlienDock) wanted = kMobileSeaUnit;
+        if (t == kDepot || t == kHive) wanted = kMobileLandUnit;
+        if (t == kHangar || t == kNest) wanted = kMobileAirUnit;
+        if (t == kDock || t == kSeaPen) wanted = kMobileSeaUnit;
         UNITINFO* unit = wanted ? FindTeamUnitOfKindAt(x, y, gLocalTeam, wanted) : nullptr;
         if (unit && wanted == kMobileSeaUnit && (unit->flags & kMobileLandUnit)) unit = nullptr;
         if (unit && IsUnitReadyForOrders(unit)) {

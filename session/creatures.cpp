@@ -6,7 +6,6 @@
 #include "world/unit.h"
 
 namespace {
-constexpr int32_t kKnib = 139;
 }  // namespace
 
 void SpawnCreatures(int16_t x, int16_t y, int16_t count) {

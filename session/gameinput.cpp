@@ -54,6 +54,7 @@
 #include "world/unitmovement.h"
 #include "session/selection.h"
 #include "session/viewcontrol.h"
+#include "VRK/keycodes.h"
 
 GameInputState gGameInput;
 
@@ -74,17 +75,6 @@ constexpr int kRegionLastTooltip = 83;
 constexpr int kFindUnitRegion = 9;
 
 // Key codes (the input library's: extended keys are 256 plus their scan code).
-constexpr int32_t kKeyCtrlA = 1, kKeyCtrlC = 3, kKeyCtrlF = 6, kKeyCtrlG = 7, kKeyCtrlH = 8, kKeyEnter = 13;
-constexpr int32_t kKeyCtrlN = 14, kKeyCtrlR = 18, kKeyCtrlS = 19, kKeyCtrlT = 20, kKeyCtrlW = 23;
-constexpr int32_t kKeySpace = 32, kKeyPlus = 43, kKeyComma = 44, kKeyMinus = 45, kKeyPeriod = 46;
-constexpr int32_t kKeyLess = 60, kKeyEquals = 61, kKeyGreater = 62, kKeyBracket = 91;
-constexpr int32_t kKeyAltP = 281, kKeyAltS = 287, kKeyAltF = 289, kKeyAltL = 294, kKeyAltX = 301;
-constexpr int32_t kKeyF1 = 315, kKeyF5 = 319, kKeyF8 = 322, kKeyF10 = 324;
-constexpr int32_t kKeyCtrlF5 = 354, kKeyCtrlF8 = 357;
-constexpr int32_t kKeyUp = 328, kKeyPageUp = 329, kKeyLeft = 331, kKeyRight = 333, kKeyDown = 336;
-constexpr int32_t kKeyPageDown = 337, kKeyDelete = 339;
-constexpr int32_t kKeyCtrlLeft = 371, kKeyCtrlRight = 372, kKeyCtrlUp = 397, kKeyCtrlDown = 401;
-constexpr int32_t kKeyCtrlPadPlus = 460, kKeyCtrlPadMinus = 461, kKeyAltPadPlus = 462, kKeyAltPadMinus = 463;
 constexpr int32_t kFirstPressCode = 0x7000;
 
 // Scan codes of the modifier, arrow and keypad keys (0xE0-prefixed keys as 0x80 and up).

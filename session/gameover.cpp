@@ -37,6 +37,7 @@
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitcensus.h"
+#include "VRK/keycodes.h"
 
 uint8_t gGameEnded = 0;
 SummaryColours gSummaryColours;
@@ -52,8 +53,6 @@ constexpr int16_t kOkButtonX = 271, kOkButtonY = 449;
 constexpr int32_t kSummaryOverlay = 1388;
 constexpr int32_t kOverlayBottom = 475;
 constexpr int32_t kTypingSound = 3231;
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeySpace = 32;
 constexpr int kTitleFont = 1, kHeaderFont = 3, kValueFont = 5;
 constexpr int32_t kButtonMargin = 2;
 constexpr uint32_t kIdleWaitMs = 5;

@@ -19,26 +19,9 @@
 
 namespace {
 
-constexpr int32_t kDefensiveBlock = 26;
-constexpr int32_t kCasting = 82;
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kApc = 48;
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kResearchCenter = 18;
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kAirTransport = 61;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kIncubator = 95;
-constexpr int32_t kLightBreeder = 65;
-constexpr int32_t kStasisProjector = 93;
-constexpr int32_t kDepot = 2;
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kLightUnitsPlant = 15;
 constexpr int32_t kFirstMine = 29;
 constexpr int32_t kLastMine = 30;
 constexpr int32_t kAntiAirTurret = 23;
-constexpr int32_t kMissileTurret = 25;
 /** The buildings the local team must own when mission 12's time is up. */
 constexpr int32_t kRequiredBuildings[] = {0, 2, 3, 15, 16, 28};
 /** Remaining buildings: Depot, Hangar, Dock, the plants and the Research Center, the Power

@@ -34,17 +34,6 @@ VictoryCountdown gVictoryCountdown;
 namespace {
 
 // Unit types the tallies name.
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kMaterialHarvester = 64;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kAlienConstructor = 86;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kDefensiveBlock = 26;
-constexpr int32_t kCasting = 82;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kFlagBase = 135;
 constexpr int32_t kFirstCreature = 137;
 constexpr int32_t kLastCreature = 141;
 /** Types that can hide from every team: Infiltrator, Submarine, APC, EW Pod, Psi-Spawn,

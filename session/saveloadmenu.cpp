@@ -163,11 +163,13 @@ void makeRowPictures(SaveSlotRow& row, int n, int slot) {
     row.field->draw(false);
 }
 
-/** The button shows the row's pictures; a selected row stays down. */
+/** The button shows the row's pictures, drawn at once (the description's field draws into
+ *  the down picture, off the screen, as it is typed); a selected row stays down. */
 void showRow(SaveSlotRow& row, bool selected) {
     if (!row.button) return;
     row.button->setUpPixels(selected ? row.down.pixels() : row.up.pixels());
     row.button->setDownPixels(row.down.pixels());
+    row.button->redrawPictures();
 }
 
 /** The save/load menu's state while it runs. */
@@ -208,7 +210,7 @@ int32_t SaveLoadMenu::filter(int32_t code) {
     SaveSlotRow* row = selectedRow();
     if (!row || !row->field || !row->field->active()) return code;
     if (code == kMenuKeyPageUp || code == kMenuKeyPageDown) {
-        row->field->handleKey(TextEntryField::kKeyEsc);
+        row->field->handleKey(kKeyEsc);
         showRow(*row, true);
         return code;
     }
@@ -284,7 +286,7 @@ void SaveLoadMenu::onSave() {
     char before[sizeof row->description];
     std::memcpy(before, row->description, sizeof before);
     if (row->field) {
-        if (row->field->active()) row->field->handleKey(TextEntryField::kKeyEnter);
+        if (row->field->active()) row->field->handleKey(kKeyEnter);
         row->field->storeText();
     }
     row->description[sizeof row->description - 1] = 0;

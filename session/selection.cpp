@@ -201,7 +201,7 @@ UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int
     if (!unit) return nullptr;
     if (unitType > kFirstCreatureType && unitType <= kLastCreatureType && TeamKindOf(team) != kTeamRemoteHuman)
         unit->surveying = 1;  // the creature roams
-    if (unitType == 28 || unitType == 64) unit->updateMiningRates();
+    if (unitType == kMiningStation || unitType == kMaterialHarvester) unit->updateMiningRates();
     RecalculateTeamIncome(team);
     if (gControlPanel.kind != kPanelKindTeamButtons) {
         if (team == gLocalTeam) SelectUnit(unit);

@@ -24,24 +24,6 @@ constexpr auto add = AppendFormatted;
 constexpr const char* kClosingLine = "----------------------------\n";
 constexpr const char* kAlienTeamName = "Alien Team";
 constexpr int kTeamNameSize = 81;
-constexpr int32_t kRadarPod = 63;
-constexpr int32_t kMaterialHarvester = 64;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kCommandUnit = 84;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kIncubator = 95;
-constexpr int32_t kLightBreeder = 65;
-constexpr int32_t kStasisProjector = 93;
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kDepot = 2;
-constexpr int32_t kHangar = 3;
-constexpr int32_t kAirUnitsPlant = 17;
-constexpr int32_t kResearchCenter = 18;
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kAirTransport = 61;
 constexpr int kPercent = 100;
 
 int32_t census(int team, int32_t type) { return CensusCount(team, type); }

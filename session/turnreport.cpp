@@ -124,5 +124,5 @@ bool UnitCanStillAct(const UNITINFO* unit) {
         if (values && FindFreeSquareAround(unit->unit_type, unit, x, y, values->range, 0, kFindTargetSquare))
             return true;
     }
-    return unit->unit_type == kRepairUnitType;
+    return unit->unit_type == kRepairUnit;
 }

@@ -29,6 +29,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
+#include "VRK/keycodes.h"
 
 SharedString gTypedCommandLine;
 
@@ -39,8 +40,6 @@ namespace {
 
 enum CodeWord { kRevealMap = 0, kRevealSurvey = 1, kFillStores = 2, kStrongerUnit = 3 };
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kFirstCharacter = 32;
 constexpr int32_t kLastKey = 255;
 constexpr int32_t kCampaignFileType = 2;

@@ -23,15 +23,12 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "session/unitpanel.h"
+#include "VRK/keycodes.h"
 
 namespace {
 
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kEwPod = 76;
-constexpr int32_t kSpawnType = 97;
 constexpr int kSpawnCountCap = 6;
 constexpr int kNameCapacity = 30;
-constexpr int kKeyEnter = 13;
 constexpr int kTextSize = 160;
 
 /** The rank names by the first level of each. */
@@ -95,7 +92,7 @@ SharedString UnitRankText(const UNITINFO* unit) {
         }
     }
     const bool teamHasLayers = unit->team < kPlayerTeamCount;
-    const int nest = teamHasLayers && unit->unit_type == kSpawnType ? countAt(gTeamLayers[unit->team].spawn, unit) : 0;
+    const int nest = teamHasLayers && unit->unit_type == kSpawn ? countAt(gTeamLayers[unit->team].spawn, unit) : 0;
     if (nest > 1) {
         SharedString count;
         if (nest >= kSpawnCountCap)

@@ -39,10 +39,6 @@
 namespace {
 
 // Unit types the handlers name.
-constexpr int32_t kResearchCenter = 18, kAlienResearchCenter = 73;
-constexpr int32_t kGoldMiningStation = 20, kGoldHarvester = 69;  // the material ones are world/building.h's
-constexpr int32_t kApc = 48, kSeaTransport = 56, kAirTransport = 61;
-constexpr int32_t kAlienSeaTransport = 103, kAlienAirTransport = 106;
 constexpr int kMaxGroupMembers = 8;
 constexpr int kGameFileTraining = 1;
 /** The state of a build placed by a right click in unit placement mode. */
@@ -277,7 +273,7 @@ void PlaySelectionVoice(UNITINFO* unit) {
         } else {
             voice(kVoiceBuilding, kVoiceBuilding, 20);
         }
-    } else if ((unit->unit_type == kResearchCenter || unit->unit_type == kAlienResearchCenter) &&
+    } else if ((unit->unit_type == kResearchCenter || unit->unit_type == kResearchStations) &&
                unit->team < kTeamSlotCount && unit->research_topic >= 0 && unit->research_topic < kResearchTopicCount &&
                gTeams[unit->team].research[unit->research_topic].notice) {
         gTeams[unit->team].research[unit->research_topic].notice = 0;

@@ -46,8 +46,8 @@ constexpr int kSmallFont = 5;
 constexpr int32_t kFirstPressCode = 0x7000;
 constexpr uint32_t kIdleWaitMs = 5;
 constexpr int32_t kLastPlainKey = 0x6FFF;
-constexpr int32_t kPressDone = kFirstPressCode + kCodeEnter;
-constexpr int32_t kPressCancel = kFirstPressCode + kCodeEsc;
+constexpr int32_t kPressDone = kFirstPressCode + kKeyEnter;
+constexpr int32_t kPressCancel = kFirstPressCode + kKeyEsc;
 constexpr int32_t kPressBuild = 0x7450;
 constexpr int32_t kPressDelete = 0x7451;
 constexpr uint32_t kToggleInRadioGroup = 5;
@@ -221,9 +221,9 @@ void AbstractBuildMenu::playCodeSound(int32_t code) {
 bool AbstractBuildMenu::handleKey(int32_t code) {
     if (code >= 1 && code <= kLastPlainKey) fSoundGuard = 0;
     switch (code) {
-    case kCodeEnter: commit(); return true;
-    case kCodeEsc: fClose = 1; return true;
-    case kCodePause:
+    case kKeyEnter: commit(); return true;
+    case kKeyEsc: fClose = 1; return true;
+    case kKeyAltP:
         if (!gGamePaused) PauseGame(gLocalTeam);
         return true;
     case kCodeRate1:
@@ -273,7 +273,7 @@ void AbstractBuildMenu::draw() {
     };
     const Codes codes[] = {
         {fBuild.get(), kCodeBuild, kPressBuild, -2, 0},       {fDelete.get(), kCodeDelete, kPressDelete, -2, 0},
-        {fDone.get(), kCodeEnter, kPressDone, kSoundOpened, 0}, {fCancel.get(), kCodeEsc, kPressCancel, kSoundRefused, 0},
+        {fDone.get(), kKeyEnter, kPressDone, kSoundOpened, 0}, {fCancel.get(), kKeyEsc, kPressCancel, kSoundRefused, 0},
         {fRate1.get(), -1, kCodeRate1, kSoundClick, kToggleInRadioGroup},
         {fRate2.get(), -1, kCodeRate2, kSoundClick, kToggleInRadioGroup},
         {fRate4.get(), -1, kCodeRate4, kSoundClick, kToggleInRadioGroup},
@@ -539,7 +539,7 @@ void FactoryBuildMenu::draw() {
 bool FactoryBuildMenu::handleKey(int32_t code) {
     if (code >= 1 && code <= kLastPlainKey) fSoundGuard = 0;
     switch (code) {
-    case kCodePause:
+    case kKeyAltP:
         if (!gGamePaused) PauseGame(gLocalTeam);
         return true;
     case kCodeRepeatOn:
@@ -667,7 +667,7 @@ uint8_t RunBuildMenu(AbstractBuildMenu* menu) {
         ModalLoop loop(kModalBuildMenu);
         while (!menu->closing()) {
             int32_t code = loop.poll();
-            if (builderLost(menu->builder())) code = kCodeEsc;
+            if (builderLost(menu->builder())) code = kKeyEsc;
             if (code > 0) menu->handleKey(code);
             loop.keepAlive();
             if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning

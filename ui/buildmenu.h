@@ -15,6 +15,7 @@
 #include "ui/imagebuffer.h"
 #include "ui/unitselector.h"
 #include "ui/window.h"
+#include "VRK/keycodes.h"
 
 class UNITINFO;
 
@@ -24,9 +25,6 @@ constexpr int32_t kCompactMenuPictureAlt = 3348;
 constexpr int32_t kFactoryMenuPicture = 3420;
 
 /** Codes of the menus' buttons. */
-constexpr int32_t kCodeEnter = 13;
-constexpr int32_t kCodeEsc = 27;
-constexpr int32_t kCodePause = 281;
 constexpr int32_t kCodeRate1 = 1101;
 constexpr int32_t kCodeRate2 = 1102;
 constexpr int32_t kCodeRate4 = 1103;

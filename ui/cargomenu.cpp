@@ -424,7 +424,7 @@ bool CargoMenu::handleKey(int32_t code) {
             fClose = 1;
         }
         return true;
-    case kCodePause:
+    case kKeyAltP:
         if (!gGamePaused) PauseGame(gLocalTeam);
         return true;
     case kCodeBuy: buySelected(); return true;

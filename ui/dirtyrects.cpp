@@ -34,8 +34,6 @@ constexpr int32_t kMergeViewPixels = 128;
 constexpr int32_t kSquareScaleNumerator = kSquarePixels * 65536;
 constexpr int kExitMarkerFrames = 5;
 constexpr int16_t kExitMarkerHold = 2;
-constexpr int32_t kAirTransportA = 61;
-constexpr int32_t kAirTransportB = 106;
 /** The movement-cost flags of the exit test. */
 constexpr uint32_t kExitCostFlags = 2;
 constexpr int32_t kMinimapWindowSide = kMinimapSize / 2;
@@ -479,7 +477,7 @@ bool showsExitSquares(const UNITINFO* unit) {
 void MarkExitSquares(const UNITINFO* unit, void (*routine)(int16_t x, int16_t y)) {
     if (!routine || !showsExitSquares(unit)) return;
     const auto* container = unit->parent_unit.as<UNITINFO>();
-    if (!container || container->unit_type == kAirTransportA || container->unit_type == kAirTransportB) return;
+    if (!container || container->unit_type == kAirTransport || container->unit_type == kAlienAirTransport) return;
     const bool large = (container->flags & kBuilding) != 0;
     const int steps = large ? 3 : 2;
     int x = container->grid_x - 1;

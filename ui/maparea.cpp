@@ -37,13 +37,7 @@ namespace {
 constexpr int32_t kSquare = 64;
 constexpr int32_t kFixedOne = 65536;
 /** Draw layers by unit type. */
-constexpr int32_t kTorpedo = 122, kBubbleTrail = 128;
-constexpr int32_t kWaterPlatform = 19, kPlatform = 81;
 constexpr int32_t kSlabTypes[] = {9, 10, 13, 80, 83};
-constexpr int32_t kBridge = 27;
-constexpr int32_t kRubbleA = 5, kRubbleB = 6;
-constexpr int32_t kLandMine = 29, kSeaMine = 30;
-constexpr int32_t kTapeA = 7, kTapeB = 8;
 /** The decorations. */
 constexpr int32_t kWaitingMarkZoom = 8;
 constexpr int32_t kFullSizeZoom = 32;
@@ -160,7 +154,7 @@ DrawLayer DrawLayerOf(const UNITINFO* unit) {
         if (type == kTorpedo || type == kBubbleTrail) return kLayerUnderwater;
         if (type == kWaterPlatform || type == kPlatform) return kLayerPlatforms;
         if (std::find(std::begin(kSlabTypes), std::end(kSlabTypes), type) != std::end(kSlabTypes)) return kLayerSlabs;
-        if (type == kRubbleA || type == kRubbleB) return kLayerRubble;
+        if (type == kLargeRubble || type == kSmallRubble) return kLayerRubble;
         if (type == kLandMine || type == kSeaMine) return kLayerMines;
         return kLayerGroundCover;
     }
@@ -308,8 +302,8 @@ void DrawMapArea::drawUnit(UNITINFO* unit, bool ground) {
                 const int16_t size = (over->flags & kBuilding) ? kLargeNameSize : kNameSize;
                 DrawUnitFloatingText(over->x, over->y, over->z, size, text, kNameInset, gColorGreen);
             }
-        } else if (gShowNames && (unit->flags & kSelectable) && unit->unit_type != kTapeA &&
-                   unit->unit_type != kTapeB) {
+        } else if (gShowNames && (unit->flags & kSelectable) && unit->unit_type != kLargeTape &&
+                   unit->unit_type != kSmallTape) {
             DrawUnitName(unit, unit->getDisplayName().c_str(), gColorYellow);
         }
     }

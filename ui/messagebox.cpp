@@ -21,6 +21,7 @@
 #include "ui/modalloop.h"
 #include "ui/textdraw.h"
 #include "world/gamestate.h"
+#include "VRK/keycodes.h"
 
 namespace {
 
@@ -33,12 +34,10 @@ constexpr int32_t kButtonMarginX = 2, kButtonMarginY = 2;
 constexpr int32_t kFrameGapBelow = 10;
 constexpr int32_t kOkInFrameX = 6, kOkInFrameY = 4;
 constexpr int32_t kPageUpInFrameX = 8, kPageDownInFrameX = 38, kPageInFrameY = 6;
-constexpr int32_t kCodeEnter = 13, kCodeEsc = 27;
-constexpr int32_t kCodePageUpKey = 329, kCodePageDownKey = 337;
 constexpr int32_t kCodePageUpButton = 1000, kCodePageDownButton = 1001;
 constexpr int32_t kLastPlainKey = 0x6FFF;
-constexpr int32_t kOkPressCode = kPressCodeBase + kCodeEnter;
-constexpr int32_t kCancelPressCode = kPressCodeBase + kCodeEsc;
+constexpr int32_t kOkPressCode = kPressCodeBase + kKeyEnter;
+constexpr int32_t kCancelPressCode = kPressCodeBase + kKeyEsc;
 constexpr int32_t kPopupMargin = 10;
 constexpr int32_t kPopupLineHeight = 10;
 constexpr int32_t kDialogLineGap = 10;
@@ -307,7 +306,7 @@ void DialogMenu::placeButtons(bool paging) {
     DrawImageResourceAt(kOkFramePicture, okX, y, true, &fTarget);
     fontSet(kCaptionFont);
     fOk = makeButton(fLibraryWindow, kOkButtonUp, kOkButtonDown, okX + kOkInFrameX, y + kOkInFrameY, "OK",
-                     kOkPressCode, kCodeEnter, kSoundAccepted);
+                     kOkPressCode, kKeyEnter, kSoundAccepted);
     fontSet(kMessageFont);
     if (!paging) return;
     createPageButtons(fLibraryWindow, pageX, y, fPageUp, fPageDown);
@@ -317,11 +316,11 @@ void DialogMenu::draw() { fText.draw(fOverMenuScreen); }
 
 void DialogMenu::handleKey(int32_t key) {
     if (key >= 1 && key <= kLastPlainKey) fSoundPlayed = false;
-    if (key == kCodeEnter || key == kCodeEsc) {
+    if (key == kKeyEnter || key == kKeyEsc) {
         fDone = true;
-    } else if (key == kCodePageUpKey || key == kCodePageUpButton) {
+    } else if (key == kKeyPageUp || key == kCodePageUpButton) {
         fText.pageUp(fOverMenuScreen);
-    } else if (key == kCodePageDownKey || key == kCodePageDownButton) {
+    } else if (key == kKeyPageDown || key == kCodePageDownButton) {
         fText.pageDown(fOverMenuScreen);
     } else if (key >= kPressCodeBase && !fSoundPlayed) {
         const Button* button = key == kOkPressCode ? fOk.get() : fPageUp.get();
@@ -370,16 +369,16 @@ void OKCancelMenu::placeButtons() {
     DrawImageResourceAt(kOkFramePicture, leftX, y, true, &fTarget);
     DrawImageResourceAt(kOkFramePicture, rightX, y, true, &fTarget);
     fConfirm = makeButton(fLibraryWindow, kOkButtonUp, kOkButtonDown, rightX + kOkInFrameX, y + kOkInFrameY,
-                          fCaption1.c_str(), kOkPressCode, kCodeEnter, kSoundAccepted);
+                          fCaption1.c_str(), kOkPressCode, kKeyEnter, kSoundAccepted);
     fCancel = makeButton(fLibraryWindow, kOkButtonUp, kOkButtonDown, leftX + kOkInFrameX, y + kOkInFrameY,
-                         fCaption2.c_str(), kCancelPressCode, kCodeEsc, kSoundRefused);
+                         fCaption2.c_str(), kCancelPressCode, kKeyEsc, kSoundRefused);
 }
 
 void OKCancelMenu::handleKey(int32_t key) {
     if (key >= 1 && key <= kLastPlainKey) fSoundPlayed = false;
-    if (key == kCodeEnter) {
+    if (key == kKeyEnter) {
         fConfirmed = true;
-    } else if (key == kCodeEsc) {
+    } else if (key == kKeyEsc) {
         fCancelled = true;
     } else if (key >= kPressCodeBase && !fSoundPlayed) {
         (key == kOkPressCode ? fConfirm : fCancel)->playSound();
@@ -451,9 +450,9 @@ void DialogLicense::placeButtons() {
     DrawImageResourceAt(kOkFramePicture, agreeX, y, true, &fTarget);
     fontSet(kCaptionFont);
     fAgree = makeButton(fLibraryWindow, kOkButtonUp, kOkButtonDown, agreeX + kOkInFrameX, y + kOkInFrameY,
-                        "I Agree", kOkPressCode, kCodeEnter, kSoundAccepted);
+                        "I Agree", kOkPressCode, kKeyEnter, kSoundAccepted);
     fRefuse = makeButton(fLibraryWindow, kOkButtonUp, kOkButtonDown, refuseX + kOkInFrameX, y + kOkInFrameY, "No",
-                         kCancelPressCode, kCodeEsc, kSoundRefused);
+                         kCancelPressCode, kKeyEsc, kSoundRefused);
     fontSet(kLicenseFont);
     if (!fText.needsPaging()) return;
     createPageButtons(fLibraryWindow, pageX, y, fPageUp, fPageDown);
@@ -463,13 +462,13 @@ void DialogLicense::draw() { fText.draw(true); }
 
 void DialogLicense::handleKey(int32_t key) {
     if (key >= 1 && key <= kLastPlainKey) fSoundPlayed = false;
-    if (key == kCodeEnter) {
+    if (key == kKeyEnter) {
         fAgreed = true;
-    } else if (key == kCodeEsc) {
+    } else if (key == kKeyEsc) {
         fRefused = true;
-    } else if (key == kCodePageUpKey || key == kCodePageUpButton) {
+    } else if (key == kKeyPageUp || key == kCodePageUpButton) {
         fText.pageUp(true);
-    } else if (key == kCodePageDownKey || key == kCodePageDownButton) {
+    } else if (key == kKeyPageDown || key == kCodePageDownButton) {
         fText.pageDown(true);
     } else if (key >= kPressCodeBase && !fSoundPlayed) {
         const Button* button = key == kOkPressCode ? fAgree.get() : key == kCancelPressCode ? fRefuse.get()

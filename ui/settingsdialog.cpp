@@ -27,6 +27,7 @@
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
+#include "VRK/keycodes.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ constexpr int kTextFont = 5;
 constexpr int32_t kSoundClick = 3231;
 constexpr int32_t kSoundAccepted = 3240;
 constexpr int32_t kSoundRefused = 3238;
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyPause = 281;
 constexpr int32_t kLastPlainKey = 0x6FFF;
 constexpr int32_t kFirstPressCode = 0x7000;
 constexpr uint32_t kToggleFlags = 1;
@@ -496,7 +495,7 @@ void SettingsDialog::handleKey(int32_t code) {
         cancel();
         return;
     }
-    if (code == kKeyPause) {
+    if (code == kKeyAltP) {
         if (!gGamePaused) PauseGame(gLocalTeam);
         return;
     }

@@ -226,7 +226,7 @@ bool TextEntryField::handleKey(int32_t key) {
             deleteAtCaret();
         }
         return true;
-    case kKeyClear: clearText(); return true;
+    case kKeyCtrlX: clearText(); return true;
     case kKeyEnter:
         storeText();
         deactivate();

@@ -11,6 +11,7 @@
 #include "VRK/pixel.h"
 #include "ui/drawtarget.h"
 #include "ui/imagebuffer.h"
+#include "VRK/keycodes.h"
 
 /** The font's character code for a typed key of 128 to 255 (0: the font has none); other
  *  keys come back unchanged. */
@@ -22,17 +23,8 @@ public:
     enum Mode : int32_t { kAnyText = 0, kDigits = 1, kHexDigits = 2, kNoSpaces = 3, kMasked = 4 };
     /** Milliseconds between two caret blinks. */
     static constexpr uint32_t kBlinkMs = 500;
-    /** Keys the field knows besides characters. */
-    static constexpr int32_t kKeyBackspace = 8;
-    static constexpr int32_t kKeyEnter = 13;
-    static constexpr int32_t kKeyClear = 24;
-    static constexpr int32_t kKeyEsc = 27;
-    static constexpr int32_t kKeyHome = 327;
-    static constexpr int32_t kKeyLeft = 331;
-    static constexpr int32_t kKeyRight = 333;
-    static constexpr int32_t kKeyEnd = 335;
-    static constexpr int32_t kKeyInsert = 338;
-    static constexpr int32_t kKeyDelete = 339;
+    // Besides characters the field knows Backspace, Enter, Ctrl+X (clears), Esc, Home,
+    // Left, Right, End, Insert and Delete (VRK/keycodes.h).
 
     /** A field at (x, y) of the target, width wide, centred down in height by the font's
      *  height; the string (capacity bytes, may be null) is copied into the edit. Selects

@@ -37,6 +37,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
+#include "VRK/keycodes.h"
 
 StatPanelLayout gStatPanelLayout;
 
@@ -210,7 +211,7 @@ void DrawUnitStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unitType
     if (!pixels || !current || !base || !IsValidUnitType(unitType)) return;
     const StatPanelLayout& L = gStatPanelLayout;
     const UnitType& type = gUnitTypes[unitType];
-    const bool arrowsAllowed = withArrows && unitType != 136;
+    const bool arrowsAllowed = withArrows && unitType != kTree;
     int32_t rowTop = 0;
     const auto row = [&](const char* label, int32_t number, int32_t unitIcon, int32_t typeIcon, int32_t emptyUnit,
                          int32_t emptyType, int32_t b, int32_t c, int32_t s, int a) {
@@ -231,12 +232,12 @@ void DrawUnitStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unitType
         if (base->range != 0)
             row("Range", current->range, 1675, 1675, kNoIcon, kNoIcon, base->range, current->range, current->range, 4);
     }
-    if (!typePanel && (unitType == 49 || unitType == 76)) {
+    if (!typePanel && (unitType == kInfiltrator || unitType == kEwPod)) {
         const int t = current->training;
         const int skill = t > 10 ? 5 : t >= 6 ? 4 : t >= 3 ? 3 : t <= 0 ? 1 : 2;
         row("Skill", skill, 1706, 1706, kNoIcon, kNoIcon, skill, skill, skill, 18);
     }
-    if (typePanel && (unitType == 1 || unitType == 36 || unitType == 45) && base->storage > 0)
+    if (typePanel && (unitType == kStorageUnit || unitType == kConstructor || unitType == kEngineer) && base->storage > 0)
         row("Cargo", current->storage, 1683, 1683, kNoIcon, kNoIcon, base->storage / 10, current->storage / 10,
             current->storage / 10, -1);
     if (shields != 0)
@@ -361,7 +362,7 @@ namespace {
 constexpr int32_t kStatusPicture = 3424;
 constexpr int32_t kStatusDoneUp = 1046, kStatusDoneDown = 1047;
 constexpr int16_t kStatusDoneX = 549, kStatusDoneY = 449;
-constexpr int32_t kCodeEnter = 13, kCodeEsc = 27, kCodePause = 281, kPressDone = 0x700D;
+constexpr int32_t kPressDone = 0x700D;
 constexpr int32_t kSoundOpened = 3240;
 constexpr uint32_t kIdleWaitMs = 5;
 constexpr Rect kStatusPictureArea{10, 17, 310, 257};
@@ -384,7 +385,7 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
     auto done = std::make_unique<Button>(kStatusDoneUp, kStatusDoneDown, kStatusDoneX, kStatusDoneY);
     fontSet(kTitleFont);
     done->drawCaption("Done", 0, 0, gCaptionBlue, gCaptionGold, gCaptionGrey, gCaptionGrey);
-    done->setCodes(kPressDone, kCodeEnter);
+    done->setCodes(kPressDone, kKeyEnter);
     done->setSound(kSoundOpened);
     done->create(window->libraryWindow());
     DrawTarget own;
@@ -418,11 +419,11 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
                      true, uint32_t(labelColour()) | (uint32_t(gColorBlack) << 16), gColorBlack);
     windowDrawRect(window->libraryWindow(), ScreenRect{0, 0, window->width() - 1, window->height() - 1});
     RunModalLoop(kModalUnitStatus, [&](int32_t code, ModalLoop& loop) {
-        if (code == kCodePause && !gGamePaused) PauseGame(gLocalTeam);
+        if (code == kKeyAltP && !gGamePaused) PauseGame(gLocalTeam);
         if (code == kPressDone && loop.pressShouldSound(code)) done->playSound();
         else loop.pressShouldSound(code);
         if (code == kInputNone) sysSleep(kIdleWaitMs);  // wait for input on the clock, not spinning
-        return code != kCodeEnter && code != kCodeEsc;
+        return code != kKeyEnter && code != kKeyEsc;
     });
     done.reset();
     window.reset();

@@ -14,6 +14,7 @@
 #include "ui/drawtarget.h"
 #include "ui/imagebuffer.h"
 #include "ui/window.h"
+#include "VRK/keycodes.h"
 
 class UNITINFO;
 class UnitTypeSelector;
@@ -47,10 +48,6 @@ constexpr int32_t kRowStylePictureName = 5;
 class UnitTypeSelector {
 public:
     static constexpr int32_t kRowHeight = 32;
-    static constexpr int32_t kKeyUp = 328;
-    static constexpr int32_t kKeyDown = 336;
-    static constexpr int32_t kKeyPageUp = 329;
-    static constexpr int32_t kKeyPageDown = 337;
     static constexpr int32_t kSoundRow = 3265;
     /** Each row of a page scroll lasts at least this long. */
     static constexpr uint32_t kPageStepMs = 20;

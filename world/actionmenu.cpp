@@ -16,11 +16,6 @@ UnitActionMenu gUnitActionMenu;
 
 namespace {
 
-constexpr int32_t kLandMineType = 29;
-constexpr int32_t kSeaMineType = 30;
-constexpr int32_t kRepairUnitType = 47;
-constexpr int32_t kInfiltratorType = 49;
-constexpr int32_t kEwPodType = 76;
 
 // Action codes.
 enum ActionCode : uint8_t {
@@ -390,8 +385,8 @@ void BindUnitTypeRules(UNITINFO* unit) {
 }
 
 void FillCommonActions(UNITINFO* u, UnitActionMenu* m) {
-    const bool mine = u->unit_type == kLandMineType || u->unit_type == kSeaMineType;
-    if ((u->attack != 0 || u->unit_type == kEwPodType) && !mine) {
+    const bool mine = u->unit_type == kLandMine || u->unit_type == kSeaMine;
+    if ((u->attack != 0 || u->unit_type == kEwPod) && !mine) {
         AddActionButton(m, false, "F Autofire", kActAutoFire, onAutoFire, true, true);
         AddAutoFireOptions(u, m, true, false);
     }
@@ -423,7 +418,7 @@ void AddAutoFireOptions(UNITINFO* u, UnitActionMenu* m, bool hk, bool bt) {
         add({"L All", kActFireAll, kFireAll, ActionAutoFireAll});
         add({"T Threats", kActFireThreats, kFireThreats, ActionAutoFireThreats});
     }
-    if (u->unit_type == kInfiltratorType || u->unit_type == kEwPodType) {
+    if (u->unit_type == kInfiltrator || u->unit_type == kEwPod) {
         add({"B Disable", kActFireDisable, kFireDisable, ActionAutoFireDisable});
         add({"Q Steal", kActFireSteal, kFireSteal, ActionAutoFireSteal});
     }
@@ -436,7 +431,7 @@ void AddAutoMoveOptions(UNITINFO* u, UnitActionMenu* m, bool hk, bool bt) {
     if (u->attack != 0) add({"V Advance", kActAdvance, kMoveAdvance, ActionAutoMoveAdvance});
     add({"H Hold", kActHold, kMoveHold, ActionAutoMoveHold});
     add({"O Retreat", kActRetreat, kMoveRetreat, ActionAutoMoveRetreat});
-    if (u->unit_type == kRepairUnitType) add({"J Repair", kActMoveRepair, kMoveRepair, ActionAutoMoveRepair});
+    if (u->unit_type == kRepairUnit) add({"J Repair", kActMoveRepair, kMoveRepair, ActionAutoMoveRepair});
 }
 
 bool CanActWhenIdle(UNITINFO* u) {

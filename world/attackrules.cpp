@@ -21,16 +21,15 @@ constexpr int32_t kSurfaceAttackers[] = {22, 24, 25, 37, 38, 39, 40, 41, 49, 50,
                                          111, 136};
 constexpr int32_t kAirAttackers[] = {23, 42, 52, 59, 79, 88, 98, 104};
 constexpr int32_t kSubmarineHunters[] = {30, 53, 55, 60, 99, 100, 105, 111, 140};
-constexpr int32_t kIncubator = 95;
 
 template <size_t N>
 bool listed(const int32_t (&table)[N], int32_t t) {
     return std::find(std::begin(table), std::end(table), t) != std::end(table);
 }
 
-bool isWaterBound(int32_t t) { return t == 53 || t == 55 || t == 99 || t == 100; }
-bool isTapeType(int32_t t) { return t == 7 || t == 8; }
-bool isSubmarineType(int32_t t) { return t == 55 || t == 100; }
+bool isWaterBound(int32_t t) { return t == kCorvette || t == kSubmarine || t == kAlienCorvette || t == kAlienSubmarine; }
+bool isTapeType(int32_t t) { return t == kLargeTape || t == kSmallTape; }
+bool isSubmarineType(int32_t t) { return t == kSubmarine || t == kAlienSubmarine; }
 
 bool waterAllows(int32_t attackerType, uint32_t square) {
     if (!isWaterBound(attackerType)) return true;
@@ -81,8 +80,8 @@ uint32_t GetTargetClassMask(int32_t attackerType) {
 
 bool CanTypeAttackFlags(int32_t attackerType, int32_t targetType, uint32_t targetFlags) {
     if (attackerType == kIncubator) return IsValidUnitType(targetType) && (gUnitTypes[targetType].flags2 & kLiving) != 0;
-    if (isTapeType(targetType) || targetType == 133 || targetType == 134) return false;
-    if (targetType == 19 || targetType == 27 || targetType == 30 || targetType == 80 || targetType == 81) {
+    if (isTapeType(targetType) || targetType == kStationaryFlag || targetType == kMobileFlag) return false;
+    if (targetType == kWaterPlatform || targetType == kBridge || targetType == kSeaMine || targetType == kAlienBridge || targetType == kPlatform) {
         targetFlags = kMobileLandUnit;
     }
     if (isSubmarineType(targetType) && !listed(kSubmarineHunters, attackerType)) return false;

@@ -20,12 +20,6 @@
 
 namespace {
 
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kDefensiveBlock = 26;
-constexpr int32_t kCasting = 82;
 /** Types a stasis weapon set to All leaves alone: stores, roads, platforms and bridges. */
 constexpr int32_t kStasisIgnoredTypes[] = {1, 13, 19, 27, 74, 80, 81, 83};
 /** Reach of an advancing unit: its range (or this without one) plus the advance. */

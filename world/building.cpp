@@ -149,7 +149,7 @@ bool standsOnSite(const UNITINFO* unit, int16_t sx, int16_t sy, int size) {
 }
 
 /** Types that hide from a builder and are pushed off a large site. */
-bool isHiddenType(int32_t type) { return type == 48 || type == 49 || type == 55 || type == 96 || type == 100; }
+bool isHiddenType(int32_t type) { return type == kApc || type == kInfiltrator || type == kSubmarine || type == kPsiSpawn || type == kAlienSubmarine; }
 
 /** The first square in rings of growing size around (x, y) that is on the map and
  *  passable for the unit; false when none is. */
@@ -619,8 +619,8 @@ uint16_t UNITINFO::finishBuild(uint16_t newId) {
         } else if (complex && unit->type().storageKind == kStorageGold) {
             complex->gold.capacity = AddClamped16(complex->gold.capacity, room);
         }
-        if (unit->unit_type == kMiningStation || unit->unit_type == kMaterialHarvester || unit->unit_type == 20 ||
-            unit->unit_type == 69) {
+        if (unit->unit_type == kMiningStation || unit->unit_type == kMaterialHarvester || unit->unit_type == kGoldMiningStation ||
+            unit->unit_type == kGoldHarvester) {
             AttachMinerToDeposits(unit);
         }
         showIdleImage(this);

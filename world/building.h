@@ -32,18 +32,6 @@ inline int16_t SquareY(int32_t square) { return int16_t((square >> 16) & 0xFFFF)
 /** Unit types of building. */
 constexpr int32_t kRubbleLarge = 5;
 constexpr int32_t kRubbleSmall = 6;
-constexpr int32_t kLargeTape = 7;
-constexpr int32_t kSmallTape = 8;
-constexpr int32_t kLargeCones = 11;
-constexpr int32_t kSmallCones = 12;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kAlienConstructor = 86;
-constexpr int32_t kEngineer = 45;
-constexpr int32_t kAlienEngineer = 87;
-constexpr int32_t kBulldozer = 46;
-constexpr int32_t kAlienBulldozer = 89;
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kMaterialHarvester = 64;
 /** Types counted in a turn-start report. */
 constexpr int kBuildCountTypes = 142;
 /** Second type-flag word bit: the builder's site is occupied by its own team. */

@@ -36,12 +36,12 @@ bool isWorkingBuilding(const UNITINFO* unit) { return (unit->type_flags2 & kSwit
 void busy(const UNITINFO* unit, const char* label) { MarkComputerTeamBusy(label, unit->team); }
 void redraw(const UNITINFO* unit) { InvalidateMapArea(unit->image_rect, unit->z); }
 
-bool isRoadType(int32_t type) { return type == 13 || type == 83; }
+bool isRoadType(int32_t type) { return type == kRoad || type == kAlienRoad; }
 bool isUnderBuilderType(int32_t type) {
-    return isRoadType(type) || type == 27 || type == 80 || type == 19 || type == 81;
+    return isRoadType(type) || type == kBridge || type == kAlienBridge || type == kWaterPlatform || type == kPlatform;
 }
 bool isTransportType(int32_t type) {
-    return type == 48 || type == 56 || type == 61 || type == 103 || type == 106;
+    return type == kApc || type == kSeaTransport || type == kAirTransport || type == kAlienSeaTransport || type == kAlienAirTransport;
 }
 
 /** The working factory's frames: image_base + 1 up to image_index_max. */
@@ -231,15 +231,15 @@ void PlaceHeldUnit(UNITINFO* holder) {
         const int16_t offset = (unit->flags & kBuilding) ? kLargeCentreOffset : 0;
         PlaceUnitAtPixel(unit, int16_t(tx * kPixelsPerSquare + kPixelsPerSquare / 2 + offset),
                          int16_t(ty * kPixelsPerSquare + kPixelsPerSquare / 2 + offset));
-        if (unit->unit_type == 48) {
+        if (unit->unit_type == kApc) {
             unit->image_index = int16_t(unit->image_base + 8);
-        } else if (unit->unit_type == 49 || unit->unit_type == 50 || unit->unit_type == 96 || unit->unit_type == 97) {
+        } else if (unit->unit_type == kInfiltrator || unit->unit_type == kInfantry || unit->unit_type == kPsiSpawn || unit->unit_type == kSpawn) {
             unit->image_index = unit->image_base;
         }
         if ((unit->flags & kMobileSeaUnit) && !(unit->flags & kMobileLandUnit)) {
             for (ListNode* node = gUnitsBySquare.firstUnitAt(tx, ty); node; node = node->nextNode()) {
                 auto* bridge = node->item.as<UNITINFO>();
-                if (bridge->unit_type == 27 || bridge->unit_type == 80) bridge->setOrders(ORDER_MOVE, STATE_BRIDGE_RAISE);
+                if (bridge->unit_type == kBridge || bridge->unit_type == kAlienBridge) bridge->setOrders(ORDER_MOVE, STATE_BRIDGE_RAISE);
             }
         }
         UpdateUnitMaps(unit, true);

@@ -26,12 +26,6 @@
 
 namespace {
 
-constexpr int32_t kApc = 48;
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kAlienSeaTransport = 103;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kFlagBase = 135;
 
 /** Sound events of aircraft. */
 constexpr int32_t kSoundLanding = 17;

@@ -23,18 +23,9 @@
 
 namespace {
 
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kCorvette = 53;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kCommandUnit = 84;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kAlienCorvette = 99;
-constexpr int32_t kAlienSubmarine = 100;
 
 /** Types whose arrival sweeps the squares round them for mines. */
-bool surveysOnArrival(int32_t t) { return t == 43 || t == 49 || t == 53 || t == 58 || t == 96 || t == 99; }
+bool surveysOnArrival(int32_t t) { return t == kMinelayer || t == kInfiltrator || t == kCorvette || t == kSeaMinelayer || t == kPsiSpawn || t == kAlienCorvette; }
 
 /** States in which a unit contributes no coverage. */
 bool isInactive(const UNITINFO* unit) {

@@ -29,10 +29,6 @@
 
 namespace {
 
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
-constexpr int32_t kLargeRubbleType = 5;
-constexpr int32_t kSmallRubbleType = 6;
 constexpr int16_t kRegenerationDelay = 1280;
 constexpr int kDamageRatioLimit = 50;
 constexpr int16_t kBurnTicks = 2560;
@@ -359,7 +355,7 @@ void UNITINFO::updateDamageDisplay() {
         } else {
             burn_time = clamp16(rounds * 4 + gTurnNumber);
         }
-    } else if (unit_type == kLargeRubbleType || unit_type == kSmallRubbleType) {
+    } else if (unit_type == kLargeRubble || unit_type == kSmallRubble) {
         base = perCycle * std::max(cycles - 1, 0);
         burn_time = realTime ? kBurnTicks : clamp16(gTurnNumber + kRubbleSmokeTurns);
     } else {
@@ -430,9 +426,9 @@ void UNITINFO::missileImpact() {
     }
     launcher->resolveShot(fire_target.as<UNITINFO>(), grid_x, grid_y, int16_t(bolt_jumps * 2));
     if ((launcher->type_flags2 & kLeavesGasCloud) && gTeams[team].kind != kTeamRemoteHuman) {
-        SmartPointer cloudRef = CreateUnit(kGasCloudType, team, grid_x, grid_y, 0, 0, false);
+        SmartPointer cloudRef = CreateUnit(kGasCloud, team, grid_x, grid_y, 0, 0, false);
         if (auto* cloud = cloudRef.as<UNITINFO>()) {
-            if (gRemotePlay) RMT_SendUnitCreated(team, kGasCloudType, PackSquare(grid_x, grid_y), cloud->id);
+            if (gRemotePlay) RMT_SendUnitCreated(team, kGasCloud, PackSquare(grid_x, grid_y), cloud->id);
             cloud->parent_unit = launcher;
             DriftGasCloud(cloud);
         }

@@ -10,14 +10,6 @@
 class UNITINFO;
 
 /** Unit types named by the hit rules. */
-constexpr int32_t kRoboticWalker = 51;
-constexpr int32_t kShockTank = 91;
-constexpr int32_t kLightningCannon = 92;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kGasCloudType = 126;
-constexpr int32_t kSmokeTrail = 127;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kFlagBase = 135;
 
 /** Infection clock at infection, and the interface voice of an infection. */
 constexpr int16_t kInfectionTicks = 2560;

@@ -29,25 +29,14 @@
 
 namespace {
 
-constexpr int32_t kHangar = 3;
-constexpr int32_t kAirUnitsPlant = 17;
-constexpr int32_t kAirBreeder = 67;
-constexpr int32_t kNest = 71;
-constexpr int32_t kApc = 48;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
-constexpr int32_t kEenok = 137;
-constexpr int32_t kSnowDevil = 141;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kAlienConstructor = 86;
 constexpr int kScreenRegionPanelTop = 7;
 constexpr int kScreenRegionPanelBottom = 8;
 constexpr uint16_t kStatusReturnsToOwner = 0x1000;
 constexpr uint32_t kListFlags =
     kGroundCover | kStationary | kMobileLandUnit | kMobileSeaUnit | kMobileAirUnit | kMissileUnit;
 
-bool isTransport(int32_t type) { return type == 48 || type == 56 || type == 61 || type == 103 || type == 106; }
-bool isMiner(int32_t type) { return type == 28 || type == 64 || type == 20 || type == 69; }
+bool isTransport(int32_t type) { return type == kApc || type == kSeaTransport || type == kAirTransport || type == kAlienSeaTransport || type == kAlienAirTransport; }
+bool isMiner(int32_t type) { return type == kMiningStation || type == kMaterialHarvester || type == kGoldMiningStation || type == kGoldHarvester; }
 bool isAirBase(int32_t type) { return type == kHangar || type == kAirUnitsPlant || type == kAirBreeder || type == kNest; }
 
 void redraw(const UNITINFO* unit) {
@@ -270,10 +259,10 @@ void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool leaveRubble) {
     int32_t material = 0;
     if (leaveRubble && IsLandSquare(x, y, flags & kBuilding) && type != kLandMine && type != kSeaMine) {
         if (type == kEenok || type == kSnowDevil) {
-            rubbleType = kLargeRubble1;
+            rubbleType = kLargeRubble;
             material = 1;
         } else if (!(flags & (kMobileAirUnit | kWalkingUnit))) {
-            rubbleType = (flags & kBuilding) ? kLargeRubble1 : kSmallRubbleUnit;
+            rubbleType = (flags & kBuilding) ? kLargeRubble : kSmallRubble;
             material = unit->getTotalCost() / 2;
             if (unit->type().storageKind == kStorageMaterial) material += unit->storage;
         }
@@ -294,10 +283,10 @@ void RemoveUnitAndLeaveRubble(UNITINFO* unit, bool leaveRubble) {
     int16_t rubbleX = x, rubbleY = y;
     if ((flags & (kBuilding | kStandalone)) || orders == ORDER_BUILD || orders == ORDER_CLEAR ||
         orders == ORDER_BUILD_WAITING) {
-        if ((type == kConstructor || type == kAlienConstructor) && rubbleType == kSmallRubbleUnit &&
+        if ((type == kConstructor || type == kAlienConstructor) && rubbleType == kSmallRubble &&
             (orders == ORDER_BUILD || orders == ORDER_BUILD_WAITING)) {
             if (UNITINFO* site = FindConstructionSiteAt(team, x, y)) {
-                rubbleType = kLargeRubble1;
+                rubbleType = kLargeRubble;
                 rubbleX = site->grid_x;
                 rubbleY = site->grid_y;
             }

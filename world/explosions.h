@@ -11,8 +11,6 @@ class SmartList;
 class UNITINFO;
 
 /** Rubble types. */
-constexpr int32_t kLargeRubble1 = 5;
-constexpr int32_t kSmallRubbleUnit = 6;
 
 /** State 0 of the explode order: starts the explosion. */
 void StartExplosion(UNITINFO* unit);

@@ -19,11 +19,6 @@ const int16_t kSplashPercent[6] = {100, 80, 75, 67, 50, 40};
 
 namespace {
 
-constexpr int32_t kEwPod = 76;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kGroundAttackPlane = 60;
-constexpr int32_t kAlienGroundAttackPlane = 105;
 constexpr int16_t kMaxInfiltrationChance = 90;
 
 int16_t clamp16(int32_t value) { return int16_t(std::clamp<int32_t>(value, -32768, 32767)); }

@@ -24,15 +24,6 @@
 
 namespace {
 
-constexpr int32_t kAntiAircraftTurret = 23;
-constexpr int32_t kMobileAntiAircraft = 42;
-constexpr int32_t kEscort = 52;
-constexpr int32_t kIncubator = 95;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kAlienBridge = 80;
-constexpr int32_t kWaterPlatform = 19;
-constexpr int32_t kPlatform = 81;
-constexpr int32_t kTreeType = 136;
 constexpr int32_t kFiringSound = 12;
 constexpr int32_t kLandExplosionSound = 13;
 constexpr int32_t kWaterExplosionSound = 14;
@@ -202,7 +193,7 @@ int32_t GetProjectileType(int32_t shooterType) {
     case 92: case 101: case 110:                          // Lightning Cannon, battleship, assault gun
         return kArtilleryPlasma;
     case 108: case 109:                                   // Zuverod Gunboat and Tank
-        return kTankPlasma;
+        return kTankPlasmaBall;
     default:
         return kMissile;
     }
@@ -309,7 +300,7 @@ void UNITINFO::splashDamage(int16_t centreX, int16_t centreY) {
 }
 
 void CreateExplosionAt(UNITINFO* shooter, int16_t x, int16_t y) {
-    const int32_t kind = (shooter->flags & kAlienClanUnit) ? kAlienShotExplosion : kShotExplosion;
+    const int32_t kind = (shooter->flags & kAlienClanUnit) ? kAlienExplosionHit : kExplosionHit;
     SmartPointer created = CreateUnit(kind, shooter->team, x, y, 0, kNoUnitId, false);
     if (auto* explosion = created.as<UNITINFO>()) {
         PlayUnitSound(explosion, GetEffectiveTerrain(x, y) == kTerrainLand ? kLandExplosionSound : kWaterExplosionSound, 0);
@@ -342,7 +333,7 @@ void UNITINFO::fireDelayStep(int16_t ticks) {
         refreshPanelOf(this);
     }
     if (fire_delay != 0) return;
-    if (unit_type == kGasCloudType) {
+    if (unit_type == kGasCloud) {
         if (IsRemoteUnit(this)) return;
         const auto* creator = parent_unit.as<UNITINFO>();
         UNITINFO* victim = nullptr;
@@ -359,7 +350,7 @@ void UNITINFO::fireDelayStep(int16_t ticks) {
         } else {
             shots = 0;
         }
-    } else if (unit_type == kTreeType) {
+    } else if (unit_type == kTree) {
         burnStep();
     } else {
         lookForTarget();

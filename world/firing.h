@@ -10,14 +10,8 @@
 class UNITINFO;
 
 /** Projectile types. */
-constexpr int32_t kMissile = 121;
-constexpr int32_t kTorpedo = 122;
-constexpr int32_t kAlienMissile = 123;
-constexpr int32_t kTankPlasma = 124;
 constexpr int32_t kArtilleryPlasma = 125;
 /** Explosion effect types of a shot that hit nothing. */
-constexpr int32_t kShotExplosion = 35;
-constexpr int32_t kAlienShotExplosion = 116;
 
 /** The number of firing frames of the unit: (death image base - firing image base) / 8, at
  *  least 1. */

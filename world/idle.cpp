@@ -17,17 +17,6 @@
 
 namespace {
 
-constexpr int32_t kRadarStation = 0;
-constexpr int32_t kRadarPod = 63;
-constexpr int32_t kResearchCenter = 18;
-constexpr int32_t kResearchStations = 73;
-constexpr int32_t kGoldMiningStation = 20;
-constexpr int32_t kGoldHarvester = 69;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kAlienBridge = 80;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kSeaMine = 30;
 constexpr int32_t kFirstWildCreature = 137;  // Eenok
 constexpr int32_t kLastWildCreature = 141;   // Snow Devil
 /** Steps between two frames of a working building. */

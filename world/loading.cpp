@@ -32,11 +32,6 @@ constexpr int32_t kSoundSelected = 0;
 constexpr int32_t kRequestTakenIn = 15;
 constexpr int32_t kRequestPutDown = 16;
 /** Infantry-like units and the APC show their standing images when put down. */
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kApc = 48;
 constexpr int16_t kApcImageBase = 8;
 
 void busy(const UNITINFO* unit, const char* label) { MarkComputerTeamBusy(label, unit->team); }

@@ -15,8 +15,6 @@ UnitIdIndex gUnitsById;
 namespace {
 
 /** The unit types that always stand in front on a square: the large and small tapes. */
-constexpr int32_t kLargeTape = 7;
-constexpr int32_t kSmallTape = 8;
 /** The square index halves its bucket count into the shift while it is above this. */
 constexpr int kShiftThreshold = 128;
 /** Largest shift a saved square index may carry (keeps the hash shift defined). */

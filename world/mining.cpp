@@ -18,10 +18,7 @@ int16_t gWindTimer = kWindTimerPeriod;
 
 namespace {
 
-constexpr int32_t kStorageUnit = ResourceLedger::kStorageUnit;
-constexpr int32_t kGasCloud = 126;
-constexpr int32_t kGoldMiningStation = 20;
-constexpr int32_t kGoldHarvester = 69;
+constexpr int32_t kLedgerUnit = ResourceLedger::kStorageUnit;
 constexpr int kDirectionCount = 8;
 
 int32_t clampTo32(int64_t value) {
@@ -68,9 +65,9 @@ void UpdateTeamMining(int team, int16_t ticks) {
 
     complex->gold.production = clampTo16(gold / s);
     complex->gold.storage = clampTo32(int64_t(complex->gold.storage) + gold);
-    if (complex->gold.storage >= kStorageUnit) {
-        const int32_t units = complex->gold.storage / kStorageUnit;
-        complex->gold.storage -= units * kStorageUnit;
+    if (complex->gold.storage >= kLedgerUnit) {
+        const int32_t units = complex->gold.storage / kLedgerUnit;
+        complex->gold.storage -= units * kLedgerUnit;
         UnitCatalogue* catalogue = gTeams[team].catalogue;
         catalogue->gold = AddClamped16(catalogue->gold, units);
         const UNITINFO* selected = gSelectedUnit.as<UNITINFO>();
@@ -84,15 +81,15 @@ void UpdateTeamStores(int team) {
     Complex* complex = TeamComplex(team);
     if (!complex) return;
     ResourceLedger& material = complex->material;
-    if (material.storage / kStorageUnit > material.capacity) {
-        material.storage = int32_t(material.capacity) * kStorageUnit + (kStorageUnit - 1);
+    if (material.storage / kLedgerUnit > material.capacity) {
+        material.storage = int32_t(material.capacity) * kLedgerUnit + (kLedgerUnit - 1);
     }
-    const int32_t before = material.lastStorage / kStorageUnit;
+    const int32_t before = material.lastStorage / kLedgerUnit;
     material.lastStorage = material.storage;
-    const int32_t after = material.storage / kStorageUnit;
+    const int32_t after = material.storage / kLedgerUnit;
     const int32_t units = after - before;
     if (units != 0) {
-        material.storage -= units * kStorageUnit;
+        material.storage -= units * kLedgerUnit;
         AddToTeamStores(complex, clampTo16(units), 0);
         if (team == gLocalTeam) gDeferredUiUpdate.request(kDeferRefreshEconomy);
     }

@@ -21,18 +21,6 @@
 
 namespace {
 
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kAlienSeaTransport = 103;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kAlienConstructor = 86;
-constexpr int32_t kCorvette = 53;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kAlienCorvette = 99;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kIncubator = 95;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
 /** Request blocking flags: other teams' units block, or all units do. */
 constexpr uint32_t kOthersBlock = 0x1;
 constexpr uint32_t kAllBlock = 0x2;

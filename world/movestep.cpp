@@ -27,10 +27,6 @@
 namespace {
 
 constexpr int16_t kGroundAcceleration = 2;
-constexpr int32_t kGasCloud = 126;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kFlagBase = 135;
 constexpr int32_t kFirstWildlife = 137;
 constexpr int32_t kLastWildlife = 141;
 constexpr uint8_t kMovingSound = 3;

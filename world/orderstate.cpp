@@ -35,7 +35,6 @@ constexpr uint32_t kMaxHeadroomMs = 33;
 /** The position of the median in the sorted history. */
 constexpr int kMedianPosition = 10;
 
-constexpr int32_t kGasCloud = 126;
 
 bool isRealTime() { return gPlayMode == kPlayRealTime; }
 

@@ -16,7 +16,7 @@
 #include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/pathsearch.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -24,7 +24,6 @@
 #include "world/unitpath.h"
 #include "world/unitvalues.h"
 
-using namespace pathtypes;
 
 namespace {
 

@@ -5,13 +5,12 @@
 #include "world/directions.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unitpath.h"
 
-using namespace pathtypes;
 
 MapByteGrid gPathGrid;
 
@@ -118,21 +117,21 @@ void BuildPassabilityGrid(UNITINFO* unit, MapByteGrid& grid, uint32_t flags, int
             auto* cover = node->item.as<UNITINFO>();
             if (cover->id == kNoUnitId || !teamKnows(cover, team)) continue;
             const int32_t t = cover->unit_type;
-            if (isPlatform(t)) setSquares(grid, cover, land ? kGridCostPlain : 0);
-            else if (isBridge(t) && land) setSquares(grid, cover, kGridCostPlain);
-            else if (isMine(t) && cover->team != team) setSquares(grid, cover, 0);
+            if (IsPlatformType(t)) setSquares(grid, cover, land ? kGridCostPlain : 0);
+            else if (IsBridgeType(t) && land) setSquares(grid, cover, kGridCostPlain);
+            else if (IsMineType(t) && cover->team != team) setSquares(grid, cover, 0);
         }
         if (land && unit->laying_state == 0) {
             for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
                 auto* cover = node->item.as<UNITINFO>();
                 if (cover->id == kNoUnitId || !teamKnows(cover, team)) continue;
-                if (isRoadOrSlab(cover->unit_type) || isBridge(cover->unit_type)) setSquares(grid, cover, kGridCostRoad);
+                if (IsRoadOrSlabType(cover->unit_type) || IsBridgeType(cover->unit_type)) setSquares(grid, cover, kGridCostRoad);
             }
         }
         for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
             auto* cover = node->item.as<UNITINFO>();
             if (cover->id == kNoUnitId || !teamKnows(cover, team)) continue;
-            if (isTape(cover->unit_type)) setSquares(grid, cover, 0);
+            if (IsTapeType(cover->unit_type)) setSquares(grid, cover, 0);
         }
         blockMovers(grid, gMobileUnits, unit, flags);
         for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {

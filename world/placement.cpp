@@ -29,7 +29,6 @@ constexpr int32_t kShadowApart = 16;
 constexpr uint32_t kHighResolutionBody = 0x80;
 constexpr uint32_t kHighResolutionShadow = 0x100;
 /** The smoke trail type whose frames are the damage overlay. */
-constexpr int32_t kSmokeTrail = 127;
 /** Real-time turning pace. */
 constexpr int16_t kTurretTurnDelay = 20;
 constexpr int16_t kTurnDelayScale = 320;

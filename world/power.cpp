@@ -19,7 +19,7 @@ namespace {
 constexpr uint16_t kStatusOutOfAction = 0x2000;
 constexpr int32_t kSoundSwitchOn = 15;
 constexpr int32_t kSoundSwitchOff = 16;
-constexpr int32_t kStorageUnit = 1280;
+constexpr int32_t kLedgerUnit = ResourceLedger::kStorageUnit;  // one store's worth of material
 
 int16_t ownPower(const UNITINFO* unit) {
     const UnitValues* values = unit->base_values.as<UnitValues>();
@@ -169,7 +169,7 @@ uint16_t UNITINFO::placeMine(int32_t mineType, int16_t squareX, int16_t squareY,
     if (!created) return 0;
     created->addToTeamPower();
     if (Complex* complex = TeamComplex(team)) {
-        complex->material.storage -= kStorageUnit;
+        complex->material.storage -= kLedgerUnit;
         if (complex->material.storage < 0) complex->material.storage = 0;
     }
     RequestSelectedUnitSound(this, kSoundSwitchOn, 1);
@@ -182,7 +182,7 @@ void UNITINFO::layMineHere() {
     const int32_t mineType = mineTypeOf(unit_type);
     if (mineType < 0) return;
     const Complex* complex = TeamComplex(team);
-    if (!complex || complex->material.storage < kStorageUnit || !checkPower(mineType)) return;
+    if (!complex || complex->material.storage < kLedgerUnit || !checkPower(mineType)) return;
     if (findTypeAt(mineType, grid_x, grid_y)) return;
     const uint16_t mineId = placeMine(mineType, grid_x, grid_y, 0);
     if (gRemotePlay && mineId != 0) {
@@ -196,8 +196,8 @@ void UNITINFO::removeMine(UNITINFO* mine) {
     SmartPointer keep(mine);
     RemoveUnit(mine);
     if (Complex* complex = TeamComplex(team)) {
-        const int32_t room = int32_t(complex->material.capacity) * kStorageUnit - complex->material.storage;
-        if (room > 0) complex->material.storage += room < kStorageUnit ? room : kStorageUnit;
+        const int32_t room = int32_t(complex->material.capacity) * kLedgerUnit - complex->material.storage;
+        if (room > 0) complex->material.storage += room < kLedgerUnit ? room : kLedgerUnit;
     }
     RefreshLocalEconomy(team);
     RequestSelectedUnitSound(this, kSoundSwitchOff, 1);

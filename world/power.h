@@ -11,11 +11,6 @@ class Complex;
 class UNITINFO;
 
 /** Unit types of this module. */
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
-constexpr int32_t kMinelayer = 43;
-constexpr int32_t kSeaMinelayer = 58;
-constexpr int32_t kPowerPlant = 21;
 
 /** The warnings of a failed power check (spaces as the player sees them). */
 extern const char* const kMorePowerNeededText;

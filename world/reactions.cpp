@@ -23,7 +23,6 @@ uint8_t gReactionPending = 0;
 
 namespace {
 
-constexpr int32_t kInfiltrator = 49;
 /** An advancing reactor reaches this many squares beyond its weapon range. */
 constexpr int32_t kAdvanceReach = 4;
 /** An Infiltrator disabling or stealing must stand on or beside the mover. */

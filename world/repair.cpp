@@ -261,7 +261,7 @@ void UNITINFO::repairStep() {
 
 void UNITINFO::callRepairUnit() {
     if (!IsLocalHumanTeam(team)) return;
-    auto* probe = new (std::nothrow) UNITINFO(kRepairUnitType, team, kNoUnitId, 0);
+    auto* probe = new (std::nothrow) UNITINFO(kRepairUnit, team, kNoUnitId, 0);
     if (!probe) return;
     SmartPointer held(probe);
     probe->x = x;
@@ -273,7 +273,7 @@ void UNITINFO::callRepairUnit() {
     int32_t bestDistance = kFarthestRepairer;
     for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
         auto* candidate = node->item.as<UNITINFO>();
-        if (candidate->team != team || candidate->unit_type != kRepairUnitType || candidate->orders != ORDER_AWAIT ||
+        if (candidate->team != team || candidate->unit_type != kRepairUnit || candidate->orders != ORDER_AWAIT ||
             candidate->auto_move != kAutoMoveRepair || candidate->damage_pending || candidate->hits == 0 ||
             (candidate->status & (kStatusOffMap | kStatusDisabled | kStatusFrozen)) || candidate->id == kNoUnitId) {
             continue;

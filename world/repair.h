@@ -7,7 +7,6 @@
 #include <cstdint>
 
 /** Type of the Repair Unit. */
-constexpr int32_t kRepairUnitType = 47;
 /** An upgraded building stays out of action this many ticks. */
 constexpr int32_t kUpgradeOutOfActionTicks = 2560;
 

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
-constexpr int32_t kSpawn = 97;
 
 ListNode* unitsOn(uint32_t square) { return gUnitsBySquare.firstUnitAt(int16_t(SquareX(square)), int16_t(SquareY(square))); }
 
@@ -32,7 +29,7 @@ void markLineOfSight(size_t i, uint8_t value) {
     if (gShowLineOfSight && i < gLineOfSightMarks.size()) gLineOfSightMarks[i] = value;
 }
 
-bool isAntiAircraft(int32_t t) { return t == 23 || t == 42 || t == 59 || t == 79 || t == 88 || t == 104; }
+bool isAntiAircraft(int32_t t) { return t == kAntiAircraftTurret || t == kMobileAntiAircraft || t == kFighter || t == kAntiAirPod || t == kAlienMobileAntiAircraft || t == kAlienFighter; }
 
 /** Whether a present team other than the unit's own sees it. */
 bool seenByAnotherPresentTeam(const UNITINFO* unit) {
@@ -54,10 +51,10 @@ uint16_t ThreatClassOf(const UNITINFO* unit) {
     const int32_t t = unit->unit_type;
     if (isAntiAircraft(t)) return 16;
     if (t == kLandMine || t == kSeaMine) return 0;
-    if (t == 49 || t == 50 || t == 96 || t == kSpawn) return 13;
-    if (t == 53 || t == 99) return 10;
-    if (t == 55 || t == 100) return 8;
-    if (t == 105) return 28;
+    if (t == kInfiltrator || t == kInfantry || t == kPsiSpawn || t == kSpawn) return 13;
+    if (t == kCorvette || t == kAlienCorvette) return 10;
+    if (t == kSubmarine || t == kAlienSubmarine) return 8;
+    if (t == kAlienGroundAttackPlane) return 28;
     return 12;
 }
 

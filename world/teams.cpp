@@ -16,13 +16,9 @@
 namespace {
 
 /** Unit types that CreateUnit treats specially. */
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kGasCloud = 126;
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kMaterialHarvester = 64;
 
 /** Buildings that mine the deposits under them. */
-bool isMiningBuilding(int32_t type) { return type == 20 || type == 28 || type == 64 || type == 69; }
+bool isMiningBuilding(int32_t type) { return type == kGoldMiningStation || type == kMiningStation || type == kMaterialHarvester || type == kGoldHarvester; }
 
 
 /** Cargo holders start empty whatever their base storage says. */
@@ -43,7 +39,7 @@ bool isCargoHolder(int32_t type) {
 
 /** Builders whose images end before their firing (working) images. */
 bool isBuilder(int32_t type) {
-    return type == 36 || type == 86 || type == 45 || type == 87 || type == 47;
+    return type == kConstructor || type == kAlienConstructor || type == kEngineer || type == kAlienEngineer || type == kRepairUnit;
 }
 
 }  // namespace

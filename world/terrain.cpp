@@ -10,10 +10,9 @@
 #include "world/mapstate.h"
 #include "world/orders.h"
 #include "world/unitpath.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/unit.h"
 
-using namespace pathtypes;
 
 uint8_t GetTerrain(int x, int y) {
     if (!IsOnMap(x, y)) return 0;
@@ -26,7 +25,7 @@ uint8_t GetEffectiveTerrain(int x, int y) {
     for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
         const auto* unit = node->item.as<UNITINFO>();
         if (unit->id == kNoUnitId) break;
-        if (isPlatform(unit->unit_type) || isBridge(unit->unit_type)) return kTerrainLand;
+        if (IsPlatformType(unit->unit_type) || IsBridgeType(unit->unit_type)) return kTerrainLand;
     }
     return kind;
 }
@@ -39,7 +38,7 @@ bool IsLandSquare(int x, int y, uint32_t flags) {
 }
 
 bool TeamSeesUnit(const UNITINFO* unit, int team) {
-    if (team == kAlienTeam) return !isMine(unit->unit_type);
+    if (team == kAlienTeam) return !IsMineType(unit->unit_type);
     return team >= 0 && team < kTeamSlotCount && unit->visible_to[team] != 0;
 }
 
@@ -51,7 +50,7 @@ bool teamKnowsStructure(const UNITINFO* unit, int team) {
 }
 
 bool blocksPlacedBuilding(int32_t t) {
-    return (t >= kLargeRubble && t <= kCones) || isBridge(t) || isMine(t) || t == kFlagBase || t == kTree;
+    return (t >= kLargeRubble && t <= kSmallCones) || IsBridgeType(t) || IsMineType(t) || t == kFlagBase || t == kTree;
 }
 
 }  // namespace
@@ -88,14 +87,14 @@ uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t fl
         if (!(f & kStationary)) continue;
         if (t == kLargeRubble || t == kSmallRubble) {
             kind = kTerrainLand;
-        } else if (isRoadOrSlab(t)) {
+        } else if (IsRoadOrSlabType(t)) {
             if (unitType == kRoad || unitType == kAlienRoad || unitType == kTree) return kMoveCostBlocked;
             cost = kMoveCostRoad;
-        } else if (isPlatform(t)) {
+        } else if (IsPlatformType(t)) {
             if (unitType == kTree) return kMoveCostBlocked;
             kind = kTerrainLand;
             cost = kMoveCostNormal;
-        } else if (isBridge(t)) {
+        } else if (IsBridgeType(t)) {
             if (moverFlags & kMobileLandUnit) {
                 cost = kMoveCostRoad;
                 kind = ((flags & kBridgeState) && unit->isBridgeRaised()) ? kTerrainWater : kTerrainLand;
@@ -103,10 +102,10 @@ uint16_t GetSquareMoveCost(int32_t unitType, int team, int x, int y, uint32_t fl
                 cost = kMoveCostNormal;
                 kind = ((flags & kBridgeState) && !unit->isBridgeRaised()) ? kTerrainLand : kTerrainWater;
             }
-        } else if (isMine(t)) {
+        } else if (IsMineType(t)) {
             if (!otherTeam) continue;
             if (teamKnowsStructure(unit, team)) return kMoveCostBlocked;
-        } else if (t == kRawDeposit || t == kGoldDeposit || t == kFlagBase || t == kTree) {
+        } else if (t == kMaterialDeposit || t == kGoldDeposit || t == kFlagBase || t == kTree) {
             continue;
         } else if (t == kMobileFlag) {
             if (otherTeam) return kMoveCostBlocked;
@@ -129,7 +128,7 @@ bool IsNextSquareClearing(int fromX, int fromY, int toX, int toY, bool lowerBrid
             if (!moving || unit->grid_x != toX || unit->grid_y != toY) return false;
             return !unit->path.as<UnitPath>()->containsPoint(fromX - toX, fromY - toY);
         }
-        if (!bridge && isBridge(unit->unit_type)) bridge = unit;
+        if (!bridge && IsBridgeType(unit->unit_type)) bridge = unit;
     }
     if (!bridge) return false;
     if (bridge->orders == ORDER_AWAIT) bridge->setOrders(ORDER_MOVE, lowerBridge ? STATE_BRIDGE_LOWER : STATE_BRIDGE_RAISE);
@@ -222,7 +221,7 @@ UNITINFO* ReindexUnitAndFindBlocker(UNITINFO* unit, int x, int y) {
     gUnitsBySquare.addUnit(unit, true);
     for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
         auto* other = node->item.as<UNITINFO>();
-        if (other == unit || !(other->flags & kSelectable) || isTape(other->unit_type)) continue;
+        if (other == unit || !(other->flags & kSelectable) || IsTapeType(other->unit_type)) continue;
         if ((other->status & kStatusOffMap) || other->id == kNoUnitId || (other->flags & (kGroundCover | kTreeCover)))
             continue;
         return other;
@@ -242,7 +241,7 @@ UNITINFO* FindAdjacentTeamMobileUnit(const UNITINFO* unit) {
                 auto* other = node->item.as<UNITINFO>();
                 if (other == unit || other->team != unit->team || !isMobile(other)) continue;
                 if ((other->status & (kStatusOffMap | kStatusDisabled | kStatusFrozen | kStatusUpgrading)) ||
-                    other->id == kNoUnitId || isTape(other->unit_type) || (other->flags & (kGroundCover | kTreeCover)))
+                    other->id == kNoUnitId || IsTapeType(other->unit_type) || (other->flags & (kGroundCover | kTreeCover)))
                     continue;
                 return other;
             }

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int32_t kGasCloud = 126;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
 /** One creature in this many is a Psi-Spawn: a draw scaled to the count hits this value. */
 constexpr int32_t kPsiSpawnOdds = 6;
 constexpr int32_t kPsiSpawnDraw = 2;

@@ -36,14 +36,6 @@ constexpr int16_t kBuildListGrowStep = 5;
 constexpr uint16_t kBuildListEntrySize = 8;
 
 /** Types that start stealthy, and the types kept hidden from other teams. */
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kEwPod = 76;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kGasCloud = 126;
 
 bool startsHidden(int32_t type) {
     return type == kLandMine || type == kSeaMine || type == kInfiltrator || type == kSubmarine ||

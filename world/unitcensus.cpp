@@ -7,11 +7,6 @@ UnitCensus gUnitCensus[kCensusTeamCount];
 
 namespace {
 
-constexpr int kAlienScout = 85;
-constexpr int kShockTank = 91;
-constexpr int kIncubator = 95;
-constexpr int kPsiSpawn = 96;
-constexpr int kSpawn = 97;
 
 bool isProducer(int type) {
     return IsValidUnitType(type) && (gUnitTypes[type].flags & kConstructorUnit) != 0;

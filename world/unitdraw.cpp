@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kUpgradeableAttributes = 8;
 constexpr int kPercentPerMark = 20;
-constexpr int32_t kLargeRubbleType = 5;
-constexpr int32_t kSmallRubbleType = 6;
 // The settings row of the effects switch.
 constexpr int kEffectsSettingRow = 90;
 // Steps between two frames of damage smoke, after the one that moved it.
@@ -149,7 +147,7 @@ void UNITINFO::animateDamage(int16_t ticks) {
         RemoveUnitAndLeaveRubble(this, true);
         return;
     }
-    if (burntOut && (unit_type == kLargeRubbleType || unit_type == kSmallRubbleType) && showing_damage) {
+    if (burntOut && (unit_type == kLargeRubble || unit_type == kSmallRubble) && showing_damage) {
         redrawChange(*this, [this] { showing_damage = 0; });
     }
     if (damage_delay != 0) {
@@ -172,8 +170,6 @@ void UNITINFO::animateDamage(int16_t ticks) {
 
 namespace {
 
-constexpr int32_t kSmokeTrailType = 127;
-constexpr int32_t kStasisBubbleType = 130;
 constexpr uint32_t kOwnScaleFlag = 0x80;         // second flag word: the type's images are drawn at full size
 constexpr uint32_t kOwnShadowScaleFlag = 0x100;  // the same for the unit's shadows
 constexpr int32_t kSmallestBodyZoom = 4;
@@ -320,16 +316,16 @@ void UNITINFO::drawInRect(const UnitRect& clip) {
         drawImage(int16_t(x + turret_offset_x), int16_t(y + turret_offset_y), turret_image_index, clip, unit_type);
     }
     if (status & kStatusFrozen) {
-        drawImage(x, y, 0, clip, kStasisBubbleType);
+        drawImage(x, y, 0, clip, kStasisBubble);
     } else if (showing_damage) {
-        drawImage(int16_t(x + damage_offset_x), int16_t(y + damage_offset_y), damage_index, clip, kSmokeTrailType);
+        drawImage(int16_t(x + damage_offset_x), int16_t(y + damage_offset_y), damage_index, clip, kSmokeTrail);
     }
 }
 
 void UNITINFO::drawAt(const UnitRect& clip) {
     drawImage(x, y, image_index, clip, unit_type);
     if (status & kStatusFrozen) {
-        drawImage(x, y, 0, clip, kStasisBubbleType);
+        drawImage(x, y, 0, clip, kStasisBubble);
     } else if (flags & (kTurretSprite | kSpinningTurret)) {
         drawImage(int16_t(x + turret_offset_x), int16_t(y + turret_offset_y), turret_image_index, clip, unit_type);
     }

@@ -13,7 +13,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/pathrequest.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/squarevisitors.h"
 #include "world/teams.h"
 #include "world/terrain.h"
@@ -23,20 +23,11 @@
 #include "world/unitpath.h"
 #include "world/unitvalues.h"
 
-using namespace pathtypes;
 
 SmartList* const gAllUnitLists[5] = {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits, &gGroundCoverUnits,
                                      &gEffectUnits};
 
 namespace {
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kBulldozer = 46;
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kMaterialHarvester = 64;
-constexpr int32_t kPowerPlant = 21;
-constexpr int32_t kSmallCones = 11;
 constexpr int32_t kStorageGold = 2;
 
 bool fits(const UNITINFO* mover, int32_t carrier) {
@@ -57,7 +48,7 @@ bool isMoveOrder(int32_t orders) { return orders == ORDER_MOVE || orders == ORDE
 
 /** A tape stands for the building it belongs to. */
 UNITINFO* throughTape(UNITINFO* unit) {
-    return unit && isTape(unit->unit_type) ? unit->parent_unit.as<UNITINFO>() : unit;
+    return unit && IsTapeType(unit->unit_type) ? unit->parent_unit.as<UNITINFO>() : unit;
 }
 
 template <typename Test>
@@ -102,7 +93,7 @@ UNITINFO* FindUnitOfTypeAt(int32_t unitType, int x, int y) {
 
 UNITINFO* FindTeamUnitOfKindAt(int x, int y, int team, uint32_t mask) {
     auto kind = [team, mask](const UNITINFO* u) { return u->team == team && (u->flags & mask) && isActive(u); };
-    if (UNITINFO* unit = firstAt(x, y, [&](const UNITINFO* u) { return kind(u) && !isTape(u->unit_type) && !isCover(u); }))
+    if (UNITINFO* unit = firstAt(x, y, [&](const UNITINFO* u) { return kind(u) && !IsTapeType(u->unit_type) && !isCover(u); }))
         return unit;
     return throughTape(firstAt(x, y, kind));
 }
@@ -115,13 +106,13 @@ UNITINFO* FindTeamUnitAt(int x, int y, int team) {
 
 UNITINFO* FindGroundObjectAt(int x, int y) {
     return firstAt(x, y, [](const UNITINFO* u) {
-        return isCover(u) && u->id != kNoUnitId && u->unit_type != kRawDeposit && u->unit_type != kGoldDeposit;
+        return isCover(u) && u->id != kNoUnitId && u->unit_type != kMaterialDeposit && u->unit_type != kGoldDeposit;
     });
 }
 
 UNITINFO* FindConstructionSiteAt(int team, int x, int y) {
     return firstAt(x, y, [team](const UNITINFO* u) {
-        return u->team == team && u->unit_type >= kLargeTape && u->unit_type <= kCones;
+        return u->team == team && u->unit_type >= kLargeTape && u->unit_type <= kSmallCones;
     });
 }
 
@@ -156,11 +147,11 @@ UNITINFO* FindVisibleEnemyAt(int team, int x, int y, uint32_t mask) {
 }
 
 UNITINFO* FindEnemyMineAt(int team, int x, int y) {
-    return firstAt(x, y, [team](const UNITINFO* u) { return u->team != team && isMine(u->unit_type); });
+    return firstAt(x, y, [team](const UNITINFO* u) { return u->team != team && IsMineType(u->unit_type); });
 }
 
 UNITINFO* FindBridgeAt(int x, int y) {
-    return firstAt(x, y, [](const UNITINFO* u) { return isBridge(u->unit_type); });
+    return firstAt(x, y, [](const UNITINFO* u) { return IsBridgeType(u->unit_type); });
 }
 
 UNITINFO* FindEnterableUnitAt(const UNITINFO* unit, int x, int y) {
@@ -176,7 +167,7 @@ void ClearSiteUnits(int x, int y, bool removeSlabs, bool removeRubbleAndTrees, b
     for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node; node = node->nextNode()) {
         auto* unit = node->item.as<UNITINFO>();
         const int32_t t = unit->unit_type;
-        const bool remove = isTape(t) || t == kSmallCones || t == kCones ||
+        const bool remove = IsTapeType(t) || t == kLargeCones || t == kSmallCones ||
                             (removeSlabs && (t == kLargeSlab || t == kSmallSlab)) ||
                             (removeRubbleAndTrees && (t == kLargeRubble || t == kSmallRubble || t == kTree)) ||
                             (removeRoads && (t == kRoad || t == kAlienRoad));
@@ -381,7 +372,6 @@ namespace {
 bool gBusyWaitRunning = false;
 uint32_t gBusyWaitStart = 0;
 constexpr uint32_t kBusyWaitLimitMs = 10000;
-constexpr int32_t kLandMine = 29;
 constexpr uint32_t kNeverKeepsTurnOpen = 0x400;
 
 bool isBusy(const UNITINFO* unit) {

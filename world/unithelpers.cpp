@@ -20,18 +20,10 @@
 
 namespace {
 
-constexpr int32_t kApcType = 48;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
 /** Orders and states IsUnitReadyForOrders knows. */
 constexpr int32_t kOrderMove = 2;
 constexpr int32_t kOrderMoveGroup = 22;
 constexpr int32_t kStateBusy = 45;
-constexpr int32_t kSubmarineType = 55;
-constexpr int32_t kAlienSubmarineType = 100;
-constexpr int32_t kAlienMissileType = 123;
-constexpr int32_t kPlasmaBallType = 124;
-constexpr int32_t kLargePlasmaBallType = 125;
 // Offset of a large building's centre from its first square's centre.
 constexpr int16_t kLargeBuildingCentre = 31;
 // A run whose skip count is this ends a sprite row.
@@ -131,7 +123,7 @@ uint8_t GetDirection(int16_t dx, int16_t dy) {
 }
 
 uint8_t GetDirection16(int16_t dx, int16_t dy, int32_t unitType) {
-    if (unitType == kPlasmaBallType || unitType == kLargePlasmaBallType) return 0;
+    if (unitType == kTankPlasmaBall || unitType == kArtilleryPlasmaBall) return 0;
     const int h = dx < 0 ? -dx : dx;
     const int v = dy < 0 ? -dy : dy;
     const Quadrant q = quadrantOf(dx, dy);
@@ -154,7 +146,7 @@ uint8_t GetDirection16(int16_t dx, int16_t dy, int32_t unitType) {
         direction = diagonal;
     }
     direction &= 15;
-    return uint8_t(unitType == kAlienMissileType ? direction * 2 : direction);
+    return uint8_t(unitType == kAlienMissile ? direction * 2 : direction);
 }
 
 void PlaceUnitAt(UNITINFO* unit, int16_t squareX, int16_t squareY) {
@@ -201,8 +193,8 @@ UNITINFO* FindTreeAt(int16_t squareX, int16_t squareY) {
 }
 
 bool IsUnitSubmerged(const UNITINFO* unit) {
-    if (unit->unit_type == kSubmarineType || unit->unit_type == kAlienSubmarineType) return true;
-    return unit->unit_type == kApcType && GetEffectiveTerrain(unit->grid_x, unit->grid_y) == kTerrainWater;
+    if (unit->unit_type == kSubmarine || unit->unit_type == kAlienSubmarine) return true;
+    return unit->unit_type == kApc && GetEffectiveTerrain(unit->grid_x, unit->grid_y) == kTerrainWater;
 }
 
 uint8_t* ScaleSpriteSet(const uint8_t* set, size_t size, size_t* sizeOut, bool shadow, int factor) {

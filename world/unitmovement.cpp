@@ -35,11 +35,6 @@ constexpr int16_t kTurretTurnDelay = 20;
 constexpr int16_t kTurnDelayScale = 320;
 constexpr int16_t kDefaultTurnDelay = 20;
 
-constexpr int32_t kMinelayer = 43;
-constexpr int32_t kSeaMinelayer = 58;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kAlienBridge = 80;
-constexpr int32_t kGasCloud = 126;
 constexpr int32_t kAutoMoveRetreat = 1;
 
 /** A blocked unit waits this many ticks for the unit ahead to move on. */

@@ -403,12 +403,6 @@ void SpendMovePoints(UNITINFO* unit, int points) {
 
 namespace {
 
-constexpr int32_t kApc = 48;
-constexpr int32_t kKnib = 139;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
 /** The image base of an amphibious unit shown on land; others add 16 to their firing images. */
 constexpr int16_t kAmphibiousLandBase = 8;
 constexpr int16_t kAmphibiousFiringOffset = 16;
@@ -597,14 +591,6 @@ bool GroundPath::finishGroundPath(UNITINFO* unit) {
 // Flying along an air path ----------------------------------------------------------------
 
 namespace {
-
-constexpr int32_t kGasCloud = 126;
-constexpr int32_t kHangar = 3;
-constexpr int32_t kNest = 71;
-constexpr int32_t kAirTransport = 61;
-constexpr int32_t kAlienAirTransport = 106;
-constexpr int32_t kTrailType = 128;
-constexpr int32_t kUntrailedMissile = 121;
 /** Missiles whose image flickers every frame. */
 constexpr int32_t kFlickerFirst = 123;
 constexpr int32_t kFlickerLast = 125;
@@ -826,7 +812,7 @@ bool AirPath::moveUnit(UNITINFO* unit) {
             const int16_t py = int16_t(pixel_y_start + (y_step >> kFixedShift));
             const bool squareChanged = (px >> kSquareShift) != unit->grid_x || (py >> kSquareShift) != unit->grid_y;
             const bool missile = (unit->flags & kMissileUnit) != 0;
-            if (seen && missile && unit->unit_type != kUntrailedMissile) SpawnTrail(unit, px, py, 1, kTrailType);
+            if (seen && missile && unit->unit_type != kMissile) SpawnTrail(unit, px, py, 1, kBubbleTrail);
             SmartPointer beforeCopy;
             if (squareChanged) {
                 if (aircraft) beforeCopy = new UNITINFO(*unit);

@@ -21,11 +21,6 @@ int16_t gTextFormatVersion = 0;
 namespace {
 
 // Unit types with rules of their own in the readers.
-constexpr int32_t kDepotType = 2;
-constexpr int32_t kDockType = 4;
-constexpr int32_t kInfiltratorType = 49;
-constexpr int32_t kEwPodType = 76;
-constexpr int32_t kPsiSpawnType = 96;
 
 // Status bit of a waiting factory exit path: never survives a load.
 constexpr uint16_t kStatusExitPathWaiting = 0x800;
@@ -42,7 +37,7 @@ constexpr int16_t kFlyingHeight = 64;
 constexpr int32_t kAnimationDelaySpread = 25;
 
 // Builders whose last body image comes before their firing images.
-bool isBuilderType(int32_t type) { return type == 36 || type == 86 || type == 45 || type == 87 || type == 47; }
+bool isBuilderType(int32_t type) { return type == kConstructor || type == kAlienConstructor || type == kEngineer || type == kAlienEngineer || type == kRepairUnit; }
 
 // The type's working row afresh from its template; what was loaded for it stays.
 void refreshUnitTypeRow(int32_t type) {
@@ -490,7 +485,7 @@ void readInts(TextStructure& s, UNITINFO& unit, const Item (&items)[N]) {
 
 // The image fields as the typed constructor sets them, for a unit read from text.
 void recomputeImages(UNITINFO& u) {
-    if (u.unit_type >= kDepotType && u.unit_type <= kDockType) u.status &= uint16_t(~kStatusPowerOn);
+    if (u.unit_type >= kDepot && u.unit_type <= kDock) u.status &= uint16_t(~kStatusPowerOn);
     const UnitType& t = u.type();
     const int bodyCount = t.animationByte(kAnimBodyCount);
     const int turretCount = t.animationByte(kAnimTurretCount);
@@ -651,7 +646,7 @@ void ReadUnitText(UNITINFO& u, TextStructure& s) {
 
     // 3: status.
     u.status = uint16_t(readBits(s, "status", kStatusItems, std::size(kStatusItems)));
-    if (type == kInfiltratorType || type == kEwPodType || type == kPsiSpawnType) u.status |= kStatusStealthy;
+    if (type == kInfiltrator || type == kEwPod || type == kPsiSpawn) u.status |= kStatusStealthy;
     u.reaction_fire_off = 0;
 
     // 4-5: position, name, teams.

@@ -9,6 +9,168 @@
 
 #include "core/resourceids.h"  // kUnitTypeCount: valid types are 0 to kUnitTypeCount - 1
 
+/** The unit type numbers, one name per row of the unit-type table (the row's name; the
+ *  Kryllax rows that share a human row's name take the word Alien, the explosions are
+ *  named for what they show). A unit's `unit_type` holds one of them; the table, saved
+ *  games, world files and network packets carry them as these numbers. */
+enum UnitTypeId : int32_t {
+    kRadarStation = 0,
+    kStorageUnit = 1,
+    kDepot = 2,
+    kHangar = 3,
+    kDock = 4,
+    kLargeRubble = 5,  ///< Large Rubble 1
+    kSmallRubble = 6,  ///< Small Rubble1
+    kLargeTape = 7,
+    kSmallTape = 8,
+    kLargeSlab = 9,
+    kSmallSlab = 10,
+    kLargeCones = 11,
+    kSmallCones = 12,
+    kRoad = 13,
+    kShipyard = 14,
+    kLightUnitsPlant = 15,
+    kHeavyUnitsPlant = 16,
+    kAirUnitsPlant = 17,
+    kResearchCenter = 18,
+    kWaterPlatform = 19,
+    kGoldMiningStation = 20,
+    kPowerPlant = 21,
+    kGunTurret = 22,
+    kAntiAircraftTurret = 23,
+    kArtilleryTurret = 24,
+    kMissileTurret = 25,
+    kDefensiveBlock = 26,
+    kBridge = 27,
+    kMiningStation = 28,
+    kLandMine = 29,
+    kSeaMine = 30,
+    kExplosionLand = 31,  ///< explosion: a destroyed land unit, or anything else destroyed
+    kExplosionAir = 32,  ///< explosion: a destroyed aircraft
+    kExplosionSea = 33,  ///< explosion: a destroyed ship
+    kExplosionBuilding = 34,  ///< explosion: a destroyed building
+    kExplosionHit = 35,  ///< explosion: a hit with no shields left
+    kConstructor = 36,
+    kScout = 37,
+    kTank = 38,
+    kAssaultGun = 39,
+    kRocketLauncher = 40,
+    kMissileCrawler = 41,
+    kMobileAntiAircraft = 42,
+    kMinelayer = 43,
+    kScanner = 44,
+    kEngineer = 45,
+    kBulldozer = 46,
+    kRepairUnit = 47,
+    kApc = 48,
+    kInfiltrator = 49,
+    kInfantry = 50,
+    kRoboticWalker = 51,  ///< Robotic Walker (Ulk Unit)
+    kEscort = 52,
+    kCorvette = 53,
+    kGunboat = 54,
+    kSubmarine = 55,
+    kSeaTransport = 56,
+    kMissileCruiser = 57,
+    kSeaMinelayer = 58,
+    kFighter = 59,
+    kGroundAttackPlane = 60,
+    kAirTransport = 61,
+    kAwacs = 62,
+    kRadarPod = 63,
+    kMaterialHarvester = 64,
+    kLightBreeder = 65,
+    kHeavyBreeder = 66,
+    kAirBreeder = 67,
+    kSeaBreeder = 68,
+    kGoldHarvester = 69,
+    kHive = 70,
+    kNest = 71,
+    kSeaPen = 72,
+    kResearchStations = 73,
+    kMaterialStorage = 74,
+    kPowerPod = 75,
+    kEwPod = 76,
+    kGunPod = 77,
+    kBiobombPod = 78,
+    kAntiAirPod = 79,
+    kAlienBridge = 80,  ///< Bridge
+    kPlatform = 81,
+    kCasting = 82,
+    kAlienRoad = 83,  ///< Road
+    kCommandUnit = 84,
+    kAlienScout = 85,  ///< Scout
+    kAlienConstructor = 86,  ///< Constructor
+    kAlienEngineer = 87,  ///< Engineer
+    kAlienMobileAntiAircraft = 88,  ///< Mobile Anti-Aircraft
+    kAlienBulldozer = 89,  ///< Bulldozer
+    kAlienScanner = 90,  ///< Scanner
+    kShockTank = 91,
+    kLightningCannon = 92,
+    kStasisProjector = 93,
+    kBiobombCrawler = 94,
+    kIncubator = 95,
+    kPsiSpawn = 96,
+    kSpawn = 97,
+    kAlienEscort = 98,  ///< Escort
+    kAlienCorvette = 99,  ///< Corvette
+    kAlienSubmarine = 100,  ///< Submarine
+    kAlienGunboat = 101,  ///< Gunboat
+    kBiobombShip = 102,
+    kAlienSeaTransport = 103,  ///< Sea Transport
+    kAlienFighter = 104,  ///< Fighter
+    kAlienGroundAttackPlane = 105,  ///< Ground Attack Plane
+    kAlienAirTransport = 106,  ///< Air Transport
+    kAlienAwacs = 107,  ///< AWACS
+    kZuverodGunboat = 108,
+    kZuverodTank = 109,
+    kZuverodAssaultGun = 110,
+    kZuverodAttackPlane = 111,
+    kAlienExplosionLand = 112,  ///< explosion: Kryllax: a destroyed land unit, or anything else destroyed
+    kAlienExplosionAir = 113,  ///< explosion: Kryllax: a destroyed aircraft
+    kAlienExplosionSea = 114,  ///< explosion: Kryllax: a destroyed ship
+    kAlienExplosionBuilding = 115,  ///< explosion: Kryllax: a destroyed building
+    kAlienExplosionHit = 116,  ///< explosion: Kryllax: a hit with no shields left
+    kExplosionElectric = 117,  ///< explosion: a hit by an electric weapon
+    kExplosionElectricBuilding = 118,  ///< explosion: a building hit by an electric weapon
+    kExplosionShield = 119,  ///< explosion: a hit on shields
+    kExplosionShieldBuilding = 120,  ///< explosion: a building hit on shields
+    kMissile = 121,
+    kTorpedo = 122,
+    kAlienMissile = 123,
+    kTankPlasmaBall = 124,
+    kArtilleryPlasmaBall = 125,
+    kGasCloud = 126,
+    kSmokeTrail = 127,
+    kBubbleTrail = 128,
+    kDust = 129,
+    kStasisBubble = 130,
+    kMaterialDeposit = 131,  ///< material
+    kGoldDeposit = 132,
+    kStationaryFlag = 133,
+    kMobileFlag = 134,
+    kFlagBase = 135,
+    kTree = 136,
+    kEenok = 137,
+    kBabyEenok = 138,
+    kKnib = 139,
+    kHopperSeal = 140,
+    kSnowDevil = 141,
+};
+
+/** Bridges of either side. */
+inline bool IsBridgeType(int32_t type) { return type == kBridge || type == kAlienBridge; }
+/** Water platforms of either side. */
+inline bool IsPlatformType(int32_t type) { return type == kWaterPlatform || type == kPlatform; }
+/** Land and sea mines. */
+inline bool IsMineType(int32_t type) { return type == kLandMine || type == kSeaMine; }
+/** The two tapes that mark a building site. */
+inline bool IsTapeType(int32_t type) { return type == kLargeTape || type == kSmallTape; }
+/** Slabs and roads of either side. */
+inline bool IsRoadOrSlabType(int32_t type) {
+    return type == kLargeSlab || type == kSmallSlab || type == kRoad || type == kAlienRoad;
+}
+
 /** Type flags (the first flag word). Bits 0x0400-0x8000 are free in the table: a unit's
  *  `flags` carries its team catalogue's team bit there. */
 enum UnitTypeFlag : uint32_t {

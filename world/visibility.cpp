@@ -20,13 +20,6 @@
 
 namespace {
 
-constexpr int32_t kApc = 48;
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kAlienSubmarine = 100;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kSeaMine = 30;
 constexpr int32_t kFirstWildlife = 137;
 constexpr int32_t kLastWildlife = 141;
 /** The surfaced image set of a submarine or APC. */

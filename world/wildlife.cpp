@@ -43,7 +43,7 @@ constexpr int kMemberRings = 9;
 /** The Snow Devils' worlds. */
 bool isSnowWorld(int32_t world) { return world == 5 || world == 6 || world == 25; }
 
-bool carriesTrees(int x, int y) { return (GetTerrain(x, y) & gUnitTypes[kTreeType].terrainMask) != 0; }
+bool carriesTrees(int x, int y) { return (GetTerrain(x, y) & gUnitTypes[kTree].terrainMask) != 0; }
 
 /** A forest stroke from (px, py): segments of one or two squares' width that turn by one to
  *  three notches each time, diagonals advancing in a staircase. */
@@ -130,7 +130,7 @@ struct CreatureRow {
 /** The groups in the order they are placed. */
 constexpr CreatureRow kCreatureTable[] = {
     {kSnowDevil, {1, 2}, {2, 2}, {1, 1}},
-    {kKnibType, {2, 4}, {3, 6}, {3, 3}},
+    {kKnib, {2, 4}, {3, 6}, {3, 3}},
     {kHopperSeal, {1, 2}, {2, 3}, {1, 1}},
     {kEenok, {2, 2}, {4, 7}, {2, 4}},
 };
@@ -172,11 +172,11 @@ void PlantTrees() {
             }
         }
     }
-    const int images = gUnitTypes[kTreeType].animationByte(kAnimBodyCount);
+    const int images = gUnitTypes[kTree].animationByte(kAnimBodyCount);
     for (int x = 0; x < gMapWidth; ++x) {
         for (int y = 0; y < gMapHeight; ++y) {
             if (!grid[x][y]) continue;
-            CreateUnit(kTreeType, kAlienTeam, int16_t(x), int16_t(y), uint8_t(ScaledDraw(images)), 0, true);
+            CreateUnit(kTree, kAlienTeam, int16_t(x), int16_t(y), uint8_t(ScaledDraw(images)), 0, true);
         }
     }
 }
@@ -200,8 +200,8 @@ void PlaceCreatureGroup(int x0, int y0, int32_t unitType, int size) {
                     PlaceNewUnit(kAlienTeam, kEenok, int16_t(x), int16_t(y), 0);
                 }
                 break;
-            case kKnibType:
-                PlaceNewUnit(kAlienTeam, kKnibType, int16_t(x), int16_t(y), 0);
+            case kKnib:
+                PlaceNewUnit(kAlienTeam, kKnib, int16_t(x), int16_t(y), 0);
                 SpawnCreatures(int16_t(x), int16_t(y), int16_t(size));
                 break;
             case kHopperSeal:

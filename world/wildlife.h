@@ -10,12 +10,6 @@
 class MapByteGrid;
 
 /** Scenery unit types. */
-constexpr int32_t kTreeType = 136;
-constexpr int32_t kEenok = 137;
-constexpr int32_t kBabyEenok = 138;
-constexpr int32_t kKnibType = 139;
-constexpr int32_t kHopperSeal = 140;
-constexpr int32_t kSnowDevil = 141;
 
 /** The most fertile a square can be. */
 constexpr int16_t kMaxFertility = 100;

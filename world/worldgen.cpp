@@ -19,15 +19,8 @@
 
 namespace {
 
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kMaterialHarvester = 64;
-constexpr int32_t kPowerPlant = 21;
-constexpr int32_t kPowerPod = 75;
 constexpr int32_t kRawMarker = 131;
 constexpr int32_t kGoldMarker = 132;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kFlagBase = 135;
 /** The clan whose bases are Kryllax buildings. */
 constexpr uint8_t kAlienClan = 9;
 

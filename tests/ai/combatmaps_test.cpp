@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kSubmarineType = 55;  // hidden while unknown
 
 class CombatMapsTest : public TaskKit {
 protected:
@@ -81,7 +80,7 @@ protected:
 };
 
 TEST_F(CombatMapsTest, AFootprintByPlayModeAndViewer) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 6, 6);
+    UNITINFO* tank = armed(kTank, kKitRed, 6, 6);
     const UnitValues& v = *tank->base_values.as<UnitValues>();
     const int rounds = std::max<int>(v.rounds, 1);
     const int speed = tank->max_speed;
@@ -132,14 +131,14 @@ TEST_F(CombatMapsTest, AFootprintByPlayModeAndViewer) {
     tank->id = 1;
     tank->attack = 0;
     EXPECT_EQ(ComputeCombatFootprint(tank, square, kKitGreen).applied, 0) << "unarmed";
-    UNITINFO* submarine = armed(kSubmarineType, kKitRed, 2, 2);
+    UNITINFO* submarine = armed(kSubmarine, kKitRed, 2, 2);
     submarine->visible_to[kKitGreen] = 0;
     EXPECT_EQ(ComputeCombatFootprint(submarine, uint32_t(PackSquare(2, 2)), kKitGreen).applied, 0);
 }
 
 TEST_F(CombatMapsTest, AddingThenRemovingLeavesEveryGridAtZero) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
-    UNITINFO* own = armed(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* tank = armed(kTank, kKitRed, 8, 8);
+    UNITINFO* own = armed(kTank, kKitGreen, 3, 3);
     for (UNITINFO* unit : {tank, own}) UpdateCombatFootprint(unit, uint32_t(PackSquare(unit->grid_x, unit->grid_y)), kKitGreen);
     EXPECT_FALSE(allZero(kKitGreen));
     EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
@@ -154,7 +153,7 @@ TEST_F(CombatMapsTest, AddingThenRemovingLeavesEveryGridAtZero) {
 }
 
 TEST_F(CombatMapsTest, AFreezeTakesTheFootprintOffAndAddsNothing) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = armed(kTank, kKitRed, 8, 8);
     UpdateCombatFootprint(tank, uint32_t(PackSquare(8, 8)), kKitGreen);
     tank->status |= kStatusFrozen;
     UpdateCombatFootprint(tank, uint32_t(PackSquare(8, 8)), kKitGreen);
@@ -163,8 +162,8 @@ TEST_F(CombatMapsTest, AFreezeTakesTheFootprintOffAndAddsNothing) {
 }
 
 TEST_F(CombatMapsTest, ThreatsByDetectionFireArmorAndCover) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
-    UNITINFO* target = armed(kKitTank, kKitGreen, 9, 8);
+    UNITINFO* tank = armed(kTank, kKitRed, 8, 8);
+    UNITINFO* target = armed(kTank, kKitGreen, 9, 8);
     target->visible_to[kKitRed] = 0;
     UpdateCombatFootprint(tank, uint32_t(PackSquare(8, 8)), kKitGreen);
     const CombatMaps& maps = gCombatMaps[kKitGreen];
@@ -182,10 +181,10 @@ TEST_F(CombatMapsTest, ThreatsByDetectionFireArmorAndCover) {
     EXPECT_EQ(maps.getThreat(target, 9, 8), 8) << "armor beyond the damage: d = 1, c = 1";
     EXPECT_EQ(CombatMaps().getThreat(target, 9, 8), 0) << "an unused record";
     ShortGrid window;
-    EXPECT_EQ(CombatMaps().buildTypeThreatGrid(kKitTank, window, 0, 0, 3, 3), -1);
+    EXPECT_EQ(CombatMaps().buildTypeThreatGrid(kTank, window, 0, 0, 3, 3), -1);
     EXPECT_EQ(window.at(2, 2), kThreatUndetected);
     // A Submarine on water that red sees by sight alone stays unseen.
-    UNITINFO* submarine = armed(kSubmarineType, kKitGreen, 10, 8);
+    UNITINFO* submarine = armed(kSubmarine, kKitGreen, 10, 8);
     submarine->visible_to[kKitRed] = 0;
     submarine->spotted_by[kKitRed] = 0;
     std::fill(gTeams[kKitRed].sonar_counts.begin(), gTeams[kKitRed].sonar_counts.end(), uint8_t(0));
@@ -194,10 +193,9 @@ TEST_F(CombatMapsTest, ThreatsByDetectionFireArmorAndCover) {
 }
 
 TEST_F(CombatMapsTest, ASpawnInItsNestIsSaferThanAnySquareAndAgentsAloneSeeItElsewhere) {
-    constexpr int32_t kSpawnType = 97;
     seesAll(kKitRed);
     std::fill(gTeams[kKitRed].agent_counts.begin(), gTeams[kKitRed].agent_counts.end(), uint8_t(0));
-    UNITINFO* spawn = place(kSpawnType, kKitGreen, 4, 4);
+    UNITINFO* spawn = place(kSpawn, kKitGreen, 4, 4);
     spawn->visible_to[kKitRed] = 0;
     spawn->spotted_by[kKitRed] = 0;
     MapByteGrid& nest = gTeamLayers[kKitGreen].spawn;
@@ -215,8 +213,8 @@ TEST_F(CombatMapsTest, ASpawnInItsNestIsSaferThanAnySquareAndAgentsAloneSeeItEls
 }
 
 TEST_F(CombatMapsTest, MasksAndDangerFollowTheCaution) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
-    UNITINFO* mover = armed(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* tank = armed(kTank, kKitRed, 8, 8);
+    UNITINFO* mover = armed(kTank, kKitGreen, 2, 2);
     mover->visible_to[kKitRed] = 0;
     seesAll(kKitRed);
     UpdateCombatFootprint(tank, uint32_t(PackSquare(8, 8)), kKitGreen);
@@ -238,7 +236,7 @@ TEST_F(CombatMapsTest, MasksAndDangerFollowTheCaution) {
         EXPECT_EQ(grid[0][15], 1);
         EXPECT_EQ(IsSquareDangerousForUnit(mover, 9, 8, c.caution), c.caution == 3 || (c.caution > 0 && threat >= 16));
     }
-    UNITINFO* human = armed(kKitTank, kKitRed, 1, 1);
+    UNITINFO* human = armed(kTank, kKitRed, 1, 1);
     MapByteGrid grid(gMapWidth, gMapHeight);
     grid[9][8] = 1;
     MaskThreatenedSquares(grid, human, 3, 0, 0, 16, 16);
@@ -265,7 +263,7 @@ TEST_F(CombatMapsTest, TheFootprintsReachAndWeightsByModeFireAndViewer) {
         {"its own team: range - 3", kPlayTurnBased, true, 10, 2, 0, kKitRed, 7, 8, 11, 4},
         {"its own team: at least 1", kPlayTurnBased, true, 2, 2, 0, kKitRed, 1, 8, 5, 4},
     };
-    UNITINFO* tank = armed(kKitTank, kKitRed, 6, 6);
+    UNITINFO* tank = armed(kTank, kKitRed, 6, 6);
     SmartPointer values(new UnitValues(*tank->base_values.as<UnitValues>()));
     tank->base_values = values;
     auto* v = values.as<UnitValues>();
@@ -292,9 +290,9 @@ TEST_F(CombatMapsTest, TheFootprintsReachAndWeightsByModeFireAndViewer) {
 
 TEST_F(CombatMapsTest, OnlyASquareComingUnderFireWarnsTheUnitsOnIt) {
     gSettings.setInt(kSettingOpponent, 1);  // computer units think of retreating
-    UNITINFO* target = armed(kKitTank, kKitGreen, 9, 8);
-    UNITINFO* first = armed(kKitTank, kKitRed, 8, 8);
-    UNITINFO* second = armed(kKitTank, kKitRed, 8, 9);
+    UNITINFO* target = armed(kTank, kKitGreen, 9, 8);
+    UNITINFO* first = armed(kTank, kKitRed, 8, 8);
+    UNITINFO* second = armed(kTank, kKitRed, 8, 9);
     const auto warned = [target] { return (target->aiFlags & kAiRetreatPending) != 0; };
     const auto forget = [this, target] {
         target->aiFlags &= ~kAiRetreatPending;
@@ -335,7 +333,7 @@ TEST_F(CombatMapsTest, ThreatValuesByDamageWeightArmorAndCover) {
         {"cover above it", true, 40, 2, 70, 5, 4},
         {"clamped to 32767", true, 100000, 0, 0, 0, 32767},
     };
-    UNITINFO* target = armed(kKitTank, kKitGreen, 5, 5);
+    UNITINFO* target = armed(kTank, kKitGreen, 5, 5);
     target->visible_to[kKitRed] = 0;
     CombatMaps& maps = gCombatMaps[kKitGreen];
     for (const Case& c : cases) {
@@ -356,13 +354,13 @@ TEST_F(CombatMapsTest, ThreatValuesByDamageWeightArmorAndCover) {
     unused.buildThreatGrid(target, window, 4, 4, 7, 7);
     EXPECT_EQ(window.width(), 3);
     EXPECT_EQ(window.at(1, 1), kThreatUndetected);
-    EXPECT_EQ(unused.buildTypeThreatGrid(kKitTank, window, 0, 0, 3, 3), -1);
+    EXPECT_EQ(unused.buildTypeThreatGrid(kTank, window, 0, 0, 3, 3), -1);
     EXPECT_EQ(window.at(2, 2), kThreatUndetected);
 }
 
 TEST_F(CombatMapsTest, MasksByTheCautionsThreatLimit) {
     // Threats 1, 3 and 4 at (4, 5), (5, 5) and (6, 5): damage x 8 / cover 8.
-    UNITINFO* mover = armed(kKitTank, kKitGreen, 1, 1);
+    UNITINFO* mover = armed(kTank, kKitGreen, 1, 1);
     mover->armor = 0;
     mover->visible_to[kKitRed] = 0;
     seesAll(kKitRed);
@@ -385,7 +383,7 @@ TEST_F(CombatMapsTest, MasksByTheCautionsThreatLimit) {
         {"caution 2: 4 and above", mover, 2, 16, {false, false, true}},
         {"caution 3: 1 and above", mover, 3, 16, {true, true, true}},
         {"the window ends before the last", mover, 3, 6, {true, true, false}},
-        {"a human team's unit", armed(kKitTank, kKitRed, 14, 14), 3, 16, {false, false, false}},
+        {"a human team's unit", armed(kTank, kKitRed, 14, 14), 3, 16, {false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,7 +423,7 @@ TEST_F(CombatMapsTest, AllocatingTheTeamMapsBindsTheLocalTeamsRecords) {
 }
 
 TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = armed(kTank, kKitRed, 8, 8);
     tank->updateCombatFootprints();
     ASSERT_FALSE(allZero(kKitGreen));
     RebuildTeamMaps(false, false);

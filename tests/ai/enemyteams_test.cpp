@@ -89,8 +89,8 @@ TEST_F(EnemyTeams, TheTargetTeamByScoreHumansFirstThenBuildings) {
         gTeams[kGray].score = c.grayScore;
         gTeams[kGray].kind = c.grayKind;
         std::vector<UNITINFO*> plants;
-        for (int i = 0; i < c.redBuildings; ++i) plants.push_back(place(kKitPowerPlant, kKitRed, int16_t(1 + 2 * i), 1));
-        for (int i = 0; i < c.blueBuildings; ++i) plants.push_back(place(kKitPowerPlant, kBlue, int16_t(1 + 2 * i), 5));
+        for (int i = 0; i < c.redBuildings; ++i) plants.push_back(place(kPowerPlant, kKitRed, int16_t(1 + 2 * i), 1));
+        for (int i = 0; i < c.blueBuildings; ++i) plants.push_back(place(kPowerPlant, kBlue, int16_t(1 + 2 * i), 5));
         gComputerPlayers[kKitGreen].targetTeam = -1;
         EXPECT_EQ(gComputerPlayers[kKitGreen].chooseTargetTeam(), c.target);
         gComputerPlayers[kKitGreen].targetTeam = kKitGreen + 1;
@@ -102,7 +102,7 @@ TEST_F(EnemyTeams, TheTargetTeamByScoreHumansFirstThenBuildings) {
 TEST_F(EnemyTeams, ANewEnemysFootprintsJoinTheMapsOnlyWithARefresh) {
     gSettings.setInt(kSettingOpponent, 4);
     seesAll(kKitGreen);
-    UNITINFO* tank = mover(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = mover(kTank, kKitRed, 8, 8);
     tank->shots = 1;
     tank->visible_to[kKitGreen] = 1;
     tank->updateCombatFootprints();

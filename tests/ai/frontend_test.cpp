@@ -32,7 +32,6 @@
 namespace {
 
 constexpr uint8_t kBlue = 2;
-constexpr int32_t kPowerPlantType = 21;
 
 class FrontEnd : public TaskKit {
 protected:
@@ -79,10 +78,10 @@ TEST_F(FrontEnd, EntriesActOnlyForAComputerTeam) {
         NoteSquareSeenByComputer(0x00020001u, kKitGreen);
         EXPECT_EQ(green.exploredMap[1][2], computer ? kSquareExplored : 0);
 
-        UNITINFO* enemy = place(kKitTank, kKitRed, 8, 8);
+        UNITINFO* enemy = place(kTank, kKitRed, 8, 8);
         NotifyUnitSpotted(enemy, kKitGreen);
         EXPECT_EQ(green.knownEnemies.findNode(enemy) != nullptr, computer);
-        UNITINFO* own = place(kKitTank, kKitGreen, 2, 2);
+        UNITINFO* own = place(kTank, kKitGreen, 2, 2);
         green.attackUnits.clear();
         NotifyUnitAdded(own);
         EXPECT_EQ(green.attackUnits.findNode(own) != nullptr, computer);
@@ -101,7 +100,7 @@ TEST_F(FrontEnd, EntriesActOnlyForAComputerTeam) {
 
 TEST_F(FrontEnd, AnUnselectableUnitReachesTheTasksButNotThePlanner) {
     ScriptTask* task = addTask("watcher", kKitGreen, 10);
-    UNITINFO* enemy = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* enemy = place(kTank, kKitRed, 8, 8);
     enemy->flags &= ~uint32_t(kSelectable);
     NotifyUnitSpotted(enemy, kKitGreen);
     EXPECT_FALSE(planner(kKitGreen).knownEnemies.findNode(enemy));
@@ -191,10 +190,10 @@ class PowerBalance : public FrontEnd {
 protected:
     void SetUp() override {
         FrontEnd::SetUp();
-        const UnitValues* values = GetUnitValues(gTeams[kKitGreen], kPowerPlantType);
+        const UnitValues* values = GetUnitValues(gTeams[kKitGreen], kPowerPlant);
         ASSERT_TRUE(values && values->power > 0);
         fPlant = values->power;
-        for (int i = 0; i < 4; ++i) fPlants.push_back(place(kPowerPlantType, kKitGreen, int16_t(2 + 2 * i), 2));
+        for (int i = 0; i < 4; ++i) fPlants.push_back(place(kPowerPlant, kKitGreen, int16_t(2 + 2 * i), 2));
     }
     /** Switches the first n plants on, the rest off, then balances for the demand. */
     void balance(int on, int16_t demand) {
@@ -258,7 +257,7 @@ TEST_F(PowerBalance, DisabledPlantsAndRemoteTeamsAreLeftAlone) {
 }
 
 TEST_F(PowerBalance, APlantWithoutPowerChangesNothing) {
-    GetUnitValues(gTeams[kKitGreen], kPowerPlantType)->power = 0;
+    GetUnitValues(gTeams[kKitGreen], kPowerPlant)->power = 0;
     balance(2, 0);
     EXPECT_EQ(ordered(ORDER_POWER_OFF), 0);
 }
@@ -274,7 +273,6 @@ TEST_F(PowerBalance, TheStoresGatheredSinceTheLastSpreadStay) {
 }
 
 TEST_F(FrontEnd, RepairIsWantedByKindPlacePercentDifficultyAndAge) {
-    constexpr int32_t kDepot = 2, kDock = 4, kHangar = 3, kRepairUnitType = 47, kCorvette = 53;
     struct Case {
         const char* what;
         int32_t unitType;
@@ -285,20 +283,20 @@ TEST_F(FrontEnd, RepairIsWantedByKindPlacePercentDifficultyAndAge) {
         bool outdated;
         bool wanted;
     } const cases[] = {
-        {"damaged tank, depot, any damage", kKitTank, kDepot, 99, 100, 1, false, true},
-        {"damaged tank, a repair unit", kKitTank, kRepairUnitType, 50, 100, 1, false, true},
-        {"no repair place", kKitTank, -1, 10, 100, 3, false, false},
-        {"opponent 0 sends nobody", kKitTank, kDepot, 10, 100, 0, false, false},
-        {"above the percentage", kKitTank, kDepot, 60, 50, 1, false, false},
-        {"at the percentage", kKitTank, kDepot, 50, 50, 1, false, true},
-        {"undamaged", kKitTank, kDepot, 100, 100, 1, false, false},
+        {"damaged tank, depot, any damage", kTank, kDepot, 99, 100, 1, false, true},
+        {"damaged tank, a repair unit", kTank, kRepairUnit, 50, 100, 1, false, true},
+        {"no repair place", kTank, -1, 10, 100, 3, false, false},
+        {"opponent 0 sends nobody", kTank, kDepot, 10, 100, 0, false, false},
+        {"above the percentage", kTank, kDepot, 60, 50, 1, false, false},
+        {"at the percentage", kTank, kDepot, 50, 50, 1, false, true},
+        {"undamaged", kTank, kDepot, 100, 100, 1, false, false},
         {"a ship needs a dock", kCorvette, kDepot, 50, 100, 1, false, false},
         {"a ship at a dock", kCorvette, kDock, 50, 100, 1, false, true},
-        {"a plane at a hangar", kKitFighter, kHangar, 50, 100, 1, false, true},
-        {"a plane at a depot", kKitFighter, kDepot, 50, 100, 1, false, false},
-        {"outdated at difficulty 3", kKitTank, kDepot, 100, 100, 3, true, true},
-        {"outdated at difficulty 2", kKitTank, kDepot, 100, 100, 2, true, false},
-        {"outdated: a repair unit cannot upgrade", kKitTank, kRepairUnitType, 100, 100, 3, true, false},
+        {"a plane at a hangar", kFighter, kHangar, 50, 100, 1, false, true},
+        {"a plane at a depot", kFighter, kDepot, 50, 100, 1, false, false},
+        {"outdated at difficulty 3", kTank, kDepot, 100, 100, 3, true, true},
+        {"outdated at difficulty 2", kTank, kDepot, 100, 100, 2, true, false},
+        {"outdated: a repair unit cannot upgrade", kTank, kRepairUnit, 100, 100, 3, true, false},
     };
     for (const Case& c : cases) {
         UnitCensus& census = gUnitCensus[kKitGreen];
@@ -323,8 +321,8 @@ TEST_F(FrontEnd, RepairIsWantedByKindPlacePercentDifficultyAndAge) {
 }
 
 TEST_F(FrontEnd, OutdatedNeedsAClearMargin) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 5, 5);
-    UnitValues* current = GetUnitValues(gTeams[kKitGreen], kKitTank);
+    UNITINFO* tank = place(kTank, kKitGreen, 5, 5);
+    UnitValues* current = GetUnitValues(gTeams[kKitGreen], kTank);
     current->hits = 100;
     auto* old = new UnitValues(*current);
     tank->base_values = old;
@@ -337,15 +335,14 @@ TEST_F(FrontEnd, OutdatedNeedsAClearMargin) {
 }
 
 TEST_F(FrontEnd, AComputerUnitAttacksTheTeamsItIsHostileTo) {
-    UNITINFO* attacker = place(kKitTank, kKitGreen, 2, 2);
-    UNITINFO* target = place(kKitTank, kKitRed, 4, 2);
+    UNITINFO* attacker = place(kTank, kKitGreen, 2, 2);
+    UNITINFO* target = place(kTank, kKitRed, 4, 2);
     EXPECT_FALSE(ShouldComputerAttack(attacker, target));
     planner(kKitGreen).hostileTo[kKitRed] = 1;
     EXPECT_TRUE(ShouldComputerAttack(attacker, target));
     target->infection_timer = 3;
     EXPECT_FALSE(ShouldComputerAttack(attacker, target)) << "already infected";
 
-    constexpr int32_t kKnib = 139, kIncubator = 95;
     UNITINFO* creature = place(kKnib, kAlienTeam, 6, 6);
     creature->attack = 0;
     planner(kKitGreen).hostileTo[kAlienTeam] = 1;
@@ -356,9 +353,8 @@ TEST_F(FrontEnd, AComputerUnitAttacksTheTeamsItIsHostileTo) {
 }
 
 TEST_F(FrontEnd, APlatformIsAMiningSiteOnlyNextToADiscoveredDeposit) {
-    constexpr int32_t kPlatform = 81, kMiningStation = 28;
     EXPECT_TRUE(IsUsefulMiningSite(kMiningStation, kKitGreen, 5, 5));
-    EXPECT_FALSE(IsUsefulMiningSite(kKitTank, kKitGreen, 5, 5));
+    EXPECT_FALSE(IsUsefulMiningSite(kTank, kKitGreen, 5, 5));
     gSquareDeposit[6][6] = 9;
     EXPECT_FALSE(IsUsefulMiningSite(kPlatform, kKitGreen, 5, 5)) << "not discovered by green";
     gSquareTeamBits[6][6] |= uint8_t(1 << kKitGreen);
@@ -370,12 +366,12 @@ TEST_F(FrontEnd, APlatformIsAMiningSiteOnlyNextToADiscoveredDeposit) {
 }
 
 TEST_F(FrontEnd, ATypesCostIsItsTurnsTimesItsCostPerTurn) {
-    UnitValues* values = GetUnitValues(gTeams[kKitGreen], kKitTank);
+    UnitValues* values = GetUnitValues(gTeams[kKitGreen], kTank);
     values->turns = 3;
     values->build_cost_per_turn = 7;
-    EXPECT_EQ(GetUnitTypeCost(kKitTank, kKitGreen), 21);
+    EXPECT_EQ(GetUnitTypeCost(kTank, kKitGreen), 21);
     EXPECT_EQ(GetUnitTypeCost(-1, kKitGreen), 0);
-    EXPECT_EQ(GetUnitTypeCost(kKitTank, 9), 0);
+    EXPECT_EQ(GetUnitTypeCost(kTank, 9), 0);
 }
 
 TEST_F(FrontEnd, TheDiscWalksTheSquaresOfABruteForceSearchRowByRow) {

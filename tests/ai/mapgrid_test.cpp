@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int32_t kTank = 38;        // land (and rough ground), one square
-constexpr int32_t kCorvette = 53;    // water only
-constexpr int32_t kDock = 4;         // a 2 x 2 water building
-constexpr int32_t kBridge = 27;
 constexpr int32_t kFactory = 15;     // a 2 x 2 land building
 constexpr uint8_t kOtherTerrain = 8;
 

@@ -28,13 +28,11 @@
 
 namespace {
 
-constexpr int32_t kInfantryType = 50, kApcType = 48, kCorvetteType = 53, kSeaTransportType = 56;
-constexpr int32_t kAirTransportType = 61, kShipyardType = 14;
 
 /** A zone task that keeps what it is handed. */
 class KeepingZoneTask : public TaskClearZone {
 public:
-    KeepingZoneTask() : TaskClearZone(kKitGreen, nullptr, 384) {}
+    KeepingZoneTask() : TaskClearZone(kKitGreen, kZoneLandAndSeaUnits, 384) {}
     int16_t getMemoryUse() override { return 0; }
     char* getStatusText(char* buffer) override { return buffer; }
     void finish() override { gTaskManager.removeTask(this); }
@@ -59,7 +57,7 @@ protected:
 };
 
 TEST_F(MoveTaskTest, AnOpenWayEndsAfterMovingAtTheDestination) {
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 2);
     send(tank, 9, 2);
     EXPECT_LT(runUntilDone(), 400);
     ASSERT_EQ(gMoveCodes, std::vector<int>{kMoveStopped});
@@ -93,7 +91,7 @@ TEST_F(MoveTaskTest, TheCautionAndTheFirstPlan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gMoveCodes.clear();
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 5, 5, c.speed);
+        UNITINFO* tank = mover(kTank, kKitGreen, 5, 5, c.speed);
         tank->attack = c.attack;
         if (c.holds) tank->aiFlags |= kAiHoldPosition;
         TaskMove* move = makeMove(tank, c.destX, 5, c.caution);
@@ -123,14 +121,14 @@ TEST_F(MoveTaskTest, WithoutAWayOfItsOwnTheUnitTakesACarrierOrGivesUp) {
         bool apcForbidden;
         int32_t standIn;  // -1: code 2
     } const cases[] = {
-        {"infantry with an unseen APC", kInfantryType, {kApcType, kSeaTransportType}, {}, false, false, kApcType},
-        {"infantry seen by red", kInfantryType, {kApcType}, {}, true, false, -1},
-        {"infantry with the APC forbidden", kInfantryType, {kApcType, kSeaTransportType}, {}, false, true, -1},
-        {"a tank with Sea Transports", kKitTank, {kSeaTransportType}, {}, false, false, kSeaTransportType},
-        {"a tank of a team owning an Air Transport", kKitTank, {kSeaTransportType}, {kAirTransportType}, false, false,
-         kAirTransportType},
-        {"a tank without carriers", kKitTank, {}, {}, false, false, -1},
-        {"a swimmer", kCorvetteType, {kSeaTransportType}, {}, false, false, -1},
+        {"infantry with an unseen APC", kInfantry, {kApc, kSeaTransport}, {}, false, false, kApc},
+        {"infantry seen by red", kInfantry, {kApc}, {}, true, false, -1},
+        {"infantry with the APC forbidden", kInfantry, {kApc, kSeaTransport}, {}, false, true, -1},
+        {"a tank with Sea Transports", kTank, {kSeaTransport}, {}, false, false, kSeaTransport},
+        {"a tank of a team owning an Air Transport", kTank, {kSeaTransport}, {kAirTransport}, false, false,
+         kAirTransport},
+        {"a tank without carriers", kTank, {}, {}, false, false, -1},
+        {"a swimmer", kCorvette, {kSeaTransport}, {}, false, false, -1},
     };
     water(7, 0, 9, kMapSide);
     for (const Case& c : cases) {
@@ -139,11 +137,11 @@ TEST_F(MoveTaskTest, WithoutAWayOfItsOwnTheUnitTakesACarrierOrGivesUp) {
         gUnitCensus[kKitGreen].clear();
         for (int32_t type : c.buildable) gUnitCensus[kKitGreen].producible[type] = 1;
         for (int32_t type : c.owned) gUnitCensus[kKitGreen].count[type] = 1;
-        gForbiddenUnitTypes[kApcType] = c.apcForbidden ? 1 : 0;
+        gForbiddenUnitTypes[kApc] = c.apcForbidden ? 1 : 0;
         std::fill(gTeams[kKitRed].sight_counts.begin(), gTeams[kKitRed].sight_counts.end(), uint8_t(c.seenByRed));
         // Radar alone (the map of units in flight) does not give infantry on the ground away.
         std::fill(gTeams[kKitRed].radar_counts.begin(), gTeams[kKitRed].radar_counts.end(), uint8_t(1));
-        const bool swims = c.type == kCorvetteType;
+        const bool swims = c.type == kCorvette;
         if (swims) water(2, 4, 5, 7);
         UNITINFO* unit = mover(c.type, kKitGreen, 3, 5);
         SmartPointer move(send(unit, 12, 5));
@@ -154,7 +152,7 @@ TEST_F(MoveTaskTest, WithoutAWayOfItsOwnTheUnitTakesACarrierOrGivesUp) {
         ClearPathRequests();
         gTaskManager.clear();
     }
-    gForbiddenUnitTypes[kApcType] = 0;
+    gForbiddenUnitTypes[kApc] = 0;
     gUnitCensus[kKitGreen].clear();
 }
 
@@ -170,8 +168,8 @@ TEST_F(MoveTaskTest, BridgesAreAskedOnlyWithoutSeaTransportsAndForShortCrossings
     };
     for (const Case& c : cases) {
         gUnitCensus[kKitGreen].clear();
-        gUnitCensus[kKitGreen].count[kShipyardType] = c.shipyard ? 1 : 0;
-        gUnitCensus[kKitGreen].count[kSeaTransportType] = c.seaTransport ? 1 : 0;
+        gUnitCensus[kKitGreen].count[kShipyard] = c.shipyard ? 1 : 0;
+        gUnitCensus[kKitGreen].count[kSeaTransport] = c.seaTransport ? 1 : 0;
         EXPECT_EQ(AsksForCrossingBridges(kKitGreen, c.crossing), c.asks)
             << c.crossing << " shipyard " << c.shipyard << " sea transport " << c.seaTransport;
     }
@@ -199,9 +197,9 @@ TEST_F(MoveTaskTest, ASeaTransportsPathCrossesTheWaterItWasPlannedOver) {
         AllocateTeamMaps();
         for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
         water(3, 0, 3 + c.width, 9);
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 1, 4);
+        UNITINFO* tank = mover(kTank, kKitGreen, 1, 4);
         SmartPointer request(new TaskPathRequest(tank, kTaskPathStandIn, int16_t(3 + c.width + 1), 4));
-        request.as<TaskPathRequest>()->setProxyType(kSeaTransportType);
+        request.as<TaskPathRequest>()->setProxyType(kSeaTransport);
         gFoundPath = nullptr;
         FindPathForTask(fParent, request.as<TaskPathRequest>(), keepPath, dropPath);
         for (int n = 0; n < 50 && gFoundPath.isNull(); ++n) RunPathGenerator();
@@ -211,9 +209,9 @@ TEST_F(MoveTaskTest, ASeaTransportsPathCrossesTheWaterItWasPlannedOver) {
         EXPECT_EQ(crossing.drop.x, 3 + c.width) << "the first square past it";
         EXPECT_EQ(crossing.length, c.width);
         gUnitCensus[kKitGreen].clear();
-        gUnitCensus[kKitGreen].count[kShipyardType] = c.shipyard ? 1 : 0;
+        gUnitCensus[kKitGreen].count[kShipyard] = c.shipyard ? 1 : 0;
         EXPECT_EQ(AsksForCrossingBridges(kKitGreen, crossing.length), c.asks);
-        gUnitCensus[kKitGreen].count[kSeaTransportType] = 1;
+        gUnitCensus[kKitGreen].count[kSeaTransport] = 1;
         EXPECT_FALSE(AsksForCrossingBridges(kKitGreen, crossing.length)) << "a team owning a Sea Transport";
         // A path the unit can walk all the way has no crossing.
         SmartPointer dry(new GroundPath(2, 4));
@@ -246,7 +244,7 @@ TEST_F(MoveTaskTest, StepTargetsSpendTheBudgetWithDiagonalsAtThreeHalves) {
         SCOPED_TRACE(c.what);
         makeMap(kMapSide, kMapSide);
         if (c.wet) water(5, 4, 6, 5);
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 2, c.speed);
+        UNITINFO* tank = mover(kTank, kKitGreen, 2, 2, c.speed);
         TaskMove* move = makeMove(tank, 5, 4, kCautionNone);
         move->singleStep = c.singleStep ? 1 : 0;
         for (const MoveSquare square : {MoveSquare{3, 3}, MoveSquare{4, 3}, MoveSquare{5, 4}}) {
@@ -295,7 +293,7 @@ TEST_F(MoveTaskTest, TheDropSquareIsTheFirstFreeSquareOfTheRingWalk) {
                 }
             }
         }
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 0, 0);
+        UNITINFO* tank = mover(kTank, kKitGreen, 0, 0);
         TaskMove* move = makeMove(tank, -1, -1);
         move->dropSquare = MoveSquare{int16_t(cx), int16_t(cy)};
         move->findDropSquare();
@@ -306,7 +304,7 @@ TEST_F(MoveTaskTest, TheDropSquareIsTheFirstFreeSquareOfTheRingWalk) {
 
 TEST_F(MoveTaskTest, AStoredPathThatLeadsNowherePlansAgainWithoutIt) {
     water(3, 3, 4, 6);  // just east of the tank: the stored straight way is shut
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 4, 3);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 4, 3);
     SmartArray steps(5, sizeof(PathStep));
     for (int i = 0; i < 11; ++i) {
         const PathStep east{1, 0};
@@ -333,8 +331,8 @@ TEST_F(MoveTaskTest, OwnUnitsInTheWayAreAskedToStepAside) {
         gMoveCodes.clear();
         SmartPointer zones(new KeepingZoneTask);
         gComputerPlayers[kKitGreen].landZoneTask = zones;
-        UNITINFO* blocker = mover(kKitTank, kKitGreen, 6, 4);
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 3, 4);
+        UNITINFO* blocker = mover(kTank, kKitGreen, 6, 4);
+        UNITINFO* tank = mover(kTank, kKitGreen, 3, 4);
         TaskMove* move = makeMove(tank, 11, 4);
         move->strict = strict ? 1 : 0;
         gTaskManager.addTask(move);
@@ -371,7 +369,7 @@ TEST_F(MoveTaskTest, OwnUnitsInTheWayAreAskedToStepAside) {
 }
 
 TEST_F(MoveTaskTest, TheUnitLeavingTheMoveEndsItWithThree) {
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 2);
     send(tank, 12, 12);
     loopPass();
     tank->clearTasks();
@@ -397,13 +395,13 @@ TEST_F(MoveTaskTest, AUnitThatOutrangesTheThreatsKeepsItsFireReserve) {
     seesAll(kKitRed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 8, c.fullSpeed);
+        UNITINFO* tank = mover(kTank, kKitGreen, 2, 8, c.fullSpeed);
         tank->speed = uint8_t(c.speed);
         tank->shots = 1;
         tank->armor = 0;
         UNITINFO* enemy = nullptr;
         if (c.enemy) {
-            enemy = mover(kKitTank, kKitRed, 14, 10);  // by the step target
+            enemy = mover(kTank, kKitRed, 14, 10);  // by the step target
             enemy->visible_to[kKitGreen] = 1;
             enemy->shots = 1;
             enemy->attack = int16_t(3 * tank->attack);
@@ -446,8 +444,8 @@ TEST_F(MoveTaskTest, ACarriedUnitIsBroughtOutToTheFirstSafeSquareAroundItsCarrie
     seesAll(kKitRed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UNITINFO* apc = mover(kApcType, kKitGreen, 6, 6);
-        UNITINFO* infantry = mover(kInfantryType, kKitGreen, 6, 6);
+        UNITINFO* apc = mover(kApc, kKitGreen, 6, 6);
+        UNITINFO* infantry = mover(kInfantry, kKitGreen, 6, 6);
         infantry->status |= kStatusOffMap;
         infantry->parent_unit = apc;
         infantry->armor = 0;
@@ -478,14 +476,14 @@ TEST_F(MoveTaskTest, ACarriedUnitIsBroughtOutToTheFirstSafeSquareAroundItsCarrie
 }
 
 TEST_F(MoveTaskTest, StatusTexts) {
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 2);
     TaskMove* move = makeMove(tank, 9, 2);
     char text[96];
     EXPECT_STREQ(move->getStatusText(text), "Move: calculating.");
     const MoveSquare last{8, 2};
     move->waypoints.append(&last);
     EXPECT_STREQ(move->getStatusText(text), "Move to [9,3]");
-    move->transportType = kSeaTransportType;
+    move->transportType = kSeaTransport;
     move->dropSquare = MoveSquare{10, 4};
     EXPECT_STREQ(move->getStatusText(text), "Move to [11,5] via [9,3] using Sea Transport");
     move->waypoints.data()->clear();

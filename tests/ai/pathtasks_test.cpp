@@ -58,7 +58,7 @@ TEST_F(FindPathTest, ExactlyOneCallbackAndTheTaskLeaves) {
         {"the task finished", 8, kFinished, {"failed"}},
     };
     water(12, 0, 16, 16);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 2, 4);
+    UNITINFO* tank = mover(kTank, kKitGreen, 2, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gAnswers.clear();
@@ -82,7 +82,7 @@ TEST_F(FindPathTest, ExactlyOneCallbackAndTheTaskLeaves) {
 }
 
 TEST_F(FindPathTest, AStoredPathAnswersWithoutASearch) {
-    UNITINFO* scout = mover(kKitTank, kKitGreen, 2, 4, 2);
+    UNITINFO* scout = mover(kTank, kKitGreen, 2, 4, 2);
     SmartArray steps(5, sizeof(PathStep));
     for (int i = 0; i < 12; ++i) {
         const PathStep east{1, 0};

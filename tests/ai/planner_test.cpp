@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kTankType = 6;
 
 class PlannerTest : public WorldKit {
 protected:
@@ -99,7 +98,7 @@ TEST_F(PlannerTest, ResetClearsTheChoicesAndKeepsClanFocusAndCount) {
     record.firstTurn = 0;
     record.busyThisFrame = 0;
     record.addAttacksPending = 1;
-    record.knownEnemies.append(place(kTankType, 1, 3, 3));
+    record.knownEnemies.append(place(kSmallRubble, 1, 3, 3));
     record.reset(2);
     expectReset(record, 2);
     EXPECT_EQ(record.addAttacksPending, 0);
@@ -223,8 +222,8 @@ TEST_F(PlannerTest, ACutBlockStopsCleanlyAtEveryLength) {
 
 TEST_F(PlannerTest, KnownEnemiesKeepOnlyUnitsStillInTheGame) {
     gTeams[0].kind = kTeamComputer;
-    UNITINFO* alive = place(kTankType, 1, 2, 2);
-    UNITINFO* dead = place(kTankType, 1, 5, 5);
+    UNITINFO* alive = place(kSmallRubble, 1, 2, 2);
+    UNITINFO* dead = place(kSmallRubble, 1, 5, 5);
     dead->hits = 0;
     gComputerPlayers[0].knownEnemies.append(alive);
     gComputerPlayers[0].knownEnemies.append(dead);

@@ -156,13 +156,13 @@ TEST_F(PlannerTurn, RealTimeRestartsThePlannerAtOnceWhenTheQueuesRunEmpty) {
 
 TEST_F(PlannerTurn, TheHomeSquareIsTheMeanOfTheBuildingsElseOfTheMobileUnits) {
     EXPECT_EQ(green().homeSquare(), PackSquare(0, 0));
-    place(kKitTank, kKitGreen, 2, 4);
-    place(kKitTank, kKitGreen, 5, 9);
+    place(kTank, kKitGreen, 2, 4);
+    place(kTank, kKitGreen, 5, 9);
     EXPECT_EQ(green().homeSquare(), PackSquare(3, 6));
-    place(kKitPowerPlant, kKitGreen, 10, 12);
-    place(kKitPowerPlant, kKitGreen, 13, 12);
+    place(kPowerPlant, kKitGreen, 10, 12);
+    place(kPowerPlant, kKitGreen, 13, 12);
     EXPECT_EQ(green().homeSquare(), PackSquare(11, 12));
-    place(kKitPowerPlant, kKitRed, 1, 1);
+    place(kPowerPlant, kKitRed, 1, 1);
     EXPECT_EQ(green().homeSquare(), PackSquare(11, 12)) << "other teams' buildings do not count";
 }
 
@@ -217,8 +217,8 @@ TEST_F(PlannerTurn, TheFirstTurnMarksWhatRadarCoveredAndScalesTheLists) {
 }
 
 TEST_F(PlannerTurn, IdleUnitsAreReleasedAndArmedOnesRemindedToAttack) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 8, 8);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
+    UNITINFO* plant = place(kPowerPlant, kKitGreen, 8, 8);
     tank->shots = 1;
     green().beginTurn();
     EXPECT_EQ(queued(kRemindAvailable), 1) << "the tank, not the unarmed plant";
@@ -228,11 +228,10 @@ TEST_F(PlannerTurn, IdleUnitsAreReleasedAndArmedOnesRemindedToAttack) {
 }
 
 TEST_F(PlannerTurn, TheFirstTurnBringsUnitsOutOfMobileCarriersOnly) {
-    constexpr int32_t kApcType = 48, kInfantryType = 50;
-    UNITINFO* apc = place(kApcType, kKitGreen, 6, 6);
-    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 10, 10);
-    UNITINFO* carried = place(kInfantryType, kKitGreen, 6, 6);
-    UNITINFO* stored = place(kInfantryType, kKitGreen, 10, 10);
+    UNITINFO* apc = place(kApc, kKitGreen, 6, 6);
+    UNITINFO* plant = place(kPowerPlant, kKitGreen, 10, 10);
+    UNITINFO* carried = place(kInfantry, kKitGreen, 6, 6);
+    UNITINFO* stored = place(kInfantry, kKitGreen, 10, 10);
     for (const auto& [unit, holder] : {std::pair{carried, apc}, std::pair{stored, plant}}) {
         unit->status |= kStatusOffMap;
         unit->parent_unit = holder;
@@ -241,7 +240,7 @@ TEST_F(PlannerTurn, TheFirstTurnBringsUnitsOutOfMobileCarriersOnly) {
     Task* move = CurrentTaskOf(carried);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->getType(), kTaskMove);
-    EXPECT_EQ(static_cast<TaskMove*>(move)->transportType, kApcType) << "the carried form";
+    EXPECT_EQ(static_cast<TaskMove*>(move)->transportType, kApc) << "the carried form";
     EXPECT_EQ(move->getPriority(), kCarriedMovePriority);
     EXPECT_EQ(move->getCautionLevel(carried), kCautionHighest);
     const Task* inside = CurrentTaskOf(stored);
@@ -254,7 +253,7 @@ TEST_F(PlannerTurn, TheFirstTurnBringsUnitsOutOfMobileCarriersOnly) {
 
 TEST_F(PlannerTurn, AnotherTeamKindDoesNothingAtTheTurnStart) {
     gTeams[kKitGreen].kind = kTeamLocalHuman;
-    place(kKitTank, kKitGreen, 4, 4);
+    place(kTank, kKitGreen, 4, 4);
     green().beginTurn();
     EXPECT_EQ(green().firstTurn, 1);
     EXPECT_EQ(gTaskManager.normalQueue.count() + gTaskManager.urgentQueue.count(), 0);

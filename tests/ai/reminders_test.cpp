@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         TaskKit::SetUp();
         gSettings.setInt(kSettingOpponent, 2);
-        unit = place(kKitTank, kKitGreen, 4, 4);
+        unit = place(kTank, kKitGreen, 4, 4);
         unit->shots = 1;
         unit->speed = 5;
         task = makeTask("t", kKitGreen, 100);

@@ -53,7 +53,7 @@ TEST_F(RetreatTest, TheThreatThatCallsForARetreat) {
         {3, true, false, 15, 8, true},
     };
     seesAll(kKitRed);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 5, 5);
+    UNITINFO* tank = mover(kTank, kKitGreen, 5, 5);
     tank->armor = 0;
     for (const Case& c : cases) {
         const int16_t threat = int16_t(c.damage * 8 / c.cover);
@@ -87,10 +87,10 @@ TEST_F(RetreatTest, TheThreatThatCallsForARetreat) {
 
 TEST_F(RetreatTest, DangerAndOutrangingFollowTheEnemiesOnTheMaps) {
     seesAll(kKitRed);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 5, 5);
+    UNITINFO* tank = mover(kTank, kKitGreen, 5, 5);
     tank->shots = 1;
     tank->armor = 0;
-    UNITINFO* enemy = mover(kKitTank, kKitRed, 7, 5);
+    UNITINFO* enemy = mover(kTank, kKitRed, 7, 5);
     enemy->visible_to[kKitGreen] = 1;
     enemy->shots = uint8_t(enemy->base_values.as<UnitValues>()->rounds);
     enemy->attack = int16_t(3 * tank->attack);  // far more fire than the tank's own cover
@@ -126,7 +126,7 @@ TEST_F(RetreatTest, WhereARetreatGoes) {
     seesAll(kKitRed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UNITINFO* tank = mover(kKitTank, kKitGreen, 8, 8);
+        UNITINFO* tank = mover(kTank, kKitGreen, 8, 8);
         tank->armor = 0;
         tank->aiFlags = 0;
         for (int x = 0; x < kMapSide; ++x) {
@@ -158,8 +158,8 @@ TEST_F(RetreatTest, WhereARetreatGoes) {
 TEST_F(RetreatTest, AUnitRetreatsOnceAndAHumanOneByAPlainOrder) {
     seesAll(kKitRed);
     seesAll(kKitGreen);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 7, 8);
-    UNITINFO* human = mover(kKitTank, kKitRed, 7, 3);
+    UNITINFO* tank = mover(kTank, kKitGreen, 7, 8);
+    UNITINFO* human = mover(kTank, kKitRed, 7, 3);
     human->visible_to[kKitGreen] = 1;
     for (UNITINFO* unit : {tank, human}) unit->armor = 0;
     // Written after the units stand: their own cover is overwritten too.

@@ -33,14 +33,13 @@
 namespace {
 
 constexpr int16_t kSide = 32;
-constexpr int32_t kGunTurret = 22;
 constexpr int kTurns = 12;
 constexpr int kPassesPerTurn = 200;
 
 /** A zone task that keeps what it is handed. */
 class KeepingZones : public TaskClearZone {
 public:
-    KeepingZones() : TaskClearZone(kKitGreen, nullptr, 384) {}
+    KeepingZones() : TaskClearZone(kKitGreen, kZoneLandAndSeaUnits, 384) {}
     int16_t getMemoryUse() override { return 0; }
     char* getStatusText(char* buffer) override { return buffer; }
     void finish() override { gTaskManager.removeTask(this); }
@@ -76,7 +75,7 @@ protected:
         fTurret->shots = uint8_t(fTurret->base_values.as<UnitValues>()->rounds);
         fTurret->updateCombatFootprints();
         seesAll(kKitRed);
-        gUnitCensus[kKitGreen].producible[kKitTank] = 1;
+        gUnitCensus[kKitGreen].producible[kTank] = 1;
     }
 
     /** Plays the sending of two tanks across; what happened. */
@@ -85,12 +84,12 @@ protected:
         fEnds.clear();
         Outcome run;
         // A less urgent holder keeps the first tank; the parent's request takes it.
-        UNITINFO* first = mover(kKitTank, kKitGreen, 3, 10);
-        UNITINFO* second = mover(kKitTank, kKitGreen, 3, 11);
+        UNITINFO* first = mover(kTank, kKitGreen, 3, 10);
+        UNITINFO* second = mover(kTank, kKitGreen, 3, 11);
         ScriptTask* idler = makeTask("idler", kKitGreen, 6000);
         idler->addUnit(first);
         SmartPointer request(new TaskObtainUnits(fParent, TaskSquare{3, 10}));
-        request.as<TaskObtainUnits>()->addWish(kKitTank);
+        request.as<TaskObtainUnits>()->addWish(kTank);
         second->aiFlags |= kAiHoldPosition;  // not free to be taken: it waits for its turn
         gTaskManager.addTask(request.as<Task>());
         for (int n = 0; n < 5; ++n) loopPass();
@@ -175,8 +174,8 @@ TEST_F(MoveScenario, AnIdleTankInTheCorridorIsAskedToStepAsideOnce) {
     for (int x = 12; x < 18; ++x) gTerrainMap[size_t(20) * kSide + size_t(x)] = kTerrainLand;
     SmartPointer zones(new KeepingZones);
     gComputerPlayers[kKitGreen].landZoneTask = zones;
-    UNITINFO* idle = mover(kKitTank, kKitGreen, 14, 20);
-    UNITINFO* tank = mover(kKitTank, kKitGreen, 6, 20);
+    UNITINFO* idle = mover(kTank, kKitGreen, 14, 20);
+    UNITINFO* tank = mover(kTank, kKitGreen, 6, 20);
     send(tank, 24, 20);
     auto* kept = zones.as<KeepingZones>();
     for (int turn = 0; turn < kTurns && gMoveCodes.empty(); ++turn) {

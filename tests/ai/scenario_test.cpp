@@ -40,7 +40,6 @@ constexpr int kPasses = 60;
 constexpr int kShotPass = 20;
 /** Virtual milliseconds one step takes. */
 constexpr uint32_t kStepCost = 5;
-constexpr int32_t kRocketLauncher = 40;
 
 /** A square area: left, top, right, bottom (exclusive). */
 struct Area {
@@ -192,11 +191,11 @@ protected:
         std::vector<std::string>& steps = fSteps;
         std::vector<UNITINFO*> movers;
         for (int i = 0; i < kUnitsPerTeam; ++i) {
-            movers.push_back(placeOnLand(kKitTank, kKitGreen, kGreenHome));
-            movers.push_back(placeOnLand(kKitTank, kBlue, kBlueHome));
+            movers.push_back(placeOnLand(kTank, kKitGreen, kGreenHome));
+            movers.push_back(placeOnLand(kTank, kBlue, kBlueHome));
         }
         UNITINFO* launcher = placeOnLand(kRocketLauncher, kKitRed, kRedCorner);
-        UNITINFO* target = placeOnLand(kKitTank, kKitGreen, kRedCorner, 5);
+        UNITINFO* target = placeOnLand(kTank, kKitGreen, kRedCorner, 5);
         for (UNITINFO* unit : movers) EXPECT_NE(unit, nullptr);
         EXPECT_TRUE(launcher && target);
         if (!launcher || !target) return steps;

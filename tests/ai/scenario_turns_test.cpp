@@ -38,7 +38,6 @@ constexpr int kRounds = 5;
 constexpr int kSaveRound = 3;
 /** A turn ends by the 121st end-of-turn step; a pass gives each team at most one. */
 constexpr int kMaxPassesPerTurn = 130;
-constexpr int32_t kPowerPlantType = 21, kRadarType = 0;
 
 class TurnScenario : public TaskKit {
 protected:
@@ -77,9 +76,9 @@ protected:
             int16_t x, y;
         } homes[] = {{kKitRed, 2, 2}, {kKitGreen, 26, 3}, {kBlue, 4, 26}};
         for (const auto& home : homes) {
-            for (int i = 0; i < 3; ++i) place(kKitTank, home.team, int16_t(home.x + i), home.y);
-            place(kPowerPlantType, home.team, home.x, int16_t(home.y + 2));
-            place(kPowerPlantType, home.team, int16_t(home.x + 2), int16_t(home.y + 2));
+            for (int i = 0; i < 3; ++i) place(kTank, home.team, int16_t(home.x + i), home.y);
+            place(kPowerPlant, home.team, home.x, int16_t(home.y + 2));
+            place(kPowerPlant, home.team, int16_t(home.x + 2), int16_t(home.y + 2));
         }
         ResetComputerPlayers();
         // Each computer team gets a task that takes every unit offered to it.
@@ -190,14 +189,14 @@ TEST_F(TurnScenario, TurnBasedRoundsStartAndEndEveryComputerTurn) {
     EXPECT_EQ(gFakeEndedTurns.size(), size_t(2 * kRounds));
     // Every computer tank was released and offered at its team's first turn.
     int tanks = 0;
-    for (UNITINFO* unit : fOffered) tanks += unit->unit_type == kKitTank && unit->team != kKitRed;
+    for (UNITINFO* unit : fOffered) tanks += unit->unit_type == kTank && unit->team != kKitRed;
     EXPECT_EQ(tanks, 6);
     EXPECT_FALSE(block.empty());
 }
 
 TEST_F(TurnScenario, PowerPlantsFollowTheDemand) {
     buildWorld(5);
-    const UnitValues* plant = GetUnitValues(gTeams[kKitGreen], kPowerPlantType);
+    const UnitValues* plant = GetUnitValues(gTeams[kKitGreen], kPowerPlant);
     ASSERT_TRUE(plant && plant->power > 0);
     playTurn(kKitGreen);
     const Complex* complex = gTeams[kKitGreen].catalogue->complex();

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kInfiltrator = 49, kLandMine = 29, kScout = 37, kAlienScout = 85;
 
 class Strategies : public WorldKit {
 protected:
@@ -162,7 +161,7 @@ TEST_F(Strategies, NoEnemyMergesTheAirSubmarineAndKnownEnemyLists) {
     // 97 appears in list 6 (x4) and list 16 (x4).
     EXPECT_EQ(WeightOfType(merged, 97), 8);
     EXPECT_EQ(WeightOfType(merged, 53), 1) << "from the submarine list";
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     green.knownEnemies.append(tank);
     EXPECT_EQ(WeightOfType(green.counterListFor(kNoUnitType), 97), 12) << "and the tank's list";
 }
@@ -199,7 +198,7 @@ TEST_F(Strategies, ADisabledAlienUnitIsCapturedByAnInfiltrator) {
 
 TEST_F(Strategies, TypesThatCannotReachTheEnemysTerrainAreCleared) {
     ComputerPlayer& green = greenAt(0);
-    UNITINFO* tank = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = place(kTank, kKitRed, 8, 8);
     // All land: the ships of the list cannot get near.
     const TypeWeightList onLand = green.chooseCounterTypes(tank, 0);
     EXPECT_EQ(WeightOfType(onLand, 54), 0) << "a Gunboat";
@@ -216,7 +215,7 @@ TEST_F(Strategies, TypesThatCannotReachTheEnemysTerrainAreCleared) {
 
 TEST_F(Strategies, AStructureOnWaterCallsForACorvetteAndASubmarine) {
     ComputerPlayer& green = greenAt(2);
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 8, 8);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 8, 8);
     gTerrainMap[size_t(8) * size_t(gMapWidth) + 8] = kTerrainWater;
     const TypeWeightList list = green.chooseCounterTypes(plant, 0);
     EXPECT_EQ(int32_t(list.at(list.count() - 2).type), 53);

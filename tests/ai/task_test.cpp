@@ -64,7 +64,7 @@ TEST_F(TaskBase, ASecondScheduleQueuesNothingUntilTheFirstRan) {
 }
 
 TEST_F(TaskBase, BaseBehaviourOfATaskWithoutParent) {
-    SmartPointer unitRef(place(kKitTank, kKitGreen, 4, 4));
+    SmartPointer unitRef(place(kTank, kKitGreen, 4, 4));
     struct Plain : public Task {
         Plain() : Task(1, nullptr, 5) {}
         int16_t getMemoryUse() override { return 0; }
@@ -110,7 +110,7 @@ TEST_F(TaskBase, PositionIsTheTopLeftOfTheBounds) {
 
 TEST_F(TaskBase, AdjacencyServesBothArgumentOrders) {
     UNITINFO* factory = place(kKitFactory, kKitGreen, 10, 10);
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     struct Case {
         const UNITINFO* unit;
         int x, y;
@@ -149,7 +149,7 @@ TEST_F(TaskBase, TurnsLeftCountOnlyInTheTurnsGame) {
 }
 
 TEST_F(TaskBase, HoldingPositionIsBitZero) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     EXPECT_FALSE(IsUnitHoldingPosition(tank));
     tank->aiFlags = kAiHoldPosition | kAiRetreatPending;
     EXPECT_TRUE(IsUnitHoldingPosition(tank));
@@ -158,7 +158,7 @@ TEST_F(TaskBase, HoldingPositionIsBitZero) {
 }
 
 TEST_F(TaskBase, CautionLevelFollowsFireAndMovement) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     ScriptTask* task = makeTask("t", 1, 10);
     UnitValues* values = tank->base_values.as<UnitValues>();
     ASSERT_NE(values, nullptr);
@@ -188,7 +188,7 @@ TEST_F(TaskBase, CautionLevelFollowsFireAndMovement) {
 // Steps 1 to 3 of the retreat check: who never considers a retreat. (With no combat maps in
 // this build no threat reaches the threshold either, so no unit retreats at all.)
 TEST_F(TaskBase, RetreatCheckFirstSteps) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     UnitValues* values = tank->base_values.as<UnitValues>();
     ASSERT_NE(values, nullptr);
     const uint8_t savedMoveAndFire = values->move_and_fire;
@@ -231,7 +231,7 @@ TEST_F(TaskBase, RetreatCheckFirstSteps) {
 }
 
 TEST_F(TaskBase, MoveFinishedIsScheduledOncePerUnit) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     ScheduleMoveFinished(nullptr, true);
     ScheduleMoveFinished(tank, false);
     ScheduleMoveFinished(tank, true);

@@ -119,8 +119,8 @@ TEST_F(Manager, TimeSliceStates) {
     gTurnTeam = kKitGreen;
     ScriptTask* task = addTask("t", kKitGreen, 100);
     dropReminders();
-    UNITINFO* mover = place(kKitTank, kKitGreen, 2, 2);
-    UNITINFO* shooter = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* mover = place(kTank, kKitGreen, 2, 2);
+    UNITINFO* shooter = place(kTank, kKitRed, 8, 8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gPlayMode = c.playMode;
@@ -160,7 +160,7 @@ TEST_F(Manager, TimeSliceStates) {
 }
 
 TEST_F(Manager, UnitsMoveOnlyInAMoveOrderUnderWay) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 2, 2);
+    UNITINFO* tank = place(kTank, kKitGreen, 2, 2);
     const int32_t states[][3] = {{ORDER_MOVE, STATE_GO, 1},   {ORDER_MOVE, STATE_MOVING, 1}, {ORDER_MOVE, STATE_READY, 0},
                                  {ORDER_FIRE, STATE_MOVING, 0}, {ORDER_AWAIT, STATE_READY, 0}};
     for (const auto& s : states) {
@@ -169,7 +169,7 @@ TEST_F(Manager, UnitsMoveOnlyInAMoveOrderUnderWay) {
         EXPECT_EQ(AreUnitsMoving(), s[2] != 0) << s[0] << " " << s[1];
     }
     tank->orders = ORDER_AWAIT;
-    UNITINFO* fighter = place(kKitFighter, kKitGreen, 5, 5);
+    UNITINFO* fighter = place(kFighter, kKitGreen, 5, 5);
     fighter->orders = ORDER_MOVE;
     fighter->state = STATE_GO;
     const bool inFlight = IsUnitInList(gAirEffectUnits, fighter) || IsUnitInList(gMobileUnits, fighter);
@@ -249,7 +249,7 @@ TEST_F(Manager, ReleasingAUnit) {
         {"human", kTeamLocalHuman, 10, true, false, 0, 0},
         {"not indexed", kTeamComputer, 10, false, false, 0, 0},
     };
-    UNITINFO* tank = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* tank = place(kTank, kKitGreen, 3, 3);
     const uint16_t id = tank->id;
     ScriptTask* task = addTask("t", kKitGreen, 100);
     for (const Case& c : cases) {
@@ -307,7 +307,7 @@ struct WishingRequest : public TaskObtainUnits {
 };
 
 TEST_F(Manager, AFreeUnitGoesToTheFirstTaskThatTakesItsOffer) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* tank = place(kTank, kKitGreen, 3, 3);
     ScriptTask* red = addTask("red", kKitRed, 100);
     ScriptTask* declines = addTask("declines", kKitGreen, 100);
     ScriptTask* takes = addTask("takes", kKitGreen, 100);
@@ -317,7 +317,7 @@ TEST_F(Manager, AFreeUnitGoesToTheFirstTaskThatTakesItsOffer) {
         return true;
     };
     later->onOffer = takes->onOffer;
-    auto* request = new WishingRequest("request", kKitGreen, 10, {kKitTank});
+    auto* request = new WishingRequest("request", kKitGreen, 10, {kTank});
     gTaskManager.addTask(request);
     dropReminders();
     gTaskLog.clear();
@@ -328,12 +328,12 @@ TEST_F(Manager, AFreeUnitGoesToTheFirstTaskThatTakesItsOffer) {
 }
 
 TEST_F(Manager, TheMostUrgentWishingRequestWinsTiesKeepTheFirst) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 3, 3);
-    gTaskManager.addTask(new WishingRequest("other type", kKitGreen, 1, {kKitScout}));
-    gTaskManager.addTask(new WishingRequest("red team", kKitRed, 1, {kKitTank}));
-    gTaskManager.addTask(new WishingRequest("first", kKitGreen, 400, {kKitScout, kKitTank}));
-    gTaskManager.addTask(new WishingRequest("equal", kKitGreen, 400, {kKitTank}));
-    gTaskManager.addTask(new WishingRequest("within the window", kKitGreen, 300, {kKitTank}));
+    UNITINFO* tank = place(kTank, kKitGreen, 3, 3);
+    gTaskManager.addTask(new WishingRequest("other type", kKitGreen, 1, {kScout}));
+    gTaskManager.addTask(new WishingRequest("red team", kKitRed, 1, {kTank}));
+    gTaskManager.addTask(new WishingRequest("first", kKitGreen, 400, {kScout, kTank}));
+    gTaskManager.addTask(new WishingRequest("equal", kKitGreen, 400, {kTank}));
+    gTaskManager.addTask(new WishingRequest("within the window", kKitGreen, 300, {kTank}));
     ScriptTask* wants = addTask("wants", kKitGreen, 1);
     wants->onWants = [](UNITINFO*) { return true; };
     dropReminders();
@@ -342,8 +342,8 @@ TEST_F(Manager, TheMostUrgentWishingRequestWinsTiesKeepTheFirst) {
     tank->clearTasks();
     // Equal priorities: the request added first keeps the unit.
     gTaskManager.clear();
-    gTaskManager.addTask(new WishingRequest("first", kKitGreen, 400, {kKitTank}));
-    gTaskManager.addTask(new WishingRequest("equal", kKitGreen, 400, {kKitTank, kKitTank}));
+    gTaskManager.addTask(new WishingRequest("first", kKitGreen, 400, {kTank}));
+    gTaskManager.addTask(new WishingRequest("equal", kKitGreen, 400, {kTank, kTank}));
     dropReminders();
     gTaskManager.findTaskForUnit(tank);
     EXPECT_EQ(static_cast<WishingRequest*>(CurrentTaskOf(tank))->label, "first");
@@ -353,22 +353,22 @@ TEST_F(Manager, TheMostUrgentWishingRequestWinsTiesKeepTheFirst) {
 TEST_F(Manager, AFreeConstructorRearmsTheRequests) {
     UNITINFO* constructor = place(36, kKitGreen, 3, 3);
     ASSERT_NE(constructor->flags & kConstructorUnit, 0u);
-    gTaskManager.addTask(new WishingRequest("tanks", kKitGreen, 100, {kKitTank}));
-    gTaskManager.addTask(new WishingRequest("red", kKitRed, 100, {kKitTank}));
+    gTaskManager.addTask(new WishingRequest("tanks", kKitGreen, 100, {kTank}));
+    gTaskManager.addTask(new WishingRequest("red", kKitRed, 100, {kTank}));
     dropReminders();
     gTaskLog.clear();
     EXPECT_EQ(placedWith(constructor), "");
     EXPECT_EQ(gTaskLog, (std::vector<std::string>{"tanks begin"}));
     // A tank does not re-arm them.
     gTaskLog.clear();
-    UNITINFO* scout = place(kKitScout, kKitGreen, 5, 5);
+    UNITINFO* scout = place(kScout, kKitGreen, 5, 5);
     EXPECT_EQ(placedWith(scout), "");
     EXPECT_TRUE(gTaskLog.empty());
     dropReminders();
 }
 
 TEST_F(Manager, TheNearestWantingTaskTakesTheUnit) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 6, 6);
+    UNITINFO* tank = place(kTank, kKitGreen, 6, 6);
     auto wanting = [](const std::string& label, TaskBounds area, bool wants, uint8_t team = kKitGreen) {
         ScriptTask* task = addTask(label, team, 100);
         task->area = area;
@@ -390,20 +390,20 @@ TEST_F(Manager, UnitsThatAreNeverPlaced) {
     wants->onWants = [](UNITINFO*) { return true; };
     dropReminders();
     // An unarmed building that builds nothing.
-    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 2, 2);
+    UNITINFO* plant = place(kPowerPlant, kKitGreen, 2, 2);
     ASSERT_NE(plant->flags & kStationary, 0u);
     ASSERT_EQ(plant->flags & kConstructorUnit, 0u);
     plant->attack = 0;
     EXPECT_EQ(placedWith(plant), "");
     // A dead unit, a unit that has a task, and a human unit (whose tasks are let go).
-    UNITINFO* dead = place(kKitTank, kKitGreen, 4, 2);
+    UNITINFO* dead = place(kTank, kKitGreen, 4, 2);
     dead->hits = 0;
     EXPECT_EQ(placedWith(dead), "");
-    UNITINFO* busy = place(kKitTank, kKitGreen, 6, 2);
+    UNITINFO* busy = place(kTank, kKitGreen, 6, 2);
     ScriptTask* holder = makeTask("holder", kKitGreen, 100);
     holder->addUnit(busy);
     EXPECT_EQ(placedWith(busy), "holder");
-    UNITINFO* human = place(kKitTank, kKitRed, 8, 2);
+    UNITINFO* human = place(kTank, kKitRed, 8, 2);
     holder->addUnit(human);
     EXPECT_EQ(placedWith(human), "");
     EXPECT_EQ(human->tasks.count(), 0);
@@ -417,8 +417,8 @@ TEST_F(Manager, AUnitInsideADepotIsLeftForRepair) {
     ScriptTask* wants = addTask("wants", kKitGreen, 100);
     wants->onWants = [](UNITINFO*) { return true; };
     dropReminders();
-    UNITINFO* depot = place(kKitPowerPlant, kKitGreen, 2, 2);
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* depot = place(kPowerPlant, kKitGreen, 2, 2);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     tank->status |= kStatusOffMap;
     tank->parent_unit = depot;
     gTaskLog.clear();
@@ -452,7 +452,7 @@ TEST_F(Manager, RetreatChecksAreQueuedForTheRightUnits) {
         {"human", kTeamLocalHuman, kAutoMoveAdvance, 10, 2, 0, false},
         {"remote human", kTeamRemoteHuman, kAutoMoveRetreat, 10, 2, 0, false},
     };
-    UNITINFO* tank = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* tank = place(kTank, kKitGreen, 3, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dropReminders();
@@ -505,7 +505,7 @@ TEST_F(Manager, EnemySightingsReachEveryTask) {
     addTask("red", kKitRed, 100);
     addTask("green", kKitGreen, 100);
     dropReminders();
-    UNITINFO* enemy = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* enemy = place(kTank, kKitRed, 3, 3);
     gTaskLog.clear();
     gTaskManager.broadcastEnemySpotted(enemy);
     EXPECT_EQ(gTaskLog, (std::vector<std::string>{"red spotted", "green spotted"}));
@@ -574,14 +574,14 @@ TEST_F(Reentry, FromEnemySpotted) {
         finishBoth()();
         addTask("new", kKitGreen, 100);
     };
-    UNITINFO* enemy = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* enemy = place(kTank, kKitRed, 3, 3);
     gTaskManager.broadcastEnemySpotted(enemy);
     EXPECT_EQ(operationsOf("spotted"), (std::vector<std::string>{"self spotted", "last spotted", "new spotted"}));
 }
 
 TEST_F(Reentry, FromUnitRemoved) {
     dropReminders();
-    UNITINFO* tank = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* tank = place(kTank, kKitGreen, 3, 3);
     last->addUnit(tank);
     neighbour->addUnit(tank);
     self->addUnit(tank);
@@ -615,7 +615,7 @@ TEST_F(Reentry, ClearLeavesNothingAlive) {
         ScriptTask* heir = addTask("heir", kKitGreen, 100);
         heir->onFinish = [heir] { heir->scheduleTurnStart(false); };
     };
-    UNITINFO* tank = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* tank = place(kTank, kKitGreen, 3, 3);
     self->addUnit(tank);
     fTasks.clear();
     gTaskManager.clear();
@@ -633,8 +633,8 @@ TEST(StepDistance, StraightTwoDiagonalThree) {
 }
 
 TEST_F(Manager, UnitStepDistanceMeasuresGridSquares) {
-    UNITINFO* a = place(kKitTank, kKitGreen, 2, 3);
-    UNITINFO* b = place(kKitTank, kKitRed, 4, 7);
+    UNITINFO* a = place(kTank, kKitGreen, 2, 3);
+    UNITINFO* b = place(kTank, kKitRed, 4, 7);
     EXPECT_EQ(UnitStepDistance(a, b), 10);
     EXPECT_EQ(UnitStepDistance(b, a), 10);
 }

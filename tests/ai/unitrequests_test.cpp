@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kConstructorType = 36;
 
 /** A production of the type waiting in the manager. */
 class PendingProduction : public TaskCreate {
@@ -49,7 +48,7 @@ protected:
         fVictory = gVictoryType;
         gVictoryType = 1;  // no turn limit
         gUnitCensus[kKitGreen].clear();
-        gUnitCensus[kKitGreen].producible[kKitTank] = 1;
+        gUnitCensus[kKitGreen].producible[kTank] = 1;
         fParent = makeTask("parent", kKitGreen, 1000);
     }
     void TearDown() override {
@@ -71,15 +70,15 @@ protected:
 };
 
 TEST_F(RequestTest, AnIdleTankIsTakenAtOnceAndTheRestWaitsForProduction) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 6, 6);
-    TaskObtainUnits* wanted = request({kKitTank, kKitTank});
+    UNITINFO* tank = place(kTank, kKitGreen, 6, 6);
+    TaskObtainUnits* wanted = request({kTank, kTank});
     ASSERT_EQ(wanted->wishList.count(), 2);
     DrainComputerPlayers();
     EXPECT_EQ(CurrentTaskOf(tank), fParent);
-    EXPECT_EQ(wanted->wishCount(kKitTank), 1);
+    EXPECT_EQ(wanted->wishCount(kTank), 1);
     EXPECT_TRUE((gTaskManager.requests.findNode(wanted) != nullptr));
     // A tank that becomes free later goes to the request, which then ends.
-    UNITINFO* later = place(kKitTank, kKitGreen, 9, 9);
+    UNITINFO* later = place(kTank, kKitGreen, 9, 9);
     gTaskManager.findTaskForUnit(later);
     EXPECT_EQ(CurrentTaskOf(later), fParent);
     EXPECT_EQ(wanted->wishList.count(), 0);
@@ -88,11 +87,11 @@ TEST_F(RequestTest, AnIdleTankIsTakenAtOnceAndTheRestWaitsForProduction) {
 }
 
 TEST_F(RequestTest, OnlyTypesTheTeamCanBuildOrOwnAreWished) {
-    place(kKitScout, kKitGreen, 2, 2);
-    TaskObtainUnits* wanted = request({kKitTank, kKitScout, kKitFighter});
-    EXPECT_EQ(wanted->wishCount(kKitTank), 1);
-    EXPECT_EQ(wanted->wishCount(kKitScout), 1);
-    EXPECT_EQ(wanted->wishCount(kKitFighter), 0);
+    place(kScout, kKitGreen, 2, 2);
+    TaskObtainUnits* wanted = request({kTank, kScout, kFighter});
+    EXPECT_EQ(wanted->wishCount(kTank), 1);
+    EXPECT_EQ(wanted->wishCount(kScout), 1);
+    EXPECT_EQ(wanted->wishCount(kFighter), 0);
 }
 
 TEST_F(RequestTest, WhichUnitsMayBeTaken) {
@@ -114,10 +113,10 @@ TEST_F(RequestTest, WhichUnitsMayBeTaken) {
         {"held by a more urgent task", 500, false, ORDER_AWAIT, STATE_READY, kKitGreen, false},
         {"held by an as urgent task", 1000, false, ORDER_AWAIT, STATE_READY, kKitGreen, false},
     };
-    TaskObtainUnits* wanted = request({kKitTank});
+    TaskObtainUnits* wanted = request({kTank});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UNITINFO* tank = place(kKitTank, c.team, 7, 7, c.orders, c.state);
+        UNITINFO* tank = place(kTank, c.team, 7, 7, c.orders, c.state);
         if (c.holderPriority) {
             ScriptTask* holder = makeTask("holder", c.team, c.holderPriority);
             holder->addUnit(tank);
@@ -126,17 +125,17 @@ TEST_F(RequestTest, WhichUnitsMayBeTaken) {
         tank->clearTasks();
         remove(tank);
     }
-    UNITINFO* dead = place(kKitTank, kKitGreen, 7, 7);
+    UNITINFO* dead = place(kTank, kKitGreen, 7, 7);
     dead->hits = 0;
     EXPECT_FALSE(wanted->isUnitAvailable(dead, false));
 }
 
 TEST_F(RequestTest, AMoreUrgentHolderIsNeverRobbedALessUrgentOneIs) {
-    UNITINFO* kept = place(kKitTank, kKitGreen, 5, 5);
+    UNITINFO* kept = place(kTank, kKitGreen, 5, 5);
     makeTask("urgent", kKitGreen, 100)->addUnit(kept);
-    UNITINFO* taken = place(kKitTank, kKitGreen, 12, 12);
+    UNITINFO* taken = place(kTank, kKitGreen, 12, 12);
     makeTask("idler", kKitGreen, 5000)->addUnit(taken);
-    TaskObtainUnits* wanted = request({kKitTank});
+    TaskObtainUnits* wanted = request({kTank});
     DrainComputerPlayers();
     EXPECT_EQ(CurrentTaskOf(kept)->getPriority(), 100);
     EXPECT_EQ(CurrentTaskOf(taken), fParent);
@@ -144,7 +143,7 @@ TEST_F(RequestTest, AMoreUrgentHolderIsNeverRobbedALessUrgentOneIs) {
 }
 
 TEST_F(RequestTest, AConstructorStillBuildingNearerThanAnIdleOneIsWaitedFor) {
-    gUnitCensus[kKitGreen].producible[kConstructorType] = 1;
+    gUnitCensus[kKitGreen].producible[kConstructor] = 1;
     struct Case {
         const char* what;
         int16_t builderX;
@@ -156,17 +155,17 @@ TEST_F(RequestTest, AConstructorStillBuildingNearerThanAnIdleOneIsWaitedFor) {
     TaskObtainUnits* wanted = request({}, TaskSquare{4, 4});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UNITINFO* builder = place(kConstructorType, kKitGreen, c.builderX, 4, ORDER_BUILD, STATE_WORKING);
+        UNITINFO* builder = place(kConstructor, kKitGreen, c.builderX, 4, ORDER_BUILD, STATE_WORKING);
         builder->build_time = 0;
-        UNITINFO* idle = place(kConstructorType, kKitGreen, 10, 4);
-        EXPECT_EQ(wanted->findUnit(kConstructorType, false), c.found ? idle : nullptr);
+        UNITINFO* idle = place(kConstructor, kKitGreen, 10, 4);
+        EXPECT_EQ(wanted->findUnit(kConstructor, false), c.found ? idle : nullptr);
         remove(builder);
         remove(idle);
     }
 }
 
 TEST_F(RequestTest, FactoriesLimitTheProductionsStarted) {
-    const int16_t builder = BuilderOfType(kKitTank);
+    const int16_t builder = BuilderOfType(kTank);
     ASSERT_GE(builder, 0);
     struct Case {
         const char* what;
@@ -186,8 +185,8 @@ TEST_F(RequestTest, FactoriesLimitTheProductionsStarted) {
         SCOPED_TRACE(c.what);
         std::vector<UNITINFO*> plants;
         for (int i = 0; i < c.factories; ++i) plants.push_back(place(builder, kKitGreen, int16_t(2 + 3 * i), 10));
-        for (int i = 0; i < c.pending; ++i) gTaskManager.addTask(new PendingProduction(kKitTank, kKitGreen, 1000));
-        EXPECT_EQ(gTaskManager.startUnitProduction(kKitTank, c.count, wanted, TaskSquare{4, 4}), c.started);
+        for (int i = 0; i < c.pending; ++i) gTaskManager.addTask(new PendingProduction(kTank, kKitGreen, 1000));
+        EXPECT_EQ(gTaskManager.startUnitProduction(kTank, c.count, wanted, TaskSquare{4, 4}), c.started);
         for (UNITINFO* plant : plants) remove(plant);
         WalkList(gTaskManager.tasks, [](SmartObject* item) {
             if (static_cast<Task*>(item)->getType() == kTaskCreateUnit) gTaskManager.removeTask(static_cast<Task*>(item));
@@ -208,18 +207,18 @@ TEST_F(RequestTest, WhetherTheTeamMayProduceAType) {
         bool pendingStarted;
         bool allowed;
     } const cases[] = {
-        {"a type the team cannot build", kKitScout, 0, false, false, 0, false, false, false},
-        {"a tank, nothing in the way", kKitTank, 0, false, false, 0, false, false, true},
-        {"an idle tank is found instead", kKitTank, 0, true, false, 0, false, false, false},
-        {"a held tank nobody wants more of", kKitTank, 0, false, true, 0, false, false, false},
-        {"a held tank and one more wanted", kKitTank, 0, false, true, 1, false, false, true},
-        {"an as urgent production pending", kKitTank, 0, false, false, 0, true, false, false},
-        {"a production started", kKitTank, 0, false, false, 0, true, true, false},
-        {"a Constructor with 24 turns left", kConstructorType, 24, false, false, 0, false, false, false},
-        {"a Constructor with 40 turns left", kConstructorType, 40, false, false, 0, false, false, true},
-        {"too few turns for its build", kKitTank, 3, false, false, 0, false, false, false},
+        {"a type the team cannot build", kScout, 0, false, false, 0, false, false, false},
+        {"a tank, nothing in the way", kTank, 0, false, false, 0, false, false, true},
+        {"an idle tank is found instead", kTank, 0, true, false, 0, false, false, false},
+        {"a held tank nobody wants more of", kTank, 0, false, true, 0, false, false, false},
+        {"a held tank and one more wanted", kTank, 0, false, true, 1, false, false, true},
+        {"an as urgent production pending", kTank, 0, false, false, 0, true, false, false},
+        {"a production started", kTank, 0, false, false, 0, true, true, false},
+        {"a Constructor with 24 turns left", kConstructor, 24, false, false, 0, false, false, false},
+        {"a Constructor with 40 turns left", kConstructor, 40, false, false, 0, false, false, true},
+        {"too few turns for its build", kTank, 3, false, false, 0, false, false, false},
     };
-    gUnitCensus[kKitGreen].producible[kConstructorType] = 1;
+    gUnitCensus[kKitGreen].producible[kConstructor] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gVictoryType = c.turnsLeft ? 0 : 1;
@@ -251,7 +250,7 @@ TEST_F(RequestTest, ANoLongerNeededRequestEndsAtItsNextTurnEnd) {
     SmartPointer parent(new Fading);
     auto* wanted = new TaskObtainUnits(parent.as<Task>(), TaskSquare{4, 4});
     SmartPointer held(wanted);
-    wanted->addWish(kKitTank);
+    wanted->addWish(kTank);
     gTaskManager.addTask(wanted);
     dropReminders();
     EXPECT_TRUE(wanted->isNeeded());
@@ -273,10 +272,10 @@ TEST_F(RequestTest, AParentThatEndsTheRequestFromAddUnitStopsTheSearch) {
         SmartPointer request;
     };
     SmartPointer parent(new Finisher);
-    for (int i = 0; i < 3; ++i) place(kKitTank, kKitGreen, int16_t(6 + i), 6);
+    for (int i = 0; i < 3; ++i) place(kTank, kKitGreen, int16_t(6 + i), 6);
     auto* wanted = new TaskObtainUnits(parent.as<Task>(), TaskSquare{4, 4});
     parent.as<Finisher>()->request = wanted;
-    for (int i = 0; i < 3; ++i) wanted->addWish(kKitTank);
+    for (int i = 0; i < 3; ++i) wanted->addWish(kTank);
     gTaskManager.addTask(wanted);
     DrainComputerPlayers();
     EXPECT_EQ(parent.as<Finisher>()->units.count(), 1) << "the search stopped with the request";
@@ -287,12 +286,12 @@ TEST_F(RequestTest, AParentThatEndsTheRequestFromAddUnitStopsTheSearch) {
 }
 
 TEST_F(RequestTest, TheStatusTextNamesThreeWishes) {
-    place(kKitScout, kKitGreen, 2, 2);
-    gUnitCensus[kKitGreen].producible[kKitFighter] = 1;
-    TaskObtainUnits* wanted = request({kKitTank, kKitScout, kKitFighter, kKitTank});
+    place(kScout, kKitGreen, 2, 2);
+    gUnitCensus[kKitGreen].producible[kFighter] = 1;
+    TaskObtainUnits* wanted = request({kTank, kScout, kFighter, kTank});
     char text[128];
-    const std::string names = std::string(gUnitTypes[kKitTank].singularName) + ", " +
-                              gUnitTypes[kKitScout].singularName + ", " + gUnitTypes[kKitFighter].singularName;
+    const std::string names = std::string(gUnitTypes[kTank].singularName) + ", " +
+                              gUnitTypes[kScout].singularName + ", " + gUnitTypes[kFighter].singularName;
     EXPECT_EQ(std::string(wanted->getStatusText(text)), "Obtain units: " + names + "...");
     wanted->wishList.data()->clear();
     EXPECT_STREQ(wanted->getStatusText(text), "Obtain units: (finished)");

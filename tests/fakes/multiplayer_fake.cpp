@@ -53,7 +53,7 @@ void RMT_SendBuildFinished(UNITINFO* unit, uint16_t newId) { recordIdCall("built
 void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId) { recordIdCall("buildqueue", unit, firstId); }
 void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId) { recordIdCall("clearing", unit, firstId); }
 void RMT_SendMinePlaced(UNITINFO* unit, int32_t mineType, int32_t, uint16_t mineId) {
-    recordIdCall(mineType == 29 ? "mine-land" : "mine-sea", unit, mineId);
+    recordIdCall(mineType == kLandMine ? "mine-land" : "mine-sea", unit, mineId);
 }
 void RMT_SendMineRemoved(UNITINFO* unit, uint16_t mineId) { recordIdCall("mine-lifted", unit, mineId); }
 void RMT_SendTurnToken(int team, int fired, int32_t count) {

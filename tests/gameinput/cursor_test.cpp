@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kInfantry = 50, kApc = 48, kFighter = 59, kSubmarine = 55, kEwPod = 76;
-constexpr int32_t kInfiltrator = 49, kPowerPlant = 21, kLightUnitsPlant = 15;
 
 class MapCursorTest : public InputKit {
 public:
@@ -46,89 +44,89 @@ UNITINFO* sel(UNITINFO* unit) {
 // What a click on the square would do, by what is selected and what stands there.
 const CursorRow kRows[] = {
     {"nothing selected, empty square", [](MapCursorTest&, int16_t& x, int16_t& y) { x = 4, y = 4; }, kCursorNoOrder},
-    {"nothing selected, own unit", [](MapCursorTest& t, int16_t& x, int16_t& y) { t.own(kKitTank, x = 4, y = 4); },
+    {"nothing selected, own unit", [](MapCursorTest& t, int16_t& x, int16_t& y) { t.own(kTank, x = 4, y = 4); },
      kCursorOwnUnit},
-    {"tank, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) { sel(t.own(kKitTank)), x = 4, y = 4; },
+    {"tank, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) { sel(t.own(kTank)), x = 4, y = 4; },
      kCursorMove},
     {"tank with Shift, free square",
      [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
+         sel(t.own(kTank));
          gGameInput.shift = true;
          x = 4, y = 4;
      },
      kCursorPlannedMove},
     {"tank, own scout", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
-         t.own(kKitScout, x = 4, y = 4);
+         sel(t.own(kTank));
+         t.own(kScout, x = 4, y = 4);
      },
      kCursorOwnUnit},
-    {"tank over itself", [](MapCursorTest& t, int16_t& x, int16_t& y) { sel(t.own(kKitTank)), x = 1, y = 1; },
+    {"tank over itself", [](MapCursorTest& t, int16_t& x, int16_t& y) { sel(t.own(kTank)), x = 1, y = 1; },
      kCursorOwnUnit},
     {"tank with a planned path over itself",
      [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->state = STATE_ROUTE;
+         sel(t.own(kTank))->state = STATE_ROUTE;
          x = 1, y = 1;
      },
      kCursorPlannedMove},
     {"tank, enemy in range", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
-         t.foe(kKitTank, x = 3, y = 3);
+         sel(t.own(kTank));
+         t.foe(kTank, x = 3, y = 3);
      },
      kCursorFire},
     {"tank, enemy out of range", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
-         t.foe(kKitTank, x = 7, y = 7);
+         sel(t.own(kTank));
+         t.foe(kTank, x = 7, y = 7);
      },
      kCursorAttack},
     {"tank reacting late, enemy", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->delayed_reaction = 1;
-         t.foe(kKitTank, x = 3, y = 3);
+         sel(t.own(kTank))->delayed_reaction = 1;
+         t.foe(kTank, x = 3, y = 3);
      },
      kCursorAttackImpossible},
     {"power plant, enemy", [](MapCursorTest& t, int16_t& x, int16_t& y) {
          sel(t.own(kPowerPlant));
-         t.foe(kKitTank, x = 3, y = 3);
+         t.foe(kTank, x = 3, y = 3);
      },
      kCursorAttackImpossible},
     {"disabled tank, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->status |= kStatusDisabled;
+         sel(t.own(kTank))->status |= kStatusDisabled;
          x = 4, y = 4;
      },
      kCursorNoOrder},
     {"disabled tank, other own unit", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->status |= kStatusFrozen;
-         t.own(kKitScout, x = 4, y = 4);
+         sel(t.own(kTank))->status |= kStatusFrozen;
+         t.own(kScout, x = 4, y = 4);
      },
      kCursorOwnUnit},
     {"disabled tank over itself", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->status |= kStatusDisabled;
+         sel(t.own(kTank))->status |= kStatusDisabled;
          x = 1, y = 1;
      },
      kCursorNoOrder},
     {"green tank selected, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.foe(kKitTank, 1, 1));
+         sel(t.foe(kTank, 1, 1));
          x = 4, y = 4;
      },
      kCursorNoOrder},
     {"attack armed, in range", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->targeting_mode = 1;
+         sel(t.own(kTank))->targeting_mode = 1;
          x = 3, y = 3;
      },
      kCursorFire},
     {"attack armed, out of range", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->targeting_mode = 1;
+         sel(t.own(kTank))->targeting_mode = 1;
          x = 7, y = 7;
      },
      kCursorAttack},
     {"attack armed, no shots", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         UNITINFO* u = sel(t.own(kKitTank));
+         UNITINFO* u = sel(t.own(kTank));
          u->targeting_mode = 1;
          u->shots = 0;
          x = 3, y = 3;
      },
      kCursorNoOrder},
     {"attack armed over itself", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->targeting_mode = 1;
+         sel(t.own(kTank))->targeting_mode = 1;
          x = 1, y = 1;
      },
      kCursorOwnUnit},
@@ -140,7 +138,7 @@ const CursorRow kRows[] = {
      },
      kCursorNoOrder},
     {"enter armed, nothing to enter", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->enter_mode = 1;
+         sel(t.own(kTank))->enter_mode = 1;
          x = 4, y = 4;
      },
      kCursorNoOrder},
@@ -148,7 +146,7 @@ const CursorRow kRows[] = {
      kCursorMove},
     {"fighter, own tank", [](MapCursorTest& t, int16_t& x, int16_t& y) {
          sel(t.own(kFighter));
-         t.own(kKitTank, x = 4, y = 4);
+         t.own(kTank, x = 4, y = 4);
      },
      kCursorOwnUnit},
     {"fighter with Shift", [](MapCursorTest& t, int16_t& x, int16_t& y) {
@@ -158,13 +156,13 @@ const CursorRow kRows[] = {
      },
      kCursorPlannedMove},
     {"not the local turn, own unit", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
+         sel(t.own(kTank));
          gTurnTeam = kKitGreen;
-         t.own(kKitScout, x = 4, y = 4);
+         t.own(kScout, x = 4, y = 4);
      },
      kCursorOwnUnit},
     {"not the local turn, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
+         sel(t.own(kTank));
          gTurnTeam = kKitGreen;
          x = 4, y = 4;
      },
@@ -185,14 +183,14 @@ const CursorRow kRows[] = {
      },
      kCursorNoOrder},
     {"repair armed, damaged own unit", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->cursor = 4;
-         UNITINFO* hurt = t.own(kKitScout, x = 4, y = 4);
+         sel(t.own(kTank))->cursor = 4;
+         UNITINFO* hurt = t.own(kScout, x = 4, y = 4);
          hurt->hits = uint8_t(hurt->max_hits - 1);
      },
      kCursorRepair},
     {"repair armed, whole own unit", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank))->cursor = 4;
-         t.own(kKitScout, x = 4, y = 4);
+         sel(t.own(kTank))->cursor = 4;
+         t.own(kScout, x = 4, y = 4);
      },
      kCursorOwnUnit},
     {"APC with load armed, infantry", [](MapCursorTest& t, int16_t& x, int16_t& y) {
@@ -202,7 +200,7 @@ const CursorRow kRows[] = {
      kCursorTakeIn},
     {"APC with load armed, tank", [](MapCursorTest& t, int16_t& x, int16_t& y) {
          sel(t.own(kApc))->cursor = 7;
-         t.own(kKitTank, x = 4, y = 4);
+         t.own(kTank, x = 4, y = 4);
      },
      kCursorOwnUnit},
     {"light units plant, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) {
@@ -212,7 +210,7 @@ const CursorRow kRows[] = {
      kCursorMove},
     {"light units plant, own tank", [](MapCursorTest& t, int16_t& x, int16_t& y) {
          sel(t.own(kLightUnitsPlant));
-         t.own(kKitTank, x = 4, y = 4);
+         t.own(kTank, x = 4, y = 4);
      },
      kCursorOwnUnit},
     {"power plant, free square", [](MapCursorTest& t, int16_t& x, int16_t& y) {
@@ -221,19 +219,19 @@ const CursorRow kRows[] = {
      },
      kCursorNoOrder},
     {"a drag going on", [](MapCursorTest& t, int16_t& x, int16_t& y) {
-         sel(t.own(kKitTank));
+         sel(t.own(kTank));
          gMapDragState = 2;
          x = 4, y = 4;
      },
      kCursorPointer},
     {"EW pod, enemy out of its range", [](MapCursorTest& t, int16_t& x, int16_t& y) {
          sel(t.own(kEwPod));
-         t.foe(kKitTank, x = 7, y = 7);
+         t.foe(kTank, x = 7, y = 7);
      },
      kCursorAttackImpossible},
     {"infiltrator, enemy out of range", [](MapCursorTest& t, int16_t& x, int16_t& y) {
          sel(t.own(kInfiltrator));
-         t.foe(kKitTank, x = 7, y = 7);
+         t.foe(kTank, x = 7, y = 7);
      },
      kCursorAttack},
 };
@@ -258,8 +256,8 @@ TEST_F(MapCursorTest, TheRulesGiveTheKindOfEachScene) {
 }
 
 TEST_F(MapCursorTest, ARepairCursorRemembersItsTarget) {
-    sel(own(kKitTank))->cursor = 4;
-    UNITINFO* hurt = own(kKitScout, 4, 4);
+    sel(own(kTank))->cursor = 4;
+    UNITINFO* hurt = own(kScout, 4, 4);
     hurt->hits = uint8_t(hurt->max_hits - 1);
     EXPECT_EQ(GetMapActionCursor(4, 4), kCursorRepair);
     EXPECT_EQ(gGameInput.cursorTarget.get(), hurt);
@@ -268,7 +266,7 @@ TEST_F(MapCursorTest, ARepairCursorRemembersItsTarget) {
 }
 
 TEST_F(MapCursorTest, BesideAUnitAndItsBuilding) {
-    UNITINFO* scout = own(kKitScout, 3, 3);
+    UNITINFO* scout = own(kScout, 3, 3);
     UNITINFO* plant = own(kLightUnitsPlant, 5, 1);
     EXPECT_TRUE(IsBesideUnit(scout, 2, 2));
     EXPECT_TRUE(IsBesideUnit(scout, 4, 4));
@@ -278,7 +276,7 @@ TEST_F(MapCursorTest, BesideAUnitAndItsBuilding) {
 }
 
 TEST_F(MapCursorTest, APressBecomesADragPastSixteenPixels) {
-    sel(own(kKitTank));
+    sel(own(kTank));
     gMapDragState = 1;
     gGameInput.dragScreenX = 100;
     gGameInput.dragScreenY = 100;

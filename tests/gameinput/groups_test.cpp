@@ -15,7 +15,7 @@ protected:
     /** A group of tanks at the squares, the first leading and selected. */
     std::vector<UNITINFO*> group(std::initializer_list<std::pair<int16_t, int16_t>> squares) {
         std::vector<UNITINFO*> members;
-        for (const auto& [x, y] : squares) members.push_back(place(kKitTank, kKitRed, x, y));
+        for (const auto& [x, y] : squares) members.push_back(place(kTank, kKitRed, x, y));
         members[0]->joinGroup(members[0]);
         for (size_t i = 1; i < members.size(); ++i) members[i]->joinGroup(members[0]);
         ResetGroupOffsets(members[0], false);
@@ -95,7 +95,7 @@ TEST_F(UnitGroupsTest, CommittingMarksMovesTheLeader) {
 }
 
 TEST_F(UnitGroupsTest, CtrlDigitBindsAndTheDigitRecalls) {
-    UNITINFO* scout = place(kKitScout, kKitRed, 3, 3);
+    UNITINFO* scout = place(kScout, kKitRed, 3, 3);
     EXPECT_FALSE(BindNumberKeyGroup(4)) << "nothing selected";
     select(scout);
     EXPECT_TRUE(BindNumberKeyGroup(4));

@@ -83,7 +83,7 @@ void PlayKit::TearDown() {
 }
 
 UNITINFO* PlayKit::tank(int16_t x, int16_t y) {
-    UNITINFO* unit = place(kKitTank, kKitRed, x, y);
+    UNITINFO* unit = place(kTank, kKitRed, x, y);
     unit->hits = 10;
     unit->max_speed = 10;
     unit->speed = 10;

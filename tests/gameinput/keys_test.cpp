@@ -93,7 +93,7 @@ TEST_F(GameKeysTest, EnterEndsATurnButNotInRealTime) {
 }
 
 TEST_F(GameKeysTest, EscDeselectsBeforeItAsksToQuit) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     select(tank);
     DispatchGameCode(kKeyEsc);
     EXPECT_TRUE(gSelectedUnit.isNull());
@@ -177,7 +177,7 @@ TEST_F(GameKeysTest, TheSpyCamCycleButtonsSetTheTeamsFlags) {
 }
 
 TEST_F(GameKeysTest, DoneStopsTheSelectedUnitOrStartsPendingMovesWithShift) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     select(tank);
     DispatchGameCode(1012);
     EXPECT_EQ(CountFakePartsCalls("stopunit"), 1);

@@ -47,9 +47,6 @@
 namespace {
 
 constexpr uint8_t kScanB = 0x30, kScanI = 0x17, kScanO = 0x18, kScanEnter = 0x1C, kScanEsc = 0x01;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kAirTransport = 61;
-constexpr int32_t kGoldMine = 20, kGoldHarvester = 69;
 constexpr int32_t kSideMenuRowHeight = 80;
 constexpr uint32_t kScriptPeriodMs = 20;
 constexpr int32_t kRegionEndTurn = 3;
@@ -286,7 +283,7 @@ TEST_F(GameMenusTest, AConstructorsSideMenuGivesATapeWhoseClickMarksTheSiteAndPl
     for (int row = 0; row < 4 && rowY < 0; ++row) {
         const int32_t y = list->top + 10 + row * kSideMenuRowHeight;
         const int32_t t = BuildMenuTypeAt(rowX, y);
-        if (t >= 0 && t != kMiningStation && t != kMaterialHarvester && t != kGoldMine && t != kGoldHarvester) {
+        if (t >= 0 && t != kMiningStation && t != kMaterialHarvester && t != kGoldMiningStation && t != kGoldHarvester) {
             rowY = y;
             type = t;
         }
@@ -325,8 +322,8 @@ TEST_F(GameMenusTest, AConstructorsSideMenuGivesATapeWhoseClickMarksTheSiteAndPl
 
 TEST_F(GameMenusTest, ATransportsAllPutsItsCargoOutAndClosesItsMenu) {
     UNITINFO* transport = own(kAirTransport, 4, 4);
-    UNITINFO* first = stow(transport, kKitTank);
-    UNITINFO* second = stow(transport, kKitTank);
+    UNITINFO* first = stow(transport, kTank);
+    UNITINFO* second = stow(transport, kTank);
     openMenusOf(transport);
     ASSERT_NE(gTransportActivateMenu, nullptr) << "the selected transport clicked again";
     EXPECT_EQ(TransportMenuCargoCount(), 2);
@@ -345,7 +342,7 @@ TEST_F(GameMenusTest, ATransportsAllPutsItsCargoOutAndClosesItsMenu) {
 
 TEST_F(GameMenusTest, TheStatusScreenOpensOnInfoAndOnARightClickOnASelectedForeignUnit) {
     UNITINFO* tank = this->tank(2, 2);
-    UNITINFO* foreign = place(kKitTank, kKitGreen, 5, 5);
+    UNITINFO* foreign = place(kTank, kKitGreen, 5, 5);
     foreign->hits = 10;
     foreign->visible_to[kKitRed] = 1;
     selectByClick(tank);
@@ -366,7 +363,7 @@ TEST_F(GameMenusTest, TheStatusScreenOpensOnInfoAndOnARightClickOnASelectedForei
         int32_t shownType = -1;
         MenuScript script({}, kScanEnter, [&] { shownType = gSelectedUnit.as<UNITINFO>()->unit_type; });
         c.act();
-        EXPECT_EQ(shownType, kKitTank) << "the status screen ran until Enter";
+        EXPECT_EQ(shownType, kTank) << "the status screen ran until Enter";
         EXPECT_EQ(ModalLoopDepth(), 0);
     }
     EXPECT_EQ(gTeams[kKitRed].turn_ended, 0) << "the screen took the Enter";

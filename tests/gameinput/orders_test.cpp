@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kMiningStation = 28, kGoldMiningStation = 20, kApc = 48, kInfantry = 50;
 
 class UnitOrdersTest : public InputKit {};
 
@@ -47,7 +46,7 @@ const StackRow kStackRows[] = {
 TEST_F(UnitOrdersTest, AMoveKeepsTheWorkItInterrupts) {
     for (const StackRow& row : kStackRows) {
         SCOPED_TRACE(row.name);
-        UNITINFO* tank = place(kKitTank, kKitRed, 2, 2, row.current.orders, row.current.state);
+        UNITINFO* tank = place(kTank, kKitRed, 2, 2, row.current.orders, row.current.state);
         for (const UnitState& pair : row.stack) tank->prior_orders.append(pair);
         tank->orders = row.current.orders;
         tank->state = row.current.state;
@@ -63,7 +62,7 @@ TEST_F(UnitOrdersTest, AMoveKeepsTheWorkItInterrupts) {
 }
 
 TEST_F(UnitOrdersTest, ANetworkGameHearsTheOrder) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2, ORDER_BUILD, STATE_START);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2, ORDER_BUILD, STATE_START);
     gRemotePlay = 1;
     IssuePlayerOrder(tank, ORDER_MOVE, STATE_START);
     gRemotePlay = 0;
@@ -74,7 +73,7 @@ TEST_F(UnitOrdersTest, ANetworkGameHearsTheOrder) {
 }
 
 TEST_F(UnitOrdersTest, AnAttackOnAnEmptySquareNeedsShots) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     tank->shots = 0;
     GiveMoveOrder(ORDER_PURSUE, STATE_START, tank, 5, 5);
     EXPECT_EQ(tank->orders, ORDER_AWAIT);
@@ -85,11 +84,11 @@ TEST_F(UnitOrdersTest, AnAttackOnAnEmptySquareNeedsShots) {
 }
 
 TEST_F(UnitOrdersTest, ShiftClicksJoinAndLeaveTheGroupUpToEight) {
-    UNITINFO* leader = place(kKitTank, kKitRed, 0, 0);
+    UNITINFO* leader = place(kTank, kKitRed, 0, 0);
     select(leader);
     gGameInput.shift = true;
     std::vector<UNITINFO*> others;
-    for (int16_t i = 1; i <= 8; ++i) others.push_back(place(kKitScout, kKitRed, int16_t(i % 8), int16_t(1 + i / 8)));
+    for (int16_t i = 1; i <= 8; ++i) others.push_back(place(kScout, kKitRed, int16_t(i % 8), int16_t(1 + i / 8)));
     for (UNITINFO* other : others) EXPECT_FALSE(HandleUnitClick(leader, other, other->grid_x, other->grid_y));
     ASSERT_NE(leader->group, nullptr);
     EXPECT_EQ(leader->group->count(), 8);
@@ -104,7 +103,7 @@ TEST_F(UnitOrdersTest, ShiftClicksJoinAndLeaveTheGroupUpToEight) {
 }
 
 TEST_F(UnitOrdersTest, AClickOnAnOwnUnitWithNothingSelectedSelectsIt) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     EXPECT_TRUE(HandleUnitClick(nullptr, tank, 2, 2));
     HandleOpenUnitClick(nullptr, tank, 2, 2);
     EXPECT_EQ(gSelectedUnit.get(), tank);
@@ -117,7 +116,7 @@ TEST_F(UnitOrdersTest, MinesNeedRawMaterialOrGold) {
     } rows[] = {{kMiningStation, "Notice:"}, {kGoldMiningStation, "This site has no gold available."}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
-        UNITINFO* builder = place(kKitTank, kKitRed, 1, 1);
+        UNITINFO* builder = place(kTank, kKitRed, 1, 1);
         gPlacementUnit = place(row.type, kKitRed, 4, 4);
         EXPECT_EQ(HandleBuildSiteClick(builder, 4, 4, 0), 0);
         EXPECT_EQ(builder->orders, ORDER_AWAIT) << "the builder keeps its orders";

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Decorations, AWaitingUnitGetsItsMarkUnscaledAtZoom32) {
     setMainView(32, 0, kSide * 32, kSide * 32);
-    UNITINFO* unit = place(kKitTank, kKitRed, 2, 2, ORDER_MOVE, STATE_ROUTE);
+    UNITINFO* unit = place(kTank, kKitRed, 2, 2, ORDER_MOVE, STATE_ROUTE);
     render();
     EXPECT_EQ(viewPixel(viewX(unit->x) + 1, viewY(unit->y) + 1), kMarkPixel);
     EXPECT_EQ(viewPixel(viewX(unit->x) + 2, viewY(unit->y) + 1), kMarkPixel);  // a 3 x 3 plus
@@ -56,7 +56,7 @@ TEST_F(Decorations, AWaitingUnitGetsItsMarkUnscaledAtZoom32) {
 
 TEST_F(Decorations, ADisabledUnitShowsItsIconInTheFootprint) {
     setMainView(32, 0, kSide * 32, kSide * 32);
-    UNITINFO* unit = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* unit = place(kTank, kKitRed, 3, 3);
     unit->status |= kStatusDisabled;
     gShowStatus = 1;
     render();
@@ -67,7 +67,7 @@ TEST_F(Decorations, ADisabledUnitShowsItsIconInTheFootprint) {
 
 TEST_F(Decorations, TheHitBarShowsHitsAndShieldsOfTheMaximum) {
     setMainView(32, 0, kSide * 32, kSide * 32);
-    UNITINFO* unit = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* unit = place(kTank, kKitRed, 3, 3);
     gShowHits = 1;
     const struct {
         int16_t hits, maxHits, shield, maxShield;
@@ -95,7 +95,7 @@ TEST_F(Decorations, TheHitBarShowsHitsAndShieldsOfTheMaximum) {
 
 TEST_F(Decorations, TheSelectedUnitIsFramedByCornerBrackets) {
     setMainView(32, 0, kSide * 32, kSide * 32);
-    UNITINFO* unit = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* unit = place(kTank, kKitRed, 3, 3);
     gSelectedUnit = unit;
     render();
     const int32_t left = viewX(unit->x - 31), top = viewY(unit->y - 31);

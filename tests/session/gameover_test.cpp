@@ -170,7 +170,7 @@ TEST_F(GameOver, ACampaignMissionHandsItsResultToTheBriefing) {
     gSettings.setInt(kSettingGameFileType, kFileCampaign);
     gMissionNumber = 11;
     playedFor(125);
-    gMissionDestinationList.append(place(kKitTank, 0, 3, 3));
+    gMissionDestinationList.append(place(kTank, 0, 3, 3));
     ShowGameOver(kOutcomeWon);
     EXPECT_EQ(CountFakePartsCalls("briefing 11 125 1"), 1);
     EXPECT_EQ(gMissionDestinationList.count(), 0);

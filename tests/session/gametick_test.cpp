@@ -175,8 +175,8 @@ TEST_F(GameTickTest, AFullKeepAliveIsAGameTickUnlessTheGameIsBeingLeftOrSetUp) {
 }
 
 TEST_F(GameTickTest, TheCheaterLosesOneUnitAtATime) {
-    UNITINFO* tanks[2] = {place(kKitTank, kKitRed, 2, 2), place(kKitTank, kKitRed, 5, 5)};
-    place(kKitTank, kKitGreen, 9, 9);
+    UNITINFO* tanks[2] = {place(kTank, kKitRed, 2, 2), place(kTank, kKitRed, 5, 5)};
+    place(kTank, kKitGreen, 9, 9);
     gCheatPenalty = 1;
     gCheatPenaltyTeam = kKitRed;
     auto exploding = [&tanks] {

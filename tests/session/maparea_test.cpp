@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kBridgeType = 27;
 
 /** Records each draw as "<id>" (ground), "<id>a" (drawn at, not ground) or "<id>s"
  *  (shadow) instead of drawing. */
@@ -54,15 +53,15 @@ protected:
 };
 
 TEST_F(MapAreaOrder, LayersDrawInOrderAndALargeUnitOnce) {
-    UNITINFO* lowered = place(kBridgeType, kKitRed, 1, 6);
-    UNITINFO* raised = place(kBridgeType, kKitRed, 1, 1);
+    UNITINFO* lowered = place(kBridge, kKitRed, 1, 6);
+    UNITINFO* raised = place(kBridge, kKitRed, 1, 1);
     raised->image_index = int16_t(raised->image_base + 1);
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
     ASSERT_EQ(DrawLayerOf(lowered), kLayerSlabs);
     ASSERT_EQ(DrawLayerOf(raised), kLayerRaisedBridge);
     ASSERT_EQ(DrawLayerOf(tank), kLayerUnits);
-    const SmartPointer holdFiller = CreateUnit(kKitScout, kKitGreen, 7, 0, 0, 0, true);
+    const SmartPointer holdFiller = CreateUnit(kScout, kKitGreen, 7, 0, 0, 0, true);
     crowdLists(holdFiller.as<UNITINFO>());
     RecordingArea area;
     area.drawRect(Rect{0, 0, kSide * 64, kSide * 64});
@@ -80,7 +79,7 @@ TEST_F(MapAreaOrder, LayersDrawInOrderAndALargeUnitOnce) {
 }
 
 TEST_F(MapAreaOrder, FewUnitsAreDrawnFromTheListsAndNothingFarAway) {
-    place(kKitTank, kKitRed, 1, 1);
+    place(kTank, kKitRed, 1, 1);
     RecordingArea area;
     area.drawRect(Rect{6 * 64, 6 * 64, 8 * 64, 8 * 64});
     EXPECT_TRUE(area.walkedLists());
@@ -111,7 +110,7 @@ TEST_F(MapAreaOrder, LayerTable) {
         {124, kMissileUnit, STATE_READY, kLayerMissiles},
         {124, kMissileUnit | kExploding, STATE_READY, kLayerExplosions},
     };
-    UNITINFO* unit = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* unit = place(kTank, kKitRed, 3, 3);
     const int32_t type = unit->unit_type;
     const uint32_t flags = unit->flags;
     for (const auto& c : cases) {

@@ -43,7 +43,7 @@ protected:
     }
     /** A selected tank of the local team at (2, 2) with range and scan of the given squares. */
     UNITINFO* selectedTank(int16_t range, int16_t scan) {
-        UNITINFO* unit = place(kKitTank, kKitRed, 2, 2);
+        UNITINFO* unit = place(kTank, kKitRed, 2, 2);
         auto* values = new UnitValues(*unit->base_values.as<UnitValues>());
         values->range = range;
         values->scan = scan;

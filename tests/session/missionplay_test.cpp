@@ -86,7 +86,7 @@ TEST_F(MissionPlay, ACustomGameLostShowsTheSummaryAndGoesBackToTheMenus) {
     gVictoryType = kVictoryMiningStations;
     place(28, 0, 3, 3);
     place(28, 1, 10, 10);
-    UNITINFO* attacker = place(kKitTank, 1, 12, 12);
+    UNITINFO* attacker = place(kTank, 1, 12, 12);
     ResetObjectives();
     destroyTeam(0, attacker);
     inputPushCode(kKeyEsc);  // finishes the summary's typing

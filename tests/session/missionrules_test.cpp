@@ -133,36 +133,36 @@ INSTANTIATE_TEST_SUITE_P(
         CampaignCase{"Value19ReachedWins", 19, 1,
                      [] {
                          M::counts({1, 1});
-                         M::cost(kLocal, kKitTank, 10, 64);
-                         M::listed(kKitTank, kLocal, true);
+                         M::cost(kLocal, kTank, 10, 64);
+                         M::listed(kTank, kLocal, true);
                      },
                      kWon},
         CampaignCase{"Value19OutsideLostAtTurn25", 19, 24,
                      [] {
                          M::counts({1, 1});
-                         M::cost(kLocal, kKitTank, 10, 64);
-                         M::listed(kKitTank, kLocal, false);
+                         M::cost(kLocal, kTank, 10, 64);
+                         M::listed(kTank, kLocal, false);
                      },
                      kLost},
         CampaignCase{"Value27ShortPlaysOn", 27, 40,
                      [] {
                          M::counts({1, 1});
-                         M::cost(kLocal, kKitTank, 10, 59);
-                         M::listed(kKitTank, kLocal, true);
+                         M::cost(kLocal, kTank, 10, 59);
+                         M::listed(kTank, kLocal, true);
                      },
                      kPlay},
         CampaignCase{"Value49Above32767Counts", 49, 1,
                      [] {
                          M::counts({1, 0});
-                         M::cost(kLocal, kKitTank, 200, 200);  // 40,000: negative in 16 bits
-                         M::listed(kKitTank, kLocal, true);
+                         M::cost(kLocal, kTank, 200, 200);  // 40,000: negative in 16 bits
+                         M::listed(kTank, kLocal, true);
                      },
                      kWon},
         CampaignCase{"Value49WaitsForEveryOtherTeam", 49, 1,
                      [] {
                          M::counts({1, 0, 4});
-                         M::cost(kLocal, kKitTank, 200, 200);
-                         M::listed(kKitTank, kLocal, true);
+                         M::cost(kLocal, kTank, 200, 200);
+                         M::listed(kTank, kLocal, true);
                      },
                      kPlay},
         CampaignCase{"Aboard21SeaTransportWins", 21, 1,
@@ -269,8 +269,8 @@ TEST_F(MissionRules, Mission43ClearsTheBeatenTeamSoTheNextOneIsSeen) {
 TEST_F(MissionRules, Mission49ClearsTheBeatenTeamOnceTheValueIsThere) {
     campaign(49);
     counts({1, 0, 0});
-    cost(kLocal, kKitTank, 10, 100);
-    listed(kKitTank, kLocal, true);
+    cost(kLocal, kTank, 10, 100);
+    listed(kTank, kLocal, true);
     EXPECT_EQ(EvaluateCampaignMission(1), kOutcomeInPlay);
     EXPECT_EQ(gObjectives.teamHadUnits[kEnemy], 0);
     EXPECT_EQ(EvaluateCampaignMission(1), kOutcomeWon);  // evaluated every time
@@ -327,8 +327,8 @@ TEST_P(CaptureMissions, TakeTheCaptureAsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Missions, CaptureMissions,
                          testing::Values(CaptureCase{"CommandUnitIn38", 38, 84, kEnemy, 1},
-                                         CaptureCase{"AnyUnitIn48", 48, kKitTank, kEnemy, 1},
-                                         CaptureCase{"TheLocalTeamsOwnLossIsNotListed", 48, kKitTank, kLocal, 0}),
+                                         CaptureCase{"AnyUnitIn48", 48, kTank, kEnemy, 1},
+                                         CaptureCase{"TheLocalTeamsOwnLossIsNotListed", 48, kTank, kLocal, 0}),
                          [](const testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MissionRules, StartTalliesAndEventsKeepTheCampaignValues) {
@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                          for (int32_t type : {39, 40, 41, 109}) {
                              inSquares(type, kLocal, true);
-                             inSquares(type, kLocal, type != 109);
+                             inSquares(type, kLocal, type != kZuverodTank);
                              gUnitCensus[kLocal].count[type] = 2;
                          }
                      },
@@ -503,11 +503,11 @@ TEST_F(MissionRules, ScenarioUnitRuleListsTheNumberedInfiltratorWithTheSquareAre
 }
 
 TEST_F(MissionRules, ListValueInDestRectSumsCostsIn32Bits) {
-    cost(kLocal, kKitTank, 200, 200);
-    listed(kKitTank, kLocal, true);
-    listed(kKitTank, kLocal, true);
-    listed(kKitTank, kLocal, false);
-    listed(kKitTank, kEnemy, true);
+    cost(kLocal, kTank, 200, 200);
+    listed(kTank, kLocal, true);
+    listed(kTank, kLocal, true);
+    listed(kTank, kLocal, false);
+    listed(kTank, kEnemy, true);
     EXPECT_EQ(ListValueInDestRect(gMissionDestinationList, kLocal), 80000);
     EXPECT_EQ(ListUnitsAtDestination(gMissionDestinationList, kLocal, false, 80000), 2);
     EXPECT_EQ(ListUnitsAtDestination(gMissionDestinationList, kLocal, true, 0), 0);  // one is outside

@@ -23,13 +23,6 @@
 
 namespace {
 
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kApc = 48;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kKnib = 139;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kMobileFlag = 134;
 constexpr uint8_t kKitBlue = 2;
 
 class Objectives : public TurnKit {
@@ -91,7 +84,7 @@ TEST_P(UnitEvents, ChangeTheCountersAndStatistics) {
     gVictoryType = c.victoryType;
     gSettings.setInt(kSettingGameFileType, c.fileType);
     UNITINFO* unit = place(c.type, c.team, 3, 3);
-    UNITINFO* other = place(kKitTank, c.otherTeam, 6, 6);
+    UNITINFO* other = place(kTank, c.otherTeam, 6, 6);
     ASSERT_NE(unit, nullptr);
     unit->missionFlags = c.missionFlags;
     unit->status = uint16_t(unit->status | c.status);
@@ -132,43 +125,43 @@ constexpr int16_t kAnyVictory = kVictoryEnemyUnits;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UnitEvents,
     testing::Values(
-        EventCase{"TankBuilt", kUnitEventCreated, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
+        EventCase{"TankBuilt", kUnitEventCreated, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = 1, .armedT = 1, .statT = kStatMobileUnitsBuilt, .statTDelta = 1}},
         EventCase{"MiningStationBuilt", kUnitEventCreated, kMiningStation, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = 1, .miningT = 1, .statT = kStatBuildingsBuilt, .statTDelta = 1, .statT2 = kStatMiningStationsBuilt}},
         EventCase{"ConstructorDestroyed", kUnitEventDestroyed, kConstructor, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = -1, .producersT = -1, .constructorsT = -1, .statT = kStatMobileUnitsLost, .statTDelta = 1}},
-        EventCase{"TankFrozenLeavesTheTallies", kUnitEventFrozen, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
+        EventCase{"TankFrozenLeavesTheTallies", kUnitEventFrozen, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = -1, .armedT = -1}},
-        EventCase{"ThawReturnsWithoutBuiltStatistics", kUnitEventThawed, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
+        EventCase{"ThawReturnsWithoutBuiltStatistics", kUnitEventThawed, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = 1, .armedT = 1}},
         EventCase{"SubmarineBuiltStaysOutOfArmed", kUnitEventCreated, kSubmarine, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = 1, .statT = kStatMobileUnitsBuilt, .statTDelta = 1}},
         EventCase{"SubmarineLostCountsOutOfUnitsOnly", kUnitEventDestroyed, kSubmarine, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = -1, .statT = kStatMobileUnitsLost, .statTDelta = 1}},
-        EventCase{"StealthyTankFrozen", kUnitEventFrozen, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, kStatusStealthy, 0,
+        EventCase{"StealthyTankFrozen", kUnitEventFrozen, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, kStatusStealthy, 0,
                   {.unitT = -1}},
-        EventCase{"TankCapturedMovesBetweenTeams", kUnitEventCaptured, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
+        EventCase{"TankCapturedMovesBetweenTeams", kUnitEventCaptured, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = -1, .unitN = 1, .armedT = -1, .armedN = 1, .statT = kStatMobileUnitsCaptured, .statTDelta = -1,
                    .statN = kStatMobileUnitsCaptured, .statNDelta = 1}},
-        EventCase{"OldCaptureKindCountsAlike", kUnitEventCaptureOld, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
+        EventCase{"OldCaptureKindCountsAlike", kUnitEventCaptureOld, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = -1, .unitN = 1, .armedT = -1, .armedN = 1, .statT = kStatMobileUnitsCaptured, .statTDelta = -1,
                    .statN = kStatMobileUnitsCaptured, .statNDelta = 1}},
-        EventCase{"CapturedFlag2UnitIsLost", kUnitEventCaptured, kKitTank, kKitRed, kKitGreen, kMissionFlag2, kVictoryCustom, kFileCustom, 0, 0,
+        EventCase{"CapturedFlag2UnitIsLost", kUnitEventCaptured, kTank, kKitRed, kKitGreen, kMissionFlag2, kVictoryCustom, kFileCustom, 0, 0,
                   {.unitT = -1, .unitN = 1, .armedT = -1, .armedN = 1, .objective2T = -1, .lost2T = 1,
                    .statT = kStatMobileUnitsCaptured, .statTDelta = -1, .statN = kStatMobileUnitsCaptured, .statNDelta = 1}},
-        EventCase{"Flag1UnitDestroyed", kUnitEventDestroyed, kKitTank, kKitRed, kKitGreen, kMissionFlag1, kVictoryCustom, kFileCustom, 0, 0,
+        EventCase{"Flag1UnitDestroyed", kUnitEventDestroyed, kTank, kKitRed, kKitGreen, kMissionFlag1, kVictoryCustom, kFileCustom, 0, 0,
                   {.unitT = -1, .armedT = -1, .objective1T = -1, .statT = kStatMobileUnitsLost, .statTDelta = 1}},
-        EventCase{"Flag8UnitRecovers", kUnitEventRecovered, kKitTank, kKitRed, kKitGreen, kMissionFlag8, kVictoryCustom, kFileCustom, 0, 1,
+        EventCase{"Flag8UnitRecovers", kUnitEventRecovered, kTank, kKitRed, kKitGreen, kMissionFlag8, kVictoryCustom, kFileCustom, 0, 1,
                   {.objective8T = -1}},
-        EventCase{"OtherUnitRecoveryLeavesFlag8", kUnitEventRecovered, kKitTank, kKitRed, kKitGreen, 0, kVictoryCustom, kFileCustom, 0, 1, {}},
-        EventCase{"Flag8RecoveryOutsideCustomVictory", kUnitEventRecovered, kKitTank, kKitRed, kKitGreen, kMissionFlag8, kAnyVictory, kFileCustom, 0, 1, {}},
-        EventCase{"Flag8NeverBelowZero", kUnitEventRecovered, kKitTank, kKitRed, kKitGreen, kMissionFlag8, kVictoryCustom, kFileCustom, 0, 0, {}},
+        EventCase{"OtherUnitRecoveryLeavesFlag8", kUnitEventRecovered, kTank, kKitRed, kKitGreen, 0, kVictoryCustom, kFileCustom, 0, 1, {}},
+        EventCase{"Flag8RecoveryOutsideCustomVictory", kUnitEventRecovered, kTank, kKitRed, kKitGreen, kMissionFlag8, kAnyVictory, kFileCustom, 0, 1, {}},
+        EventCase{"Flag8NeverBelowZero", kUnitEventRecovered, kTank, kKitRed, kKitGreen, kMissionFlag8, kVictoryCustom, kFileCustom, 0, 0, {}},
         EventCase{"CreatureKilledCountsForTheKiller", kUnitEventDestroyed, kKnib, kAlienTeam, kKitRed, 0, kAnyVictory, kFileCustom, 0, 0,
                   {.unitT = -1, .armedT = -1, .animals = -1, .statT = kStatMobileUnitsLost, .statTDelta = 1, .statN = kStatAnimalsKilled, .statNDelta = 1}},
-        EventCase{"CampaignCaptureMovesOnlyStatistics", kUnitEventCaptured, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCampaign, 0, 0,
+        EventCase{"CampaignCaptureMovesOnlyStatistics", kUnitEventCaptured, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCampaign, 0, 0,
                   {.statT = kStatMobileUnitsCaptured, .statTDelta = -1, .statN = kStatMobileUnitsCaptured, .statNDelta = 1}},
-        EventCase{"BoardingCountsNothing", kUnitEventBoarded, kKitTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0, {}}),
+        EventCase{"BoardingCountsNothing", kUnitEventBoarded, kTank, kKitRed, kKitGreen, 0, kAnyVictory, kFileCustom, 0, 0, {}}),
     [](const testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Objectives, FlagsAtBaseCountAndMarkTheObjectivesChanged) {
@@ -187,7 +180,7 @@ TEST_F(Objectives, TheStartPassCountsTheUnitsInTheGame) {
     gVictoryType = kVictoryCustom;
     gSettings.setInt(kSettingGameFileType, kFileScenario);
     gMissionNumber = 5;
-    place(kKitTank, kKitRed, 1, 1)->missionFlags = kMissionFlag1;
+    place(kTank, kKitRed, 1, 1)->missionFlags = kMissionFlag1;
     place(kMiningStation, kKitGreen, 4, 4)->missionFlags = kMissionFlag4;
     place(kSubmarine, kKitGreen, 8, 8);
     UNITINFO* knib = place(kKnib, kAlienTeam, 10, 10);
@@ -263,21 +256,21 @@ TEST_P(VictoryTypes, DecideTheOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     Types, VictoryTypes,
     testing::Values(
-        VictoryCase{"NoMiningStationLoses", kVictoryMiningStations, {{kKitTank, kKitRed}, {kMiningStation, kKitGreen}}, kOutcomeLost},
-        VictoryCase{"LastEnemyMiningStationWins", kVictoryMiningStations, {{kMiningStation, kKitRed}, {kKitTank, kKitGreen}}, kOutcomeWon},
+        VictoryCase{"NoMiningStationLoses", kVictoryMiningStations, {{kTank, kKitRed}, {kMiningStation, kKitGreen}}, kOutcomeLost},
+        VictoryCase{"LastEnemyMiningStationWins", kVictoryMiningStations, {{kMiningStation, kKitRed}, {kTank, kKitGreen}}, kOutcomeWon},
         VictoryCase{"MiningStationsOnBothSides", kVictoryMiningStations, {{kMiningStation, kKitRed}, {kMiningStation, kKitGreen}}, kOutcomeInPlay},
-        VictoryCase{"EveryEnemyUnitSubmerged", kVictoryEnemyUnits, {{kKitTank, kKitRed}, {kSubmarine, kKitGreen}}, kOutcomeWon},
-        VictoryCase{"OneEnemyUnitSurfaced", kVictoryEnemyUnits, {{kKitTank, kKitRed}, {kSubmarine, kKitGreen}, {kApc, kKitGreen}}, kOutcomeInPlay},
-        VictoryCase{"NoLocalUnitLoses", kVictoryEnemyUnits, {{kKitTank, kKitGreen}}, kOutcomeLost},
-        VictoryCase{"NoCreaturesOnTheMapWins", kVictoryAnimals, {{kKitTank, kKitRed}}, kOutcomeWon},
-        VictoryCase{"CreaturesAlive", kVictoryAnimals, {{kKitTank, kKitRed}, {kKnib, kAlienTeam}}, kOutcomeInPlay},
-        VictoryCase{"LostFlag2UnitLoses", kVictoryCustom, {{kKitTank, kKitRed, kMissionFlag2, true}, {kKitTank, kKitGreen}}, kOutcomeLost},
-        VictoryCase{"EnemyFlag2UnitsAllLostWins", kVictoryCustom, {{kKitTank, kKitRed}, {kKitTank, kKitGreen, kMissionFlag2, true}}, kOutcomeWon},
+        VictoryCase{"EveryEnemyUnitSubmerged", kVictoryEnemyUnits, {{kTank, kKitRed}, {kSubmarine, kKitGreen}}, kOutcomeWon},
+        VictoryCase{"OneEnemyUnitSurfaced", kVictoryEnemyUnits, {{kTank, kKitRed}, {kSubmarine, kKitGreen}, {kApc, kKitGreen}}, kOutcomeInPlay},
+        VictoryCase{"NoLocalUnitLoses", kVictoryEnemyUnits, {{kTank, kKitGreen}}, kOutcomeLost},
+        VictoryCase{"NoCreaturesOnTheMapWins", kVictoryAnimals, {{kTank, kKitRed}}, kOutcomeWon},
+        VictoryCase{"CreaturesAlive", kVictoryAnimals, {{kTank, kKitRed}, {kKnib, kAlienTeam}}, kOutcomeInPlay},
+        VictoryCase{"LostFlag2UnitLoses", kVictoryCustom, {{kTank, kKitRed, kMissionFlag2, true}, {kTank, kKitGreen}}, kOutcomeLost},
+        VictoryCase{"EnemyFlag2UnitsAllLostWins", kVictoryCustom, {{kTank, kKitRed}, {kTank, kKitGreen, kMissionFlag2, true}}, kOutcomeWon},
         VictoryCase{"BothMasksMetTheWinHolds", kVictoryCustom,
-                    {{kKitTank, kKitRed, kMissionFlag1, true}, {kKitTank, kKitGreen, kMissionFlag1, true}}, kOutcomeWon},
+                    {{kTank, kKitRed, kMissionFlag1, true}, {kTank, kKitGreen, kMissionFlag1, true}}, kOutcomeWon},
         VictoryCase{"OnlyTheLoseMaskMet", kVictoryCustom,
-                    {{kKitTank, kKitRed, kMissionFlag1, true}, {kKitTank, kKitGreen, kMissionFlag1}}, kOutcomeLost},
-        VictoryCase{"NoConditionDecidesNothing", kNoVictoryCondition, {{kKitTank, kKitGreen}}, kOutcomeInPlay}),
+                    {{kTank, kKitRed, kMissionFlag1, true}, {kTank, kKitGreen, kMissionFlag1}}, kOutcomeLost},
+        VictoryCase{"NoConditionDecidesNothing", kNoVictoryCondition, {{kTank, kKitGreen}}, kOutcomeInPlay}),
     [](const testing::TestParamInfo<VictoryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Objectives, UnchangedCountersAreNotEvaluatedAgain) {
@@ -293,7 +286,7 @@ TEST_F(Objectives, ADefeatedComputerTeamIsEliminated) {
     setKinds({kTeamLocalHuman, kTeamComputer, kTeamComputer});
     place(kMiningStation, kKitRed, 1, 1);
     place(kMiningStation, kKitGreen, 4, 4);
-    place(kKitTank, kKitBlue, 8, 8);
+    place(kTank, kKitBlue, 8, 8);
     ResetObjectives();
     gObjectivesChanged = 1;
     EXPECT_EQ(EvaluateOutcome(1), kOutcomeInPlay);
@@ -464,7 +457,7 @@ TEST_P(HotSeatGameOver, EndsWhenAtMostOneHumanIsLeft) {
     gHotSeatPlayers = 3;
     gVictoryType = kVictoryEnemyUnits;
     for (size_t i = 0; i < c.hasUnits.size(); ++i)
-        if (c.hasUnits[i]) place(kKitTank, uint8_t(2 * i), int16_t(2 + 3 * i), 2);
+        if (c.hasUnits[i]) place(kTank, uint8_t(2 * i), int16_t(2 + 3 * i), 2);
     ResetObjectives();
     gLocalTeam = 2;
     EXPECT_EQ(CheckGameOver(1, 1, 0), c.over);

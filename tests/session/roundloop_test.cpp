@@ -163,8 +163,8 @@ TEST(TurnShare, IsTheCeilingOfATurnOverThePresentTeams) {
 }
 
 TEST_F(RoundLoopTest, EndGameSessionLeavesNothingOfTheGame) {
-    place(kKitTank, kKitRed, 2, 2);
-    place(kKitTank, kAlienTeam, 4, 4);
+    place(kTank, kKitRed, 2, 2);
+    place(kTank, kAlienTeam, 4, 4);
     gTeams[kAlienTeam].sight_counts.assign(16, 1);
     gGameTimer.setSeconds(30);
     gGameTimer.start(true);

@@ -66,17 +66,17 @@ protected:
     int fBoxes = 0;
     /** A small game: a group of three, a pack of two, a number key, a deposit, a building. */
     static void buildSmallGame(UNITINFO** leader) {
-        UNITINFO* a = place(kKitTank, kKitRed, 2, 2);
-        UNITINFO* b = place(kKitTank, kKitRed, 3, 2);
-        UNITINFO* c = place(kKitScout, kKitRed, 4, 2);
+        UNITINFO* a = place(kTank, kKitRed, 2, 2);
+        UNITINFO* b = place(kTank, kKitRed, 3, 2);
+        UNITINFO* c = place(kScout, kKitRed, 4, 2);
         a->joinGroup(a);
         b->joinGroup(a);
         c->joinGroup(a);
-        UNITINFO* d = place(kKitScout, kKitGreen, 10, 10);
-        UNITINFO* e = place(kKitTank, kKitGreen, 11, 10);
+        UNITINFO* d = place(kScout, kKitGreen, 10, 10);
+        UNITINFO* e = place(kTank, kKitGreen, 11, 10);
         d->joinPack(d);
         e->joinPack(d);
-        place(kKitPowerPlant, kKitGreen, 12, 12);
+        place(kPowerPlant, kKitGreen, 12, 12);
         AddMineralDeposit(kDepositMaterial, 6, 6, 9);
         AddMineralDeposit(kDepositGold, 7, 9, 4);
         gNumberKeyGroups[3] = a->group;
@@ -167,7 +167,7 @@ TEST_F(SavedGame, TextsOfAFileAreCutToTheirFields) {
 }
 
 TEST_F(SavedGame, ASelectedPlacementIsSelectedAgainAfterTheSave) {
-    gPlacementUnit = CreateUnitInside(kKitScout, kKitRed, 6, 7, nullptr);
+    gPlacementUnit = CreateUnitInside(kScout, kKitRed, 6, 7, nullptr);
     gSelectedUnit = gPlacementUnit;
     ASSERT_TRUE(SaveGame("save1.dta", "", false));
     ASSERT_TRUE(gPlacementUnit.isNotNull());
@@ -268,10 +268,10 @@ struct AutomationCase {
     int32_t fire;
 };
 const AutomationCase kAutomationCases[] = {
-    {kKitTank, kKitGreen, kPlayTurnBased, 2, 2},       {kKitPowerPlant, kKitGreen, kPlayTurnBased, 0, 2},
+    {kTank, kKitGreen, kPlayTurnBased, 2, 2},       {kPowerPlant, kKitGreen, kPlayTurnBased, 0, 2},
     {49, kKitGreen, kPlayTurnBased, -1, 3},            {55, kKitGreen, kPlayTurnBased, -1, 0},
-    {kKitTank, kKitRed, kPlayTurnBased, 0, 1},         {kKitTank, kKitRed, kPlayRealTime, 0, 2},
-    {kKitPowerPlant, kKitRed, kPlayRealTime, 1, 2},    {76, kKitRed, kPlayTurnBased, -1, 3},
+    {kTank, kKitRed, kPlayTurnBased, 0, 1},         {kTank, kKitRed, kPlayRealTime, 0, 2},
+    {kPowerPlant, kKitRed, kPlayRealTime, 1, 2},    {76, kKitRed, kPlayTurnBased, -1, 3},
     {96, kKitRed, kPlayRealTime, -1, 1},               {100, kKitGreen, kPlayRealTime, -1, 0},
 };
 
@@ -303,12 +303,12 @@ TEST_F(SavedGame, ASmallGameComesBackWholeAndSavesAgainTheSame) {
     SeedWorldRandom(99);
     const std::string before = hash();
     // A pending placement is out of the file and back in the game afterwards.
-    gPlacementUnit = CreateUnitInside(kKitTank, kKitRed, 5, 5, nullptr);
+    gPlacementUnit = CreateUnitInside(kTank, kKitRed, 5, 5, nullptr);
     ASSERT_TRUE(gPlacementUnit.isNotNull());
     ASSERT_TRUE(SaveGame("save1.dta", "round trip", false));
     ASSERT_TRUE(gPlacementUnit.isNotNull());
     EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->grid_x, 5);
-    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kKitTank);
+    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kTank);
     RemoveUnit(gPlacementUnit.as<UNITINFO>());
     gPlacementUnit = nullptr;
     EXPECT_EQ(hash(), before);
@@ -509,7 +509,7 @@ TEST_F(SavedGame, OnlyPlainFileNamesOfTheProgramFolderAreWritten) {
 TEST_F(SavedGame, AFailedSaveLeavesTheSlotAsItWas) {
     ASSERT_TRUE(SaveGame("save1.dta", "old", false));
     const std::string old = file("save1.dta");
-    place(kKitTank, kKitRed, 2, 2);
+    place(kTank, kKitRed, 2, 2);
     // The temporary file cannot be created where a folder of its name stands.
     std::filesystem::create_directory(fScratch->path() + "/save1.dta.tmp");
     gQuickSaveSlot = 6;

@@ -90,8 +90,8 @@ TEST_F(Selection, UnitsAreInViewByTheirSquares) {
         int16_t x, y;
         bool in;
     } cases[] = {
-        {kKitTank, 2, 2, true},     {kKitTank, 5, 5, true},     {kKitTank, 1, 3, false},
-        {kKitTank, 6, 5, false},    {kKitFactory, 1, 1, true},  {kKitFactory, 0, 1, false},
+        {kTank, 2, 2, true},     {kTank, 5, 5, true},     {kTank, 1, 3, false},
+        {kTank, 6, 5, false},    {kKitFactory, 1, 1, true},  {kKitFactory, 0, 1, false},
         {kKitFactory, 5, 5, true},  {kKitFactory, 6, 2, false},
     };
     for (const auto& c : cases) {
@@ -107,7 +107,7 @@ TEST_F(Selection, SelectingNothingAnEnemyOrAConstructor) {
     SelectUnit(nullptr);
     EXPECT_FALSE(gSelectedUnit.get());
     EXPECT_EQ(CountFakePartsCalls("endturntoggle"), 0);  // the End Turn toggle is left alone
-    UNITINFO* enemy = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* enemy = place(kTank, kKitGreen, 3, 3);
     SelectUnit(enemy);
     EXPECT_EQ(gSelectedUnit.get(), enemy);
     EXPECT_EQ(gMobileBuildMenu, nullptr);  // no build menu for another team's unit
@@ -117,7 +117,7 @@ TEST_F(Selection, SelectingNothingAnEnemyOrAConstructor) {
     EXPECT_NE(gMobileBuildMenu, nullptr) << "an own constructor gets its build menu";
     CloseBuildMenus();
     UNITINFO* transport = place(48, kKitRed, 6, 6);
-    UNITINFO* cargo = place(kKitTank, kKitRed, 6, 6);
+    UNITINFO* cargo = place(kTank, kKitRed, 6, 6);
     cargo->status |= kStatusOffMap;  // aboard the transport
     cargo->parent_unit = transport;
     SelectUnit(transport);
@@ -133,13 +133,13 @@ TEST_F(Selection, CreaturesAlwaysJoinTheAlienSlot) {
         EXPECT_EQ(u->team, kAlienTeam) << type;
         remove(u);
     }
-    UNITINFO* tank = PlaceNewUnit(kKitRed, kKitTank, 4, 4, 0);
+    UNITINFO* tank = PlaceNewUnit(kKitRed, kTank, 4, 4, 0);
     ASSERT_TRUE(tank);
     EXPECT_EQ(tank->team, kKitRed);
 }
 
 TEST_F(Selection, ADeferredSelectionOfAUnitRemovedInTheStepSelectsNothing) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     gDeferredUiUpdate.unit = tank;
     gDeferredUiUpdate.soundUnit = tank;
     gDeferredUiUpdate.request(kDeferSelectHeldUnit | kDeferPlayUnitSound);
@@ -149,7 +149,7 @@ TEST_F(Selection, ADeferredSelectionOfAUnitRemovedInTheStepSelectsNothing) {
     EXPECT_EQ(gDeferredUiUpdate.flags, 0u);
     EXPECT_FALSE(gDeferredUiUpdate.unit.get());
     EXPECT_FALSE(gDeferredUiUpdate.soundUnit.get());
-    UNITINFO* scout = place(kKitScout, kKitRed, 5, 5);
+    UNITINFO* scout = place(kScout, kKitRed, 5, 5);
     gDeferredUiUpdate.unit = scout;
     gDeferredUiUpdate.request(kDeferSelectHeldUnit);
     gDeferredUiUpdate.apply();
@@ -159,7 +159,7 @@ TEST_F(Selection, ADeferredSelectionOfAUnitRemovedInTheStepSelectsNothing) {
 TEST_F(Selection, AutoSelectWithNothingLeftToActSelectsNothing) {
     gLocalTeam = kKitRed;
     gSettings.setInt(kSettingAutoSelect, 1);
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     tank->status |= kStatusSkipped;
     gSelectedUnit = tank;
     tank->shots = 0;

@@ -76,7 +76,7 @@ TEST_F(SpyCam, TheButtonTableFollowsTheSlotsInUse) {
 }
 
 TEST_F(SpyCam, DeletingTheOnlyCameraShowsTheSelectedUnitAgain) {
-    UNITINFO* unit = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* unit = place(kTank, kKitRed, 2, 2);
     gSelectedUnit = unit;
     AddSpyCam(gLocalTeam, 4, nullptr);
     ASSERT_EQ(local().current_bookmark, 4);
@@ -122,7 +122,7 @@ namespace {
 
 TEST_F(SpyCam, TheFrameFollowsTheWatchedUnit) {
     local().bookmarks[1].zoom = 32;  // a unit camera starts from the slot's stored zoom
-    UNITINFO* unit = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* unit = place(kTank, kKitRed, 3, 3);
     unit->visible_to[gLocalTeam] = 1;
     AddSpyCam(gLocalTeam, 1, unit);
     ASSERT_EQ(gSpyCamUnit.get(), unit);

@@ -138,8 +138,8 @@ TEST_F(TeamTurnTest, AComputerTeamPlaysToItsOwnLimit) {
 TEST_F(TeamTurnTest, TheHotSeatKeepsEachTeamsTogglesAndSelection) {
     setKinds({1, 1});
     gHotSeatPlayers = 2;
-    UNITINFO* red = place(kKitTank, kKitRed, 2, 2);
-    UNITINFO* green = place(kKitTank, kKitGreen, 8, 8);
+    UNITINFO* red = place(kTank, kKitRed, 2, 2);
+    UNITINFO* green = place(kTank, kKitGreen, 8, 8);
     for (int i = 0; i < kDisplayToggleCount; ++i) gTeams[0].display_toggles[i] = uint8_t(i + 1);
     gTeams[1].saved_selection = green;
     gTeams[1].view_setting = 3;

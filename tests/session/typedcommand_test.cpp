@@ -135,13 +135,13 @@ TEST_F(TypedCommand, TheRevealWordsToggleTheirFlags) {
 
 TEST_F(TypedCommand, FullStoresFillTheLocalTeamsMaterialAndGoldStores) {
     // No type of the table stores gold: one is made to, with a capacity.
-    const int32_t material = typeStoring(kStorageMaterial), gold = kKitPowerPlant;
+    const int32_t material = typeStoring(kStorageMaterial), gold = kPowerPlant;
     ASSERT_GE(material, 0);
     gUnitTypes[gold].storageKind = 2;
     GetUnitValues(gTeams[kKitRed], gold)->storage = 40;
     UNITINFO* ours[] = {place(material, kKitRed, 2, 2), place(gold, kKitRed, 6, 6)};
     UNITINFO* theirs = place(material, kKitGreen, 10, 10);
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 10);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 10);
     for (UNITINFO* u : {ours[0], ours[1], theirs, tank}) u->storage = 0;
     gSelectedUnit = tank;
     tank->targeting_mode = 1;  // selecting a unit disarms its action: the mark of a new selection
@@ -158,8 +158,8 @@ TEST_F(TypedCommand, FullStoresFillTheLocalTeamsMaterialAndGoldStores) {
 }
 
 TEST_F(TypedCommand, TheStrongerUnitWordDoublesTheValuesBelowTwiceTheTeams) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
-    const UnitValues team = *GetUnitValues(gTeams[kKitRed], kKitTank);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
+    const UnitValues team = *GetUnitValues(gTeams[kKitRed], kTank);
     tank->hits = 1;
     tank->armor = 0;
     gSelectedUnit = tank;
@@ -176,12 +176,12 @@ TEST_F(TypedCommand, TheStrongerUnitWordDoublesTheValuesBelowTwiceTheTeams) {
     EXPECT_EQ(tank->max_hits, values->hits);
     EXPECT_EQ(tank->hits, std::min<int>(tank->max_hits, 255));
     EXPECT_EQ(tank->targeting_mode, 0) << "selected again for the panel";
-    EXPECT_EQ(GetUnitValues(gTeams[kKitRed], kKitTank)->attack, team.attack) << "the team's values stay";
+    EXPECT_EQ(GetUnitValues(gTeams[kKitRed], kTank)->attack, team.attack) << "the team's values stay";
 }
 
 TEST_F(TypedCommand, AUnitAtTwiceTheValuesOnlyGetsItsArmorBack) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
-    const UnitValues& team = *GetUnitValues(gTeams[kKitRed], kKitTank);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
+    const UnitValues& team = *GetUnitValues(gTeams[kKitRed], kTank);
     auto* strong = new UnitValues(team);
     for (int16_t UnitValues::*field : {&UnitValues::attack, &UnitValues::armor, &UnitValues::hits, &UnitValues::scan,
                                        &UnitValues::range, &UnitValues::speed, &UnitValues::rounds})

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int32_t kTank = 38;
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kSpawn = 97;
 constexpr int kSide = 16;
 
 class UnitInfo : public WorldTest {

@@ -80,8 +80,8 @@ TEST_F(WorldLoading, TheBarNeverGoesBackAndEndsAtAHundred) {
 }
 
 TEST_F(WorldLoading, NothingOfThePreviousGameSurvives) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
-    place(kKitPowerPlant, kKitGreen, 6, 6);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
+    place(kPowerPlant, kKitGreen, 6, 6);
     AddMineralDeposit(kDepositMaterial, 8, 8, 5);
     gSelectedUnit = tank;
     const SmartPointer held(tank);

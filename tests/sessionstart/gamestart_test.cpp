@@ -106,7 +106,7 @@ protected:
     /** Gives the team a cargo and an accepted start square. */
     static void placeTeam(int team, int16_t x, int16_t y, int32_t status = kStartAccepted) {
         StartLocation& start = gStartLocations[team];
-        int32_t tank = kKitTank;
+        int32_t tank = kTank;
         start.cargo.append(&tank);
         start.x = x;
         start.y = y;
@@ -422,10 +422,10 @@ TEST_F(GameStart, AFailingLoadLeaves) {
 }
 
 TEST_F(GameStart, TheResetTakesTheUnitTypesAfreshAndClearsTheInput) {
-    gUnitTypes[kKitTank].terrainMask = 0;  // as the working table is before any game
+    gUnitTypes[kTank].terrainMask = 0;  // as the working table is before any game
     gRevealAll = 1;
     ResetGameScreenState();
-    EXPECT_EQ(gUnitTypes[kKitTank].terrainMask, gUnitTypeTemplates[kKitTank].terrainMask);
+    EXPECT_EQ(gUnitTypes[kTank].terrainMask, gUnitTypeTemplates[kTank].terrainMask);
     EXPECT_EQ(gRevealAll, 0);  // the typed command line's reset
     EXPECT_EQ(CountFakePartsCalls("resetinput"), 1);
 }

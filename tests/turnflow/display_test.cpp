@@ -51,9 +51,9 @@ TEST_F(DisplayTest, EachSetterWritesItsFlagTheTeamsByteAndItsButton) {
     }
     // The button or key inverts the option.
     gShowNames = 0;
-    PressDisplayToggle(1019);
+    PressDisplayToggle(1031);  // the Names button's code
     EXPECT_EQ(gShowNames, 1);
-    PressDisplayToggle(1019);
+    PressDisplayToggle(1031);  // the Names button's code
     EXPECT_EQ(gShowNames, 0);
 }
 
@@ -81,8 +81,8 @@ TEST_F(DisplayTest, TheDoubledMinimapWindowStaysWithinTheMap) {
 TEST_F(DisplayTest, TwoHotSeatTeamsKeepTheirTogglesAndViewsApart) {
     setKinds({1, 1});
     loadFlatWorld(32, 32);
-    UNITINFO* red = place(kKitTank, kKitRed, 4, 4);
-    UNITINFO* green = place(kKitTank, kKitGreen, 20, 20);
+    UNITINFO* red = place(kTank, kKitRed, 4, 4);
+    UNITINFO* green = place(kTank, kKitGreen, 20, 20);
     gLocalTeam = 0;
     gSelectedUnit = red;
     SetMapView(kViewZoomAndTilt, 12, 10, true);
@@ -120,7 +120,7 @@ TEST_F(DisplayTest, TwoHotSeatTeamsKeepTheirTogglesAndViewsApart) {
 TEST_F(DisplayTest, ANewLayoutIsStoredAndTheLocalSelectedUnitsPanelIsAskedFor) {
     setKinds({1, 1});
     loadFlatWorld(32, 32);
-    UNITINFO* red = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* red = place(kTank, kKitRed, 4, 4);
     gLocalTeam = 0;
     gTeams[0].saved_selection = red;
     gTeams[0].view_setting = 5;

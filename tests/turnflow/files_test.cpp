@@ -37,7 +37,7 @@ protected:
 
 TEST_F(FilesMenu, QuickSaveOpensTheMenuFirstThenAsksForItsSlot) {
     gSettings.setInt(kSettingGameFileType, kFileCampaign);
-    place(kKitTank, kKitRed, 3, 3);
+    place(kTank, kKitRed, 3, 3);
     // The menu saves into slot 3, as the player chose there.
     gFakeSaveLoadMenu = [](bool, bool) {
         SaveGame("save3.dta", "First", true);
@@ -66,7 +66,7 @@ TEST_F(FilesMenu, QuickSaveOpensTheMenuFirstThenAsksForItsSlot) {
 }
 
 TEST_F(FilesMenu, QuickLoadRestoresTheSavedTurnAndADamagedSlotLeavesTheGame) {
-    place(kKitTank, kKitRed, 3, 3);
+    place(kTank, kKitRed, 3, 3);
     gTurnNumber = 4;
     ASSERT_TRUE(SaveGame("save2.dta", "Turn four", false));
     gQuickSaveSlot = 2;
@@ -89,7 +89,7 @@ TEST_F(FilesMenu, QuickLoadRestoresTheSavedTurnAndADamagedSlotLeavesTheGame) {
 }
 
 TEST_F(FilesMenu, OpeningTheMenuDuringPlacementLeavesNothingOnTheMap) {
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 6, 6);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 6, 6);
     gPlacementUnit = plant;
     OpenFilesMenu(kFilesMenu);
     EXPECT_EQ(CountFakePartsCalls("saveloadmenu 1 0"), 1);

@@ -26,7 +26,6 @@ namespace {
 
 using TurnReports = FlowKit;
 
-constexpr int32_t kConstructor = 36, kTank = 38, kEngineer = 45;
 
 std::string singular(int type) { return gUnitTypes[type].singularName; }
 std::string plural(int type) { return gUnitTypes[type].pluralName; }
@@ -87,7 +86,7 @@ void showSquares(bool aroundFive) {
 
 /** A Light Units Plant of red with a scout at the head of its list, building at the rate. */
 UNITINFO* builder(UNITINFO* unit, int16_t rate) {
-    BuildListEntry entry{kKitScout, 0};
+    BuildListEntry entry{kScout, 0};
     unit->build_list.append(&entry);
     unit->build_rate = rate;
     unit->build_time = 100;
@@ -105,7 +104,7 @@ TEST_F(TurnReports, TheBudgetServesMobileUnitsFirstAndStopsABuilderItCannotPay) 
     const int32_t mobileNeed = mobile->getBuildCostPerTurn();
     ASSERT_GT(smallNeed, 0);
     ASSERT_EQ(bigNeed, smallNeed * 12) << "rate 4 costs twelve times rate 1";
-    ASSERT_EQ(mobileNeed, GetBuildCostPerTurn(kConstructor, kKitScout, 1) * 4) << "rate 2 costs four times";
+    ASSERT_EQ(mobileNeed, GetBuildCostPerTurn(kConstructor, kScout, 1) * 4) << "rate 2 costs four times";
     Complex* complex = TeamComplex(kKitRed);
     ASSERT_NE(complex, nullptr);
     complex->material.storage = (mobileNeed + smallNeed) * ResourceLedger::kStorageUnit;

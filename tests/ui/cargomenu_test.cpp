@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kRed = 0;
-constexpr int32_t kConstructor = 36;
 constexpr int32_t kFreeType = 45;
 
 class PurchaseMenu : public UiTest {
@@ -145,7 +144,7 @@ TEST_F(PurchaseMenu, FixedEntriesCannotBeSold) {
     CargoMenu menu(kRed);
     menu.handleKey(kCodeBuy);
     ASSERT_EQ(menu.purchased().count(), 3);
-    menu.handleKey(UnitTypeSelector::kKeyUp);  // the key focus is the purchased list now
+    menu.handleKey(kKeyUp);  // the key focus is the purchased list now
     EXPECT_EQ(menu.purchasedSelector()->selected(), 1);
     EXPECT_FALSE(menu.deleteButton()->enabled());
     const int16_t credit = menu.credit();

@@ -34,7 +34,6 @@ protected:
     }
 };
 
-constexpr int kTank = 38;
 
 TEST_F(TeamEconomy, UpgradeCostTable) {
     const struct {
@@ -76,13 +75,11 @@ UNITINFO* storeBuilding(int type, int16_t capacity, int16_t stored) {
     return unit;
 }
 
-constexpr int kMaterialStore = 1;
-constexpr int kGoldStore = 2;
 constexpr int32_t kUnit = ResourceLedger::kStorageUnit;
 
 TEST_F(TeamEconomy, StoresSpreadOverTheBuildingsInListOrder) {
-    gUnitTypes[kMaterialStore].storageKind = 1;
-    gUnitTypes[kGoldStore].storageKind = 2;
+    gUnitTypes[kStorageUnit].storageKind = 1;
+    gUnitTypes[kDepot].storageKind = 2;
     const struct {
         const char* what;
         int32_t material, gold;  // totals before, whole units
@@ -101,8 +98,8 @@ TEST_F(TeamEconomy, StoresSpreadOverTheBuildingsInListOrder) {
     ASSERT_NE(complex, nullptr);
     for (const auto& c : cases) {
         gBuildingUnits.clear();
-        UNITINFO* units[4] = {storeBuilding(kMaterialStore, 6, c.stored[0]), storeBuilding(kMaterialStore, 10, c.stored[1]),
-                              storeBuilding(kGoldStore, 5, c.stored[2]), storeBuilding(kGoldStore, 5, c.stored[3])};
+        UNITINFO* units[4] = {storeBuilding(kStorageUnit, 6, c.stored[0]), storeBuilding(kStorageUnit, 10, c.stored[1]),
+                              storeBuilding(kDepot, 5, c.stored[2]), storeBuilding(kDepot, 5, c.stored[3])};
         complex->material.storage = c.material * kUnit;
         complex->gold.storage = c.gold * kUnit;
         AddToTeamStores(complex, c.addMaterial, c.addGold);
@@ -114,9 +111,9 @@ TEST_F(TeamEconomy, StoresSpreadOverTheBuildingsInListOrder) {
 }
 
 TEST_F(TeamEconomy, AnotherTeamsBuildingsAreLeftAlone) {
-    gUnitTypes[kMaterialStore].storageKind = 1;
-    UNITINFO* mine = storeBuilding(kMaterialStore, 6, 0);
-    auto* other = new UNITINFO(kMaterialStore, 1, 0, 0);
+    gUnitTypes[kStorageUnit].storageKind = 1;
+    UNITINFO* mine = storeBuilding(kStorageUnit, 6, 0);
+    auto* other = new UNITINFO(kStorageUnit, 1, 0, 0);
     other->base_values = new UnitValues(*mine->base_values.as<UnitValues>());
     other->storage = 0;
     gBuildingUnits.prepend(other);
@@ -126,10 +123,10 @@ TEST_F(TeamEconomy, AnotherTeamsBuildingsAreLeftAlone) {
 }
 
 TEST_F(TeamEconomy, TheSelectedStoreAsksForItsPanels) {
-    gUnitTypes[kMaterialStore].storageKind = 1;
+    gUnitTypes[kStorageUnit].storageKind = 1;
     gDeferredUiUpdate.flags = 0;
     gLocalTeam = 0;
-    gSelectedUnit = storeBuilding(kMaterialStore, 6, 0);
+    gSelectedUnit = storeBuilding(kStorageUnit, 6, 0);
     AddToTeamStores(TeamComplex(0), 0, 3);
     EXPECT_EQ(gDeferredUiUpdate.flags, uint32_t(kDeferRefreshEconomy)) << "gold changed, the store holds material";
     gDeferredUiUpdate.flags = 0;

@@ -22,14 +22,14 @@ protected:
     }
 };
 
-constexpr int kLeft = TextEntryField::kKeyLeft;
-constexpr int kHome = TextEntryField::kKeyHome;
-constexpr int kEnd = TextEntryField::kKeyEnd;
-constexpr int kBack = TextEntryField::kKeyBackspace;
-constexpr int kDel = TextEntryField::kKeyDelete;
-constexpr int kEnter = TextEntryField::kKeyEnter;
-constexpr int kEsc = TextEntryField::kKeyEsc;
-constexpr int kClear = TextEntryField::kKeyClear;
+constexpr int kLeft = kKeyLeft;
+constexpr int kHome = kKeyHome;
+constexpr int kEnd = kKeyEnd;
+constexpr int kBack = kKeyBackspace;
+constexpr int kDel = kKeyDelete;
+constexpr int kEnter = kKeyEnter;
+constexpr int kEsc = kKeyEsc;
+constexpr int kClear = kKeyCtrlX;
 constexpr Pixel kInk = 5;
 
 /** A field over the whole canvas (one line of the font), background saved and activated. */

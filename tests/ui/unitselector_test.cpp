@@ -101,7 +101,7 @@ TEST_F(Selectors, ChangesOfTheListAndTheSelectionTellTheOwner) {
         {"click the selected row repeats", {10, 11, 12}, 1, [](Selectors& t) { t.click(1); }, 1, 3, {{1, 1}}},
         {"click below the last entry is ignored", {10, 11}, 0, [](Selectors& t) { t.click(3); }, 0, 2, {}},
         {"up at the top does nothing", {10, 11}, 0,
-         [](Selectors& t) { EXPECT_TRUE(t.selector->handleKey(UnitTypeSelector::kKeyUp)); }, 0, 2, {}},
+         [](Selectors& t) { EXPECT_TRUE(t.selector->handleKey(kKeyUp)); }, 0, 2, {}},
         {"setList keeping the type stays silent", {10, 11, 12}, 2,
          [](Selectors& t) { t.selector->setList(typeList({12, 9})); }, 0, 2, {}},
         {"setList without the type selects the first", {10, 11, 12}, 2,
@@ -110,7 +110,7 @@ TEST_F(Selectors, ChangesOfTheListAndTheSelectionTellTheOwner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make(typeList(c.list));
-        for (int i = 0; i < c.select; ++i) selector->handleKey(UnitTypeSelector::kKeyDown);
+        for (int i = 0; i < c.select; ++i) selector->handleKey(kKeyDown);
         owner->notices.clear();
         c.act(*this);
         EXPECT_EQ(selector->selected(), c.selected);
@@ -122,17 +122,17 @@ TEST_F(Selectors, ChangesOfTheListAndTheSelectionTellTheOwner) {
 
 TEST_F(Selectors, TheDownKeyScrollsTheSelectionIntoViewAndOtherKeysAreNotTaken) {
     make(typeList({1, 2, 3, 4, 5, 6}));
-    for (int i = 0; i < 5; ++i) selector->handleKey(UnitTypeSelector::kKeyDown);
+    for (int i = 0; i < 5; ++i) selector->handleKey(kKeyDown);
     EXPECT_EQ(selector->selected(), 5);
     EXPECT_EQ(selector->firstRow(), 2);
-    EXPECT_TRUE(selector->handleKey(UnitTypeSelector::kKeyDown));  // at the end: still taken
+    EXPECT_TRUE(selector->handleKey(kKeyDown));  // at the end: still taken
     EXPECT_EQ(owner->notices.size(), 5u);
     EXPECT_FALSE(selector->handleKey('a'));
 }
 
 TEST_F(Selectors, PointsMapToRowsAndPastTheEndOfAScrolledListToNothing) {
     make(typeList({1, 2, 3, 4, 5}));
-    selector->handleKey(UnitTypeSelector::kKeyPageDown);
+    selector->handleKey(kKeyPageDown);
     ASSERT_EQ(selector->firstRow(), 1);
     const int top = 10;
     EXPECT_EQ(selector->rowAt(5, top), 1);
@@ -155,12 +155,12 @@ TEST_F(Selectors, PageScrollStopsWithTheLastEntryInTheBottomRowAndTakesARowStepE
         for (int32_t t = 0; t < c.length; ++t) list.append(&t);
         make(list);
         const uint32_t start = sysTicks();
-        for (int i = 0; i < c.pageDowns; ++i) selector->handleKey(UnitTypeSelector::kKeyPageDown);
+        for (int i = 0; i < c.pageDowns; ++i) selector->handleKey(kKeyPageDown);
         EXPECT_EQ(selector->firstRow(), c.firstRow);
         EXPECT_GE(uint32_t(sysTicks() - start), uint32_t(c.firstRow) * UnitTypeSelector::kPageStepMs);
         EXPECT_EQ(selector->selected(), 0);
         EXPECT_TRUE(owner->notices.empty());
-        selector->handleKey(UnitTypeSelector::kKeyPageUp);
+        selector->handleKey(kKeyPageUp);
         EXPECT_EQ(selector->firstRow(), std::max(0, c.firstRow - kListRows));
         selector.reset();
     }

@@ -19,14 +19,6 @@
 
 namespace {
 
-constexpr int32_t kGunTurret = 22;
-constexpr int32_t kResearchCenter = 18;
-constexpr int32_t kGoldMiningStation = 20;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kMinelayer = 43;
-constexpr int32_t kRepairUnit = 47;
-constexpr int32_t kDepot = 2;
 
 std::string buttons(const UnitActionMenu& m) {
     std::string out;
@@ -72,9 +64,9 @@ TEST_F(ActionMenuTest, EachGroupOffersItsButtonsAndHotKeys) {
              u->attack = 4;
          },
          "I Info,A Attack,C Continue,F Autofire,X Destruct", "IACFLTNX"},
-        {"tank at rest", kKitTank, [](UNITINFO* u) { u->attack = 4; },
+        {"tank at rest", kTank, [](UNITINFO* u) { u->attack = 4; },
          "I Info,A Attack,E Enter,F Autofire,M Automove", "IAEFLTNMVHO"},
-        {"tank with a path", kKitTank,
+        {"tank with a path", kTank,
          [](UNITINFO* u) {
              u->attack = 4;
              u->path = new GroundPath();
@@ -129,7 +121,7 @@ TEST_F(ActionMenuTest, EachGroupOffersItsButtonsAndHotKeys) {
 }
 
 TEST_F(ActionMenuTest, PressedButtonsShowTheActiveModes) {
-    UNITINFO* tank = unitFor(kKitTank);
+    UNITINFO* tank = unitFor(kTank);
     tank->attack = 4;
     tank->targeting_mode = 1;
     const UnitActionMenu m = fill(tank);
@@ -168,7 +160,7 @@ TEST_F(ActionMenuTest, AFullTableTakesNothingMore) {
 }
 
 TEST_F(ActionMenuTest, ResearchAndGoldBuildingsCanAnswerWhetherTheyCanAct) {
-    for (int32_t type : {kResearchCenter, 73, kGoldMiningStation, 69}) {
+    for (int32_t type : {kResearchCenter, kResearchStations, kGoldMiningStation, kGoldHarvester}) {
         UNITINFO* u = unitFor(type);
         ASSERT_NE(u->order_rules->canAct, nullptr);
         EXPECT_FALSE(u->order_rules->canAct(u)) << type;
@@ -177,7 +169,7 @@ TEST_F(ActionMenuTest, ResearchAndGoldBuildingsCanAnswerWhetherTheyCanAct) {
 }
 
 TEST_F(ActionMenuTest, CanActFollowsTheGroupsTest) {
-    UNITINFO* tank = unitFor(kKitTank);
+    UNITINFO* tank = unitFor(kTank);
     EXPECT_TRUE(tank->order_rules->canAct(tank));
     tank->orders = ORDER_MOVE;
     EXPECT_FALSE(tank->order_rules->canAct(tank));
@@ -208,7 +200,7 @@ TEST_F(ActionMenuTest, RepairPressedTwiceReturnsTheCursor) {
 }
 
 TEST_F(ActionMenuTest, StopOnAMovingUnitFinishesTheStepFirst) {
-    UNITINFO* tank = unitFor(kKitTank);
+    UNITINFO* tank = unitFor(kTank);
     tank->path = new GroundPath();
     tank->orders = ORDER_MOVE;
     tank->state = STATE_MOVING;
@@ -232,7 +224,7 @@ TEST_F(ActionMenuTest, AFactoryWithABuiltUnitStartsThePlacementInsteadOfAMenu) {
     }
     for (const bool walledIn : {false, true}) {
         UNITINFO* factory = unitFor(kKitFactory);
-        UNITINFO* built = unitFor(kKitTank);
+        UNITINFO* built = unitFor(kTank);
         built->status |= kStatusOffMap | kStatusBeingBuilt;
         built->parent_unit = factory;
         factory->parent_unit = built;
@@ -240,7 +232,7 @@ TEST_F(ActionMenuTest, AFactoryWithABuiltUnitStartsThePlacementInsteadOfAMenu) {
         factory->state = STATE_BUILT;
         std::vector<UNITINFO*> walls;
         if (walledIn) {
-            for (const auto& [x, y] : ring) walls.push_back(place(kKitScout, kKitRed, x, y));
+            for (const auto& [x, y] : ring) walls.push_back(place(kScout, kKitRed, x, y));
         }
         gFakeUiCalls.clear();
         ClearShownMessages();
@@ -269,7 +261,7 @@ TEST_F(ActionMenuTest, BuildOnABuildingFactoryStopsItFirstAndResumesWhenNothingI
     UNITINFO* factory = unitFor(kKitFactory);
     factory->orders = ORDER_BUILD;
     factory->state = STATE_GO;
-    const uint32_t entry[2] = {uint32_t(kKitTank), 0};
+    const uint32_t entry[2] = {uint32_t(kTank), 0};
     factory->build_list.append(entry);
     UnitActionHandler onBuild = handlerFor(fill(factory), 'B');
     ASSERT_NE(onBuild, nullptr);
@@ -290,7 +282,7 @@ TEST_F(ActionMenuTest, BuildOnABuildingFactoryStopsItFirstAndResumesWhenNothingI
 }
 
 TEST_F(ActionMenuTest, AutofireOpensTheChoicesAsButtons) {
-    UNITINFO* tank = unitFor(kKitTank);
+    UNITINFO* tank = unitFor(kTank);
     tank->attack = 4;
     tank->auto_fire = 1;
     gUnitActionMenu = UnitActionMenu();

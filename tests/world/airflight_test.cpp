@@ -13,7 +13,7 @@ class AirFlightTest : public MoveKit {
 protected:
     /** A red fighter in the air at the square. */
     UNITINFO* fighter(int x, int y) {
-        UNITINFO* f = mover(kKitFighter, kKitRed, x, y);
+        UNITINFO* f = mover(kFighter, kKitRed, x, y);
         f->flags |= kHovering;
         return f;
     }
@@ -52,8 +52,7 @@ TEST_F(AirFlightTest, FlightBeyondThisTurnsReachStopsShortWithTheRestBuilt) {
 }
 
 TEST_F(AirFlightTest, AirTransportLoadsTheUnitItCameFor) {
-    constexpr int32_t kAirTransport = 61;
-    UNITINFO* cargo = mover(kKitTank, kKitRed, 4, 2);
+    UNITINFO* cargo = mover(kTank, kKitRed, 4, 2);
     UNITINFO* t = mover(kAirTransport, kKitRed, 2, 2);
     t->flags |= kHovering;
     t->parent_unit = cargo;
@@ -65,7 +64,6 @@ TEST_F(AirFlightTest, AirTransportLoadsTheUnitItCameFor) {
 }
 
 TEST_F(AirFlightTest, HomingMissileTurnsOnlyTowardATargetNearItsLine) {
-    constexpr int32_t kMissileType = 124;
     struct Case {
         int targetX, targetY;
         std::pair<int16_t, int16_t> end;
@@ -74,8 +72,8 @@ TEST_F(AirFlightTest, HomingMissileTurnsOnlyTowardATargetNearItsLine) {
         {2, 9, {6, 2}},  // far off to the south: it flies on
     };
     for (const Case& c : cases) {
-        UNITINFO* target = mover(kKitScout, kKitGreen, c.targetX, c.targetY);
-        UNITINFO* m = place(kMissileType, kKitRed, 2, 2);
+        UNITINFO* target = mover(kScout, kKitGreen, c.targetX, c.targetY);
+        UNITINFO* m = place(kTankPlasmaBall, kKitRed, 2, 2);
         SmartPointer keepMissile(m);  // the impact at the end of the flight takes it out of the game
         m->hits = 1;
         m->setFacing(4);  // east of sixteen
@@ -99,7 +97,6 @@ TEST_F(AirFlightTest, HomingMissileTurnsOnlyTowardATargetNearItsLine) {
 }
 
 TEST_F(AirFlightTest, FullHangarTurnsTheAircraftAwayWithAMessage) {
-    constexpr int32_t kHangar = 3;
     UNITINFO* hangar = place(kHangar, kKitRed, 5, 2);
     hangar->storage = 100;
     UNITINFO* f = fighter(2, 2);
@@ -123,7 +120,7 @@ TEST_F(AirFlightTest, NoFlightToTheOwnSquare) {
 }
 
 TEST_F(AirFlightTest, BuilderPathSpinsTheUnitOnTheSpot) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 3, 3);
+    UNITINFO* u = mover(kTank, kKitRed, 3, 3);
     BuilderPath spin;
     for (uint8_t expected : {1, 2, 3}) {
         EXPECT_FALSE(spin.moveUnit(u));

@@ -8,12 +8,6 @@
 namespace {
 
 constexpr int32_t kAntiAircraft = 23;
-constexpr int32_t kCorvette = 53;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kInfiltrator = 49;
-constexpr int32_t kMobileFlag = 134;
 
 class AttackRules : public WorldKit {
 protected:
@@ -41,22 +35,22 @@ TEST_F(AttackRules, WhoMayAttackWhom) {
         bool onWater;
         bool allowed;
     } cases[] = {
-        {"anti-aircraft at a flying fighter", kAntiAircraft, false, kKitFighter, true, false, true},
-        {"anti-aircraft at a landed fighter", kAntiAircraft, false, kKitFighter, false, false, false},
-        {"tank at a landed fighter", kKitTank, false, kKitFighter, false, false, true},
-        {"tank at a flying fighter", kKitTank, false, kKitFighter, true, false, false},
-        {"fighter in the air at a fighter", kKitFighter, true, kKitFighter, true, false, true},
-        {"fighter in the air at a tank", kKitFighter, true, kKitTank, false, false, false},
-        {"landed fighter at a fighter", kKitFighter, false, kKitFighter, true, false, false},
-        {"tank at a tank", kKitTank, false, kKitTank, false, false, true},
-        {"tank at a ship", kKitTank, false, kSeaTransport, false, true, true},
-        {"tank at a submarine", kKitTank, false, kSubmarine, false, true, false},
+        {"anti-aircraft at a flying fighter", kAntiAircraft, false, kFighter, true, false, true},
+        {"anti-aircraft at a landed fighter", kAntiAircraft, false, kFighter, false, false, false},
+        {"tank at a landed fighter", kTank, false, kFighter, false, false, true},
+        {"tank at a flying fighter", kTank, false, kFighter, true, false, false},
+        {"fighter in the air at a fighter", kFighter, true, kFighter, true, false, true},
+        {"fighter in the air at a tank", kFighter, true, kTank, false, false, false},
+        {"landed fighter at a fighter", kFighter, false, kFighter, true, false, false},
+        {"tank at a tank", kTank, false, kTank, false, false, true},
+        {"tank at a ship", kTank, false, kSeaTransport, false, true, true},
+        {"tank at a submarine", kTank, false, kSubmarine, false, true, false},
         {"corvette at a submarine", kCorvette, false, kSubmarine, false, true, true},
         {"submarine at a ship", kSubmarine, false, kSeaTransport, false, true, true},
-        {"corvette at a tank on land", kCorvette, false, kKitTank, false, false, false},
-        {"tank at a bridge", kKitTank, false, kBridge, false, true, true},
+        {"corvette at a tank on land", kCorvette, false, kTank, false, false, false},
+        {"tank at a bridge", kTank, false, kBridge, false, true, true},
         {"anti-aircraft at a bridge", kAntiAircraft, false, kBridge, false, true, false},
-        {"tank at a flag", kKitTank, false, kMobileFlag, false, false, false},
+        {"tank at a flag", kTank, false, kMobileFlag, false, false, false},
     };
     for (const Case& c : cases) {
         const int16_t tx = c.onWater ? 10 : 4;
@@ -70,7 +64,7 @@ TEST_F(AttackRules, WhoMayAttackWhom) {
 }
 
 TEST_F(AttackRules, WeaponRangeReachesAtLeastTheNeighbours) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->flags &= ~uint32_t(kDirectFire);
     struct Case {
         int16_t range;
@@ -85,8 +79,8 @@ TEST_F(AttackRules, WeaponRangeReachesAtLeastTheNeighbours) {
 }
 
 TEST_F(AttackRules, DistancesToMissingUnitsAreBeyondEveryRange) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 2);
-    UNITINFO* other = place(kKitTank, kKitGreen, 4, 6);
+    UNITINFO* tank = place(kTank, kKitRed, 1, 2);
+    UNITINFO* other = place(kTank, kKitGreen, 4, 6);
     EXPECT_EQ(SquaredDistanceBetweenUnits(tank, other), 25);
     EXPECT_EQ(SquaredDistanceBetweenUnits(tank, nullptr), kFarDistance);
     EXPECT_EQ(SquaredDistanceToUnit(nullptr, PackSquare(1, 1)), kFarDistance);
@@ -94,7 +88,7 @@ TEST_F(AttackRules, DistancesToMissingUnitsAreBeyondEveryRange) {
 }
 
 TEST_F(AttackRules, UnseenStealthyUnitsAreNoTargetsUnlessAsked) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     UNITINFO* agent = place(kInfiltrator, kKitGreen, 4, 3);
     ASSERT_EQ(agent->visible_to[kKitRed], 0);
     EXPECT_EQ(FindTargetAt(tank, 4, 3, false), nullptr);
@@ -107,21 +101,21 @@ TEST_F(AttackRules, UnseenStealthyUnitsAreNoTargetsUnlessAsked) {
 }
 
 TEST_F(AttackRules, ATapeStandsForItsBuilding) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     UNITINFO* plant = place(kKitFactory, kKitGreen, 5, 5);
-    UNITINFO* tape = place(kKitLargeTape, kKitGreen, 5, 2);
+    UNITINFO* tape = place(kLargeTape, kKitGreen, 5, 2);
     tape->parent_unit = plant;
     plant->visible_to[kKitRed] = tape->visible_to[kKitRed] = 1;
-    EXPECT_FALSE(CanTypeAttackType(kKitTank, kKitLargeTape));
+    EXPECT_FALSE(CanTypeAttackType(kTank, kLargeTape));
     EXPECT_EQ(FindTargetAt(tank, 5, 2, false), plant);
 }
 
 TEST_F(AttackRules, TargetClassesByType) {
-    EXPECT_EQ(GetTargetClassMask(kKitTank), uint32_t(kMobileSeaUnit | kMobileLandUnit | kStationary));
+    EXPECT_EQ(GetTargetClassMask(kTank), uint32_t(kMobileSeaUnit | kMobileLandUnit | kStationary));
     EXPECT_EQ(GetTargetClassMask(kAntiAircraft), uint32_t(kMobileAirUnit));
     EXPECT_EQ(GetTargetClassMask(29), uint32_t(kMobileSeaUnit | kMobileLandUnit));
     EXPECT_EQ(GetTargetClassMask(76), uint32_t(kElectronicUnit));
-    EXPECT_EQ(GetTargetClassMask(kKitPowerPlant), 0u);
+    EXPECT_EQ(GetTargetClassMask(kPowerPlant), 0u);
     EXPECT_TRUE(CanTypeAttackTypeAt(kCorvette, kSeaTransport, PackSquare(10, 1)));
     EXPECT_FALSE(CanTypeAttackTypeAt(kCorvette, kSeaTransport, PackSquare(2, 1)));
 }

@@ -15,17 +15,16 @@ namespace {
 
 class AutoTarget : public ReactionKit {};
 
-constexpr int32_t kRepairUnit = 47;
-constexpr int32_t kFreeSquareType = kKitTank;
+constexpr int32_t kFreeSquareType = kTank;
 
 }  // namespace
 
 TEST_F(AutoTarget, TheFirstCandidateInListOrderIsChosen) {
-    UNITINFO* looker = armed(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* building = armed(kKitPowerPlant, kKitRed, 5, 4);
+    UNITINFO* looker = armed(kTank, kKitGreen, 4, 4);
+    UNITINFO* building = armed(kPowerPlant, kKitRed, 5, 4);
     building->attack = 0;
-    UNITINFO* placedFirst = armed(kKitTank, kKitRed, 6, 4);
-    UNITINFO* placedLast = armed(kKitTank, kKitRed, 4, 7);
+    UNITINFO* placedFirst = armed(kTank, kKitRed, 6, 4);
+    UNITINFO* placedLast = armed(kTank, kKitRed, 4, 7);
     // The mobile list holds the unit placed last at its head, and comes before buildings.
     looker->lookForTarget();
     EXPECT_EQ(looker->orders, ORDER_FIRE);
@@ -36,9 +35,9 @@ TEST_F(AutoTarget, TheFirstCandidateInListOrderIsChosen) {
 
 TEST_F(AutoTarget, AllEngagesANonThreatOnlyWhenNoThreatInRangeFollows) {
     for (const bool threatFollows : {false, true}) {
-        UNITINFO* looker = armed(kKitTank, kKitGreen, 4, 4, kAutoFireAll);
+        UNITINFO* looker = armed(kTank, kKitGreen, 4, 4, kAutoFireAll);
         UNITINFO* threat = nullptr;
-        if (threatFollows) threat = armed(kKitTank, kKitRed, 7, 4);
+        if (threatFollows) threat = armed(kTank, kKitRed, 7, 4);
         UNITINFO* harmless = armed(kRepairUnit, kKitRed, 5, 4);  // head of the list: found first
         looker->lookForTarget();
         EXPECT_EQ(looker->orders, ORDER_FIRE) << threatFollows;
@@ -56,9 +55,9 @@ TEST_F(AutoTarget, AnAdvancingUnitPursuesAnEnemyWithinRangePlusFour) {
         int32_t expectOrders;
     } cases[] = {{8, ORDER_FIRE}, {12, ORDER_PURSUE}, {14, ORDER_AWAIT}};
     for (const auto& c : cases) {
-        UNITINFO* looker = armed(kKitTank, kKitRed, 3, 4);
+        UNITINFO* looker = armed(kTank, kKitRed, 3, 4);
         looker->auto_move = kAutoMoveAdvance;
-        UNITINFO* enemy = armed(kKitTank, kKitGreen, c.enemyX, 4);
+        UNITINFO* enemy = armed(kTank, kKitGreen, c.enemyX, 4);
         looker->lookForTarget();
         EXPECT_EQ(looker->orders, c.expectOrders) << c.enemyX;
         if (c.expectOrders == ORDER_PURSUE) {
@@ -78,10 +77,10 @@ TEST_F(AutoTarget, NoLookOutWhileTheFireDelayRunsOrFiringIsOff) {
         uint8_t shots;
     } cases[] = {{"fire delay", 5, kAutoFireThreats, 1}, {"setting none", 0, kAutoFireNone, 1}, {"no shots", 0, kAutoFireAll, 0}};
     for (const auto& c : cases) {
-        UNITINFO* looker = armed(kKitTank, kKitGreen, 4, 4, c.autoFire);
+        UNITINFO* looker = armed(kTank, kKitGreen, 4, 4, c.autoFire);
         looker->fire_delay = c.fireDelay;
         looker->shots = c.shots;
-        UNITINFO* enemy = armed(kKitTank, kKitRed, 6, 4);
+        UNITINFO* enemy = armed(kTank, kKitRed, 6, 4);
         looker->lookForTarget();
         EXPECT_EQ(looker->orders, ORDER_AWAIT) << c.what;
         remove(looker);
@@ -91,18 +90,18 @@ TEST_F(AutoTarget, NoLookOutWhileTheFireDelayRunsOrFiringIsOff) {
 
 TEST_F(AutoTarget, AComputerTeamEngagesOnlyWhomItsPlayerAttacks) {
     gComputerPlayers[kKitGreen].hostileTo[kKitRed] = 0;
-    UNITINFO* looker = armed(kKitTank, kKitGreen, 4, 4);
-    armed(kKitTank, kKitRed, 6, 4);
+    UNITINFO* looker = armed(kTank, kKitGreen, 4, 4);
+    armed(kTank, kKitRed, 6, 4);
     looker->lookForTarget();
     EXPECT_EQ(looker->orders, ORDER_AWAIT);
 }
 
 TEST_F(AutoTarget, ThreatsInSimultaneousPlayEngageOnlyArmedThreats) {
     gPlayMode = kPlaySimultaneous;
-    UNITINFO* looker = armed(kKitTank, kKitRed, 4, 4, kAutoFireThreats);
+    UNITINFO* looker = armed(kTank, kKitRed, 4, 4, kAutoFireThreats);
     UNITINFO* harmless = armed(kRepairUnit, kKitGreen, 6, 4);
     EXPECT_FALSE(looker->isWorthAttacking(harmless));
-    UNITINFO* threat = armed(kKitTank, kKitGreen, 7, 4);
+    UNITINFO* threat = armed(kTank, kKitGreen, 7, 4);
     EXPECT_TRUE(looker->isWorthAttacking(threat));
     threat->shots = 0;
     EXPECT_FALSE(looker->isWorthAttacking(threat));
@@ -113,9 +112,9 @@ TEST_F(AutoTarget, ThreatsInSimultaneousPlayEngageOnlyArmedThreats) {
 }
 
 TEST_F(AutoTarget, ThePatrolStateIsFoundOnTheStack) {
-    UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
     unit->on_patrol = 1;
-    SmartPointer waypoint = new UNITINFO(kKitTank, kKitRed, kNoUnitId, 0);
+    SmartPointer waypoint = new UNITINFO(kTank, kKitRed, kNoUnitId, 0);
     unit->waypoints.append(waypoint.get());
     unit->orders = ORDER_MOVE;
     unit->state = STATE_MOVING;
@@ -126,8 +125,8 @@ TEST_F(AutoTarget, ThePatrolStateIsFoundOnTheStack) {
 
 TEST_F(AutoTarget, TheSquareBesideATargetIsTheNearestFreeOne) {
     UNITINFO* repairer = armed(kRepairUnit, kKitRed, 2, 4);
-    UNITINFO* target = armed(kKitTank, kKitRed, 5, 4);
-    armed(kKitTank, kKitGreen, 4, 4);  // blocks the nearest square west of the target
+    UNITINFO* target = armed(kTank, kKitRed, 5, 4);
+    armed(kTank, kKitGreen, 4, 4);  // blocks the nearest square west of the target
     ReachabilityMap reach(repairer, kBlockOtherTeams, 2, -1);
     int16_t x = -1;
     int16_t y = -1;
@@ -140,9 +139,9 @@ TEST_F(AutoTarget, TheSquareBesideATargetIsTheNearestFreeOne) {
 
 TEST_F(AutoTarget, ARepairUnitGoesToTheNearestDamagedGroundFriend) {
     UNITINFO* repairer = armed(kRepairUnit, kKitRed, 2, 2);
-    UNITINFO* far = armed(kKitTank, kKitRed, 8, 2);
-    UNITINFO* frozen = armed(kKitTank, kKitRed, 4, 2);
-    UNITINFO* plane = armed(kKitFighter, kKitRed, 3, 3);
+    UNITINFO* far = armed(kTank, kKitRed, 8, 2);
+    UNITINFO* frozen = armed(kTank, kKitRed, 4, 2);
+    UNITINFO* plane = armed(kFighter, kKitRed, 3, 3);
     for (UNITINFO* unit : {far, frozen, plane}) unit->hits = uint8_t(unit->max_hits / 2);
     frozen->status |= kStatusFrozen;
     far->status |= kStatusAwaitingRepair;
@@ -155,8 +154,8 @@ TEST_F(AutoTarget, ARepairUnitGoesToTheNearestDamagedGroundFriend) {
 }
 
 TEST_F(AutoTarget, ChoosingAFireSettingLooksOut) {
-    UNITINFO* looker = armed(kKitTank, kKitRed, 4, 4, kAutoFireNone);
-    UNITINFO* enemy = armed(kKitTank, kKitGreen, 6, 4);
+    UNITINFO* looker = armed(kTank, kKitRed, 4, 4, kAutoFireNone);
+    UNITINFO* enemy = armed(kTank, kKitGreen, 6, 4);
     ChooseAutoFire(looker, kAutoFireNone);
     EXPECT_EQ(looker->orders, ORDER_AWAIT);
     gUnitActionMenu.hotkey_count = 1;
@@ -167,14 +166,14 @@ TEST_F(AutoTarget, ChoosingAFireSettingLooksOut) {
 }
 
 TEST_F(AutoTarget, AnAdvancingUnitWithoutRangeLooksEightSquaresOut) {
-    UnitValues* values = gTeams[kKitRed].catalogue->baseValues(kKitScout);
+    UnitValues* values = gTeams[kKitRed].catalogue->baseValues(kScout);
     values->range = 0;
     for (const auto& [enemyX, pursues] : {std::pair<int16_t, bool>{10, true}, {11, false}}) {
-        UNITINFO* looker = armed(kKitScout, kKitRed, 2, 4);
+        UNITINFO* looker = armed(kScout, kKitRed, 2, 4);
         looker->attack = 1;
         looker->shots = 1;
         looker->auto_move = kAutoMoveAdvance;
-        UNITINFO* enemy = armed(kKitTank, kKitGreen, enemyX, 4);
+        UNITINFO* enemy = armed(kTank, kKitGreen, enemyX, 4);
         looker->lookForTarget();
         EXPECT_EQ(looker->orders, pursues ? ORDER_PURSUE : ORDER_AWAIT) << enemyX;
         remove(looker);
@@ -183,8 +182,6 @@ TEST_F(AutoTarget, AnAdvancingUnitWithoutRangeLooksEightSquaresOut) {
 }
 
 TEST_F(AutoTarget, StealingLeavesALoadedCarrierAlone) {
-    constexpr int32_t kInfiltrator = 49;
-    constexpr int32_t kApc = 48;
     for (const int16_t load : {int16_t(1), int16_t(0)}) {
         UNITINFO* spy = armed(kInfiltrator, kKitRed, 4, 4, kAutoFireSteal);
         spy->attack = 1;
@@ -202,9 +199,9 @@ TEST_F(AutoTarget, StealingLeavesALoadedCarrierAlone) {
 }
 
 TEST_F(AutoTarget, APursuingUnitKeepsItsTargetInRange) {
-    UNITINFO* hunter = armed(kKitTank, kKitRed, 4, 4);
-    UNITINFO* chased = armed(kKitTank, kKitGreen, 7, 4);
-    UNITINFO* nearer = armed(kKitTank, kKitGreen, 5, 4);  // heads the list
+    UNITINFO* hunter = armed(kTank, kKitRed, 4, 4);
+    UNITINFO* chased = armed(kTank, kKitGreen, 7, 4);
+    UNITINFO* nearer = armed(kTank, kKitGreen, 5, 4);  // heads the list
     hunter->orders = ORDER_PURSUE;
     hunter->state = STATE_READY;
     hunter->pursuit_target = chased;

@@ -23,7 +23,7 @@ protected:
     /** A factory (red unless told) with a scout on its list, ordered to build. */
     UNITINFO* factoryBuildingScout(uint8_t team = kKitRed) {
         UNITINFO* factory = place(kEcoLightPlant, team, 2, 2);
-        addBuild(factory, kEcoScout);
+        addBuild(factory, kScout);
         factory->issueOrders(ORDER_BUILD, STATE_START);
         return factory;
     }
@@ -55,7 +55,7 @@ TEST_F(BuildingTest, FactoryBuildRunsOnTheTickClock) {
     pass();  // the last step finishes the scout inside the factory
     auto* scout = factory->parent_unit.as<UNITINFO>();
     ASSERT_NE(scout, nullptr);
-    EXPECT_EQ(scout->unit_type, kEcoScout);
+    EXPECT_EQ(scout->unit_type, kScout);
     EXPECT_TRUE(scout->status & kStatusOffMap);
     EXPECT_EQ(scout->parent_unit.get(), factory);
     EXPECT_EQ(factory->storage, 1);
@@ -75,12 +75,12 @@ TEST_F(BuildingTest, TurnStartCountsEachFinishedTypeAndRepeatsIt) {
     pass();
     std::array<int16_t, kBuildCountTypes> counts{};
     factory->processBuildTurn(counts.data(), kTicksPerTurn);
-    EXPECT_EQ(counts[kEcoScout], 0);
+    EXPECT_EQ(counts[kScout], 0);
     factory->processBuildTurn(counts.data(), kTicksPerTurn);
-    EXPECT_EQ(counts[kEcoScout], 1);
+    EXPECT_EQ(counts[kScout], 1);
     EXPECT_TRUE(LoggedTexts().empty());  // the caller reports its counts
     ASSERT_EQ(factory->build_list.count(), 1);  // the type went back to the end of the list
-    EXPECT_EQ(factory->getCurrentBuildType(), kEcoScout);
+    EXPECT_EQ(factory->getCurrentBuildType(), kScout);
     EXPECT_EQ(factory->orders, ORDER_BUILD);
     EXPECT_EQ(factory->state, STATE_BUILT);
 }
@@ -176,12 +176,12 @@ TEST_F(BuildingTest, TurnsAndCostOfABuildByRate) {
         int16_t turns;
         int32_t cost;
     } cases[] = {
-        {kEcoConstructor, 1, 3, 12},  // cost 4 a turn
-        {kEcoConstructor, 2, 2, 20},  // 16 + 4
-        {kEcoConstructor, 4, 2, 20},  // rate 4 falls to 2, then 1
-        {kEcoMiningStation, 1, 4, 20},
-        {kEcoMiningStation, 2, 2, 40},
-        {kEcoMiningStation, 4, 1, 60},
+        {kConstructor, 1, 3, 12},  // cost 4 a turn
+        {kConstructor, 2, 2, 20},  // 16 + 4
+        {kConstructor, 4, 2, 20},  // rate 4 falls to 2, then 1
+        {kMiningStation, 1, 4, 20},
+        {kMiningStation, 2, 2, 40},
+        {kMiningStation, 4, 1, 60},
     };
     for (const auto& c : cases) {
         int16_t turns = 0;
@@ -191,8 +191,8 @@ TEST_F(BuildingTest, TurnsAndCostOfABuildByRate) {
 }
 
 TEST_F(BuildingTest, MiningSiteUsesUpTheLastMaterial) {
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 4, 4);
-    addBuild(builder, kEcoMiningStation, 4, 4);
+    UNITINFO* builder = place(kConstructor, kKitRed, 4, 4);
+    addBuild(builder, kMiningStation, 4, 4);
     setStores(kKitRed, 1, 100);
     builder->status |= kStatusBuilding;
     builder->orders = ORDER_BUILD;
@@ -208,8 +208,8 @@ TEST_F(BuildingTest, ConstructorPutsUpALargeBuildingOnItsSite) {
     ASSERT_EQ(AddMineralDeposit(kDepositMaterial, 5, 5, 3), 1);
     setStores(kKitRed, 40, 100);
     givePower(kKitRed);
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 4, 4);
-    addBuild(builder, kEcoMiningStation, 4, 4);
+    UNITINFO* builder = place(kConstructor, kKitRed, 4, 4);
+    addBuild(builder, kMiningStation, 4, 4);
     builder->issueOrders(ORDER_BUILD, STATE_START);
     pass();
     EXPECT_EQ(builder->orders, ORDER_POSITION_TAPE);
@@ -223,7 +223,7 @@ TEST_F(BuildingTest, ConstructorPutsUpALargeBuildingOnItsSite) {
     for (int turn = 0; turn < 4; ++turn) builder->processBuildTurn(nullptr, kTicksPerTurn);
     auto* station = builder->parent_unit.as<UNITINFO>();
     ASSERT_NE(station, nullptr);
-    EXPECT_EQ(station->unit_type, kEcoMiningStation);
+    EXPECT_EQ(station->unit_type, kMiningStation);
     EXPECT_EQ(station->grid_x, 4);
     EXPECT_EQ(station->grid_y, 4);
     EXPECT_TRUE(station->status & kStatusOffMap);
@@ -241,7 +241,7 @@ TEST_F(BuildingTest, ConstructorPutsUpALargeBuildingOnItsSite) {
 
 TEST_F(BuildingTest, RoadEndsUnderItsConstructor) {
     setStores(kKitRed, 10, 100);
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);
+    UNITINFO* builder = place(kConstructor, kKitRed, 3, 3);
     addBuild(builder, 13, 3, 3);
     builder->issueOrders(ORDER_BUILD, STATE_START);
     pass();
@@ -259,16 +259,16 @@ TEST_F(BuildingTest, RoadEndsUnderItsConstructor) {
 TEST_F(BuildingTest, SiteHeldByOwnUnitWaitsAndBlockedSiteIsDropped) {
     setStores(kKitRed, 40, 100);
     givePower(kKitRed);
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 4, 4);
-    place(kKitTank, kKitRed, 5, 5);
-    addBuild(builder, kEcoMiningStation, 4, 4);
+    UNITINFO* builder = place(kConstructor, kKitRed, 4, 4);
+    place(kTank, kKitRed, 5, 5);
+    addBuild(builder, kMiningStation, 4, 4);
     builder->issueOrders(ORDER_BUILD, STATE_START);
     pass();
     EXPECT_TRUE(builder->type_flags2 & kSiteOccupiedFlag);
     EXPECT_EQ(builder->build_list.count(), 1);
 
-    place(kKitTank, kKitGreen, 8, 8)->visible_to[kKitRed] = 1;
-    UNITINFO* second = place(kEcoConstructor, kKitRed, 8, 7);
+    place(kTank, kKitGreen, 8, 8)->visible_to[kKitRed] = 1;
+    UNITINFO* second = place(kConstructor, kKitRed, 8, 7);
     addBuild(second, 13, 8, 8);
     second->issueOrders(ORDER_BUILD, STATE_START);
     pass();
@@ -279,13 +279,13 @@ TEST_F(BuildingTest, SiteHeldByOwnUnitWaitsAndBlockedSiteIsDropped) {
 TEST_F(BuildingTest, BuildListIsSharedWithWhoeverAsksForIt) {
     UNITINFO* factory = place(kEcoLightPlant, kKitRed, 2, 2);
     SmartArray shared = factory->getBuildList();
-    const BuildListEntry entry{kEcoScout, 0};
+    const BuildListEntry entry{kScout, 0};
     shared.append(&entry);
     EXPECT_EQ(factory->build_list.count(), 1);
-    EXPECT_EQ(factory->getCurrentBuildType(), kEcoScout);
+    EXPECT_EQ(factory->getCurrentBuildType(), kScout);
     int16_t index = -1;
     int16_t size = 0;
-    addBuild(factory, kEcoMiningStation, 6, 6);
+    addBuild(factory, kMiningStation, 6, 6);
     EXPECT_TRUE(factory->findBuildSiteAt(7, 7, &index, &size));
     EXPECT_EQ(index, 1);
     EXPECT_EQ(size, 2);
@@ -329,7 +329,7 @@ TEST_F(BuildingTest, RemoteTeamsBuildOnlyThroughTheirMessages) {
 
 TEST_F(BuildingTest, StrongComputerOpponentsGetQuickBuildsFree) {
     gSettings.setInt(kSettingOpponent, 4);
-    GetUnitValues(gTeams[kKitGreen], kEcoScout)->turns = 1;
+    GetUnitValues(gTeams[kKitGreen], kScout)->turns = 1;
     setStores(kKitGreen, 0, 100);
     UNITINFO* factory = factoryBuildingScout(kKitGreen);
     pass();
@@ -341,15 +341,15 @@ TEST_F(BuildingTest, StrongComputerOpponentsGetQuickBuildsFree) {
 
 TEST_F(BuildingTest, ShortageMovesAMiningStationToTheHead) {
     setStores(kKitRed, 0, 100);
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);
-    addBuild(builder, kEcoPowerPlant, 3, 3);
-    addBuild(builder, kEcoScout, 8, 3);
-    addBuild(builder, kEcoMiningStation, 6, 6);
+    UNITINFO* builder = place(kConstructor, kKitRed, 3, 3);
+    addBuild(builder, kPowerPlant, 3, 3);
+    addBuild(builder, kScout, 8, 3);
+    addBuild(builder, kMiningStation, 6, 6);
     builder->issueOrders(ORDER_BUILD, STATE_START);
     pass();
-    EXPECT_EQ(builder->getCurrentBuildType(), kEcoMiningStation);
-    EXPECT_EQ(builder->build_list.at<BuildListEntry>(1).type, kEcoPowerPlant);
-    EXPECT_EQ(builder->build_list.at<BuildListEntry>(2).type, kEcoScout);
+    EXPECT_EQ(builder->getCurrentBuildType(), kMiningStation);
+    EXPECT_EQ(builder->build_list.at<BuildListEntry>(1).type, kPowerPlant);
+    EXPECT_EQ(builder->build_list.at<BuildListEntry>(2).type, kScout);
 }
 
 TEST_F(BuildingTest, StoppedBuildNeitherPaysNorFinishesByItself) {
@@ -373,7 +373,7 @@ TEST_F(BuildingTest, PlannedSiteMarkersGoWhenTheBuildStartsOrIsCancelled) {
     setStores(kKitRed, 40, 100);
     givePower(kKitRed);
     const auto marker = [](int16_t x, int16_t y) {
-        SmartPointer made(new UNITINFO(kKitLargeTape, kKitRed, kNoUnitId, 0));
+        SmartPointer made(new UNITINFO(kLargeTape, kKitRed, kNoUnitId, 0));
         auto* unit = made.as<UNITINFO>();
         unit->grid_x = x;
         unit->grid_y = y;
@@ -381,9 +381,9 @@ TEST_F(BuildingTest, PlannedSiteMarkersGoWhenTheBuildStartsOrIsCancelled) {
     };
     marker(3, 3);
     marker(9, 9);
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);
-    addBuild(builder, kEcoPowerPlant, 3, 3);
-    addBuild(builder, kEcoPowerPlant, 9, 9);
+    UNITINFO* builder = place(kConstructor, kKitRed, 3, 3);
+    addBuild(builder, kPowerPlant, 3, 3);
+    addBuild(builder, kPowerPlant, 9, 9);
     builder->issueOrders(ORDER_BUILD, STATE_START);
     pass();
     ASSERT_EQ(builder->state, STATE_WORKING);

@@ -26,9 +26,6 @@ namespace {
 
 using BuildMenus = CarrierKit;
 
-constexpr int32_t kConstructorType = 36;
-constexpr int32_t kAirTransport = 61;
-constexpr int32_t kSeaTransport = 56;
 
 void setTurns(int team, int32_t type, int16_t turns) { GetUnitValues(gTeams[team], type)->turns = turns; }
 
@@ -53,8 +50,8 @@ TEST_F(BuildMenus, BuildTurnsFollowQuickBuildingAndTheOpponentSetting) {
     for (const Case& c : cases) {
         gSettings.setInt(kSettingQuickBuild, c.quick);
         gSettings.setInt(kSettingOpponent, c.opponent);
-        setTurns(c.team, kKitTank, c.turns);
-        EXPECT_EQ(GetBuildTurns(kKitTank, c.team), c.expected) << c.quick << " " << c.opponent << " " << c.team;
+        setTurns(c.team, kTank, c.turns);
+        EXPECT_EQ(GetBuildTurns(kTank, c.team), c.expected) << c.quick << " " << c.opponent << " " << c.team;
     }
     gSettings.setInt(kSettingQuickBuild, 0);
 }
@@ -106,7 +103,7 @@ TEST_F(BuildMenus, DoneStoresThePlanAndOrdersTheFactory) {
         if (c.emptyPlan) menu->handleKey(kCodeDelete);
         if (!c.startList) menu->handleKey(kCodeBuild);
         if (c.rate == 2) menu->handleKey(kCodeRate2);
-        menu->handleKey(kCodeEnter);
+        menu->handleKey(kKeyEnter);
         EXPECT_TRUE(menu->closing());
         EXPECT_EQ(factory->orders, c.wantOrders);
         EXPECT_EQ(factory->state, c.wantState);
@@ -143,12 +140,12 @@ TEST_F(BuildMenus, TheRunningHeadShowsItsTurnsLeft) {
 }
 
 TEST_F(BuildMenus, AConstructorsChosenTypeBecomesATapeAndTheClickInsideItABuild) {
-    UNITINFO* constructor = place(kConstructorType, kKitRed, 5, 5);
+    UNITINFO* constructor = place(kConstructor, kKitRed, 5, 5);
     EXPECT_FALSE(OpenBuildMenu(constructor));
     ASSERT_NE(gMobileBuildMenu, nullptr);
     UnitTypeSelector* list = gMobileBuildMenu->buildableSelector();
     ASSERT_GT(list->count(), 1);
-    list->handleKey(UnitTypeSelector::kKeyDown);  // the player picks the second row
+    list->handleKey(kKeyDown);  // the player picks the second row
     auto* tape = gPlacementUnit.as<UNITINFO>();
     ASSERT_NE(tape, nullptr);
     EXPECT_EQ(tape->unit_type, list->selectedType());
@@ -181,11 +178,11 @@ TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
     const int32_t first = menu.buildable().at<int32_t>(0), second = menu.buildable().at<int32_t>(1);
     setTurns(kKitRed, first, 5);
     menu.handleKey(kCodeBuild);                                 // the first type into the plan
-    menu.buildableSelector()->handleKey(UnitTypeSelector::kKeyDown);  // the second chosen
+    menu.buildableSelector()->handleKey(kKeyDown);  // the second chosen
     ClearShownMessages();
     const int wasActive = gAppActive;
     gAppActive = 1;
-    for (int32_t code : {kCodeBuild, kCodeRate2, kCodeEnter}) inputPushCode(code);
+    for (int32_t code : {kCodeBuild, kCodeRate2, kKeyEnter}) inputPushCode(code);
     EXPECT_EQ(RunBuildMenu(&menu), 1);
     gAppActive = wasActive;
     ASSERT_EQ(factory->build_list.count(), 2);
@@ -199,13 +196,13 @@ TEST_F(BuildMenus, AScriptedFactoryMenuStoresTwoTypesAtRateTwo) {
     ASSERT_FALSE(LoggedTexts().empty());
     EXPECT_EQ(LoggedTexts().back(), want);
     gFakeSessionCalls.clear();
-    menu.handleKey(kCodePause);
+    menu.handleKey(kKeyAltP);
     EXPECT_EQ(gFakeSessionCalls, std::vector<std::string>{"pausegame 0"});
 }
 
 TEST_F(BuildMenus, ABuilderFrozenUnderItsMenuClosesItAsEsc) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
-    appendBuild(factory, kKitTank);
+    appendBuild(factory, kTank);
     factory->status |= kStatusFrozen;
     const int wasActive = gAppActive;
     gAppActive = 1;
@@ -227,12 +224,12 @@ struct UnloadAllCase {
 
 TEST_F(BuildMenus, AllPutsTheUnitsOnFreeSquaresAroundTheTransport) {
     const UnloadAllCase cases[] = {
-        {"land before flying, candidates in order", kSeaTransport, {kKitFighter, kKitTank}, {{6, 6}},
+        {"land before flying, candidates in order", kSeaTransport, {kFighter, kTank}, {{6, 6}},
          {{5, 5}, {5, 6}}, true, true},
-        {"the air transport may use its own square", kAirTransport, {kKitTank}, {}, {{6, 6}}, true, true},
-        {"land units keep off the water", kSeaTransport, {kKitTank, kKitTank},
+        {"the air transport may use its own square", kAirTransport, {kTank}, {}, {{6, 6}}, true, true},
+        {"land units keep off the water", kSeaTransport, {kTank, kTank},
          {{6, 6}, {5, 6}, {5, 5}, {6, 5}, {7, 5}, {7, 6}}, {{6, 7}, {7, 7}}, true, false},
-        {"nothing placed, no unload", kSeaTransport, {kKitTank},
+        {"nothing placed, no unload", kSeaTransport, {kTank},
          {{6, 6}, {5, 6}, {5, 5}, {6, 5}, {7, 5}, {7, 6}, {7, 7}, {6, 7}, {5, 7}}, {{-1, -1}}, false, true},
     };
     for (const UnloadAllCase& c : cases) {
@@ -267,12 +264,12 @@ TEST_F(BuildMenus, ThePlacementMenuListsSixWaitingUnitsAndOpensOnlyForThem) {
     UNITINFO* transport = place(kSeaTransport, kKitRed, 6, 6);
     OpenTransportActivateMenu(transport);
     EXPECT_EQ(gTransportActivateMenu, nullptr) << "nothing carried";
-    UNITINFO* queued = stow(transport, kKitTank);
+    UNITINFO* queued = stow(transport, kTank);
     listForUnload(transport, queued, 5, 5);
     OpenTransportActivateMenu(transport);
     EXPECT_EQ(gTransportActivateMenu, nullptr) << "everything queued";
     std::vector<UNITINFO*> cargo;
-    for (int i = 0; i < 7; ++i) cargo.push_back(stow(transport, kKitTank));
+    for (int i = 0; i < 7; ++i) cargo.push_back(stow(transport, kTank));
     OpenTransportActivateMenu(transport);
     ASSERT_NE(gTransportActivateMenu, nullptr);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), TransportActivateMenu::kMostCargo);
@@ -283,7 +280,7 @@ TEST_F(BuildMenus, ThePlacementMenuListsSixWaitingUnitsAndOpensOnlyForThem) {
     EXPECT_EQ(first->MoveTo_grid_x, 5);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), TransportActivateMenu::kMostCargo) << "the seventh moves up";
     ASSERT_NE(gPlacementUnit.as<UNITINFO>(), nullptr);
-    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kKitTank);
+    EXPECT_EQ(gPlacementUnit.as<UNITINFO>()->unit_type, kTank);
     for (int i = 1; i < 7; ++i) gTransportActivateMenu->placeCargo(int16_t(i), 1);
     EXPECT_EQ(gTransportActivateMenu->countCargo(), 0);
     const SmartPointer lastTape = gPlacementUnit;

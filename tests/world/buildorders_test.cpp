@@ -17,7 +17,7 @@ protected:
     /** A red factory at (2, 2) holding a finished Scout, ordered to place it at (1, 1). */
     static UNITINFO* factoryHoldingScout(UNITINFO** scoutOut) {
         UNITINFO* factory = place(kEcoLightPlant, kKitRed, 2, 2);
-        UNITINFO* scout = place(kEcoScout, kKitRed, 2, 2);
+        UNITINFO* scout = place(kScout, kKitRed, 2, 2);
         scout->status |= kStatusOffMap | kStatusBeingBuilt;
         scout->parent_unit = factory;
         factory->parent_unit = scout;
@@ -31,16 +31,13 @@ protected:
     }
 };
 
-constexpr int32_t kEngineerType = 45;
-constexpr int32_t kBulldozerType = 46;
-constexpr int32_t kSmallRubbleType = 6;
 
 }  // namespace
 
 TEST_F(BuildOrdersTest, HeldUnitJoinsTheMapAndTheFactoryGoesOn) {
     UNITINFO* scout = nullptr;
     UNITINFO* factory = factoryHoldingScout(&scout);
-    addBuild(factory, kEcoScout);
+    addBuild(factory, kScout);
     setStores(kKitRed, 20, 100);
     pass();
     EXPECT_FALSE(scout->status & kStatusOffMap);
@@ -83,9 +80,9 @@ TEST_F(BuildOrdersTest, BuildingWaitsForItsBuilderToLeave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        UNITINFO* building = place(kEcoMiningStation, kKitRed, 4, 4);
+        UNITINFO* building = place(kMiningStation, kKitRed, 4, 4);
         building->status |= kStatusOffMap | kStatusBeingBuilt;
-        UNITINFO* builder = place(kEcoConstructor, kKitRed, c.builderX, 5);
+        UNITINFO* builder = place(kConstructor, kKitRed, c.builderX, 5);
         builder->hits = c.builderHits;
         building->parent_unit = builder;
         SmartPointer keep(building);
@@ -101,8 +98,8 @@ TEST_F(BuildOrdersTest, BuildingWaitsForItsBuilderToLeave) {
 TEST_F(BuildOrdersTest, EngineerSkipsTheTapeSteps) {
     setStores(kKitRed, 40, 100);
     givePower(kKitRed);
-    UNITINFO* engineer = place(kEngineerType, kKitRed, 4, 4);
-    addBuild(engineer, kEcoMiningStation, 4, 4);
+    UNITINFO* engineer = place(kEngineer, kKitRed, 4, 4);
+    addBuild(engineer, kMiningStation, 4, 4);
     engineer->issueOrders(ORDER_BUILD, STATE_START);
     pass();
     EXPECT_EQ(engineer->orders, ORDER_BUILD);
@@ -125,8 +122,8 @@ TEST_F(BuildOrdersTest, ShortOfMaterialTheBuilderWaitsAndTellsWhenItStarts) {
     givePower(kKitRed);
     setStores(kKitRed, 0, 100);
     complexOf(kKitRed).material.production = 2;
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 3, 3);
-    addBuild(builder, kEcoPowerPlant, 3, 3);
+    UNITINFO* builder = place(kConstructor, kKitRed, 3, 3);
+    addBuild(builder, kPowerPlant, 3, 3);
     gSelectedUnit = builder;
     builder->issueOrders(ORDER_BUILD, STATE_START);
     pass();
@@ -147,10 +144,10 @@ TEST_F(BuildOrdersTest, ShortOfMaterialTheBuilderWaitsAndTellsWhenItStarts) {
 
 TEST_F(BuildOrdersTest, BulldozerClearsRubbleAndCollectsItsMaterial) {
     setStores(kKitRed, 0, 100);
-    UNITINFO* rubble = place(kSmallRubbleType, kKitRed, 4, 4);
+    UNITINFO* rubble = place(kSmallRubble, kKitRed, 4, 4);
     rubble->storage = 3;
-    UNITINFO* dozer = place(kBulldozerType, kKitRed, 4, 4);
-    addBuild(dozer, kSmallRubbleType, 4, 4);
+    UNITINFO* dozer = place(kBulldozer, kKitRed, 4, 4);
+    addBuild(dozer, kSmallRubble, 4, 4);
     dozer->issueOrders(ORDER_CLEAR, STATE_START);
     pass();
     EXPECT_EQ(dozer->orders, ORDER_CLEAR);

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int32_t kApc = 48;
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kAirTransport = 61;
-constexpr int32_t kStationaryFlag = 133;
 
 using Carriers = CarrierKit;
 
@@ -42,7 +38,7 @@ TEST_P(UnloadStep, BringsTheCarrierIntoPositionOrGivesUp) {
         gTerrainMap[size_t(c.carrierY) * size_t(gMapWidth) + size_t(c.carrierX)] = kTerrainWater;
     }
     UNITINFO* carrier = place(c.carrierType, kKitRed, c.carrierX, c.carrierY);
-    UNITINFO* cargo = stow(carrier, kKitTank);
+    UNITINFO* cargo = stow(carrier, kTank);
     listForUnload(carrier, cargo, 6, 6);
     if (c.occupantType >= 0) place(c.occupantType, kKitRed, 6, 6);
     carrier->issueOrders(ORDER_UNLOAD, STATE_START);
@@ -70,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                    STATE_START, true},
         UnloadCase{"air transport on the square unloads", kAirTransport, 6, 6, -1, ORDER_UNLOAD,
                    STATE_PUTTING_DOWN, true},
-        UnloadCase{"own tank on the square makes a ground carrier wait", kApc, 5, 5, kKitTank, ORDER_UNLOAD,
+        UnloadCase{"own tank on the square makes a ground carrier wait", kApc, 5, 5, kTank, ORDER_UNLOAD,
                    STATE_START, true},
-        UnloadCase{"a building on the square drops the unit", kApc, 5, 5, kKitPowerPlant, ORDER_AWAIT, STATE_READY,
+        UnloadCase{"a building on the square drops the unit", kApc, 5, 5, kPowerPlant, ORDER_AWAIT, STATE_READY,
                    false},
         UnloadCase{"an APC standing on the square moves off it", kApc, 6, 6, -1, ORDER_MOVE, STATE_START, true}),
     [](const testing::TestParamInfo<UnloadCase>& info) { return "Case" + std::to_string(info.index); });
@@ -87,7 +83,7 @@ TEST_F(Carriers, AnUnloadWithAnEmptyListResumesThePriorOrders) {
 
 TEST_F(Carriers, ComputerCarriersLeaveUnloadPositioningAlone) {
     UNITINFO* apc = place(kApc, kKitGreen, 5, 5, ORDER_UNLOAD, STATE_START);
-    UNITINFO* cargo = stow(apc, kKitTank);
+    UNITINFO* cargo = stow(apc, kTank);
     listForUnload(apc, cargo, 6, 6);
     pass();
     EXPECT_EQ(apc->orders, ORDER_UNLOAD);
@@ -106,7 +102,7 @@ class AircraftHeight : public CarrierKit, public testing::WithParamInterface<Hei
 
 TEST_P(AircraftHeight, LandsAndClimbsByTheGameSpeed) {
     gGameSpeed = GetParam().gameSpeed;
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 4, 4);
+    UNITINFO* fighter = place(kFighter, kKitRed, 4, 4);
     int climbs = 0;
     do {
         ++climbs;
@@ -134,26 +130,26 @@ INSTANTIATE_TEST_SUITE_P(Carriers, AircraftHeight,
                                          HeightCase{1000, 1, 1}));
 
 TEST_F(Carriers, GroundUnitsAreAlwaysOnTheGround) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     EXPECT_TRUE(tank->descendStep());
     EXPECT_TRUE(tank->climbStep());
     EXPECT_EQ(tank->plane_height, 0);
 }
 
 TEST_F(Carriers, CaptureMovesTheUnitBetweenTeamsEverywhere) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     gTeams[kKitRed].kind = kTeamComputer;
     gComputerPlayers[kKitRed].attackUnits.append(tank);
-    const int16_t redBefore = gUnitCensus[kKitRed].count[kKitTank];
-    const int16_t greenBefore = gUnitCensus[kKitGreen].count[kKitTank];
+    const int16_t redBefore = gUnitCensus[kKitRed].count[kTank];
+    const int16_t greenBefore = gUnitCensus[kKitGreen].count[kTank];
     const uint16_t id = tank->id;
     const int listed = listedCount(tank);
     tank->changeTeam(kKitGreen);
     EXPECT_EQ(tank->team, kKitGreen);
     EXPECT_EQ(tank->flags & kTeamFlagWords[kKitRed], 0u);
     EXPECT_EQ(tank->flags & kTeamFlagWords[kKitGreen], kTeamFlagWords[kKitGreen]);
-    EXPECT_EQ(gUnitCensus[kKitRed].count[kKitTank], redBefore - 1);
-    EXPECT_EQ(gUnitCensus[kKitGreen].count[kKitTank], greenBefore + 1);
+    EXPECT_EQ(gUnitCensus[kKitRed].count[kTank], redBefore - 1);
+    EXPECT_EQ(gUnitCensus[kKitGreen].count[kTank], greenBefore + 1);
     EXPECT_EQ(listedCount(tank), listed);
     EXPECT_TRUE(IsUnitInList(gMobileUnits, tank));
     EXPECT_EQ(gUnitsById.findUnit(id), tank);
@@ -163,7 +159,7 @@ TEST_F(Carriers, CaptureMovesTheUnitBetweenTeamsEverywhere) {
 }
 
 TEST_F(Carriers, ACaptureWhileMovingEndsIdleWithoutPathOrWaitingMessages) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4, ORDER_MOVE, STATE_MOVING);
     tank->path = new GroundPath(8, 4);
     tank->pending_messages = {1, 2, 3};
     tank->changeTeam(kKitGreen);
@@ -174,7 +170,7 @@ TEST_F(Carriers, ACaptureWhileMovingEndsIdleWithoutPathOrWaitingMessages) {
 }
 
 TEST_F(Carriers, CapturingADisabledUnitReEnablesIt) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->status |= kStatusDisabled;
     tank->recoil_delay = 7;
     tank->changeTeam(kKitGreen);
@@ -190,14 +186,14 @@ TEST_F(Carriers, ACapturedFlagIsAnnouncedWithTheNewTeamsName) {
 }
 
 TEST_F(Carriers, CapturingAUnitOutsideTheListsKeepsItOutside) {
-    SmartPointer preview(new UNITINFO(kKitTank, kKitRed, kNoUnitId, 0));
+    SmartPointer preview(new UNITINFO(kTank, kKitRed, kNoUnitId, 0));
     preview.as<UNITINFO>()->changeTeam(kKitGreen);
     EXPECT_EQ(preview.as<UNITINFO>()->team, kKitGreen);
     EXPECT_EQ(listedCount(preview.as<UNITINFO>()), 0);
 }
 
 TEST_F(Carriers, CapturingForTheOwnTeamChangesNothing) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4, ORDER_MOVE, STATE_MOVING);
     gTeams[kKitRed].kind = kTeamComputer;
     gComputerPlayers[kKitRed].attackUnits.append(tank);
     tank->changeTeam(kKitRed);
@@ -207,10 +203,10 @@ TEST_F(Carriers, CapturingForTheOwnTeamChangesNothing) {
 
 TEST_F(Carriers, AFactoryWithoutAFreeSquareKeepsItsUnitInside) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 0, 0);
-    UNITINFO* tank = stow(factory, kKitTank);
-    for (int16_t x = 0; x <= 2; ++x) place(kKitPowerPlant, kKitRed, x, 2);
-    place(kKitPowerPlant, kKitRed, 2, 0);
-    place(kKitPowerPlant, kKitRed, 2, 1);
+    UNITINFO* tank = stow(factory, kTank);
+    for (int16_t x = 0; x <= 2; ++x) place(kPowerPlant, kKitRed, x, 2);
+    place(kPowerPlant, kKitRed, 2, 0);
+    place(kPowerPlant, kKitRed, 2, 1);
     factory->placeAroundSelf(tank);
     EXPECT_EQ(factory->orders, ORDER_AWAIT);
     EXPECT_TRUE(tank->status & kStatusOffMap);
@@ -218,7 +214,7 @@ TEST_F(Carriers, AFactoryWithoutAFreeSquareKeepsItsUnitInside) {
 
 TEST_F(Carriers, AFactoryHandsItsUnitOutOntoTheFirstFreeSquare) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
-    UNITINFO* tank = stow(factory, kKitTank);
+    UNITINFO* tank = stow(factory, kTank);
     factory->placeAroundSelf(tank);
     EXPECT_EQ(factory->orders, ORDER_ACTIVATE);
     EXPECT_EQ(factory->state, STATE_READY);
@@ -228,7 +224,7 @@ TEST_F(Carriers, AFactoryHandsItsUnitOutOntoTheFirstFreeSquare) {
 }
 
 TEST_F(Carriers, ACloneHasNoPathAndNoWaypoints) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->path = new GroundPath(8, 4);
     tank->waypoints.append(new GroundPath(9, 9));
     SmartPointer copy = CloneUnit(tank);
@@ -241,7 +237,7 @@ TEST_F(Carriers, ACloneHasNoPathAndNoWaypoints) {
 
 TEST_F(Carriers, AUnitLeavingItsParentHeadsForTheRallyPoint) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
-    UNITINFO* tank = stow(factory, kKitTank);
+    UNITINFO* tank = stow(factory, kTank);
     factory->path = new GroundPath(12, 12);
     tank->headForRallyPoint();
     EXPECT_EQ(tank->MoveTo_grid_x, 12);
@@ -250,8 +246,8 @@ TEST_F(Carriers, AUnitLeavingItsParentHeadsForTheRallyPoint) {
 
 TEST_F(Carriers, ABlockedRallyPointSendsTheUnitToTheNearestRingSquare) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
-    UNITINFO* tank = stow(factory, kKitTank);
-    place(kKitPowerPlant, kKitRed, 12, 12);
+    UNITINFO* tank = stow(factory, kTank);
+    place(kPowerPlant, kKitRed, 12, 12);
     factory->path = new GroundPath(12, 12);
     tank->headForRallyPoint();
     EXPECT_EQ(tank->MoveTo_grid_x, 11);
@@ -260,7 +256,7 @@ TEST_F(Carriers, ABlockedRallyPointSendsTheUnitToTheNearestRingSquare) {
 
 TEST_F(Carriers, WithoutARallyPointTheChosenSquareStays) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
-    UNITINFO* tank = stow(factory, kKitTank);
+    UNITINFO* tank = stow(factory, kTank);
     tank->MoveTo_grid_x = 5;
     tank->MoveTo_grid_y = 1;
     tank->headForRallyPoint();

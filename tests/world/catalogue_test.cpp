@@ -61,7 +61,7 @@ TEST(BaseValues, ZeroDivisorsAreRaisedWithANote) {
     // Type 22 (Gun Turret) is armed: zero rounds would be divided by.
     std::string text;
     for (int type = 0; type < kUnitTypeCount; ++type) {
-        text += type == 22 ? "0 1 0 1 1 1 0 1 1 0 1 0 0 0 0\n" : "1 1 10 1 1 1 0 1 1 1 1 0 0 0 10\n";
+        text += type == kGunTurret ? "0 1 0 1 1 1 0 1 1 0 1 0 0 0 0\n" : "1 1 10 1 1 1 0 1 1 1 1 0 0 0 10\n";
     }
     BaseValuesResult result = load(text);
     ASSERT_TRUE(result.ok);
@@ -132,6 +132,8 @@ TEST(ClanModifiers, EachAttributeChangesItsValue) {
     };
     const Case cases[] = {
         {kClanTurns, &UnitValues::turns, 5, 3, 3},      // set, not added
+        {kClanTurns, &UnitValues::turns, 3, -2, 1},     // never below one turn
+        {kClanTurns, &UnitValues::turns, 3, 0, 1},
         {kClanHits, &UnitValues::hits, 20, 2, 24},      // twice the amount
         {kClanArmor, &UnitValues::armor, 4, -1, 3},
         {kClanAttack, &UnitValues::attack, 10, 2, 12},
@@ -176,7 +178,7 @@ TEST_F(WorldTest, AnUpgradeChangesOnlyTheTeamsCurrentValues) {
     UnitCatalogue& catalogue = *green.catalogue;
     UnitValues* base = catalogue.baseValues(38);
     ASSERT_EQ(catalogue.currentValues(38), base);
-    SmartPointer oldTank = CreateUnit(38, 1, 1, 1, 0, 0, false);
+    SmartPointer oldTank = CreateUnit(kTank, 1, 1, 1, 0, 0, false);
     green.upgrade_targets[38][kAttributeArmor] = 100;
     green.research[kAttributeArmor].level = 9;  // cap at twice the base value
     const int16_t cost = ComputeUpgradeCost(green, 38, kAttributeArmor);
@@ -192,7 +194,7 @@ TEST_F(WorldTest, AnUpgradeChangesOnlyTheTeamsCurrentValues) {
     EXPECT_EQ(green.gold_spent, cost);
     // Units built before keep their values; new ones take the upgraded ones.
     EXPECT_EQ(oldTank.as<UNITINFO>()->base_values.get(), base);
-    EXPECT_EQ(CreateUnit(38, 1, 2, 2, 0, 0, false).as<UNITINFO>()->armor, current->armor);
+    EXPECT_EQ(CreateUnit(kTank, 1, 2, 2, 0, 0, false).as<UNITINFO>()->armor, current->armor);
     // Other teams are not touched.
     EXPECT_EQ(gTeams[0].catalogue->currentValues(38)->armor, gTeams[0].catalogue->baseValues(38)->armor);
 }
@@ -270,7 +272,7 @@ TEST_F(WorldTest, ACatalogueReadsBackEqualWithSharedValuesStillShared) {
         EXPECT_TRUE(red.baseValues(type)->isAtLeast(*copy.baseValues(type)));
         EXPECT_EQ(copy.baseValues(type)->turns, red.baseValues(type)->turns);
         EXPECT_EQ(copy.currentValues(type)->armor, red.currentValues(type)->armor);
-        EXPECT_EQ(copy.baseValues(type) == copy.currentValues(type), type != 38);
+        EXPECT_EQ(copy.baseValues(type) == copy.currentValues(type), type != kTank);
     }
     EXPECT_EQ(copy.complex()->material.storage, 2560);
     EXPECT_EQ(copy.complex()->buildings, 4);

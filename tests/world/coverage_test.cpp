@@ -20,12 +20,6 @@
 
 namespace {
 
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kCorvette = 53;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kCommandUnit = 84;
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
 constexpr int32_t kAntiAircraft = 23;
 constexpr uint8_t kBlue = 2;
 
@@ -49,7 +43,7 @@ TEST_F(UnitCoverage, RadarSeesAHoveringAircraftThatSightDoesNot) {
     ridge[6] = 200;
     setCornerColumns(ridge);
     auto placeWatcher = [] {
-        UNITINFO* watcher = place(kKitTank, kKitRed, 1, 1);
+        UNITINFO* watcher = place(kTank, kKitRed, 1, 1);
         UpdateUnitMaps(watcher, false);  // placed with its own scan; added again with the new one
         setScan(watcher, 8);
         UpdateUnitMaps(watcher, true);
@@ -58,9 +52,9 @@ TEST_F(UnitCoverage, RadarSeesAHoveringAircraftThatSightDoesNot) {
     for (bool watcherFirst : {true, false}) {
         SCOPED_TRACE(watcherFirst ? "watcher placed first" : "watcher placed last");
         UNITINFO* watcher = watcherFirst ? placeWatcher() : nullptr;
-        UNITINFO* aircraft = place(kKitFighter, kKitGreen, 7, 1);
+        UNITINFO* aircraft = place(kFighter, kKitGreen, 7, 1);
         aircraft->flags |= kHovering;
-        UNITINFO* tank = place(kKitTank, kKitGreen, 7, 1);
+        UNITINFO* tank = place(kTank, kKitGreen, 7, 1);
         UpdateUnitMaps(aircraft, true);
         UpdateUnitMaps(tank, true);
         if (!watcherFirst) watcher = placeWatcher();
@@ -79,9 +73,9 @@ TEST_F(UnitCoverage, RadarSeesAHoveringAircraftThatSightDoesNot) {
 TEST_F(UnitCoverage, UnitIsHiddenOutsideEveryEnemysCoverageAndSeenAgainInside) {
     gTeams[kBlue].kind = kTeamComputer;
     AllocateTeamMaps();
-    UNITINFO* red = placeCovering(kKitTank, kKitRed, 2, 8);  // scan 6
-    UNITINFO* blue = placeCovering(kKitTank, kBlue, 12, 8);
-    UNITINFO* scout = placeCovering(kKitScout, kKitGreen, 5, 8);
+    UNITINFO* red = placeCovering(kTank, kKitRed, 2, 8);  // scan 6
+    UNITINFO* blue = placeCovering(kTank, kBlue, 12, 8);
+    UNITINFO* scout = placeCovering(kScout, kKitGreen, 5, 8);
     struct Step {
         int16_t x, y;
         bool red, blue;
@@ -101,11 +95,11 @@ TEST_F(UnitCoverage, UnitIsHiddenOutsideEveryEnemysCoverageAndSeenAgainInside) {
 }
 
 TEST_F(UnitCoverage, AddingTwiceCountsOnceAndRemovingNeverAddedChangesNoMap) {
-    UNITINFO* tank = placeCovering(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = placeCovering(kTank, kKitRed, 8, 8);
     const int once = sightAt(kKitRed, 8, 8);
     UpdateUnitMaps(tank, true);
     EXPECT_EQ(sightAt(kKitRed, 8, 8), once);
-    UNITINFO* enemy = placeCovering(kKitTank, kKitGreen, 9, 8);
+    UNITINFO* enemy = placeCovering(kTank, kKitGreen, 9, 8);
     ASSERT_TRUE(sees(kKitRed, enemy));
     UpdateUnitMaps(enemy, false);
     UpdateUnitMaps(enemy, false);  // its coverage is gone already
@@ -116,7 +110,7 @@ TEST_F(UnitCoverage, AddingTwiceCountsOnceAndRemovingNeverAddedChangesNoMap) {
 }
 
 TEST_F(UnitCoverage, CoverageIsTakenOffWhereItWasAdded) {
-    UNITINFO* tank = placeCovering(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = placeCovering(kTank, kKitRed, 3, 3);
     PlaceUnitAtPixel(tank, 10 * 64 + 32, 10 * 64 + 32);  // moved without touching the maps
     UpdateUnitMaps(tank, false);
     for (int y = 0; y < gMapHeight; ++y) {
@@ -137,7 +131,7 @@ TEST_F(UnitCoverage, DisabledFrozenCapturedOrLoadedUnitsKeepTheCountsInPairs) {
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        UNITINFO* tank = placeCovering(kKitTank, kKitRed, 6, 6);
+        UNITINFO* tank = placeCovering(kTank, kKitRed, 6, 6);
         change.apply(tank);
         EXPECT_TRUE(CoverageMatchesRebuild());
         UpdateUnitMaps(tank, false);  // whatever it is now, it leaves
@@ -148,7 +142,7 @@ TEST_F(UnitCoverage, DisabledFrozenCapturedOrLoadedUnitsKeepTheCountsInPairs) {
 }
 
 TEST_F(UnitCoverage, RefreshAddsTheNewValuesBeforeTakingTheOldOnesOff) {
-    UNITINFO* tank = placeCovering(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = placeCovering(kTank, kKitRed, 8, 8);
     SmartPointer previous(new UNITINFO(*tank));
     auto* values = new UnitValues(*tank->base_values.as<UnitValues>());
     values->scan = int16_t(values->scan + 3);
@@ -160,12 +154,12 @@ TEST_F(UnitCoverage, RefreshAddsTheNewValuesBeforeTakingTheOldOnesOff) {
 }
 
 TEST_F(UnitCoverage, AllVisibleLeavesTheMapsEmptyAndRevealsNewUnits) {
-    placeCovering(kKitTank, kKitRed, 3, 3);
+    placeCovering(kTank, kKitRed, 3, 3);
     RebuildTeamMaps(true, true);
     for (int y = 0; y < gMapHeight; ++y) {
         for (int x = 0; x < gMapWidth; ++x) ASSERT_EQ(sightAt(kKitRed, x, y), 0);
     }
-    UNITINFO* enemy = placeCovering(kKitTank, kKitGreen, 20, 14);
+    UNITINFO* enemy = placeCovering(kTank, kKitGreen, 20, 14);
     EXPECT_TRUE(sees(kKitRed, enemy));
     UpdateUnitMaps(enemy, false);  // no coverage stands, nothing runs below 0
     EXPECT_EQ(sightAt(kKitGreen, 20, 14), 0);
@@ -193,14 +187,14 @@ TEST_F(UnitCoverage, SpottedThreatsStopOnlyTheClassesTheyCanHit) {
         int32_t enemy;
         bool hovering;
         bool stops;
-    } cases[] = {{kInfantry, false, true}, {kKitScout, false, true}, {kAntiAircraft, false, false},
-                 {kKitFighter, true, false}, {kSubmarine, false, false}};
+    } cases[] = {{kInfantry, false, true}, {kScout, false, true}, {kAntiAircraft, false, false},
+                 {kFighter, true, false}, {kSubmarine, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.enemy);
         if (c.enemy == kSubmarine) makeWater(10, 6, 12, 10);
         UNITINFO* enemy = place(c.enemy, kKitGreen, 11, 8);
         if (c.hovering) enemy->flags |= kHovering;
-        UNITINFO* tank = place(kKitTank, kKitRed, 8, 8, ORDER_MOVE, STATE_MOVING);
+        UNITINFO* tank = place(kTank, kKitRed, 8, 8, ORDER_MOVE, STATE_MOVING);
         UpdateUnitMaps(tank, false);  // placed before it moved; added again as a moving unit
         gUnitEvents.clear();
         UpdateUnitMaps(tank, true);
@@ -216,14 +210,14 @@ TEST_F(UnitCoverage, RebuildMatchesAfterAScriptedSequence) {
     gTeams[kBlue].kind = kTeamComputer;
     AllocateTeamMaps();
     makeWater(16, 0, 23, 15);
-    UNITINFO* tank = placeCovering(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = placeCovering(kTank, kKitRed, 2, 2);
     UNITINFO* infantry = placeCovering(kInfantry, kKitRed, 4, 4);
     UNITINFO* corvette = placeCovering(kCorvette, kKitGreen, 18, 5);
     UNITINFO* command = placeCovering(kCommandUnit, kBlue, 10, 10);
     UNITINFO* psi = placeCovering(kPsiSpawn, kBlue, 12, 12);
     UNITINFO* spawn = placeCovering(kSpawn, kBlue, 13, 12);
     UNITINFO* spawn2 = placeCovering(kSpawn, kBlue, 14, 13);
-    UNITINFO* building = placeCovering(kKitPowerPlant, kKitGreen, 6, 12);
+    UNITINFO* building = placeCovering(kPowerPlant, kKitGreen, 6, 12);
     ASSERT_TRUE(CoverageMatchesRebuild());
     EXPECT_TRUE(spawn->status & kStatusStealthy);  // within the Psi-Spawn's reach
 
@@ -267,12 +261,12 @@ TEST_F(UnitCoverage, LineOfFire) {
         int32_t type;
         bool clear;
     } cases[] = {
-        {"adjacent on level ground", 1, 10, 8, 11, 8, kKitTank, true},
-        {"over the ridge", 1, 2, 8, 9, 8, kKitTank, false},
-        {"over the ridge without heights", 0, 2, 8, 9, 8, kKitTank, true},
+        {"adjacent on level ground", 1, 10, 8, 11, 8, kTank, true},
+        {"over the ridge", 1, 2, 8, 9, 8, kTank, false},
+        {"over the ridge without heights", 0, 2, 8, 9, 8, kTank, true},
         {"a submarine along the water", 1, 1, 0, 8, 0, kSubmarine, true},
         {"a submarine across land", 0, 1, 1, 8, 1, kSubmarine, false},
-        {"on the same square", 1, 3, 3, 3, 3, kKitTank, true},
+        {"on the same square", 1, 3, 3, 3, 3, kTank, true},
     };
     for (const Case& c : cases) {
         gSettings.setInt(kSettingLineOfSight, c.lineOfSight);
@@ -288,7 +282,7 @@ TEST_F(UnitCoverage, LineOfFire) {
 
 TEST_F(UnitCoverage, AttackOverlayNeverRunsBelowZero) {
     gAttackGrid.allocate(gMapWidth, gMapHeight);
-    UNITINFO* tank = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = place(kTank, kKitRed, 8, 8);
     UpdateUnitAttackMap(tank, true);
     EXPECT_EQ(gAttackGrid[8][8], 1);
     UpdateUnitAttackMap(tank, false);
@@ -302,7 +296,7 @@ TEST_F(UnitCoverage, AttackOverlayNeverRunsBelowZero) {
 namespace {
 
 TEST_F(UnitCoverage, CheckerReportsAStrayCount) {
-    placeCovering(kKitTank, kKitRed, 8, 8);
+    placeCovering(kTank, kKitRed, 8, 8);
     ++gTeams[kKitRed].sight_counts[size_t(3 * gMapWidth + 20)];
     ++gTeamLayers[kKitRed].command[2][2];
     const testing::AssertionResult result = CoverageMatchesRebuild();

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kStasisGun = 93;
-constexpr int32_t kIncubatorType = 95;
-
 class UnitDamage : public WorldKit {
 protected:
     void SetUp() override {
@@ -39,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(UnitDamage, ExperienceLevels) {
-    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* u = place(kTank, kKitRed, 1, 1);
     const struct { int16_t experience, level; } cases[] = {{0, 0}, {99, 0}, {100, 1}, {399, 1}, {400, 2}, {900, 3}};
     for (const auto& c : cases) {
         u->experience = c.experience;
@@ -59,20 +56,20 @@ TEST_F(UnitDamage, HitTable) {
         int16_t expectShields;
         uint8_t expectHits;
     } cases[] = {
-        {"shields before hits", kKitTank, kKitGreen, 6, 0, 100, 10, 0, 5, 0, 3},
+        {"shields before hits", kTank, kKitGreen, 6, 0, 100, 10, 0, 5, 0, 3},
         {"a walker's hit passes the shields", kRoboticWalker, kKitGreen, 6, 0, 100, 10, 0, 5, 10, 0},
-        {"shields take a small hit whole", kKitTank, kKitGreen, 4, 0, 100, 10, 0, 5, 2, 5},
-        {"armor reduces what passes the shields", kKitTank, kKitGreen, 10, 0, 100, 0, 2, 30, 0, 14},
-        {"one point passes the highest armor", kKitTank, kKitGreen, 10, 0, 100, 0, 20, 30, 0, 29},
-        {"splash distance 2 scales to 75 percent", kKitTank, kKitGreen, 10, 2, 100, 0, 0, 30, 0, 15},
-        {"splash spares the attacker's own units", kKitTank, kKitRed, 10, 1, 100, 0, 0, 30, 0, 30},
-        {"a direct hit on an own unit is applied", kKitTank, kKitRed, 10, 0, 100, 0, 0, 30, 0, 10},
-        {"damage never exceeds what is there", kKitTank, kKitGreen, 100, 0, 150, 3, 0, 4, 0, 0},
-        {"a huge attack saturates instead of wrapping", kKitTank, kKitGreen, 30000, 0, 150, 0, 0, 30, 0, 0},
+        {"shields take a small hit whole", kTank, kKitGreen, 4, 0, 100, 10, 0, 5, 2, 5},
+        {"armor reduces what passes the shields", kTank, kKitGreen, 10, 0, 100, 0, 2, 30, 0, 14},
+        {"one point passes the highest armor", kTank, kKitGreen, 10, 0, 100, 0, 20, 30, 0, 29},
+        {"splash distance 2 scales to 75 percent", kTank, kKitGreen, 10, 2, 100, 0, 0, 30, 0, 15},
+        {"splash spares the attacker's own units", kTank, kKitRed, 10, 1, 100, 0, 0, 30, 0, 30},
+        {"a direct hit on an own unit is applied", kTank, kKitRed, 10, 0, 100, 0, 0, 30, 0, 10},
+        {"damage never exceeds what is there", kTank, kKitGreen, 100, 0, 150, 3, 0, 4, 0, 0},
+        {"a huge attack saturates instead of wrapping", kTank, kKitGreen, 30000, 0, 150, 0, 0, 30, 0, 0},
     };
     for (const auto& c : cases) {
         UNITINFO* attacker = place(c.attackerType, c.attackerTeam, 1, 1);
-        UNITINFO* target = place(kKitTank, kKitRed, 2, 1);
+        UNITINFO* target = place(kTank, kKitRed, 2, 1);
         attacker->attack = c.attack;
         target->shield_strength = c.shields;
         target->armor = c.armor;
@@ -88,8 +85,8 @@ TEST_F(UnitDamage, HitTable) {
 }
 
 TEST_F(UnitDamage, ScalingClampsInsteadOfWrapping) {
-    UNITINFO* attacker = place(kKitTank, kKitGreen, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* attacker = place(kTank, kKitGreen, 1, 1);
+    UNITINFO* target = place(kTank, kKitRed, 2, 1);
     target->shield_strength = 0;
     target->armor = 0;
     const struct { int16_t attack, shields, armor, distance, percent, expect; } cases[] = {
@@ -120,13 +117,13 @@ TEST_F(UnitDamage, SubmarinesTakeHalfFromGroundAttackPlanes) {
 }
 
 TEST_F(UnitDamage, StasisSparesBuildingsAndKeepsTheLongerHit) {
-    UNITINFO* gun = place(kStasisGun, kKitGreen, 1, 1);
+    UNITINFO* gun = place(kStasisProjector, kKitGreen, 1, 1);
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
     factory->takeHit(gun, 3, 0, 0);
     EXPECT_EQ(factory->frozen_timer, 0);
     EXPECT_FALSE(factory->status & kStatusFrozen);
 
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 1);
     ResetObjectives();
     const int32_t counted = gObjectives.unitCount[kKitRed];
     tank->takeHit(gun, 3, 0, 0);
@@ -140,8 +137,8 @@ TEST_F(UnitDamage, StasisSparesBuildingsAndKeepsTheLongerHit) {
 }
 
 TEST_F(UnitDamage, FrozenUnitTakesNoDamage) {
-    UNITINFO* attacker = place(kKitTank, kKitGreen, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* attacker = place(kTank, kKitGreen, 1, 1);
+    UNITINFO* target = place(kTank, kKitRed, 2, 1);
     target->status |= kStatusFrozen;
     const uint8_t hits = target->hits;
     const int16_t shields = target->shield_strength;
@@ -151,8 +148,8 @@ TEST_F(UnitDamage, FrozenUnitTakesNoDamage) {
 }
 
 TEST_F(UnitDamage, InfectionOnlyOnceAndOnlyOnLivingUnits) {
-    UNITINFO* incubator = place(kIncubatorType, kKitGreen, 1, 1);
-    UNITINFO* living = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* incubator = place(kIncubator, kKitGreen, 1, 1);
+    UNITINFO* living = place(kTank, kKitRed, 2, 1);
     living->type_flags2 |= kLiving;
     const uint8_t hits = living->hits;
     living->takeHit(incubator, 4, 0, 0);
@@ -164,7 +161,7 @@ TEST_F(UnitDamage, InfectionOnlyOnceAndOnlyOnLivingUnits) {
     EXPECT_EQ(living->infection_timer, 100);  // already infected: nothing at all
     EXPECT_EQ(living->hits, hits);
 
-    UNITINFO* machine = place(kKitTank, kKitRed, 3, 1);
+    UNITINFO* machine = place(kTank, kKitRed, 3, 1);
     machine->shield_strength = 0;
     machine->takeHit(incubator, 4, 0, 0);
     EXPECT_EQ(machine->infection_timer, 0);
@@ -173,7 +170,7 @@ TEST_F(UnitDamage, InfectionOnlyOnceAndOnlyOnLivingUnits) {
 
 TEST_F(UnitDamage, ArmorWeaponStripsArmorNotBelowZero) {
     UNITINFO* pod = place(78, kKitGreen, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* target = place(kTank, kKitRed, 2, 1);
     target->armor = 8;
     target->takeHit(pod, 6, 0, 0);
     EXPECT_EQ(target->armor, 2);
@@ -182,8 +179,8 @@ TEST_F(UnitDamage, ArmorWeaponStripsArmorNotBelowZero) {
 }
 
 TEST_F(UnitDamage, EqualUnitsGainOneHundredAndLevelUp) {
-    UNITINFO* killer = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* victim = place(kKitTank, kKitGreen, 2, 1);
+    UNITINFO* killer = place(kTank, kKitRed, 1, 1);
+    UNITINFO* victim = place(kTank, kKitGreen, 2, 1);
     killer->type_flags2 |= kGainsExperience;
     killer->hits = 20;
     killer->gainExperience(victim);
@@ -197,8 +194,8 @@ TEST_F(UnitDamage, EqualUnitsGainOneHundredAndLevelUp) {
 }
 
 TEST_F(UnitDamage, ExperienceGuardsAndSaturation) {
-    UNITINFO* killer = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* victim = place(kKitTank, kKitGreen, 2, 1);
+    UNITINFO* killer = place(kTank, kKitRed, 1, 1);
+    UNITINFO* victim = place(kTank, kKitGreen, 2, 1);
     killer->type_flags2 |= kGainsExperience;
     killer->base_values.as<UnitValues>()->experience_multiplier = 0;
     killer->gainExperience(victim);
@@ -221,15 +218,15 @@ TEST_F(UnitDamage, ExperienceGuardsAndSaturation) {
 }
 
 TEST_F(UnitDamage, DestructionCountsNotifiesAndExplodes) {
-    UNITINFO* attacker = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* victim = place(kKitTank, kKitGreen, 2, 1, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* attacker = place(kTank, kKitRed, 1, 1);
+    UNITINFO* victim = place(kTank, kKitGreen, 2, 1, ORDER_MOVE, STATE_MOVING);
     attacker->type_flags2 |= kGainsExperience;
     victim->visible_to[kKitRed] = 1;
     gFireQueue.append(victim);
     gReactionMovers[kKitGreen].append(victim);
     victim->destroyUnit(attacker, 0, 0, 6);
     EXPECT_EQ(victim->hits, 0);
-    EXPECT_EQ(gTeams[kKitGreen].units_lost[kKitTank], 1);
+    EXPECT_EQ(gTeams[kKitGreen].units_lost[kTank], 1);
     EXPECT_FALSE(IsUnitInList(gFireQueue, victim));
     EXPECT_FALSE(IsUnitInList(gReactionMovers[kKitGreen], victim));
     EXPECT_EQ(victim->orders, ORDER_EXPLODE);
@@ -242,8 +239,8 @@ TEST_F(UnitDamage, DestructionCountsNotifiesAndExplodes) {
 }
 
 TEST_F(UnitDamage, StaleOutcomeRaisingBothIsIgnored) {
-    UNITINFO* attacker = place(kKitTank, kKitGreen, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitRed, 2, 1);
+    UNITINFO* attacker = place(kTank, kKitGreen, 1, 1);
+    UNITINFO* target = place(kTank, kKitRed, 2, 1);
     target->hits = 10;
     target->shield_strength = 2;
     target->destroyUnit(attacker, 20, 5, 0);
@@ -255,9 +252,9 @@ TEST_F(UnitDamage, StaleOutcomeRaisingBothIsIgnored) {
 }
 
 TEST_F(UnitDamage, DestroyedLeaderHandsTheGroupOn) {
-    UNITINFO* attacker = place(kKitTank, kKitGreen, 1, 1);
-    UNITINFO* leader = place(kKitTank, kKitRed, 3, 3);
-    UNITINFO* follower = place(kKitTank, kKitRed, 4, 3);
+    UNITINFO* attacker = place(kTank, kKitGreen, 1, 1);
+    UNITINFO* leader = place(kTank, kKitRed, 3, 3);
+    UNITINFO* follower = place(kTank, kKitRed, 4, 3);
     auto* group = new SmartList;
     group->append(leader);
     group->append(follower);
@@ -283,17 +280,17 @@ TEST_F(UnitDamage, ExplosionChoice) {
         int32_t attackerType;
         int32_t expect;
     } cases[] = {
-        {"destroyed building", kKitFactory, 0, 0, kKitTank, 34},
-        {"destroyed land unit", kKitTank, 0, 5, kKitTank, 31},
-        {"destroyed aircraft", kKitFighter, 0, 0, kKitTank, 32},
-        {"destroyed ship", 53, 0, 0, kKitTank, 33},
-        {"destroyed other", kKitPowerPlant, 0, 0, kKitTank, 31},
-        {"destroyed alien land unit", 84, 0, 0, kKitTank, 112},
+        {"destroyed building", kKitFactory, 0, 0, kTank, 34},
+        {"destroyed land unit", kTank, 0, 5, kTank, 31},
+        {"destroyed aircraft", kFighter, 0, 0, kTank, 32},
+        {"destroyed ship", 53, 0, 0, kTank, 33},
+        {"destroyed other", kPowerPlant, 0, 0, kTank, 31},
+        {"destroyed alien land unit", 84, 0, 0, kTank, 112},
         {"electric hit on a building", kKitFactory, 10, 0, kShockTank, 118},
-        {"electric hit on a unit", kKitTank, 10, 3, kShockTank, 117},
-        {"hit on shields, building", kKitFactory, 10, 3, kKitTank, 120},
-        {"hit on shields, unit", kKitTank, 10, 3, kKitTank, 119},
-        {"hit without shields", kKitTank, 10, 0, kKitTank, 35},
+        {"electric hit on a unit", kTank, 10, 3, kShockTank, 117},
+        {"hit on shields, building", kKitFactory, 10, 3, kTank, 120},
+        {"hit on shields, unit", kTank, 10, 3, kTank, 119},
+        {"hit without shields", kTank, 10, 0, kTank, 35},
     };
     for (const auto& c : cases) {
         UNITINFO* u = place(c.type, kKitRed, 6, 6);
@@ -304,9 +301,9 @@ TEST_F(UnitDamage, ExplosionChoice) {
         remove(u);
     }
     gUnitTypes[35].animationData = kEightFacings;
-    UNITINFO* u = place(kKitTank, kKitRed, 6, 6);
+    UNITINFO* u = place(kTank, kKitRed, 6, 6);
     u->shield_strength = 0;
-    u->chooseExplosion(kKitTank, -3);  // a negative facing counts modulo 8
+    u->chooseExplosion(kTank, -3);  // a negative facing counts modulo 8
     EXPECT_EQ(u->explosion_start_frame, 3 * 1 * 5);
 }
 

@@ -100,7 +100,7 @@ TEST_F(DepositsTest, SavedFormRoundTrip) {
     AddMineralDeposit(kDepositGold, 9, 1, 250);
     SmartPointer held(new SavedMiner());
     auto* station = held.as<SavedMiner>();
-    station->unit_type = kEcoMiningStation;
+    station->unit_type = kMiningStation;
     station->id = 77;
     station->grid_x = 2;
     station->grid_y = 3;
@@ -120,7 +120,7 @@ TEST_F(DepositsTest, SavedFormRoundTrip) {
     EXPECT_EQ(first.amount, 7);
     EXPECT_EQ(first.placement, kDepositPlacementValue);
     ASSERT_NE(first.miner, nullptr);
-    EXPECT_EQ(first.miner->unit_type, kEcoMiningStation);
+    EXPECT_EQ(first.miner->unit_type, kMiningStation);
     EXPECT_EQ(first.miner->id, station->id);
     const MineralInfo& second = gMineralDeposits[2];
     EXPECT_EQ(second.kind, kDepositGold);
@@ -197,9 +197,9 @@ TEST_F(DepositsTest, DamagedSavedFormIsRefusedWhole) {
 }
 
 TEST_F(DepositsTest, StoreTotalsOfAComplex) {
-    UNITINFO* station = place(kEcoMiningStation, kKitRed, 2, 2);
+    UNITINFO* station = place(kMiningStation, kKitRed, 2, 2);
     station->storage = 12;
-    place(kEcoMiningStation, kKitGreen, 8, 8)->storage = 5;
+    place(kMiningStation, kKitGreen, 8, 8)->storage = 5;
     StorePair stored;
     StorePair capacity;
     ComputeTeamProduction(&complexOf(kKitRed), &stored, &capacity);

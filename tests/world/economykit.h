@@ -7,13 +7,7 @@
 #include "world/unitvalues.h"
 
 /** Unit types the economy tests use. */
-constexpr int32_t kEcoScout = 37;         ///< 2 turns at 3 per turn
-constexpr int32_t kEcoConstructor = 36;   ///< 3 turns at 4 per turn
-constexpr int32_t kEcoMiningStation = 28; ///< 4 turns at 5 per turn, large, power -2, stores 20
 constexpr int32_t kEcoLightPlant = 15;    ///< factory, large, power -2
-constexpr int32_t kEcoPowerPlant = 21;    ///< power 6
-constexpr int32_t kEcoMinelayer = 43;
-constexpr int32_t kEcoLandMine = 29;
 
 class EconomyKit : public WorldKit {
 protected:

@@ -19,7 +19,7 @@ protected:
     /** A tank of the local team carried inside a container of the type at (5, 5). */
     UNITINFO* carried(int32_t containerType) {
         UNITINFO* container = place(containerType, kKitRed, 5, 5);
-        UNITINFO* tank = place(kKitTank, kKitRed, 12, 12);
+        UNITINFO* tank = place(kTank, kKitRed, 12, 12);
         tank->status |= kStatusOffMap;
         tank->parent_unit = container;
         gVisited.clear();
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(ExitSquares, AOneSquareContainerIsWalkedClockwiseFromItsSouthWest) {
     gTerrainMap[4 + 4 * gMapWidth] = kTerrainWater;  // blocked for the tank: skipped
-    MarkExitSquares(carried(kKitPowerPlant), record);
+    MarkExitSquares(carried(kPowerPlant), record);
     const std::vector<std::pair<int, int>> expected = {{4, 5}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}};
     EXPECT_EQ(gVisited, expected);
 }
@@ -46,15 +46,15 @@ TEST_F(ExitSquares, AirTransportsAndOtherTeamsGiveNone) {
         MarkExitSquares(carried(type), record);
         EXPECT_TRUE(gVisited.empty()) << type;
     }
-    UNITINFO* tank = carried(kKitPowerPlant);
+    UNITINFO* tank = carried(kPowerPlant);
     tank->team = kKitGreen;
     MarkExitSquares(tank, record);
     EXPECT_TRUE(gVisited.empty());
 }
 
 TEST_F(ExitSquares, AFinishedUnitLeavesItsFactory) {
-    UNITINFO* factory = place(kKitPowerPlant, kKitRed, 5, 5);
-    UNITINFO* built = place(kKitTank, kKitRed, 12, 12, ORDER_BUILD, STATE_BUILT);
+    UNITINFO* factory = place(kPowerPlant, kKitRed, 5, 5);
+    UNITINFO* built = place(kTank, kKitRed, 12, 12, ORDER_BUILD, STATE_BUILT);
     built->parent_unit = factory;
     gVisited.clear();
     MarkExitSquares(built, record);

@@ -11,15 +11,13 @@
 
 namespace {
 
-constexpr int32_t kLandExplosion = 31;
-constexpr int32_t kApcType = 48;
 
 class UnitExplosion : public WorldKit {
 protected:
     /** A tank of green destroyed by a red tank, its explosion not yet started. */
     UNITINFO* destroyedTank(int16_t x, int16_t y) {
-        UNITINFO* attacker = place(kKitTank, kKitRed, 1, 1);
-        UNITINFO* victim = place(kKitTank, kKitGreen, x, y, ORDER_AWAIT, STATE_READY);
+        UNITINFO* attacker = place(kTank, kKitRed, 1, 1);
+        UNITINFO* victim = place(kTank, kKitGreen, x, y, ORDER_AWAIT, STATE_READY);
         fHeld.emplace_back(victim);
         victim->destroyUnit(attacker, 0, 0, 2);
         return victim;
@@ -49,14 +47,14 @@ TEST_F(UnitExplosion, OneImageExplosionRemovesItsVictim) {
     pass();  // the explosion starts; the victim waits
     EXPECT_EQ(victim->orders, ORDER_AWAIT);
     EXPECT_EQ(victim->state, STATE_EXPLODING);
-    UNITINFO* explosion = firstOfType(5, 5, kLandExplosion);
+    UNITINFO* explosion = firstOfType(5, 5, kExplosionLand);
     ASSERT_NE(explosion, nullptr);
     EXPECT_EQ(explosion->parent_unit.get(), victim);
-    EXPECT_TRUE(gUnitTypes[kLandExplosion].flags & kStationary);  // listed above a land unit
+    EXPECT_TRUE(gUnitTypes[kExplosionLand].flags & kStationary);  // listed above a land unit
     pass();  // the only image is also the last
     EXPECT_FALSE(listed(victim));
-    EXPECT_EQ(firstOfType(5, 5, kLandExplosion), nullptr);
-    UNITINFO* rubble = firstOfType(5, 5, kSmallRubbleUnit);
+    EXPECT_EQ(firstOfType(5, 5, kExplosionLand), nullptr);
+    UNITINFO* rubble = firstOfType(5, 5, kSmallRubble);
     ASSERT_NE(rubble, nullptr);
     EXPECT_EQ(rubble->id, id);  // the rubble takes the victim's id
     EXPECT_EQ(gUnitsById.findUnit(id), rubble);
@@ -70,11 +68,11 @@ TEST_F(UnitExplosion, VictimGoesHalfWayAndNoLaterThanTheLastImage) {
         {"a single image removes at once", 0, 0, 1},
     };
     for (const auto& c : cases) {
-        UNITINFO* victim = place(kKitTank, kKitGreen, 5, 5, ORDER_AWAIT, STATE_EXPLODING);
+        UNITINFO* victim = place(kTank, kKitGreen, 5, 5, ORDER_AWAIT, STATE_EXPLODING);
         fHeld.emplace_back(victim);
         victim->hits = 0;
         victim->prior_orders.append(UnitState{ORDER_AWAIT, STATE_EXPLODING});
-        SmartPointer explosionRef = CreateUnit(kLandExplosion, kKitGreen, 5, 5, 0, kNoUnitId, false);
+        SmartPointer explosionRef = CreateUnit(kExplosionLand, kKitGreen, 5, 5, 0, kNoUnitId, false);
         auto* explosion = explosionRef.as<UNITINFO>();
         explosion->resetOrders(ORDER_EXPLODE, STATE_EXPLODING);
         explosion->parent_unit = victim;
@@ -88,7 +86,7 @@ TEST_F(UnitExplosion, VictimGoesHalfWayAndNoLaterThanTheLastImage) {
         }
         EXPECT_EQ(steps, c.stepsUntilRemoved) << c.what;
         EXPECT_EQ(victim->prior_orders.count(), 0) << c.what;  // unwound to an empty stack
-        EXPECT_NE(firstOfType(5, 5, kSmallRubbleUnit), nullptr) << c.what;
+        EXPECT_NE(firstOfType(5, 5, kSmallRubble), nullptr) << c.what;
         EXPECT_TRUE(IndexesConsistent()) << c.what;
         for (UNITINFO* u : unitsAt(5, 5)) remove(u);
         remove(explosion);
@@ -96,8 +94,8 @@ TEST_F(UnitExplosion, VictimGoesHalfWayAndNoLaterThanTheLastImage) {
 }
 
 TEST_F(UnitExplosion, SurvivorPlaysAHitExplosionAndResumes) {
-    UNITINFO* attacker = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitGreen, 4, 4, ORDER_MOVE, STATE_READY);
+    UNITINFO* attacker = place(kTank, kKitRed, 1, 1);
+    UNITINFO* target = place(kTank, kKitGreen, 4, 4, ORDER_MOVE, STATE_READY);
     target->destroyUnit(attacker, 10, 0, 0);
     EXPECT_EQ(target->orders, ORDER_EXPLODE);
     pass();
@@ -108,17 +106,17 @@ TEST_F(UnitExplosion, SurvivorPlaysAHitExplosionAndResumes) {
 }
 
 TEST_F(UnitExplosion, SelfDestructCountsALoss) {
-    UNITINFO* u = place(kKitTank, kKitRed, 4, 4, ORDER_EXPLODE, STATE_DETONATE);
+    UNITINFO* u = place(kTank, kKitRed, 4, 4, ORDER_EXPLODE, STATE_DETONATE);
     fHeld.emplace_back(u);
     pass();
     EXPECT_EQ(u->hits, 0);
-    EXPECT_EQ(gTeams[kKitRed].units_lost[kKitTank], 1);
+    EXPECT_EQ(gTeams[kKitRed].units_lost[kTank], 1);
     EXPECT_EQ(gTeams[kKitRed].event_counts[kStatMobileUnitsLost], 1);
     EXPECT_EQ(u->state, STATE_EXPLODING);
 }
 
 TEST_F(UnitExplosion, RemovalLeavesEveryListAndIsHarmlessTwice) {
-    UNITINFO* u = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* u = place(kTank, kKitRed, 3, 3);
     fHeld.emplace_back(u);
     gSelectedUnit = u;
     gFireQueue.append(u);
@@ -136,16 +134,16 @@ TEST_F(UnitExplosion, RemovalLeavesEveryListAndIsHarmlessTwice) {
 }
 
 TEST_F(UnitExplosion, DestroyedCarrierTakesItsCargo) {
-    UNITINFO* apc = place(kApcType, kKitRed, 6, 6);
-    UNITINFO* cargo = place(kKitScout, kKitRed, 6, 6);
+    UNITINFO* apc = place(kApc, kKitRed, 6, 6);
+    UNITINFO* cargo = place(kScout, kKitRed, 6, 6);
     fHeld.emplace_back(cargo);
     gUnitsBySquare.removeUnit(cargo);
     cargo->status |= kStatusOffMap;
     cargo->parent_unit = apc;
     RemoveUnitAndLeaveRubble(apc, true);
     EXPECT_FALSE(listed(cargo));
-    EXPECT_EQ(gTeams[kKitRed].units_lost[kKitScout], 1);
-    EXPECT_NE(firstOfType(6, 6, kSmallRubbleUnit), nullptr);
+    EXPECT_EQ(gTeams[kKitRed].units_lost[kScout], 1);
+    EXPECT_NE(firstOfType(6, 6, kSmallRubble), nullptr);
     EXPECT_TRUE(IndexesConsistent());
 }
 
@@ -154,29 +152,29 @@ TEST_F(UnitExplosion, MinesAndWaterLeaveNoRubble) {
     RemoveUnitAndLeaveRubble(mine, true);
     EXPECT_TRUE(unitsAt(2, 2).empty());
     gTerrainMap[size_t(4 * gMapWidth + 4)] = kTerrainWater;
-    UNITINFO* boat = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* boat = place(kTank, kKitRed, 4, 4);
     RemoveUnitAndLeaveRubble(boat, true);
     EXPECT_TRUE(unitsAt(4, 4).empty());
 }
 
 TEST_F(UnitExplosion, RemovalFollowsTheUnitsOwnFlagsAfterTheRowIsRewritten) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 2, 2);
-    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 6, 6);
-    tank->explosion_id = kLandExplosion;
-    plant->explosion_id = kLandExplosion;
+    UNITINFO* tank = place(kTank, kKitGreen, 2, 2);
+    UNITINFO* plant = place(kPowerPlant, kKitGreen, 6, 6);
+    tank->explosion_id = kExplosionLand;
+    plant->explosion_id = kExplosionLand;
     tank->hits = 10;  // hit explosions: the victims stay
     plant->hits = 10;
     stack(tank, {{ORDER_AWAIT, STATE_READY}});
     stack(plant, {{ORDER_AWAIT, STATE_READY}});
     StartExplosion(tank);
-    UNITINFO* overTank = firstOfType(2, 2, kLandExplosion);
+    UNITINFO* overTank = firstOfType(2, 2, kExplosionLand);
     ASSERT_NE(overTank, nullptr);
     EXPECT_TRUE(IsUnitInList(gBuildingUnits, overTank));
     StartExplosion(plant);
-    UNITINFO* overPlant = firstOfType(6, 6, kLandExplosion);
+    UNITINFO* overPlant = firstOfType(6, 6, kExplosionLand);
     ASSERT_NE(overPlant, nullptr);
     EXPECT_TRUE(IsUnitInList(gMobileUnits, overPlant));
-    EXPECT_TRUE(gUnitTypes[kLandExplosion].flags & kMobileAirUnit);  // the row keeps the last rewrite
+    EXPECT_TRUE(gUnitTypes[kExplosionLand].flags & kMobileAirUnit);  // the row keeps the last rewrite
     RemoveUnit(overTank);
     RemoveUnit(overPlant);
     EXPECT_FALSE(listed(overTank));
@@ -186,9 +184,9 @@ TEST_F(UnitExplosion, RemovalFollowsTheUnitsOwnFlagsAfterTheRowIsRewritten) {
 
 TEST_F(UnitExplosion, DestroyedAircraftDiesInItsOwnImages) {
     static const uint8_t kFighterImages[kAnimDataSize] = {8, 0, 8, 8};  // two death images per facing pair
-    gUnitTypes[kKitFighter].animationData = kFighterImages;
-    UNITINFO* attacker = place(kKitTank, kKitGreen, 1, 1);
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 5, 5);
+    gUnitTypes[kFighter].animationData = kFighterImages;
+    UNITINFO* attacker = place(kTank, kKitGreen, 1, 1);
+    UNITINFO* fighter = place(kFighter, kKitRed, 5, 5);
     fHeld.emplace_back(fighter);
     fighter->death_image_base = 16;
     fighter->angle = 2;
@@ -219,13 +217,13 @@ TEST_F(UnitExplosion, RemovedStoreTakesItsMaterialAlong) {
 }
 
 TEST_F(UnitExplosion, TransportTakingAUnitInTakesItAlong) {
-    UNITINFO* apc = place(kApcType, kKitRed, 6, 6, ORDER_LOAD, STATE_TAKING_IN);
-    UNITINFO* partner = place(kKitScout, kKitRed, 7, 6);
+    UNITINFO* apc = place(kApc, kKitRed, 6, 6, ORDER_LOAD, STATE_TAKING_IN);
+    UNITINFO* partner = place(kScout, kKitRed, 7, 6);
     fHeld.emplace_back(partner);
     apc->parent_unit = partner;
     RemoveUnitAndLeaveRubble(apc, false);
     EXPECT_FALSE(listed(partner));
     EXPECT_TRUE(unitsAt(7, 6).empty());
-    EXPECT_EQ(gTeams[kKitRed].units_lost[kKitScout], 1);
+    EXPECT_EQ(gTeams[kKitRed].units_lost[kScout], 1);
     EXPECT_TRUE(IndexesConsistent());
 }

@@ -14,7 +14,7 @@ class FireQueue : public WorldKit {
 protected:
     /** A red tank ordered to fire at the square, with its prior orders (0, 1). */
     UNITINFO* shooter(int16_t x, int16_t y, int16_t targetX, int16_t targetY) {
-        UNITINFO* u = place(kKitTank, kKitRed, x, y, ORDER_FIRE, STATE_START);
+        UNITINFO* u = place(kTank, kKitRed, x, y, ORDER_FIRE, STATE_START);
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         u->MoveTo_grid_x = targetX;
         u->MoveTo_grid_y = targetY;
@@ -25,7 +25,7 @@ protected:
 }  // namespace
 
 TEST_F(FireQueue, TurnPlayReleasesTheNextShooterOnlyAfterTheFirstHasFired) {
-    place(kKitTank, kKitGreen, 8, 3);
+    place(kTank, kKitGreen, 8, 3);
     UNITINFO* first = shooter(2, 3, 8, 3);
     UNITINFO* second = shooter(2, 5, 8, 3);
     first->turret_angle = 6;  // facing away: it must turn four times
@@ -48,9 +48,9 @@ TEST_F(FireQueue, TurnPlayReleasesTheNextShooterOnlyAfterTheFirstHasFired) {
 
 TEST_F(FireQueue, RealTimeReleasesEveryShooterWhoseDelayIsOver) {
     gPlayMode = kPlayRealTime;
-    UNITINFO* waiting = place(kKitTank, kKitRed, 1, 1, ORDER_FIRE, STATE_FIRE_QUEUED);
-    UNITINFO* ready1 = place(kKitTank, kKitRed, 2, 1, ORDER_FIRE, STATE_FIRE_QUEUED);
-    UNITINFO* ready2 = place(kKitTank, kKitRed, 3, 1, ORDER_FIRE, STATE_FIRE_QUEUED);
+    UNITINFO* waiting = place(kTank, kKitRed, 1, 1, ORDER_FIRE, STATE_FIRE_QUEUED);
+    UNITINFO* ready1 = place(kTank, kKitRed, 2, 1, ORDER_FIRE, STATE_FIRE_QUEUED);
+    UNITINFO* ready2 = place(kTank, kKitRed, 3, 1, ORDER_FIRE, STATE_FIRE_QUEUED);
     waiting->fire_delay = 10;
     for (UNITINFO* u : {waiting, ready1, ready2}) {
         stack(u, {{ORDER_AWAIT, STATE_READY}});
@@ -71,7 +71,7 @@ TEST_F(FireQueue, TurnPlayHeadLeavesTheQueueInEveryCase) {
         {"no shots left: resumes", ORDER_FIRE, 0, ORDER_AWAIT, STATE_READY},
     };
     for (const auto& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitRed, 1, 1, c.orders, STATE_FIRE_QUEUED);
+        UNITINFO* u = place(kTank, kKitRed, 1, 1, c.orders, STATE_FIRE_QUEUED);
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         u->shots = c.shots;
         gFireQueue.append(u);
@@ -91,7 +91,7 @@ TEST_F(FireQueue, TurningTakesTheShorterWay) {
         {-3, 0, 7},   // direction 6
     };
     for (const auto& c : cases) {
-        UNITINFO* scout = place(kKitScout, kKitRed, 6, 6, ORDER_FIRE, STATE_GO);
+        UNITINFO* scout = place(kScout, kKitRed, 6, 6, ORDER_FIRE, STATE_GO);
         scout->angle = 0;
         scout->MoveTo_grid_x = int16_t(6 + c.dx);
         scout->MoveTo_grid_y = int16_t(6 + c.dy);
@@ -99,7 +99,7 @@ TEST_F(FireQueue, TurningTakesTheShorterWay) {
         EXPECT_EQ(scout->angle, c.expect) << c.dx << "," << c.dy;
         remove(scout);
     }
-    UNITINFO* tank = place(kKitTank, kKitRed, 6, 6, ORDER_FIRE, STATE_GO);
+    UNITINFO* tank = place(kTank, kKitRed, 6, 6, ORDER_FIRE, STATE_GO);
     stack(tank, {{ORDER_AWAIT, STATE_READY}});
     tank->turret_angle = 4;
     tank->MoveTo_grid_x = 6;
@@ -110,10 +110,10 @@ TEST_F(FireQueue, TurningTakesTheShorterWay) {
 
 TEST_F(FireQueue, InfiltrationChance) {
     UNITINFO* infiltrator = place(49, kKitRed, 1, 1);
-    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 4, 4);
+    UNITINFO* plant = place(kPowerPlant, kKitGreen, 4, 4);
     EXPECT_EQ(GetInfiltrationChance(infiltrator, plant, ORDER_DISABLE), 90);
     EXPECT_EQ(GetInfiltrationChance(infiltrator, plant, ORDER_STEAL), 40);
-    UnitValues* values = GetUnitValues(gTeams[kKitGreen], kKitPowerPlant);
+    UnitValues* values = GetUnitValues(gTeams[kKitGreen], kPowerPlant);
     const int16_t turns = values->turns;
     values->turns = 0;  // never a division by 0
     EXPECT_EQ(GetInfiltrationChance(infiltrator, plant, ORDER_DISABLE), 90);

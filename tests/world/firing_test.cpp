@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr int32_t kAntiAircraftTurretType = 23;
-constexpr int32_t kIncubatorUnit = 95;
-constexpr int32_t kRocketLauncher = 40;
-constexpr int32_t kBiobombPod = 78;
-constexpr int32_t kTree = 136;
 
 class UnitFiring : public WorldKit {
 protected:
@@ -33,9 +28,9 @@ protected:
 
 TEST_F(UnitFiring, RecoilFollowsTheFiringFrames) {
     const struct { int32_t type; int16_t frames; uint8_t recoil; } cases[] = {
-        {kAntiAircraftTurretType, 2, 18},
-        {kIncubatorUnit, 1, 6},
-        {kKitTank, 3, 9},
+        {kAntiAircraftTurret, 2, 18},
+        {kIncubator, 1, 6},
+        {kTank, 3, 9},
     };
     for (const auto& c : cases) {
         UNITINFO* u = place(c.type, kKitRed, 3, 3, ORDER_FIRE, STATE_AIMED);
@@ -50,7 +45,7 @@ TEST_F(UnitFiring, RecoilFollowsTheFiringFrames) {
 
 TEST_F(UnitFiring, EachShotTakesItsShareOfMovement) {
     for (const uint8_t moveAndFire : {uint8_t(0), uint8_t(1)}) {
-        UNITINFO* u = place(kKitFighter, kKitRed, 3, 3);
+        UNITINFO* u = place(kFighter, kKitRed, 3, 3);
         ASSERT_EQ(valuesOf(u)->rounds, 3);
         u->max_speed = 12;
         u->speed = 12;
@@ -68,8 +63,8 @@ TEST_F(UnitFiring, EachShotTakesItsShareOfMovement) {
 }
 
 TEST_F(UnitFiring, ShotEndsWithTheHitAndThePriorOrders) {
-    UNITINFO* shooter = place(kKitTank, kKitRed, 2, 2, ORDER_FIRE, STATE_AIMED);
-    UNITINFO* target = place(kKitTank, kKitGreen, 5, 2);
+    UNITINFO* shooter = place(kTank, kKitRed, 2, 2, ORDER_FIRE, STATE_AIMED);
+    UNITINFO* target = place(kTank, kKitGreen, 5, 2);
     stack(shooter, {{ORDER_AWAIT, STATE_READY}});
     shooter->fire_target = target;
     shooter->FireOn_grid_x = 5;
@@ -113,7 +108,7 @@ TEST_F(UnitFiring, MissileLaunchesHalfWayThroughTheRecoil) {
 
 TEST_F(UnitFiring, MissileImpactHitsAndBiobombsLeaveAGasCloud) {
     UNITINFO* pod = place(kBiobombPod, kKitRed, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitGreen, 6, 6);
+    UNITINFO* target = place(kTank, kKitGreen, 6, 6);
     SmartPointer missileRef = CreateUnit(kAlienMissile, kKitRed, 6, 6, 0, kNoUnitId, false);
     auto* missile = missileRef.as<UNITINFO>();
     missile->parent_unit = pod;
@@ -121,15 +116,15 @@ TEST_F(UnitFiring, MissileImpactHitsAndBiobombsLeaveAGasCloud) {
     const int16_t armor = target->armor;
     missile->missileImpact();
     EXPECT_LT(target->armor, armor);  // the pod's weapon strips armor
-    EXPECT_NE(firstOfType(6, 6, kGasCloudType), nullptr);
+    EXPECT_NE(firstOfType(6, 6, kGasCloud), nullptr);
     EXPECT_EQ(firstOfType(6, 6, kAlienMissile), nullptr);
     EXPECT_TRUE(IndexesConsistent());
 }
 
 TEST_F(UnitFiring, TreeInTheWayTakesTheShotOnALowRoll) {
     for (const int roll : {25, 26}) {
-        UNITINFO* shooter = place(kKitTank, kKitRed, 2, 2);
-        UNITINFO* target = place(kKitTank, kKitGreen, 4, 2);
+        UNITINFO* shooter = place(kTank, kKitRed, 2, 2);
+        UNITINFO* target = place(kTank, kKitGreen, 4, 2);
         UNITINFO* tree = place(kTree, kAlienTeam, 4, 2);
         target->shield_strength = 0;
         const uint8_t targetHits = target->hits, treeHits = tree->hits;
@@ -150,12 +145,12 @@ TEST_F(UnitFiring, TreeInTheWayTakesTheShotOnALowRoll) {
 TEST_F(UnitFiring, SplashReachesTheDiscOfItsRadius) {
     const struct { int16_t radius; int expectHit; } cases[] = {{1, 9}, {2, 21}};
     for (const auto& c : cases) {
-        UNITINFO* shooter = place(kKitTank, kKitRed, 0, 0);
+        UNITINFO* shooter = place(kTank, kKitRed, 0, 0);
         valuesOf(shooter)->attack_radius = c.radius;
         shooter->attack = 100;
         std::vector<UNITINFO*> targets;
         for (int16_t x = 3; x <= 9; ++x) {
-            for (int16_t y = 3; y <= 9; ++y) targets.push_back(place(kKitScout, kKitGreen, x, y));
+            for (int16_t y = 3; y <= 9; ++y) targets.push_back(place(kScout, kKitGreen, x, y));
         }
         const uint8_t fullHits = targets[0]->hits;
         shooter->splashDamage(6, 6);
@@ -169,17 +164,17 @@ TEST_F(UnitFiring, SplashReachesTheDiscOfItsRadius) {
 }
 
 TEST_F(UnitFiring, GasCloudLivesFourStages) {
-    UNITINFO* cloud = place(kGasCloudType, kKitRed, 5, 5);
+    UNITINFO* cloud = place(kGasCloud, kKitRed, 5, 5);
     int stages = 0;
     while (!cloud->dissipateStep(kTicksPerTurn) && stages < 10) ++stages;
     EXPECT_EQ(stages, 3);  // the fourth stage ends it
-    EXPECT_EQ(firstOfType(5, 5, kGasCloudType), nullptr);
+    EXPECT_EQ(firstOfType(5, 5, kGasCloud), nullptr);
 }
 
 TEST_F(UnitFiring, AttackReach) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);   // range 5, rounds 1
+    UNITINFO* tank = place(kTank, kKitRed, 1, 1);   // range 5, rounds 1
     EXPECT_EQ(GetAttackReach(tank), 5);
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 1);  // range 4, rounds 3, move and fire
+    UNITINFO* fighter = place(kFighter, kKitRed, 2, 1);  // range 4, rounds 3, move and fire
     fighter->max_speed = 24;
     EXPECT_EQ(GetAttackReach(fighter), 4 + 12);
     fighter->move_and_fire = 0;
@@ -188,7 +183,7 @@ TEST_F(UnitFiring, AttackReach) {
 
 TEST_F(UnitFiring, FireDelayRunsDownAndAGasCloudStrikesItsSquare) {
     gPlayMode = kPlayRealTime;
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     tank->fire_delay = 100;
     tank->fireDelayStep(60);
     EXPECT_EQ(tank->fire_delay, 40);
@@ -196,8 +191,8 @@ TEST_F(UnitFiring, FireDelayRunsDownAndAGasCloudStrikesItsSquare) {
     EXPECT_EQ(tank->fire_delay, 0);
 
     UNITINFO* creator = place(kBiobombPod, kKitRed, 1, 1);
-    UNITINFO* victim = place(kKitTank, kKitGreen, 5, 5);
-    UNITINFO* cloud = place(kGasCloudType, kKitRed, 5, 5);
+    UNITINFO* victim = place(kTank, kKitGreen, 5, 5);
+    UNITINFO* cloud = place(kGasCloud, kKitRed, 5, 5);
     cloud->parent_unit = creator;
     cloud->fire_delay = 0;
     victim->shield_strength = 0;
@@ -210,7 +205,7 @@ TEST_F(UnitFiring, FireDelayRunsDownAndAGasCloudStrikesItsSquare) {
 TEST_F(UnitFiring, BurningTreeHurtsWhatStandsOnItAndReachesTheTreesAround) {
     UNITINFO* tree = place(kTree, kAlienTeam, 4, 4);
     UNITINFO* neighbour = place(kTree, kAlienTeam, 5, 4);
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tree->attack = 60;
     tank->shield_strength = 0;
     const uint8_t tankHits = tank->hits, treeHits = neighbour->hits;
@@ -225,10 +220,10 @@ TEST_F(UnitFiring, BurningTreeHurtsWhatStandsOnItAndReachesTheTreesAround) {
 TEST_F(UnitFiring, RealTimeDelayBetweenShots) {
     gPlayMode = kPlayRealTime;
     const struct { const char* what; int32_t type; int16_t rounds; int16_t delay; } cases[] = {
-        {"ordinary weapon: half a turn per round", kKitTank, 2, 320},
+        {"ordinary weapon: half a turn per round", kTank, 2, 320},
         {"fast-firing weapon kind", 93, 2, 640},
         {"rapid-fire bit of the second flags", kBiobombPod, 2, 640},
-        {"no rounds counts as one", kKitTank, 0, 640},
+        {"no rounds counts as one", kTank, 0, 640},
     };
     for (const auto& c : cases) {
         UNITINFO* u = place(c.type, kKitRed, 3, 3, ORDER_FIRE, STATE_AIMED);
@@ -243,9 +238,9 @@ TEST_F(UnitFiring, RealTimeDelayBetweenShots) {
 }
 
 TEST_F(UnitFiring, MissileShotOnTheStepClock) {
-    UNITINFO* target = place(kKitTank, kKitGreen, 6, 3);
+    UNITINFO* target = place(kTank, kKitGreen, 6, 3);
     UNITINFO* launcher = place(kRocketLauncher, kKitRed, 3, 3, ORDER_FIRE, STATE_START);
-    UNITINFO* waiting = place(kKitTank, kKitRed, 3, 6, ORDER_FIRE, STATE_START);
+    UNITINFO* waiting = place(kTank, kKitRed, 3, 6, ORDER_FIRE, STATE_START);
     for (UNITINFO* u : {launcher, waiting}) {
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         u->MoveTo_grid_x = 6;

@@ -2,7 +2,7 @@
 
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/movekit.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/unit.h"
 #include "world/unitpath.h"
 
@@ -12,7 +12,7 @@ class GroundStepTest : public MoveKit {
 protected:
     /** A red tank at (2, 2) facing east with a path of the steps, in state 2 under a move. */
     UNITINFO* walker(std::initializer_list<std::pair<int, int>> steps, uint8_t points) {
-        UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+        UNITINFO* u = mover(kTank, kKitRed, 2, 2);
         int x = 2;
         int y = 2;
         auto* path = new GroundPath();
@@ -32,7 +32,7 @@ protected:
         return u;
     }
     UNITINFO* road(int x, int y) {
-        UNITINFO* r = place(pathtypes::kRoad, kKitRed, int16_t(x), int16_t(y));
+        UNITINFO* r = place(kRoad, kKitRed, int16_t(x), int16_t(y));
         r->visible_to[kKitRed] = 1;
         return r;
     }
@@ -124,7 +124,7 @@ TEST_F(GroundStepTest, MovingAlongASharedStepListLeavesTheOtherPathAlone) {
 }
 
 TEST_F(GroundStepTest, BlockedStepWaitsWithThePathKept) {
-    UNITINFO* blocker = mover(kKitTank, kKitGreen, 3, 2);
+    UNITINFO* blocker = mover(kTank, kKitGreen, 3, 2);
     blocker->visible_to[kKitRed] = 1;
     UNITINFO* u = walker({{1, 0}, {1, 0}}, 5);
     EXPECT_FALSE(u->startMoving());
@@ -135,7 +135,6 @@ TEST_F(GroundStepTest, BlockedStepWaitsWithThePathKept) {
 }
 
 TEST_F(GroundStepTest, HiddenUnitInTheWayStepsAsideOrIsRevealed) {
-    constexpr int32_t kApc = 48;
     UNITINFO* hidden = mover(kApc, kKitGreen, 3, 2);
     hidden->visible_to[kKitRed] = 0;
     hidden->speed = 0;
@@ -179,7 +178,6 @@ TEST_F(GroundRouteTest, PatrolWrapsToItsFirstLegAndARouteWithoutPatrolHalts) {
 }
 
 TEST_F(GroundRouteTest, ApcOnWaterStaysHiddenUnlessAnotherTeamCoversTheSquare) {
-    constexpr int32_t kApc = 48;
     for (int x = 0; x < gMapWidth; ++x) gTerrainMap[size_t(3) * size_t(gMapWidth) + size_t(x)] = kTerrainWater;
     for (bool covered : {false, true}) {
         UNITINFO* apc = mover(kApc, kKitRed, 2, 2);
@@ -201,7 +199,6 @@ TEST_F(GroundRouteTest, ApcOnWaterStaysHiddenUnlessAnotherTeamCoversTheSquare) {
 }
 
 TEST_F(GroundRouteTest, MoverEntersACarrierWithRoomAndHaltsAtAFullOne) {
-    constexpr int32_t kDepot = 2;
     gRemotePlay = 1;
     UNITINFO* depot = place(kDepot, kKitRed, 3, 2);
     for (bool full : {false, true}) {

@@ -21,7 +21,7 @@ protected:
     }
     /** A red tank joining the group with its formation offset. */
     UNITINFO* member(int x, int y) {
-        UNITINFO* u = place(kKitTank, kKitRed, int16_t(x), int16_t(y));
+        UNITINFO* u = place(kTank, kKitRed, int16_t(x), int16_t(y));
         u->hits = 10;
         u->speed = 4;
         if (!fGroup) fGroup = new SmartList;
@@ -52,8 +52,8 @@ TEST_F(GroupFollowTest, AheadInLine) {
 }
 
 TEST_F(GroupFollowTest, OccupiedFormationSquareGivesTheNearestOpenOne) {
-    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* other = place(kKitTank, kKitRed, 5, 5);
+    UNITINFO* u = place(kTank, kKitRed, 1, 1);
+    UNITINFO* other = place(kTank, kKitRed, 5, 5);
     other->visible_to[kKitRed] = 1;
     int16_t x = 5, y = 5;
     NearestOpenSquare(u, x, y);
@@ -72,7 +72,7 @@ TEST_F(GroupFollowTest, WalledInFormationSquareKeepsTheMemberWhereItIs) {
           "~~~~~~~~~",
           "~~~~~~~~~",
           "~~~~S~~~~"});
-    UNITINFO* u = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* u = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     int16_t x = 4, y = 1;
     NearestOpenSquare(u, x, y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(u->grid_x, u->grid_y));

@@ -14,12 +14,6 @@ namespace {
 
 class IdleUnit : public ReactionKit {};
 
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kStationaryFlag = 133;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kEscort = 98;   // a ship
-constexpr int32_t kRadarStation = 0;
-constexpr int32_t kKnib = 139;
 constexpr uint8_t kBlue = 2;
 
 }  // namespace
@@ -34,7 +28,7 @@ TEST_F(IdleUnit, AnEnemyMineHitsOnceAndTheUnitResumesWhenItIsGone) {
     gRemotePlay = 1;
     gTeams[kKitRed].kind = kTeamRemoteHuman;
     UNITINFO* mine = place(kLandMine, kKitGreen, 6, 6);
-    UNITINFO* victim = place(kKitTank, kKitRed, 6, 6, ORDER_AWAIT, STATE_MINE_HIT);
+    UNITINFO* victim = place(kTank, kKitRed, 6, 6, ORDER_AWAIT, STATE_MINE_HIT);
     victim->angle = 5;
     stack(victim, {{ORDER_MOVE, STATE_READY}});
     gFakeMultiplayerCalls.clear();
@@ -61,7 +55,7 @@ TEST_F(IdleUnit, AnEnemyMineHitsOnceAndTheUnitResumesWhenItIsGone) {
 TEST_F(IdleUnit, ALocalUnitOnAMineInANetworkGameTakesTheHitHere) {
     gRemotePlay = 1;
     UNITINFO* mine = place(kLandMine, kKitGreen, 6, 6);
-    UNITINFO* victim = place(kKitTank, kKitRed, 6, 6, ORDER_AWAIT, STATE_MINE_HIT);
+    UNITINFO* victim = place(kTank, kKitRed, 6, 6, ORDER_AWAIT, STATE_MINE_HIT);
     gFakeMultiplayerCalls.clear();
     HandleAwaitOrder(victim);
     EXPECT_EQ(mine->orders, ORDER_EXPLODE);
@@ -87,7 +81,7 @@ TEST_F(IdleUnit, AFlagChangesHandsOnlyToASingleAttackingTeam) {
     for (const auto& c : cases) {
         UNITINFO* flag = place(kStationaryFlag, kKitGreen, 8, 8);
         std::vector<UNITINFO*> units;
-        for (const auto& [team, x, y] : c.landUnits) units.push_back(place(kKitTank, team, x, y));
+        for (const auto& [team, x, y] : c.landUnits) units.push_back(place(kTank, team, x, y));
         HandleAwaitOrder(flag);
         EXPECT_EQ(flag->team, c.expectTeam) << c.what;
         remove(flag);
@@ -99,7 +93,7 @@ TEST_F(IdleUnit, ARaisedBridgeLowersOnlyWithoutAShip) {
     for (const bool ship : {true, false}) {
         UNITINFO* bridge = place(kBridge, kKitRed, 5, 5);
         bridge->image_index = int16_t(bridge->image_base + 1);  // raised
-        UNITINFO* boat = ship ? place(kEscort, kKitRed, 5, 5) : nullptr;
+        UNITINFO* boat = ship ? place(kAlienEscort, kKitRed, 5, 5) : nullptr;
         HandleAwaitOrder(bridge);
         EXPECT_EQ(bridge->orders, ship ? ORDER_AWAIT : ORDER_MOVE) << ship;
         if (!ship) {
@@ -111,9 +105,9 @@ TEST_F(IdleUnit, ARaisedBridgeLowersOnlyWithoutAShip) {
 }
 
 TEST_F(IdleUnit, AStopUnwindsMovesAndBuildsAndEmptiesTheBuildList) {
-    UNITINFO* unit = place(kKitTank, kKitGreen, 4, 4, ORDER_AWAIT, STATE_STOP);
+    UNITINFO* unit = place(kTank, kKitGreen, 4, 4, ORDER_AWAIT, STATE_STOP);
     stack(unit, {{ORDER_AWAIT, STATE_READY}, {ORDER_MOVE, STATE_MOVING}, {ORDER_BUILD, STATE_WORKING}});
-    const int32_t entry[2] = {kKitPowerPlant, 0};  // unit type and site of a build list entry
+    const int32_t entry[2] = {kPowerPlant, 0};  // unit type and site of a build list entry
     unit->build_list = SmartArray(4, sizeof entry);
     unit->build_list.append(entry);
     unit->build_list.append(entry);
@@ -125,12 +119,12 @@ TEST_F(IdleUnit, AStopUnwindsMovesAndBuildsAndEmptiesTheBuildList) {
 }
 
 TEST_F(IdleUnit, AHumanGroupMemberLooksOutAfterAStop) {
-    UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
     unit->state = STATE_STOP;
     SmartList group;
     group.append(unit);
     unit->group = &group;
-    UNITINFO* enemy = armed(kKitTank, kKitGreen, 6, 4);
+    UNITINFO* enemy = armed(kTank, kKitGreen, 6, 4);
     HandleAwaitOrder(unit);
     EXPECT_EQ(unit->orders, ORDER_FIRE);
     EXPECT_EQ(unit->fire_target.get(), enemy);
@@ -172,7 +166,7 @@ TEST_F(IdleUnit, AtMostFiveVisibleIdleAnimationsRunPerStep) {
     // Hovering units at rest bob; each change in view uses up one of the step's allowance.
     std::vector<UNITINFO*> floaters;
     for (int16_t i = 0; i < 8; ++i) {
-        UNITINFO* unit = place(kKitFighter, kKitRed, i, 1);
+        UNITINFO* unit = place(kFighter, kKitRed, i, 1);
         unit->flags |= kHovering;
         unit->bobbing_state = 15;  // the next phase shows the raised image
         unit->bobbed = 0;
@@ -186,7 +180,7 @@ TEST_F(IdleUnit, AtMostFiveVisibleIdleAnimationsRunPerStep) {
 }
 
 TEST_F(IdleUnit, TheSelectedUnitsAreaIsRedrawn) {
-    UNITINFO* unit = place(kKitTank, kKitRed, 5, 5);
+    UNITINFO* unit = place(kTank, kKitRed, 5, 5);
     gSelectedUnit = unit;
     gMapRedrawDue = 0;
     AnimateIdleUnit(unit);

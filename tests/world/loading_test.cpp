@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr int32_t kDepot = 2;
-constexpr int32_t kHangar = 3;
-constexpr int32_t kApc = 48;
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kAirTransport = 61;
 
 using Loading = CarrierKit;
 
@@ -65,16 +60,16 @@ TEST_P(Entry, EndsInsideOrBackOutByTheCarrier) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loading, Entry,
-    testing::Values(EntryCase{"APC with room", kApc, kKitRed, false, kKitTank, true},
-                    EntryCase{"full APC", kApc, kKitRed, true, kKitTank, false},
-                    EntryCase{"another team's APC", kApc, kKitGreen, false, kKitTank, false},
-                    EntryCase{"depot with room", kDepot, kKitRed, false, kKitTank, true},
-                    EntryCase{"hangar with room", kHangar, kKitRed, false, kKitFighter, true},
-                    EntryCase{"full hangar", kHangar, kKitRed, true, kKitFighter, false}));
+    testing::Values(EntryCase{"APC with room", kApc, kKitRed, false, kTank, true},
+                    EntryCase{"full APC", kApc, kKitRed, true, kTank, false},
+                    EntryCase{"another team's APC", kApc, kKitGreen, false, kTank, false},
+                    EntryCase{"depot with room", kDepot, kKitRed, false, kTank, true},
+                    EntryCase{"hangar with room", kHangar, kKitRed, false, kFighter, true},
+                    EntryCase{"full hangar", kHangar, kKitRed, true, kFighter, false}));
 
 TEST_F(Loading, AUnitWhoseCarrierIsDestroyedDuringEntryStaysOnTheMap) {
     UNITINFO* apc = place(kApc, kKitRed, 4, 4);
-    UNITINFO* tank = place(kKitTank, kKitRed, 5, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 5, 4);
     tank->beginEntering(apc);
     pass();
     pass();
@@ -91,7 +86,7 @@ TEST_F(Loading, AUnitWhoseCarrierIsDestroyedDuringEntryStaysOnTheMap) {
 TEST_F(Loading, AnAircraftLeavingAFullHangarTakesOffAfterGrowing) {
     UNITINFO* hangar = place(kHangar, kKitRed, 4, 4);
     hangar->storage = CarrierCapacity(hangar);
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 4, 4);
+    UNITINFO* fighter = place(kFighter, kKitRed, 4, 4);
     fighter->beginEntering(hangar);
     passUntil([&] { return fighter->state == STATE_GROW; });
     ASSERT_EQ(fighter->orders, ORDER_SCALE);
@@ -102,7 +97,7 @@ TEST_F(Loading, AnAircraftLeavingAFullHangarTakesOffAfterGrowing) {
 
 TEST_F(Loading, LandingRunsOnTheStepClockThenShrinksIntoTheHangar) {
     UNITINFO* hangar = place(kHangar, kKitRed, 4, 4);
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 4, 4);
+    UNITINFO* fighter = place(kFighter, kKitRed, 4, 4);
     while (!fighter->climbStep()) {}
     fighter->parent_unit = hangar;
     fighter->issueOrders(ORDER_LAND, STATE_START);
@@ -121,7 +116,7 @@ TEST_F(Loading, LandingRunsOnTheStepClockThenShrinksIntoTheHangar) {
 }
 
 TEST_F(Loading, LandingWithoutACarrierLeavesTheAircraftIdle) {
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 4, 4);
+    UNITINFO* fighter = place(kFighter, kKitRed, 4, 4);
     fighter->plane_height = 20;
     fighter->issueOrders(ORDER_LAND, STATE_START);
     pass();
@@ -132,7 +127,7 @@ TEST_F(Loading, LandingWithoutACarrierLeavesTheAircraftIdle) {
 }
 
 TEST_F(Loading, TakeOffClimbsOnTheStepClockThenResumes) {
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 4, 4);
+    UNITINFO* fighter = place(kFighter, kKitRed, 4, 4);
     fighter->issueOrders(ORDER_TAKE_OFF, STATE_START);
     pass();
     EXPECT_EQ(fighter->state, STATE_TAKING_OFF);
@@ -147,7 +142,7 @@ TEST_F(Loading, AnAirTransportPicksUpTheUnitUnderIt) {
     UNITINFO* transport = place(kAirTransport, kKitRed, 4, 4);
     transport->storage = int16_t(CarrierCapacity(transport) - 1);
     transport->cursor = 5;
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     transport->parent_unit = tank;
     transport->issueOrders(ORDER_LOAD, STATE_START);
     passUntil([&] { return transport->orders != ORDER_LOAD; });
@@ -162,7 +157,7 @@ TEST_F(Loading, AnAirTransportPicksUpTheUnitUnderIt) {
 
 TEST_F(Loading, APartnerThatExplodesMeanwhileIsNotTakenIn) {
     UNITINFO* transport = place(kAirTransport, kKitRed, 4, 4);
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4, ORDER_EXPLODE, STATE_EXPLODING);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4, ORDER_EXPLODE, STATE_EXPLODING);
     transport->parent_unit = tank;
     transport->issueOrders(ORDER_LOAD, STATE_START);
     pass();
@@ -205,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Loading, PutDownImage,
 
 TEST_F(Loading, ACapturedCargoReturnsToItsOriginalTeamWhenPutDown) {
     UNITINFO* apc = place(kApc, kKitRed, 5, 5);
-    UNITINFO* cargo = stow(apc, kKitTank);
+    UNITINFO* cargo = stow(apc, kTank);
     cargo->original_team = kKitGreen;
     cargo->status |= kStatusReturnsToOriginalTeam;
     listForUnload(apc, cargo, 6, 5);
@@ -219,7 +214,7 @@ TEST_F(Loading, ACapturedCargoReturnsToItsOriginalTeamWhenPutDown) {
 
 TEST_F(Loading, AComputerTransportPutsItsCargoOnItsOwnSquare) {
     UNITINFO* apc = place(kApc, kKitGreen, 5, 5);
-    UNITINFO* cargo = stow(apc, kKitTank);
+    UNITINFO* cargo = stow(apc, kTank);
     cargo->MoveTo_grid_x = 9;
     cargo->MoveTo_grid_y = 9;
     apc->parent_unit = cargo;
@@ -234,27 +229,27 @@ TEST_F(Loading, AComputerTransportPutsItsCargoOnItsOwnSquare) {
 TEST_F(Loading, ServiceDelayInDepots) {
     gGameSpeed = 40;
     UNITINFO* depot = place(kDepot, kKitRed, 4, 4);
-    UNITINFO* waiting = stow(depot, kKitTank);
+    UNITINFO* waiting = stow(depot, kTank);
     waiting->repair_delay = 1500;
 
-    UNITINFO* healthy = stow(depot, kKitTank);
+    UNITINFO* healthy = stow(depot, kTank);
     SetServiceDelay(healthy, depot);
     EXPECT_EQ(healthy->repair_delay, 40);
 
-    UNITINFO* damaged = stow(depot, kKitTank);
+    UNITINFO* damaged = stow(depot, kTank);
     damaged->hits = 3;
     SetServiceDelay(damaged, depot);
     EXPECT_EQ(damaged->repair_delay, 2780);
 
     waiting->repair_delay = 32000;
-    UNITINFO* last = stow(depot, kKitTank);
+    UNITINFO* last = stow(depot, kTank);
     last->armor = 1;
     SetServiceDelay(last, depot);
     EXPECT_EQ(last->repair_delay, INT16_MAX);  // a long queue saturates
 }
 
 TEST_F(Loading, FinishScalingOnAGrowingUnitLeavesItFullSizeUntilItsNextStep) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->scaler_adjust = kSmallestSize;
     BeginScaling(tank, STATE_GROW);
     tank->finishScaling();
@@ -266,7 +261,7 @@ TEST_F(Loading, FinishScalingOnAGrowingUnitLeavesItFullSizeUntilItsNextStep) {
 
 TEST_F(Loading, AnUnloadDoesNothingWhilePaused) {
     UNITINFO* apc = place(kApc, kKitRed, 5, 5);
-    UNITINFO* cargo = stow(apc, kKitTank);
+    UNITINFO* cargo = stow(apc, kTank);
     listForUnload(apc, cargo, 6, 6);
     apc->issueOrders(ORDER_UNLOAD, STATE_START);
     gGamePaused = 1;
@@ -277,7 +272,7 @@ TEST_F(Loading, AnUnloadDoesNothingWhilePaused) {
 
 TEST_F(Loading, CancellingAnUnloadClearsTheListAndResumes) {
     UNITINFO* apc = place(kApc, kKitRed, 5, 5);
-    UNITINFO* cargo = stow(apc, kKitTank);
+    UNITINFO* cargo = stow(apc, kTank);
     listForUnload(apc, cargo, 6, 6);
     apc->issueOrders(ORDER_UNLOAD, STATE_UNLOAD_CANCEL);
     pass();

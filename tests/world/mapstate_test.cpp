@@ -40,7 +40,7 @@ const QELRegisterClass gKitUnitClass("KITUNIT", &gKitUnitClassId, NewObjectOf<Ki
 
 KitUnit* kitUnit(uint16_t id, int16_t x, int16_t y) {
     auto* unit = new KitUnit();
-    unit->unit_type = kKitTank;
+    unit->unit_type = kTank;
     unit->id = id;
     unit->x = int16_t(x * kPixelsPerSquare + 32);
     unit->y = int16_t(y * kPixelsPerSquare + 32);
@@ -83,9 +83,9 @@ TEST_F(MapStateTest, LargeBuildingStandsOnFourSquares) {
 }
 
 TEST_F(MapStateTest, AtBackPutsUnitsBehindButTapesInFront) {
-    UNITINFO* first = place(kKitTank, kKitRed, 2, 2);
-    UNITINFO* second = place(kKitScout, kKitRed, 3, 3);
-    UNITINFO* tape = place(kKitLargeTape, kKitRed, 4, 4);
+    UNITINFO* first = place(kTank, kKitRed, 2, 2);
+    UNITINFO* second = place(kScout, kKitRed, 3, 3);
+    UNITINFO* tape = place(kLargeTape, kKitRed, 4, 4);
     for (UNITINFO* unit : {second, tape}) gUnitsBySquare.removeUnit(unit);
     gUnitsBySquare.addUnitAt(second, 2, 2, true);
     EXPECT_EQ(unitsAt(2, 2), (std::vector<UNITINFO*>{first, second}));
@@ -135,9 +135,9 @@ TEST_F(MapStateTest, IdIndexTellsSharedBucketsApartByTheFullId) {
 }
 
 TEST_F(MapStateTest, IndexesFollowCreationMovesAndRemoval) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* scout = place(kKitScout, kKitGreen, 1, 1);
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 8, 8);
+    UNITINFO* tank = place(kTank, kKitRed, 1, 1);
+    UNITINFO* scout = place(kScout, kKitGreen, 1, 1);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 8, 8);
     place(kKitFactory, kKitGreen, 10, 2);
     EXPECT_TRUE(IndexesConsistent());
     EXPECT_EQ(gUnitsById.findUnit(tank->id), tank);

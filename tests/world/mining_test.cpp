@@ -17,14 +17,13 @@ protected:
      *  power production stays what a test sets. */
     void SetUp() override {
         EconomyKit::SetUp();
-        if (UnitValues* plant = GetUnitValues(gTeams[kKitRed], kPowerPlantType)) plant->power = 0;
+        if (UnitValues* plant = GetUnitValues(gTeams[kKitRed], kPowerPlant)) plant->power = 0;
     }
-    static constexpr int32_t kPowerPlantType = 21;
 
     /** A red Mining Station at (2, 2) over a material deposit at (3, 3). */
     UNITINFO* minerOver(uint8_t amount, uint8_t team = kKitRed) {
         AddMineralDeposit(kDepositMaterial, 3, 3, amount);
-        UNITINFO* station = place(kEcoMiningStation, team, 2, 2);
+        UNITINFO* station = place(kMiningStation, team, 2, 2);
         AttachMinerToDeposits(station);
         return station;
     }
@@ -56,7 +55,7 @@ TEST_F(MiningTest, RichDepositsNeverEarnNegativeIncome) {
     AddMineralDeposit(kDepositMaterial, 2, 2, 255);
     AddMineralDeposit(kDepositMaterial, 3, 2, 255);
     AddMineralDeposit(kDepositGold, 2, 3, 200);
-    UNITINFO* station = place(kEcoMiningStation, kKitRed, 2, 2);
+    UNITINFO* station = place(kMiningStation, kKitRed, 2, 2);
     AttachMinerToDeposits(station);
     UpdateTeamMining(kKitRed, kTicksPerTurn);
     EXPECT_EQ(complexOf(kKitRed).material.storage, 510 * kUnit);
@@ -93,7 +92,7 @@ TEST_F(MiningTest, OnlyTheTeamsActiveMinersEarn) {
     remove(foreign);
     DetachMinerFromDeposits(foreign);
 
-    UNITINFO* own = place(kEcoMiningStation, kKitRed, 2, 2);
+    UNITINFO* own = place(kMiningStation, kKitRed, 2, 2);
     AttachMinerToDeposits(own);
     own->raw_mining = 9;
     own->status |= kStatusDisabled;

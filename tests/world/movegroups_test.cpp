@@ -19,7 +19,7 @@ protected:
         MoveKit::TearDown();
     }
     UNITINFO* member(int x, int y, int16_t maxSpeed) {
-        UNITINFO* u = mover(kKitTank, kKitRed, x, y);
+        UNITINFO* u = mover(kTank, kKitRed, x, y);
         u->max_speed = maxSpeed;
         fMembers.emplace_back(u);
         return u;

@@ -7,7 +7,7 @@
 #include "world/directions.h"
 #include "world/orderstate.h"
 #include "world/pathrequest.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/terrain.h"
 #include "world/unitmovement.h"
 #include "world/unitpath.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kGasCloud = 126;
 constexpr int16_t kCentre = 5;
 
 /** Cancels of the unit's path, recorded by TestPath. */
@@ -68,7 +67,7 @@ protected:
         if (cost == 0) {
             kind = kTerrainWater;
         } else if (cost == 2) {
-            UNITINFO* road = place(pathtypes::kRoad, kKitRed, int16_t(x), int16_t(y));
+            UNITINFO* road = place(kRoad, kKitRed, int16_t(x), int16_t(y));
             road->visible_to[kKitRed] = 1;
             fRoads.push_back(road);
         } else {
@@ -115,11 +114,11 @@ TEST_F(MovementTest, StepAsideTakesTheBestFreeSquareItCanPay) {
         {"a computer unit always pays", kKitGreen, 0, 0, 0, {}, {{{6, 5}, 12}}, 2},
     };
     for (const auto& c : cases) {
-        UNITINFO* u = place(kKitTank, c.team, kCentre, kCentre);
+        UNITINFO* u = place(kTank, c.team, kCentre, kCentre);
         u->speed = c.speed;
         u->move_fraction = c.moveFraction;
         std::vector<UNITINFO*> blockers;
-        for (const auto& [bx, by] : c.blockers) blockers.push_back(place(kKitTank, kKitGreen, bx, by));
+        for (const auto& [bx, by] : c.blockers) blockers.push_back(place(kTank, kKitGreen, bx, by));
         for (const auto& [square, cost] : c.costs) setCost(square.first, square.second, cost);
         // The blockers are not seen by the mover's team: they block through the terrain.
         for (const auto& [bx, by] : c.blockers) setCost(bx, by, 0);
@@ -146,7 +145,7 @@ TEST_F(MovementTest, StepAsideTakesTheBestFreeSquareItCanPay) {
 }
 
 TEST_F(MovementTest, StepAsideSnapsToItsSquareAndDropsAReservation) {
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     u->speed = 2;
     MoveUnitToPixel(u, int16_t(kCentre * 64 + 40), int16_t(kCentre * 64 + 20));
     u->reserveSquare(kCentre, kCentre - 1);
@@ -176,7 +175,7 @@ TEST_F(MovementTest, StepAsideSnapsToItsSquareAndDropsAReservation) {
 }
 
 TEST_F(MovementTest, StepAsideLetsAReservedSquareGo) {
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
     stack(u, {{ORDER_AWAIT, STATE_READY}});
     u->speed = 1;
     givePath(u);
@@ -202,10 +201,10 @@ TEST_F(MovementTest, StepAsideWhoMayAndWhoMayNot) {
         bool result;
         bool stepped;
     } cases[] = {
-        {"a building never moves", kKitPowerPlant, kKitRed, ORDER_AWAIT, STATE_READY, false, false},
-        {"a firing unit stays", kKitTank, kKitRed, ORDER_FIRE, STATE_AIMED, false, false},
-        {"a moving unit is on its way already", kKitTank, kKitRed, ORDER_MOVE, STATE_MOVING, true, false},
-        {"a unit at the end of its move steps aside", kKitTank, kKitRed, ORDER_MOVE, STATE_READY, true, true},
+        {"a building never moves", kPowerPlant, kKitRed, ORDER_AWAIT, STATE_READY, false, false},
+        {"a firing unit stays", kTank, kKitRed, ORDER_FIRE, STATE_AIMED, false, false},
+        {"a moving unit is on its way already", kTank, kKitRed, ORDER_MOVE, STATE_MOVING, true, false},
+        {"a unit at the end of its move steps aside", kTank, kKitRed, ORDER_MOVE, STATE_READY, true, true},
     };
     for (const auto& c : cases) {
         UNITINFO* u = place(c.type, c.team, kCentre, kCentre, c.orders, c.state);
@@ -221,7 +220,7 @@ TEST_F(MovementTest, StepAsideWhoMayAndWhoMayNot) {
 TEST_F(MovementTest, StepAsideOfARemoteUnitIsLeftToItsOwner) {
     gTeams[kKitGreen].kind = kTeamRemoteHuman;
     gRemotePlay = 1;
-    UNITINFO* u = place(kKitTank, kKitGreen, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitGreen, kCentre, kCentre);
     u->speed = 1;
     gFakeMultiplayerCalls.clear();
     EXPECT_TRUE(u->stepAside(kCentre, kCentre, 0));
@@ -232,7 +231,7 @@ TEST_F(MovementTest, StepAsideOfARemoteUnitIsLeftToItsOwner) {
 
 TEST_F(MovementTest, StepAsideInANetworkGameSendsThePath) {
     gRemotePlay = 1;
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     u->speed = 1;
     gFakeMultiplayerCalls.clear();
     ASSERT_TRUE(u->stepAside(kCentre, kCentre, 0));
@@ -240,7 +239,7 @@ TEST_F(MovementTest, StepAsideInANetworkGameSendsThePath) {
 }
 
 TEST_F(MovementTest, ComputerUnitGetsThePointsOfItsStepAside) {
-    UNITINFO* u = place(kKitTank, kKitGreen, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitGreen, kCentre, kCentre);
     u->speed = 0;
     setCost(6, 5, 8);
     ASSERT_TRUE(u->stepAside(kCentre, kCentre, 0));
@@ -264,7 +263,7 @@ TEST_F(MovementTest, EmergencyStopCancelsOnlyAMoveUnderWay) {
         {"destroyed", ORDER_MOVE, STATE_MOVING, true, 0, false},
     };
     for (const auto& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, c.orders, c.state);
+        UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre, c.orders, c.state);
         if (c.withPath) givePath(u);
         u->hits = c.hits;
         gPathCalls.clear();
@@ -275,7 +274,7 @@ TEST_F(MovementTest, EmergencyStopCancelsOnlyAMoveUnderWay) {
 }
 
 TEST_F(MovementTest, QueuedEmergencyStopRunsAtTheEndOfTheStep) {
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
     givePath(u);
     gUnitEvents.append(new UnitEventEmergencyStop(u));
     pass();
@@ -291,11 +290,11 @@ TEST_F(MovementTest, BlockedStepWaitsAtMost256TicksForAMovingBlocker) {
     for (const auto& c : cases) {
         gGameSpeed = c.speed;
         // The unit ahead moves on, away from the waiting one.
-        UNITINFO* ahead = place(kKitTank, kKitRed, kCentre, kCentre - 1, ORDER_MOVE, STATE_MOVING);
+        UNITINFO* ahead = place(kTank, kKitRed, kCentre, kCentre - 1, ORDER_MOVE, STATE_MOVING);
         auto* away = new GroundPath();
         away->addStep(0, -1);
         ahead->path = away;
-        UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
+        UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre, ORDER_MOVE, STATE_MOVING);
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         givePath(u);
         int waited = 0;
@@ -330,7 +329,7 @@ TEST_F(MovementTest, BlockedStepWithoutAMovingBlockerActsAtOnce) {
         gTeams[kKitRed].kind = c.teamKind;
         gGameState = c.gameState;
         gFakeTurnTimerExpired = c.timerExpired;
-        UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre, c.orders, STATE_MOVING);
+        UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre, c.orders, STATE_MOVING);
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         givePath(u);
         u->reserveSquare(kCentre, kCentre - 1);
@@ -429,7 +428,7 @@ TEST_F(MovementTest, ViewFollowsTheSelectedUnit) {
         gTeams[kKitRed].turn_ended = c.localTurnEnded;
         gFakeUnitInView = c.inView;
         gFakeViewRequests.clear();
-        UNITINFO* u = place(kKitTank, c.team, kCentre, kCentre);
+        UNITINFO* u = place(kTank, c.team, kCentre, kCentre);
         u->visible_to[kKitRed] = c.seen;
         if (c.selected) gSelectedUnit = u;
         u->shouldFollow();
@@ -440,7 +439,7 @@ TEST_F(MovementTest, ViewFollowsTheSelectedUnit) {
 }
 
 TEST_F(MovementTest, IdleTurretSwaysBackAndForth) {
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     u->turret_angle = 4;
     std::vector<uint8_t> angles;
     for (int call = 0; call < 8 * 32; ++call) {
@@ -453,7 +452,7 @@ TEST_F(MovementTest, IdleTurretSwaysBackAndForth) {
 }
 
 TEST_F(MovementTest, IdleAnimationsStopWhenTheAllowanceIsUsedUp) {
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     gIdleAnimationAllowance = 0;
     for (int call = 0; call < 64; ++call) {
         EXPECT_FALSE(u->idleTurretStep());
@@ -464,7 +463,7 @@ TEST_F(MovementTest, IdleAnimationsStopWhenTheAllowanceIsUsedUp) {
 }
 
 TEST_F(MovementTest, BobbingRaisesAndLowersTheImage) {
-    UNITINFO* u = place(kKitTank, kKitRed, kCentre, kCentre);
+    UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     int changes = 0;
     for (int call = 0; call < 32; ++call) changes += u->bobbingStep() ? 1 : 0;
     EXPECT_EQ(changes, 4);  // two floating cycles

@@ -3,17 +3,13 @@
 #include "tests/world/movekit.h"
 #include "world/moveorders.h"
 #include "world/pathrequest.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unitpath.h"
 #include "world/unitvalues.h"
 
 namespace {
-
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kShip = 53;  // Corvette, a sea unit
-constexpr int32_t kMissileType = 124;
 
 class MoveOrdersTest : public MoveKit {
 protected:
@@ -24,7 +20,7 @@ protected:
     }
     /** A red pursuer at (2, 2) after the target, with its weapon range, resting in state 1. */
     UNITINFO* pursuer(UNITINFO* target, int16_t range) {
-        UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+        UNITINFO* u = mover(kTank, kKitRed, 2, 2);
         auto* values = new UnitValues(*u->base_values.as<UnitValues>());
         values->range = range;
         u->base_values = values;
@@ -42,7 +38,7 @@ protected:
 };
 
 TEST_F(MoveOrdersTest, PursuerInRangeWaitsForTheReactionCheckOutsideRealTime) {
-    UNITINFO* target = mover(kKitScout, kKitGreen, 4, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 4, 2);
     target->visible_to[kKitRed] = 1;
     UNITINFO* u = pursuer(target, 3);
     EXPECT_TRUE(CheckPursuitTarget(u));
@@ -53,7 +49,7 @@ TEST_F(MoveOrdersTest, PursuerInRangeWaitsForTheReactionCheckOutsideRealTime) {
 
 TEST_F(MoveOrdersTest, PursuerInRangeFiresAtOnceInRealTime) {
     gPlayMode = kPlayRealTime;
-    UNITINFO* target = mover(kKitScout, kKitGreen, 4, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 4, 2);
     target->visible_to[kKitRed] = 1;
     UNITINFO* u = pursuer(target, 3);
     EXPECT_TRUE(CheckPursuitTarget(u));
@@ -64,7 +60,7 @@ TEST_F(MoveOrdersTest, PursuerInRangeFiresAtOnceInRealTime) {
 }
 
 TEST_F(MoveOrdersTest, TargetThatMovedAwayIsChasedAgain) {
-    UNITINFO* target = mover(kKitScout, kKitGreen, 12, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 12, 2);
     target->visible_to[kKitRed] = 1;
     UNITINFO* u = pursuer(target, 3);
     EXPECT_TRUE(CheckPursuitTarget(u));
@@ -73,7 +69,7 @@ TEST_F(MoveOrdersTest, TargetThatMovedAwayIsChasedAgain) {
 }
 
 TEST_F(MoveOrdersTest, MovingTargetIsNotChasedSquareBySquare) {
-    UNITINFO* target = mover(kKitScout, kKitGreen, 12, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 12, 2);
     target->visible_to[kKitRed] = 1;
     target->orders = ORDER_MOVE;
     target->state = STATE_MOVING;
@@ -97,7 +93,7 @@ TEST_F(MoveOrdersTest, TargetIsDroppedWhenItCannotBeFollowed) {
     };
     for (const Case& c : cases) {
         gTeams[kKitRed].kind = c.teamKind;
-        UNITINFO* target = mover(kKitScout, kKitGreen, c.targetX, 2);
+        UNITINFO* target = mover(kScout, kKitGreen, c.targetX, 2);
         target->visible_to[kKitRed] = c.seen ? 1 : 0;
         target->hits = uint8_t(c.hits);
         UNITINFO* u = pursuer(target, 3);
@@ -112,7 +108,7 @@ TEST_F(MoveOrdersTest, TargetIsDroppedWhenItCannotBeFollowed) {
 }
 
 TEST_F(MoveOrdersTest, UnseenTargetThatCannotMoveIsStillPursued) {
-    UNITINFO* target = mover(kKitScout, kKitGreen, 4, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 4, 2);
     target->visible_to[kKitRed] = 0;
     target->max_speed = 0;
     UNITINFO* u = pursuer(target, 3);
@@ -135,7 +131,7 @@ TEST_F(MoveOrdersTest, PursuitWithoutATargetAimsAtTheDestination) {
 }
 
 TEST_F(MoveOrdersTest, VanishedTargetIsNotReadAfterItIsGone) {
-    UNITINFO* target = mover(kKitScout, kKitGreen, 5, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 5, 2);
     target->visible_to[kKitRed] = 1;
     UNITINFO* u = pursuer(target, 3);
     remove(target);
@@ -152,7 +148,7 @@ TEST_F(MoveOrdersTest, SubmarineAimsAtTheWaterSideOfACoastalBuilding) {
     EXPECT_EQ(GetAimSquare(sub, plant), PackSquare(4, 4));  // all land: the first square
     terrainAt(5, 4) = kTerrainWater;
     EXPECT_EQ(GetAimSquare(sub, plant), PackSquare(5, 4));
-    UNITINFO* tank = place(kKitTank, kKitRed, 9, 9);
+    UNITINFO* tank = place(kTank, kKitRed, 9, 9);
     EXPECT_EQ(GetAimSquare(tank, plant), PackSquare(5, 5));  // the nearest of the four
 }
 
@@ -162,7 +158,7 @@ TEST_F(MoveOrdersTest, MissileFlightLengths) {
         int32_t length;
     } cases[] = {{1, 0, 25600}, {1, 1, 25600}, {3, 4, 5 * 25600}, {0, 0, 0}};
     for (const Case& c : cases) {
-        UNITINFO* m = place(kMissileType, kKitRed, 5, 5);
+        UNITINFO* m = place(kTankPlasmaBall, kKitRed, 5, 5);
         m->MoveTo_grid_x = int16_t(5 + c.dx);
         m->MoveTo_grid_y = int16_t(5 + c.dy);
         SmartPointer path(CreateMissilePath(m));
@@ -177,7 +173,7 @@ TEST_F(MoveOrdersTest, MissileFlightLengths) {
 }
 
 TEST_F(MoveOrdersTest, PatrolPlansItsNextWaypointInOrder) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 2, 2);
     for (auto [x, y] : {std::pair{6, 2}, {6, 6}, {2, 6}}) u->waypoints.append(new GroundPath(int16_t(x), int16_t(y)));
     u->on_patrol = 1;
     u->next_waypoint = 1;
@@ -189,7 +185,7 @@ TEST_F(MoveOrdersTest, PatrolPlansItsNextWaypointInOrder) {
     EXPECT_EQ(u->state, STATE_WAIT_PATH);
     EXPECT_TRUE(HasPathRequest(u));
 
-    UNITINFO* done = mover(kKitTank, kKitRed, 8, 8);
+    UNITINFO* done = mover(kTank, kKitRed, 8, 8);
     stack(done, {{ORDER_AWAIT, STATE_READY}});
     done->orders = ORDER_MOVE;
     done->state = STATE_NEXT_WAYPOINT;
@@ -198,7 +194,7 @@ TEST_F(MoveOrdersTest, PatrolPlansItsNextWaypointInOrder) {
 }
 
 TEST_F(MoveOrdersTest, UnitWalksItsWaypointsInOrder) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 2, 2);
     std::vector<std::pair<int, int>> visited;
     auto leg = [](int dx, int dy, int n, int ex, int ey) {
         auto* p = new GroundPath(int16_t(ex), int16_t(ey));
@@ -224,7 +220,7 @@ TEST_F(MoveOrdersTest, UnitWalksItsWaypointsInOrder) {
 }
 
 TEST_F(MoveOrdersTest, BridgeRaisesForAShipAndLowersWhenItHasPassed) {
-    UNITINFO* bridge = place(pathtypes::kBridge, kKitRed, 5, 5);
+    UNITINFO* bridge = place(kBridge, kKitRed, 5, 5);
     bridge->image_base = 0;
     bridge->image_index = 0;
     bridge->image_index_max = 3;
@@ -243,7 +239,7 @@ TEST_F(MoveOrdersTest, BridgeRaisesForAShipAndLowersWhenItHasPassed) {
 
     // A ship under it turns every lowering step back into raising.
     gTerrainMap[size_t(5) * size_t(gMapWidth) + 5] = kTerrainWater;
-    UNITINFO* ship = place(kShip, kKitRed, 5, 5);
+    UNITINFO* ship = place(kCorvette, kKitRed, 5, 5);
     stack(bridge, {{ORDER_AWAIT, STATE_READY}});
     bridge->orders = ORDER_MOVE;
     bridge->state = STATE_BRIDGE_LOWER;
@@ -262,11 +258,11 @@ TEST_F(MoveOrdersTest, BridgeRaisesForAShipAndLowersWhenItHasPassed) {
 
 TEST_F(MoveOrdersTest, ShipCrossesUnderABridge) {
     for (int x = 0; x < gMapWidth; ++x) gTerrainMap[size_t(5) * size_t(gMapWidth) + size_t(x)] = kTerrainWater;
-    UNITINFO* bridge = place(pathtypes::kBridge, kKitRed, 5, 5);
+    UNITINFO* bridge = place(kBridge, kKitRed, 5, 5);
     bridge->image_base = 0;
     bridge->image_index = 0;
     bridge->image_index_max = 3;
-    UNITINFO* ship = mover(kShip, kKitRed, 2, 5);
+    UNITINFO* ship = mover(kCorvette, kKitRed, 2, 5);
     orderMove(ship, 8, 5);
     bool raised = false;
     for (int n = 0; n < 4000 && !(rests(ship) && n > 0); ++n) {
@@ -279,13 +275,13 @@ TEST_F(MoveOrdersTest, ShipCrossesUnderABridge) {
 }
 
 TEST_F(MoveOrdersTest, PlanningQueuesARequestAndAMissileFliesAtOnce) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 2, 2);
     orderMove(u, 6, 2);
     EXPECT_FALSE(PlanMove(u));
     EXPECT_EQ(u->state, STATE_WAIT_PATH);
     EXPECT_TRUE(HasPathRequest(u));
 
-    UNITINFO* m = place(kMissileType, kKitRed, 2, 8);
+    UNITINFO* m = place(kTankPlasmaBall, kKitRed, 2, 8);
     m->MoveTo_grid_x = 6;
     m->MoveTo_grid_y = 8;
     m->orders = ORDER_MOVE;

@@ -4,7 +4,7 @@
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
 #include "world/movestep.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
 #include "world/unitpath.h"
@@ -12,16 +12,13 @@
 
 namespace {
 
-constexpr int32_t kMinelayer = 43;
-constexpr int32_t kMobileFlag = 134;
-constexpr int32_t kFlagBase = 135;
 constexpr int16_t kCentreOf3 = 3 * 64 + 32;
 
 class MoveStepTest : public MoveKit {
 protected:
     /** A red tank at (2, 2) moving east over `steps` squares, with its first step started. */
     UNITINFO* eastbound(int steps) {
-        UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+        UNITINFO* u = mover(kTank, kKitRed, 2, 2);
         headEast(u, steps);
         EXPECT_TRUE(u->startMoving());
         return u;
@@ -110,7 +107,7 @@ TEST_F(MoveStepTest, AdvanceBeyondSixteenBitsSaturatesInsteadOfGoingBackwards) {
 }
 
 TEST_F(MoveStepTest, StartedStepClearsTheBlockedWait) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 2, 2);
     headEast(u, 1);
     u->blocked_timer = 100;
     EXPECT_TRUE(u->startMoving());
@@ -120,7 +117,7 @@ TEST_F(MoveStepTest, StartedStepClearsTheBlockedWait) {
 }
 
 TEST_F(MoveStepTest, EnemyMineStopsTheUnitAndShowsItself) {
-    UNITINFO* mine = place(pathtypes::kLandMine, kKitGreen, 3, 2);
+    UNITINFO* mine = place(kLandMine, kKitGreen, 3, 2);
     UNITINFO* u = eastbound(2);
     framesToArrive(u);
     EXPECT_EQ(std::make_pair(u->orders, u->state), std::make_pair(ORDER_AWAIT, STATE_MINE_HIT));
@@ -130,7 +127,7 @@ TEST_F(MoveStepTest, EnemyMineStopsTheUnitAndShowsItself) {
 }
 
 TEST_F(MoveStepTest, PursuerStopsOnceTheTargetIsInRange) {
-    UNITINFO* target = mover(kKitScout, kKitGreen, 6, 2);
+    UNITINFO* target = mover(kScout, kKitGreen, 6, 2);
     UNITINFO* u = eastbound(3);
     u->orders = ORDER_PURSUE;
     u->pursuit_target = target;
@@ -189,7 +186,7 @@ TEST_F(MoveStepTest, MinelayerWaitsForSuppliesAndResumes) {
 }
 
 TEST_F(MoveStepTest, GroundedAircraftTakesOffFirst) {
-    UNITINFO* plane = mover(kKitFighter, kKitRed, 2, 2);
+    UNITINFO* plane = mover(kFighter, kKitRed, 2, 2);
     plane->flags &= ~kHovering;
     plane->path = new GroundPath(3, 2);
     plane->orders = ORDER_MOVE;
@@ -199,7 +196,7 @@ TEST_F(MoveStepTest, GroundedAircraftTakesOffFirst) {
 }
 
 TEST_F(MoveStepTest, BrakingForAStopKeepsAtLeastOneStep) {
-    UNITINFO* u = mover(kKitFighter, kKitRed, 2, 2);
+    UNITINFO* u = mover(kFighter, kKitRed, 2, 2);
     gGameSpeed = 2;
     u->velocity = 1000;
     u->max_velocity = 1000;
@@ -217,7 +214,7 @@ TEST_F(MoveStepTest, BrakingForAStopKeepsAtLeastOneStep) {
 }
 
 TEST_F(MoveStepTest, RouteEndNeedsTheLastStepAndNoWaypointAfter) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 2, 2);
     auto* path = new GroundPath(4, 2);
     path->addStep(1, 0);
     path->addStep(1, 0);
@@ -235,12 +232,12 @@ TEST_F(MoveStepTest, RouteEndNeedsTheLastStepAndNoWaypointAfter) {
 }
 
 TEST_F(MoveStepTest, BuilderThatCannotStandThereGivesUp) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 2, 2);
     u->path = new GroundPath(3, 2);
     u->orders = ORDER_BUILD;
     u->state = STATE_GO;
     stack(u, {{ORDER_AWAIT, STATE_READY}});
-    const int32_t entry[2] = {kKitPowerPlant, 0};
+    const int32_t entry[2] = {kPowerPlant, 0};
     u->build_list = SmartArray(1, sizeof(entry));
     u->build_list.append(entry);
     gTerrainMap[size_t(u->grid_y) * size_t(gMapWidth) + size_t(u->grid_x)] = kTerrainWater;  // no plant here

@@ -6,7 +6,7 @@ namespace {
 class OrdersTest : public WorldKit {
 protected:
     UNITINFO* unit() {
-        if (!fUnit) fUnit = place(kKitTank, kKitRed, 3, 3);
+        if (!fUnit) fUnit = place(kTank, kKitRed, 3, 3);
         return fUnit;
     }
     std::vector<std::pair<int32_t, int32_t>> stackOf(const UNITINFO* u) {
@@ -42,7 +42,7 @@ TEST_F(OrdersTest, SetOrdersPushesOrRefuses) {
         {"path wait restores a fire order", ORDER_MOVE, STATE_WAIT_PATH, {{3, 5}}, ORDER_MOVE, STATE_START, ORDER_FIRE, STATE_AIMED, {}},
     };
     for (const auto& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitRed, 2, 2, c.orders, c.state);
+        UNITINFO* u = place(kTank, kKitRed, 2, 2, c.orders, c.state);
         for (const auto& [o, s] : c.before) u->prior_orders.append(UnitState{o, s});
         u->setOrders(c.newOrders, c.newState);
         EXPECT_EQ(u->orders, c.expectOrders) << c.what;
@@ -59,14 +59,14 @@ TEST_F(OrdersTest, IssuedMoveReplacesAMoveUnlessFinishingOrAtAWaypoint) {
         {STATE_NEXT_WAYPOINT, STATE_START, {{4, 7}, {2, 48}}},
     };
     for (const auto& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitRed, 2, 2, ORDER_MOVE, c.state);
+        UNITINFO* u = place(kTank, kKitRed, 2, 2, ORDER_MOVE, c.state);
         stack(u, {{4, 7}});
         u->issueOrders(ORDER_MOVE, c.newState);
         EXPECT_EQ(u->orders, ORDER_MOVE);
         EXPECT_EQ(u->state, c.newState);
         EXPECT_EQ(stackOf(u), c.after) << c.state << " " << c.newState;
     }
-    UNITINFO* u = place(kKitTank, kKitRed, 2, 2, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* u = place(kTank, kKitRed, 2, 2, ORDER_MOVE, STATE_MOVING);
     u->issueOrders(ORDER_REPAIR, STATE_START);  // other orders stack on the move
     EXPECT_EQ(stackOf(u), (Pairs{{2, 3}}));
 }
@@ -120,9 +120,9 @@ TEST_F(OrdersTest, HasOrdersSearchesCurrentAndStack) {
 
 TEST_F(OrdersTest, LastWaypointEndsTheMove) {
     gRemotePlay = 1;
-    UNITINFO* u = place(kKitTank, kKitRed, 2, 2, ORDER_MOVE, STATE_ROUTE);
+    UNITINFO* u = place(kTank, kKitRed, 2, 2, ORDER_MOVE, STATE_ROUTE);
     stack(u, {{0, 1}});
-    SmartPointer leg1 = place(kKitScout, kKitRed, 5, 5), leg2 = place(kKitScout, kKitRed, 6, 5);
+    SmartPointer leg1 = place(kScout, kKitRed, 5, 5), leg2 = place(kScout, kKitRed, 6, 5);
     u->waypoints.append(leg1);
     u->waypoints.append(leg2);
     u->advanceWaypoint();

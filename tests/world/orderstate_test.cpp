@@ -55,7 +55,7 @@ TEST_F(OrderStateTest, OneStepTransitions) {
         {"steal only raises combat", ORDER_STEAL, STATE_START, {}, ORDER_STEAL, STATE_START, {}},
     };
     for (const auto& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitGreen, 4, 4, c.orders, c.state);
+        UNITINFO* u = place(kTank, kKitGreen, 4, 4, c.orders, c.state);
         for (const auto& [o, s] : c.before) u->prior_orders.append(UnitState{o, s});
         pass();
         EXPECT_EQ(u->orders, c.expectOrders) << c.what;
@@ -67,8 +67,8 @@ TEST_F(OrderStateTest, OneStepTransitions) {
 }
 
 TEST_F(OrderStateTest, StepFlagsAndBusyMarks) {
-    UNITINFO* shooter = place(kKitTank, kKitGreen, 4, 4, ORDER_FIRE, STATE_START);
-    gFireQueue.append(place(kKitScout, kKitRed, 1, 1));  // served first, so the shooter stays queued
+    UNITINFO* shooter = place(kTank, kKitGreen, 4, 4, ORDER_FIRE, STATE_START);
+    gFireQueue.append(place(kScout, kKitRed, 1, 1));  // served first, so the shooter stays queued
     shooter->MoveTo_grid_x = 9;
     shooter->MoveTo_grid_y = 2;
     pass();
@@ -125,11 +125,11 @@ TEST_F(OrderStateTest, RemainderCarriesIntoTheNextCall) {
 }
 
 TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
-    UNITINFO* a = place(kKitTank, kKitRed, 1, 1);
-    UNITINFO* b = place(kKitTank, kKitRed, 2, 1);
-    UNITINFO* c = place(kKitTank, kKitRed, 3, 1);
-    UNITINFO* d = place(kKitTank, kKitRed, 4, 1, ORDER_EXPLODE, STATE_REMOVE);
-    UNITINFO* e = place(kKitTank, kKitRed, 5, 1);
+    UNITINFO* a = place(kTank, kKitRed, 1, 1);
+    UNITINFO* b = place(kTank, kKitRed, 2, 1);
+    UNITINFO* c = place(kTank, kKitRed, 3, 1);
+    UNITINFO* d = place(kTank, kKitRed, 4, 1, ORDER_EXPLODE, STATE_REMOVE);
+    UNITINFO* e = place(kTank, kKitRed, 5, 1);
     // Walk order is list order: e, d, c, b, a (new units are prepended).
     ASSERT_EQ(gMobileUnits.headItem(), e);
     std::vector<uint16_t> applied;
@@ -151,7 +151,7 @@ TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
 }
 
 TEST_F(OrderStateTest, UnitThatChangesListsIsSteppedOnce) {
-    UNITINFO* mover = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* mover = place(kTank, kKitRed, 1, 1);
     int applies = 0;
     gFakeApplyUnitMessage = [&](UNITINFO* unit, const uint8_t*, size_t) {
         ++applies;
@@ -174,7 +174,7 @@ TEST_F(OrderStateTest, QueuedUnitEventsRunAtTheEndOfTheStep) {
         int* count;
     };
     int runs = 0;
-    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* u = place(kTank, kKitRed, 1, 1);
     gUnitEvents.append(new CountingEvent(u, &runs));
     gUnitEvents.append(new CountingEvent(u, &runs));
     pass();
@@ -229,11 +229,11 @@ TEST_F(OrderStateTest, FrameBudgetFollowsTheMedianPass) {
 }
 
 TEST_F(OrderStateTest, HaltingAndStopping) {
-    UNITINFO* mover = place(kKitTank, kKitRed, 3, 3, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* mover = place(kTank, kKitRed, 3, 3, ORDER_MOVE, STATE_MOVING);
     stack(mover, {{0, 1}});
     mover->moveBy(20, -9);  // off the square centre
     mover->reserveSquare(4, 3);
-    SmartPointer leg = place(kKitScout, kKitRed, 9, 9);
+    SmartPointer leg = place(kScout, kKitRed, 9, 9);
     mover->waypoints.append(leg);
     mover->haltMovement(true, 20);
     EXPECT_EQ(mover->orders, ORDER_AWAIT);
@@ -247,7 +247,7 @@ TEST_F(OrderStateTest, HaltingAndStopping) {
     EXPECT_TRUE(IndexesConsistent());
 
     gPlayMode = kPlayRealTime;
-    UNITINFO* pursuer = place(kKitTank, kKitRed, 6, 6, ORDER_PURSUE, STATE_MOVING);
+    UNITINFO* pursuer = place(kTank, kKitRed, 6, 6, ORDER_PURSUE, STATE_MOVING);
     pursuer->haltMovement(false, 30);
     EXPECT_EQ(pursuer->orders, ORDER_PURSUE);
     EXPECT_EQ(pursuer->state, STATE_READY);
@@ -264,7 +264,7 @@ TEST_F(OrderStateTest, MoveSpeedPerStepCost) {
         {kPlayRealTime, kMobileLandUnit, 10, 7, 4, 120},
         {kPlayRealTime, kMobileLandUnit, 5, 9, 4, 100},
     };
-    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* u = place(kTank, kKitRed, 1, 1);
     for (const auto& c : cases) {
         gPlayMode = c.mode;
         u->flags = c.flags;
@@ -287,7 +287,7 @@ TEST_F(OrderStateTest, SquareRectOfSmallAndLargeUnits) {
     EXPECT_EQ(rect.top, 1);
     EXPECT_EQ(rect.right, 4);
     EXPECT_EQ(rect.bottom, 3);
-    UNITINFO* tank = place(kKitTank, kKitRed, 7, 5);
+    UNITINFO* tank = place(kTank, kKitRed, 7, 5);
     tank->getSquareRect(&rect);
     EXPECT_EQ(rect.right - rect.left, 1);
     EXPECT_EQ(rect.left, 7);

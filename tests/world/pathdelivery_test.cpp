@@ -18,7 +18,7 @@ TEST_F(PathDeliveryTest, PursuerWithoutAPathStopsWhenTheSquareIsInRange) {
         {9, ORDER_AWAIT, STATE_READY},   // out of range: it halts as any mover does
     };
     for (const Case& c : cases) {
-        UNITINFO* u = mover(kKitTank, kKitRed, 2, 2);
+        UNITINFO* u = mover(kTank, kKitRed, 2, 2);
         auto* values = new UnitValues(*u->base_values.as<UnitValues>());
         values->range = 3;
         u->base_values = values;

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(PathDrawTest, ArrowsTurnColourWhereTheTurnsPointsRunOut) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 1, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 1, 2);
     auto* values = new UnitValues(*u->base_values.as<UnitValues>());
     values->speed = 2;
     u->base_values = values;
@@ -64,7 +64,7 @@ TEST_F(PathDrawTest, ArrowIsClampedIntoTheClipRectangle) {
 }
 
 TEST_F(PathDrawTest, ViewWithoutAScaleDrawsNothing) {
-    UNITINFO* u = mover(kKitTank, kKitRed, 1, 2);
+    UNITINFO* u = mover(kTank, kKitRed, 1, 2);
     GroundPath path(3, 2);
     path.addStep(1, 0);
     path.addStep(1, 0);
@@ -77,7 +77,7 @@ TEST_F(PathDrawTest, ViewWithoutAScaleDrawsNothing) {
 }
 
 TEST_F(PathDrawTest, FlightArrowsFollowTheLine) {
-    UNITINFO* f = mover(kKitFighter, kKitRed, 1, 2);
+    UNITINFO* f = mover(kFighter, kKitRed, 1, 2);
     f->speed = 1;
     AirPath flight(f, 3, 0, 3, f->x, f->y, 4, 2);
     flight.drawPath(f, fView);

@@ -32,7 +32,7 @@ protected:
     }
     /** A tank of the team ordered to move to the square and waiting for its path. */
     UNITINFO* mover(uint8_t team, int x, int y, int toX, int toY) {
-        UNITINFO* unit = place(kKitTank, team, int16_t(x), int16_t(y), ORDER_MOVE, STATE_WAIT_PATH);
+        UNITINFO* unit = place(kTank, team, int16_t(x), int16_t(y), ORDER_MOVE, STATE_WAIT_PATH);
         unit->MoveTo_grid_x = int16_t(toX);
         unit->MoveTo_grid_y = int16_t(toY);
         unit->hits = 10;

@@ -68,7 +68,7 @@ TEST_F(PathSearchTest, StraightLineOnOpenGround) {
     draw({"........",
           ".S....G.",
           "........"});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     SmartPointer path = searchTo(tank, fGoalX, fGoalY);
     ASSERT_TRUE(path);
     EXPECT_EQ(directions(path.as<GroundPath>()), "22222");
@@ -82,7 +82,7 @@ TEST_F(PathSearchTest, GoesThroughTheGapInAWall) {
           "....#....",
           ".........",
           "....#...."});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     SmartPointer path = searchTo(tank, fGoalX, fGoalY);
     ASSERT_TRUE(path);
     auto* ground = path.as<GroundPath>();
@@ -93,7 +93,7 @@ TEST_F(PathSearchTest, GoesThroughTheGapInAWall) {
     for (int i = 0; i < ground->stepCount(); ++i) {
         x += ground->step(i).dx;
         y += ground->step(i).dy;
-        EXPECT_NE(GetSquareMoveCost(kKitTank, kKitRed, x, y, 0), 0) << x << "," << y;
+        EXPECT_NE(GetSquareMoveCost(kTank, kKitRed, x, y, 0), 0) << x << "," << y;
         if (x == 4) throughGap = (y == 4);
     }
     EXPECT_TRUE(throughGap);
@@ -106,7 +106,7 @@ TEST_F(PathSearchTest, WalledInGoalHasNoPath) {
           ".S..~~~",
           "....~G~",
           "....~~~"});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     EXPECT_FALSE(searchTo(tank, fGoalX, fGoalY));
 }
 
@@ -116,7 +116,7 @@ TEST_F(PathSearchTest, SameRequestTwiceGivesTheSameSteps) {
           ".....#....",
           "..#..#..#.",
           "..#.....#G"});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     SmartPointer first = searchTo(tank, fGoalX, fGoalY);
     SmartPointer second = searchTo(tank, fGoalX, fGoalY);
     ASSERT_TRUE(first);
@@ -129,8 +129,8 @@ TEST_F(PathSearchTest, SeenEnemyBlocksOnlyWithTheFlag) {
     draw({"~~~~~",
           "S...G",
           "~~~~~"});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
-    UNITINFO* enemy = place(kKitTank, kKitGreen, 2, 1);
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* enemy = place(kTank, kKitGreen, 2, 1);
     enemy->visible_to[kKitRed] = 1;
     EXPECT_TRUE(searchTo(tank, fGoalX, fGoalY, 0));
     EXPECT_FALSE(searchTo(tank, fGoalX, fGoalY, kBlockOtherTeams));
@@ -138,7 +138,7 @@ TEST_F(PathSearchTest, SeenEnemyBlocksOnlyWithTheFlag) {
 
 TEST_F(PathSearchTest, PathIsCutAtTheMaximumCost) {
     draw({"S.......G"});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     BuildPassabilityGrid(tank, gPathGrid, 0, 0, 0, 0, gMapWidth, gMapHeight);
     PathSearch search(gPathGrid, fStartX, fStartY, fGoalX, fGoalY, {{int16_t(fGoalX), int16_t(fGoalY)}}, false);
     while (search.round()) {
@@ -173,7 +173,7 @@ TEST_F(PathSearchTest, ReachabilityLeavesAOneSquareCorridor) {
           "~~.~~",
           "~...~",
           "~~~~~"});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     ReachabilityMap map(tank, 0, 0, -1);
     EXPECT_TRUE(map.canReach(fStartX, fStartY));
     EXPECT_TRUE(map.canReach(2, 1));
@@ -183,8 +183,7 @@ TEST_F(PathSearchTest, ReachabilityLeavesAOneSquareCorridor) {
 
 TEST_F(PathSearchTest, ProxyOnlySquaresAreNotReachable) {
     draw({"S.~~.."});
-    UNITINFO* tank = place(kKitTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
-    constexpr int32_t kSeaTransport = 56;
+    UNITINFO* tank = place(kTank, kKitRed, int16_t(fStartX), int16_t(fStartY));
     ReachabilityMap map(tank, 0, 0, kSeaTransport);
     EXPECT_TRUE(map.canReach(1, 0));
     EXPECT_FALSE(map.canReach(2, 0));
@@ -196,7 +195,7 @@ TEST_F(PathSearchTest, ProxyOnlySquaresAreNotReachable) {
 namespace {
 TEST_F(PathSearchTest, LongOpenRouteNeedsManyRounds) {
     makeMap(40, 40);
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* tank = place(kTank, kKitRed, 1, 1);
     BuildPassabilityGrid(tank, gPathGrid, 0, 0, 0, 0, gMapWidth, gMapHeight);
     gPathGrid[1][1] = 2;
     PathSearch search(gPathGrid, 1, 1, 38, 30, {{38, 30}}, false);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kMissileType = 124;  // tank plasma ball
 
 class PlacementTest : public WorldKit {
 protected:
@@ -61,7 +60,7 @@ protected:
 };
 
 TEST_F(PlacementTest, PlacingOnASquareCentresTheUnit) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 0, 0);
+    UNITINFO* tank = place(kTank, kKitRed, 0, 0);
     fHeld.emplace_back(tank);
     remove(tank);
     tank->placeAt(3, 4, true);
@@ -83,7 +82,7 @@ TEST_F(PlacementTest, MovingToASquareFollowsThePlacementRule) {
     UNITINFO* plant = place(kKitFactory, kKitRed, 0, 0);
     PlaceUnitAt(plant, 3, 5);
     EXPECT_EQ(std::make_pair(plant->x, plant->y), std::make_pair(int16_t(255), int16_t(383)));
-    UNITINFO* tank = place(kKitTank, kKitRed, 0, 0);
+    UNITINFO* tank = place(kTank, kKitRed, 0, 0);
     PlaceUnitAt(tank, 3, 5);
     EXPECT_EQ(std::make_pair(tank->x, tank->y), std::make_pair(int16_t(224), int16_t(352)));
     EXPECT_TRUE(IndexesConsistent());
@@ -97,7 +96,7 @@ TEST_F(PlacementTest, TurningGoesOneNotchTheShorterWay) {
         {0, 3, 1}, {0, 5, 7}, {6, 1, 7}, {1, 6, 0}, {7, 0, 0}, {2, 2, 2},
     };
     for (const Case& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+        UNITINFO* u = place(kTank, kKitRed, 1, 1);
         u->setFacing(c.from);
         const bool turning = u->turnToward(c.to);
         EXPECT_EQ(turning, c.from != c.to) << int(c.from) << "->" << int(c.to);
@@ -109,7 +108,7 @@ TEST_F(PlacementTest, TurningGoesOneNotchTheShorterWay) {
 TEST_F(PlacementTest, RealTimeTurningWaitsForItsDelay) {
     gPlayMode = kPlayRealTime;
     gGameSpeed = 10;
-    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* u = place(kTank, kKitRed, 1, 1);
     u->max_speed = 8;
     u->turn_delay = 0;
     EXPECT_TRUE(u->turnToward(2));
@@ -130,7 +129,7 @@ TEST_F(PlacementTest, RealTimeTurningWaitsForItsDelay) {
 }
 
 TEST_F(PlacementTest, FacingKeepsTheImageGroup) {
-    UNITINFO* u = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* u = place(kTank, kKitRed, 1, 1);
     u->angle = 1;
     u->image_index = 17;
     u->setFacing(5);
@@ -139,7 +138,7 @@ TEST_F(PlacementTest, FacingKeepsTheImageGroup) {
 }
 
 TEST_F(PlacementTest, MissileTurnsAtOnceInSixteenDirections) {
-    UNITINFO* missile = place(kMissileType, kKitRed, 1, 1);
+    UNITINFO* missile = place(kTankPlasmaBall, kKitRed, 1, 1);
     ASSERT_TRUE(missile->flags & kMissileUnit);
     missile->image_base = 0;
     missile->setFacing(2);
@@ -162,8 +161,8 @@ TEST_F(PlacementTest, FacingFromADirectionVector) {
 }
 
 TEST_F(PlacementTest, ShadowKeepsItsOwnRectangleOnlyWellApart) {
-    giveImages(kKitTank, 20, 20, 10, 10, -20, -20);  // shadow well to the lower right
-    UNITINFO* u = place(kKitTank, kKitRed, 2, 2);
+    giveImages(kTank, 20, 20, 10, 10, -20, -20);  // shadow well to the lower right
+    UNITINFO* u = place(kTank, kKitRed, 2, 2);
     u->computeScreenRects();
     // The unit's own square: (128, 128) - (191, 191); the body frame lies inside it.
     EXPECT_EQ(u->image_rect.left, 128);
@@ -173,8 +172,8 @@ TEST_F(PlacementTest, ShadowKeepsItsOwnRectangleOnlyWellApart) {
     EXPECT_EQ(u->shadow_rect.top, 200);
     EXPECT_EQ(u->shadow_rect.right, 200 + 39);
 
-    giveImages(kKitScout, 20, 20, 10, 10, 30, 30);  // shadow starting left of the body
-    UNITINFO* v = place(kKitScout, kKitRed, 2, 2);
+    giveImages(kScout, 20, 20, 10, 10, 30, 30);  // shadow starting left of the body
+    UNITINFO* v = place(kScout, kKitRed, 2, 2);
     v->computeScreenRects();
     EXPECT_EQ(v->shadow_rect.left, 100);  // the union of both
     EXPECT_EQ(v->shadow_rect.top, 100);
@@ -183,7 +182,7 @@ TEST_F(PlacementTest, ShadowKeepsItsOwnRectangleOnlyWellApart) {
 }
 
 TEST_F(PlacementTest, UnseenChangesAreNotRedrawn) {
-    UNITINFO* u = place(kKitTank, kKitGreen, 3, 3);
+    UNITINFO* u = place(kTank, kKitGreen, 3, 3);
     ResetFakeGameScreen();
     gMapRedrawDue = 0;
     u->setImage(5);
@@ -195,7 +194,7 @@ TEST_F(PlacementTest, UnseenChangesAreNotRedrawn) {
 }
 
 TEST_F(PlacementTest, ImageBaseShowsTheFacingInTheNewRange) {
-    UNITINFO* u = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* u = place(kTank, kKitRed, 3, 3);
     u->angle = 3;
     u->image_index = 3;
     u->setImageBase(8, 15);
@@ -204,7 +203,7 @@ TEST_F(PlacementTest, ImageBaseShowsTheFacingInTheNewRange) {
 }
 
 TEST_F(PlacementTest, PriorOrdersOfAnEmptyStackAreNone) {
-    UNITINFO* u = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* u = place(kTank, kKitRed, 3, 3);
     EXPECT_EQ(u->getPriorOrders(), 27);
     EXPECT_EQ(u->getPriorState(), 50);
 }

@@ -49,7 +49,7 @@ TEST_F(PowerTest, CheckAtTheEdgeOfUsablePower) {
         complex.usable_power = c.usable;
         complex.power_capacity = c.capacity;
         complex.material.production = c.production;
-        UNITINFO* unit = place(kEcoPowerPlant, kKitRed, 3, 3);
+        UNITINFO* unit = place(kPowerPlant, kKitRed, 3, 3);
         unit->status |= kStatusPowerOn;
         EXPECT_EQ(unit->checkPower(kConsumer), c.passes);
         EXPECT_EQ((unit->status & kStatusPowerOn) != 0, c.passes);
@@ -76,15 +76,15 @@ TEST_F(PowerTest, WarningTextsKeepTheirSpacing) {
 }
 
 TEST_F(PowerTest, TypeWithoutNeedNeverSwitchesTheUnit) {
-    UNITINFO* unit = place(kEcoPowerPlant, kKitRed, 3, 3);
-    EXPECT_TRUE(unit->checkPower(kKitTank));
+    UNITINFO* unit = place(kPowerPlant, kKitRed, 3, 3);
+    EXPECT_TRUE(unit->checkPower(kTank));
     EXPECT_FALSE(unit->status & kStatusPowerOn);
 }
 
 TEST_F(PowerTest, TotalsFollowPlantsAndConsumers) {
     setStores(kKitRed, 0, 10);
     complexOf(kKitRed).material.production = 20;
-    UNITINFO* plant = place(kEcoPowerPlant, kKitRed, 3, 3);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 3, 3);
     plant->addToTeamPower();
     EXPECT_EQ(complexOf(kKitRed).power_capacity, 6);
     EXPECT_EQ(complexOf(kKitRed).power_production, 0);
@@ -95,14 +95,14 @@ TEST_F(PowerTest, TotalsFollowPlantsAndConsumers) {
     plant->powerUp();  // already on
     EXPECT_EQ(complexOf(kKitRed).power_production, 6);
 
-    UNITINFO* consumer = place(kEcoMiningStation, kKitRed, 6, 6);
+    UNITINFO* consumer = place(kMiningStation, kKitRed, 6, 6);
     consumer->status |= kStatusDisabled;
     consumer->addToTeamPower();  // a disabled consumer still needs its power
     EXPECT_EQ(complexOf(kKitRed).power_consumption, 2);
     consumer->powerUp();  // switching a consumer on leaves the plants' output alone
     EXPECT_EQ(complexOf(kKitRed).power_production, 6);
 
-    UNITINFO* idle = place(kEcoPowerPlant, kKitRed, 9, 9);
+    UNITINFO* idle = place(kPowerPlant, kKitRed, 9, 9);
     idle->status |= kStatusDisabled;
     idle->addToTeamPower();  // a disabled plant adds no capacity
     EXPECT_EQ(complexOf(kKitRed).power_capacity, 6);
@@ -117,9 +117,9 @@ TEST_F(PowerTest, TotalsFollowPlantsAndConsumers) {
 }
 
 TEST_F(PowerTest, PlantWithoutOutputAddsNoCapacityAndDividesByNothing) {
-    valuesOf(kEcoPowerPlant).power = 0;
+    valuesOf(kPowerPlant).power = 0;
     complexOf(kKitRed).material.production = 20;
-    UNITINFO* plant = place(kEcoPowerPlant, kKitRed, 3, 3);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 3, 3);
     plant->addToTeamPower();
     EXPECT_EQ(complexOf(kKitRed).power_capacity, 0);
     EXPECT_EQ(complexOf(kKitRed).usable_power, 0);
@@ -128,7 +128,7 @@ TEST_F(PowerTest, PlantWithoutOutputAddsNoCapacityAndDividesByNothing) {
 TEST_F(PowerTest, MineLaidSteppedOverAndLifted) {
     setStores(kKitRed, 0, 2);
     complexOf(kKitRed).material.storage = kUnit - 1;
-    UNITINFO* layer = place(kEcoMinelayer, kKitRed, 3, 3, ORDER_LAY_MINES, STATE_MINES_PLACE);
+    UNITINFO* layer = place(kMinelayer, kKitRed, 3, 3, ORDER_LAY_MINES, STATE_MINES_PLACE);
     stack(layer, {{ORDER_MOVE, STATE_READY}});
     pass();
     EXPECT_TRUE(unitsAt(3, 3).size() == 1u);  // 1279/1280 lays nothing
@@ -170,7 +170,7 @@ TEST_F(PowerTest, LiftedMineNeverOverfillsTheStore) {
         {0, 0, 0},                        // no store at all
     };
     for (const auto& c : cases) {
-        UNITINFO* layer = place(kEcoMinelayer, kKitRed, 5, 5);
+        UNITINFO* layer = place(kMinelayer, kKitRed, 5, 5);
         complexOf(kKitRed).material.storage = 2 * kUnit;
         complexOf(kKitRed).material.capacity = 2;
         layer->layMineHere();
@@ -186,7 +186,7 @@ TEST_F(PowerTest, LiftedMineNeverOverfillsTheStore) {
 TEST_F(PowerTest, MinesGoToTheOtherPlayers) {
     gRemotePlay = 1;
     setStores(kKitRed, 2, 4);
-    UNITINFO* layer = place(kEcoMinelayer, kKitRed, 3, 3);
+    UNITINFO* layer = place(kMinelayer, kKitRed, 3, 3);
     layer->layMineHere();
     const uint16_t mineId = unitsAt(3, 3)[0]->id;
     layer->liftMineHere();
@@ -199,7 +199,7 @@ TEST_F(PowerTest, MinesGoToTheOtherPlayers) {
 
 TEST_F(PowerTest, LayMinesInAnotherStateOnlyResumes) {
     setStores(kKitRed, 5, 10);
-    UNITINFO* layer = place(kEcoMinelayer, kKitRed, 3, 3, ORDER_LAY_MINES, STATE_START);
+    UNITINFO* layer = place(kMinelayer, kKitRed, 3, 3, ORDER_LAY_MINES, STATE_START);
     layer->laying_state = 2;
     stack(layer, {{ORDER_AWAIT, STATE_READY}});
     pass();

@@ -33,9 +33,9 @@ TEST_F(ReactionFire, ReactsByRangeShotsSettingAndTeam) {
         {"own team", 8, kKitGreen, 1, 1, false},
     };
     for (const auto& c : cases) {
-        UNITINFO* gun = armed(kKitTank, kKitGreen, 4, 4, c.autoFire);
+        UNITINFO* gun = armed(kTank, kKitGreen, 4, 4, c.autoFire);
         gun->shots = c.shots;
-        UNITINFO* mover = armed(kKitTank, c.moverTeam, c.moverX, 4);
+        UNITINFO* mover = armed(kTank, c.moverTeam, c.moverX, 4);
         NoteReactionMover(mover);
         RunReactionCheck();
         EXPECT_EQ(gun->orders, c.reacts ? ORDER_FIRE : ORDER_AWAIT) << c.what;
@@ -51,8 +51,8 @@ TEST_F(ReactionFire, ReactsByRangeShotsSettingAndTeam) {
 }
 
 TEST_F(ReactionFire, ALocalReactorIsReported) {
-    UNITINFO* gun = armed(kKitTank, kKitRed, 4, 4);
-    UNITINFO* mover = armed(kKitTank, kKitGreen, 6, 5);
+    UNITINFO* gun = armed(kTank, kKitRed, 4, 4);
+    UNITINFO* mover = armed(kTank, kKitGreen, 6, 5);
     NoteReactionMover(mover);
     RunReactionCheck();
     EXPECT_EQ(gun->orders, ORDER_FIRE);
@@ -62,15 +62,15 @@ TEST_F(ReactionFire, ALocalReactorIsReported) {
 
 TEST_F(ReactionFire, NothingIsNotedWhileFireIsDisabled) {
     setSetting(kSettingDisableFire, 1);
-    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    UNITINFO* mover = armed(kTank, kKitRed, 6, 4);
     NoteReactionMover(mover);
     EXPECT_EQ(gReactionMovers[kKitRed].count(), 0);
     EXPECT_EQ(gReactionPending, 0);
 }
 
 TEST_F(ReactionFire, AMoverIsNotedOnceAtTheFront) {
-    UNITINFO* first = armed(kKitTank, kKitRed, 6, 4);
-    UNITINFO* second = armed(kKitTank, kKitRed, 7, 4);
+    UNITINFO* first = armed(kTank, kKitRed, 6, 4);
+    UNITINFO* second = armed(kTank, kKitRed, 7, 4);
     NoteReactionMover(first);
     NoteReactionMover(second);
     NoteReactionMover(first);
@@ -80,8 +80,8 @@ TEST_F(ReactionFire, AMoverIsNotedOnceAtTheFront) {
 }
 
 TEST_F(ReactionFire, AMoverItsEnemiesCannotSeeDrawsNothing) {
-    UNITINFO* gun = armed(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    UNITINFO* gun = armed(kTank, kKitGreen, 4, 4);
+    UNITINFO* mover = armed(kTank, kKitRed, 6, 4);
     mover->visible_to[kKitGreen] = 0;
     NoteReactionMover(mover);
     RunReactionCheck();
@@ -89,9 +89,9 @@ TEST_F(ReactionFire, AMoverItsEnemiesCannotSeeDrawsNothing) {
 }
 
 TEST_F(ReactionFire, TurnBasedPlayReactsOneAtATime) {
-    UNITINFO* first = armed(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* second = armed(kKitTank, kKitGreen, 4, 6);
-    UNITINFO* mover = armed(kKitTank, kKitRed, 7, 5);
+    UNITINFO* first = armed(kTank, kKitGreen, 4, 4);
+    UNITINFO* second = armed(kTank, kKitGreen, 4, 6);
+    UNITINFO* mover = armed(kTank, kKitRed, 7, 5);
     NoteReactionMover(mover);
     RunReactionCheck();
     // The mobile list holds the later unit first.
@@ -103,11 +103,11 @@ TEST_F(ReactionFire, TurnBasedPlayReactsOneAtATime) {
 }
 
 TEST_F(ReactionFire, ReactionsWaitWhileAShotIsInProgress) {
-    UNITINFO* gun = armed(kKitTank, kKitGreen, 4, 4);
-    UNITINFO* shooter = armed(kKitTank, kKitGreen, 1, 1);
+    UNITINFO* gun = armed(kTank, kKitGreen, 4, 4);
+    UNITINFO* shooter = armed(kTank, kKitGreen, 1, 1);
     shooter->orders = ORDER_FIRE;
     shooter->state = STATE_AIMED;  // fires in this step: the check waits
-    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    UNITINFO* mover = armed(kTank, kKitRed, 6, 4);
     NoteReactionMover(mover);
     pass();
     EXPECT_EQ(gun->orders, ORDER_AWAIT);
@@ -119,8 +119,8 @@ TEST_F(ReactionFire, ReactionsWaitWhileAShotIsInProgress) {
 
 TEST_F(ReactionFire, RealTimePlayChecksEveryTeamInOneStep) {
     gPlayMode = kPlayRealTime;
-    UNITINFO* red = armed(kKitTank, kKitRed, 4, 4, 2);
-    UNITINFO* green = armed(kKitTank, kKitGreen, 7, 4, 2);
+    UNITINFO* red = armed(kTank, kKitRed, 4, 4, 2);
+    UNITINFO* green = armed(kTank, kKitGreen, 7, 4, 2);
     NoteReactionMover(red);
     NoteReactionMover(green);
     RunReactionCheck();
@@ -129,9 +129,9 @@ TEST_F(ReactionFire, RealTimePlayChecksEveryTeamInOneStep) {
 }
 
 TEST_F(ReactionFire, AnAdvancingHumanUnitPursuesBeyondRange) {
-    UNITINFO* hunter = armed(kKitTank, kKitRed, 2, 4, 1);
+    UNITINFO* hunter = armed(kTank, kKitRed, 2, 4, 1);
     hunter->auto_move = 2;  // advance
-    UNITINFO* mover = armed(kKitTank, kKitGreen, 10, 4);  // 8 squares: beyond 5, within 5 + 4
+    UNITINFO* mover = armed(kTank, kKitGreen, 10, 4);  // 8 squares: beyond 5, within 5 + 4
     NoteReactionMover(mover);
     RunReactionCheck();
     EXPECT_EQ(hunter->orders, ORDER_PURSUE);
@@ -140,11 +140,10 @@ TEST_F(ReactionFire, AnAdvancingHumanUnitPursuesBeyondRange) {
 }
 
 TEST_F(ReactionFire, AnInfiltratorStealingReactsOnlyBeside) {
-    constexpr int32_t kInfiltrator = 49;
     for (const auto& [x, reacts] : {std::pair<int16_t, bool>{5, true}, {6, false}}) {
         UNITINFO* spy = armed(kInfiltrator, kKitGreen, 4, 4, 4);
         spy->attack = 1;
-        UNITINFO* mover = armed(kKitTank, kKitRed, x, 4);
+        UNITINFO* mover = armed(kTank, kKitRed, x, 4);
         NoteReactionMover(mover);
         RunReactionCheck();
         EXPECT_EQ(spy->orders, reacts ? ORDER_STEAL : ORDER_AWAIT) << x;
@@ -155,7 +154,7 @@ TEST_F(ReactionFire, AnInfiltratorStealingReactsOnlyBeside) {
 }
 
 TEST_F(ReactionFire, AFullRoundWithoutReactionEndsIt) {
-    UNITINFO* mover = armed(kKitTank, kKitRed, 6, 4);
+    UNITINFO* mover = armed(kTank, kKitRed, 6, 4);
     mover->delayed_reaction = 1;
     NoteReactionMover(mover);
     RunReactionCheck();
@@ -165,10 +164,10 @@ TEST_F(ReactionFire, AFullRoundWithoutReactionEndsIt) {
 }
 
 TEST_F(ReactionFire, ARoundWhileAUnitStillFiresKeepsTheMovers) {
-    UNITINFO* shooter = armed(kKitTank, kKitGreen, 1, 1);
+    UNITINFO* shooter = armed(kTank, kKitGreen, 1, 1);
     shooter->orders = ORDER_FIRE;
     shooter->state = STATE_FIRE_QUEUED;
-    UNITINFO* mover = armed(kKitTank, kKitRed, 12, 12);
+    UNITINFO* mover = armed(kTank, kKitRed, 12, 12);
     mover->delayed_reaction = 1;
     NoteReactionMover(mover);
     RunReactionCheck();
@@ -189,9 +188,9 @@ std::vector<std::string> playTokenExchange() {
     gReactionPending = 0;
     gFakeMultiplayerCalls.clear();
     std::vector<std::string> record;
-    SmartPointer first = CreateUnit(kKitTank, kKitRed, 4, 4, 0, 0, false);
-    SmartPointer second = CreateUnit(kKitTank, kKitRed, 4, 6, 0, 0, false);
-    SmartPointer mover = CreateUnit(kKitTank, kKitGreen, 7, 5, 0, 0, false);
+    SmartPointer first = CreateUnit(kTank, kKitRed, 4, 4, 0, 0, false);
+    SmartPointer second = CreateUnit(kTank, kKitRed, 4, 6, 0, 0, false);
+    SmartPointer mover = CreateUnit(kTank, kKitGreen, 7, 5, 0, 0, false);
     for (UNITINFO* unit : {first.as<UNITINFO>(), second.as<UNITINFO>(), mover.as<UNITINFO>()}) {
         unit->shots = 1;
         unit->auto_fire = 1;
@@ -237,8 +236,8 @@ TEST_F(ReactionFire, MoversStayUntilALapFindsNothingNew) {
     // Green plays elsewhere; no red unit can react. A lap that starts with a mover noted
     // since the last token keeps the movers; the next lap with nothing new ends the round.
     gTeams[kKitGreen].kind = kTeamRemoteHuman;
-    UNITINFO* mover = armed(kKitTank, kKitGreen, 12, 12);
-    UNITINFO* resting = armed(kKitTank, kKitRed, 2, 2);
+    UNITINFO* mover = armed(kTank, kKitGreen, 12, 12);
+    UNITINFO* resting = armed(kTank, kKitRed, 2, 2);
     resting->delayed_reaction = 1;
     NoteReactionMover(mover);
     RunReactionCheck();

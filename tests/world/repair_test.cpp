@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kDepot = 2;
 
 /** A Repair Unit at (4, 4) repairing the unit at (5, 4). */
 struct RepairPair {
@@ -25,8 +24,8 @@ struct RepairPair {
 class Repair : public CarrierKit {
 protected:
     static RepairPair makePair(int16_t maxHits, uint8_t hits) {
-        UNITINFO* repairer = place(kRepairUnitType, kKitRed, 4, 4);
-        UNITINFO* target = place(kKitTank, kKitRed, 5, 4);
+        UNITINFO* repairer = place(kRepairUnit, kKitRed, 4, 4);
+        UNITINFO* target = place(kTank, kKitRed, 5, 4);
         target->max_hits = maxHits;
         target->hits = hits;
         repairer->parent_unit = target;
@@ -65,7 +64,7 @@ TEST_F(Repair, TurnModeRepairIsLimitedByTheSlowerSide) {
 TEST_F(Repair, AFullyRepairedTargetEndsTheOrderOnce) {
     gPlayMode = kPlayRealTime;
     gGameSpeed = 1280;
-    UNITINFO* keeper = place(kKitScout, kKitRed, 8, 8);
+    UNITINFO* keeper = place(kScout, kKitRed, 8, 8);
     (void)keeper;
     const RepairPair pair = makePair(10, 9);
     pair.repairer->prior_orders.clear();
@@ -115,7 +114,7 @@ TEST_F(Repair, RepairOfAUnitWithoutMaximumHitsEndsCleanly) {
 }
 
 TEST_F(Repair, RegenerationOfAPlainMobileUnitRestoresShieldsOnly) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->max_shields = 6;
     tank->shield_strength = 0;
     tank->hits = 5;
@@ -129,7 +128,7 @@ TEST_F(Repair, RegenerationOfAPlainMobileUnitRestoresShieldsOnly) {
 }
 
 TEST_F(Repair, BuildingsHealInTenTurns) {
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 4, 4);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 4, 4);
     plant->shield_strength = plant->max_shields;
     plant->max_hits = 20;
     plant->hits = 1;
@@ -142,7 +141,7 @@ TEST_F(Repair, BuildingsHealInTenTurns) {
 }
 
 TEST_F(Repair, HugeShieldMaximaRegenerateWithoutAZeroStep) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->max_shields = 30000;
     tank->shield_strength = 0;
     tank->regenerate(100);
@@ -150,7 +149,7 @@ TEST_F(Repair, HugeShieldMaximaRegenerateWithoutAZeroStep) {
 }
 
 TEST_F(Repair, ShieldsAboveTheirMaximumFallBack) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->max_shields = 6;
     tank->shield_strength = 9;
     tank->regenerateTurn();
@@ -160,7 +159,7 @@ TEST_F(Repair, ShieldsAboveTheirMaximumFallBack) {
 TEST_F(Repair, ADepotRestoresArmorAndLetsTheUnitOut) {
     gPlayMode = kPlayRealTime;
     UNITINFO* depot = place(kDepot, kKitRed, 4, 4);
-    UNITINFO* tank = stow(depot, kKitTank);
+    UNITINFO* tank = stow(depot, kTank);
     const int16_t fullArmor = tank->armor;
     tank->armor = 1;
     tank->repair_delay = 50;
@@ -175,7 +174,7 @@ TEST_F(Repair, ADepotRestoresArmorAndLetsTheUnitOut) {
 }
 
 TEST_F(Repair, UpgradingKeepsTheBetterOfOldAndNewValues) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     auto* own = new UnitValues(*tank->base_values.as<UnitValues>());
     own->armor = 20;
     own->attack = 3;
@@ -184,7 +183,7 @@ TEST_F(Repair, UpgradingKeepsTheBetterOfOldAndNewValues) {
     current->armor = 10;
     current->attack = 15;
     current->hits = int16_t(own->hits + 5);
-    gTeams[kKitRed].catalogue->setCurrentValues(kKitTank, current);
+    gTeams[kKitRed].catalogue->setCurrentValues(kTank, current);
     const uint8_t hitsBefore = tank->hits;
     tank->upgradeToTeamValues();
     const auto* now = tank->base_values.as<UnitValues>();
@@ -196,16 +195,16 @@ TEST_F(Repair, UpgradingKeepsTheBetterOfOldAndNewValues) {
 }
 
 TEST_F(Repair, UpgradingToStrictlyBetterValuesSharesThem) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     auto* current = new UnitValues(*tank->base_values.as<UnitValues>());
     current->attack = int16_t(current->attack + 1);
-    gTeams[kKitRed].catalogue->setCurrentValues(kKitTank, current);
+    gTeams[kKitRed].catalogue->setCurrentValues(kTank, current);
     tank->upgradeToTeamValues();
     EXPECT_EQ(tank->base_values.get(), current);
 }
 
 TEST_F(Repair, TakingOutOfActionKeepsPowerOrdersWithAnEmptyStack) {
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 4, 4, ORDER_POWER_OFF, STATE_START);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 4, 4, ORDER_POWER_OFF, STATE_START);
     plant->takeOutOfAction(kStatusUpgrading);
     EXPECT_EQ(plant->orders, ORDER_POWER_OFF);
     EXPECT_TRUE(plant->status & kStatusUpgrading);
@@ -213,7 +212,7 @@ TEST_F(Repair, TakingOutOfActionKeepsPowerOrdersWithAnEmptyStack) {
 }
 
 TEST_F(Repair, StartingAnUpgradeTakesTheBuildingOutOfAction) {
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 4, 4);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 4, 4);
     plant->setOrders(ORDER_UPGRADE, STATE_START);
     pass();
     EXPECT_EQ(plant->disabled_timer, kUpgradeOutOfActionTicks);
@@ -222,8 +221,8 @@ TEST_F(Repair, StartingAnUpgradeTakesTheBuildingOutOfAction) {
 }
 
 TEST_F(Repair, ARepairerNotBesideItsTargetGoesThere) {
-    UNITINFO* repairer = place(kRepairUnitType, kKitRed, 1, 1);
-    UNITINFO* target = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* repairer = place(kRepairUnit, kKitRed, 1, 1);
+    UNITINFO* target = place(kTank, kKitRed, 8, 8);
     target->hits = 3;
     target->status |= kStatusAwaitingRepair;
     repairer->parent_unit = target;
@@ -236,8 +235,8 @@ TEST_F(Repair, ARepairerNotBesideItsTargetGoesThere) {
 }
 
 TEST_F(Repair, ARepairOfAnotherTeamsUnitIsRefused) {
-    UNITINFO* repairer = place(kRepairUnitType, kKitRed, 4, 4);
-    UNITINFO* enemy = place(kKitTank, kKitGreen, 5, 4);
+    UNITINFO* repairer = place(kRepairUnit, kKitRed, 4, 4);
+    UNITINFO* enemy = place(kTank, kKitGreen, 5, 4);
     repairer->parent_unit = enemy;
     repairer->setOrders(ORDER_REPAIR, STATE_START);
     repairer->startRepair();
@@ -246,11 +245,11 @@ TEST_F(Repair, ARepairOfAnotherTeamsUnitIsRefused) {
 }
 
 TEST_F(Repair, ADamagedUnitCallsTheNearestIdleRepairUnit) {
-    UNITINFO* far = place(kRepairUnitType, kKitRed, 12, 12);
-    UNITINFO* near = place(kRepairUnitType, kKitRed, 6, 4);
+    UNITINFO* far = place(kRepairUnit, kKitRed, 12, 12);
+    UNITINFO* near = place(kRepairUnit, kKitRed, 6, 4);
     far->auto_move = kAutoMoveRepair;
     near->auto_move = kAutoMoveRepair;
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->status |= kStatusAwaitingRepair;
     tank->callRepairUnit();
     EXPECT_EQ(near->orders, ORDER_REPAIR);
@@ -260,9 +259,9 @@ TEST_F(Repair, ADamagedUnitCallsTheNearestIdleRepairUnit) {
 }
 
 TEST_F(Repair, RegenerationOfAUnitWaitingForRepairCallsARepairUnitOnce) {
-    UNITINFO* repairer = place(kRepairUnitType, kKitRed, 6, 4);
+    UNITINFO* repairer = place(kRepairUnit, kKitRed, 6, 4);
     repairer->auto_move = kAutoMoveRepair;
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->max_shields = 6;
     tank->shield_strength = 0;
     tank->status |= kStatusAwaitingRepair;
@@ -275,7 +274,7 @@ TEST_F(Repair, RegenerationOfAUnitWaitingForRepairCallsARepairUnitOnce) {
 TEST_F(Repair, AComputerUnitInADepotStaysInsideAfterService) {
     gPlayMode = kPlayRealTime;
     UNITINFO* depot = place(kDepot, kKitGreen, 4, 4);
-    UNITINFO* tank = stow(depot, kKitTank);
+    UNITINFO* tank = stow(depot, kTank);
     tank->hits = 3;
     tank->serviceInParent(40);
     EXPECT_EQ(tank->hits, tank->max_hits);
@@ -286,7 +285,7 @@ TEST_F(Repair, AComputerUnitInADepotStaysInsideAfterService) {
 TEST_F(Repair, AServicedUnitNeverWrapsItsDelay) {
     UNITINFO* depot = place(kDepot, kKitRed, 4, 4);
     depot->orders = ORDER_ACTIVATE;  // placing another unit: the service waits
-    UNITINFO* tank = stow(depot, kKitTank);
+    UNITINFO* tank = stow(depot, kTank);
     tank->repair_delay = 30;
     tank->serviceInParent(40);
     EXPECT_EQ(tank->repair_delay, 30);

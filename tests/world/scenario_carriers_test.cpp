@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t kApc = 48;
-constexpr int32_t kHangar = 3;
-constexpr int32_t kStationaryFlag = 133;
 
 class CarrierScenario : public CarrierKit {
 protected:
@@ -37,8 +34,8 @@ int16_t centreOf(int16_t square) { return int16_t(square * kPixelsPerSquare + kP
 
 TEST_F(CarrierScenario, ATransportTakesTwoTanksInDrivesOffAndPutsThemDown) {
     UNITINFO* apc = place(kApc, kKitRed, 4, 4);
-    UNITINFO* first = place(kKitTank, kKitRed, 5, 4);
-    UNITINFO* second = place(kKitTank, kKitRed, 4, 5);
+    UNITINFO* first = place(kTank, kKitRed, 5, 4);
+    UNITINFO* second = place(kTank, kKitRed, 4, 5);
     first->beginEntering(apc);
     second->beginEntering(apc);
     passUntil([&] { return (first->status & kStatusOffMap) && (second->status & kStatusOffMap); });
@@ -49,7 +46,7 @@ TEST_F(CarrierScenario, ATransportTakesTwoTanksInDrivesOffAndPutsThemDown) {
 
     // The drive itself belongs to the movement step; here the transport is simply moved.
     MoveUnitToPixel(apc, centreOf(10), centreOf(4));
-    place(kKitPowerPlant, kKitRed, 11, 5);  // a building beside the drop squares
+    place(kPowerPlant, kKitRed, 11, 5);  // a building beside the drop squares
     listForUnload(apc, first, 11, 4);
     listForUnload(apc, second, 10, 5);
     apc->issueOrders(ORDER_UNLOAD, STATE_START);
@@ -74,7 +71,7 @@ TEST_F(CarrierScenario, AnAircraftLandsInAHangarAndComesOutRepaired) {
     gPlayMode = kPlayRealTime;
     gGameSpeed = 40;
     UNITINFO* hangar = place(kHangar, kKitRed, 4, 4);
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 4, 4);
+    UNITINFO* fighter = place(kFighter, kKitRed, 4, 4);
     while (!fighter->climbStep()) {}
     fighter->hits = 5;
     fighter->parent_unit = hangar;
@@ -109,17 +106,17 @@ TEST_F(CarrierScenario, AnAircraftLandsInAHangarAndComesOutRepaired) {
 
 TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
     AllocateTeamMaps();
-    UNITINFO* tank = placeCovering(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = placeCovering(kTank, kKitRed, 4, 4);
     ASSERT_TRUE(CoverageMatchesRebuild());
     ASSERT_GT(gTeams[kKitRed].sight_counts[size_t(4 * gMapWidth + 4)], 0);
     NoteReactionMover(tank);
-    const int16_t redTanks = gUnitCensus[kKitRed].count[kKitTank];
+    const int16_t redTanks = gUnitCensus[kKitRed].count[kTank];
     const int listed = listedCount(tank);
     tank->changeTeam(kKitGreen);
     EXPECT_FALSE(IsUnitInList(gReactionMovers[kKitRed], tank));
     EXPECT_EQ(listedCount(tank), listed);
     EXPECT_TRUE(IsUnitInList(gMobileUnits, tank));
-    EXPECT_EQ(gUnitCensus[kKitRed].count[kKitTank], redTanks - 1);
+    EXPECT_EQ(gUnitCensus[kKitRed].count[kTank], redTanks - 1);
     EXPECT_EQ(tank->flags & 0xFC01u, kTeamFlagWords[kKitGreen]);
     EXPECT_EQ(tank->visible_to[kKitGreen], 1);
     // Its sight moved to the green maps; red, with nothing left that sees the square, lost it.
@@ -130,7 +127,7 @@ TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
 
     // A green tank beside a red flag takes the flag when the flag next rests.
     UNITINFO* flag = placeCovering(kStationaryFlag, kKitRed, 8, 8);
-    placeCovering(kKitTank, kKitGreen, 9, 8);
+    placeCovering(kTank, kKitGreen, 9, 8);
     pass();
     EXPECT_EQ(flag->team, kKitGreen);
     EXPECT_EQ(flag->flags & 0xFC01u, kTeamFlagWords[kKitGreen]);
@@ -142,9 +139,9 @@ TEST_F(CarrierScenario, ACapturedUnitChangesTeamEverywhere) {
 
 TEST_F(CarrierScenario, TheOldTeamKeepsSeeingACapturedUnitOnlyWhereItStillHasSight) {
     AllocateTeamMaps();
-    UNITINFO* watched = placeCovering(kKitTank, kKitRed, 4, 4);
-    placeCovering(kKitScout, kKitRed, 5, 4);  // red keeps sight of (4, 4)
-    UNITINFO* alone = placeCovering(kKitTank, kKitRed, 13, 13);
+    UNITINFO* watched = placeCovering(kTank, kKitRed, 4, 4);
+    placeCovering(kScout, kKitRed, 5, 4);  // red keeps sight of (4, 4)
+    UNITINFO* alone = placeCovering(kTank, kKitRed, 13, 13);
     watched->changeTeam(kKitGreen);
     alone->changeTeam(kKitGreen);
     EXPECT_EQ(watched->visible_to[kKitRed], 1);

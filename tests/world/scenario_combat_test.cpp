@@ -39,8 +39,8 @@ protected:
 
 TEST_F(CombatScenario, TanksExchangeFireUntilOneIsDestroyed) {
     SeedWorldRandom(12345);
-    UNITINFO* red = place(kKitTank, kKitRed, 3, 5);
-    UNITINFO* green = place(kKitTank, kKitGreen, 7, 5);
+    UNITINFO* red = place(kTank, kKitRed, 3, 5);
+    UNITINFO* green = place(kTank, kKitGreen, 7, 5);
     red->visible_to[kKitGreen] = 1;
     green->visible_to[kKitRed] = 1;
     SmartPointer holdRed(red), holdGreen(green);
@@ -64,7 +64,7 @@ TEST_F(CombatScenario, TanksExchangeFireUntilOneIsDestroyed) {
     UNITINFO* survivor = victim == red ? green : red;
     EXPECT_GT(turns, 1);
     EXPECT_GT(survivor->hits, 0);
-    EXPECT_EQ(gTeams[victim->team].units_lost[kKitTank], 1);
+    EXPECT_EQ(gTeams[victim->team].units_lost[kTank], 1);
 
     const int16_t x = victim->grid_x, y = victim->grid_y;
     const uint16_t id = victim->id;
@@ -74,7 +74,7 @@ TEST_F(CombatScenario, TanksExchangeFireUntilOneIsDestroyed) {
 
     std::vector<UNITINFO*> left = unitsAt(x, y);
     ASSERT_EQ(left.size(), 1u);  // the explosion is gone, the rubble stays
-    EXPECT_EQ(left[0]->unit_type, kSmallRubbleUnit);
+    EXPECT_EQ(left[0]->unit_type, kSmallRubble);
     EXPECT_EQ(left[0]->id, id);
     EXPECT_TRUE(IsUnitInList(gGroundCoverUnits, left[0]));
     EXPECT_EQ(gMobileUnits.count(), 1);

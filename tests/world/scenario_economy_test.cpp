@@ -32,18 +32,18 @@ TEST_F(EconomyScenario, ConstructorMiningAndFactoryBuildAtWork) {
     ASSERT_EQ(second, 2);
 
     // The starting base: a Mining Station on the first deposit and a Power Plant.
-    UNITINFO* oldStation = place(kEcoMiningStation, kKitRed, 1, 1);
+    UNITINFO* oldStation = place(kMiningStation, kKitRed, 1, 1);
     AttachMinerToDeposits(oldStation);
     oldStation->addToTeamPower();
     complexOf(kKitRed).material.production = 9;
-    UNITINFO* plant = place(kEcoPowerPlant, kKitRed, 12, 2);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 12, 2);
     plant->addToTeamPower();
     plant->powerUp();
     EXPECT_EQ(gMineralDeposits[first].miner, oldStation);
     EXPECT_EQ(complexOf(kKitRed).usable_power, 6);
 
-    UNITINFO* builder = place(kEcoConstructor, kKitRed, 5, 5);
-    addBuild(builder, kEcoMiningStation, 5, 5);
+    UNITINFO* builder = place(kConstructor, kKitRed, 5, 5);
+    addBuild(builder, kMiningStation, 5, 5);
     builder->issueOrders(ORDER_BUILD, STATE_START);
 
     // While it builds, the team earns 9 a turn, pays 1 of plant upkeep and 5 for the build.
@@ -52,7 +52,7 @@ TEST_F(EconomyScenario, ConstructorMiningAndFactoryBuildAtWork) {
     for (size_t t = 1; t < stores.size(); ++t) EXPECT_GT(stores[t], stores[t - 1]) << "turn " << t;
     auto* station = gMineralDeposits[second].miner;
     ASSERT_NE(station, nullptr);
-    EXPECT_EQ(station->unit_type, kEcoMiningStation);
+    EXPECT_EQ(station->unit_type, kMiningStation);
     EXPECT_EQ(station->grid_x, 5);
     EXPECT_EQ(station->grid_y, 5);
     EXPECT_EQ(complexOf(kKitRed).material.capacity, 120);
@@ -78,12 +78,12 @@ TEST_F(EconomyScenario, ConstructorMiningAndFactoryBuildAtWork) {
     // A factory builds a Scout, which joins the map beside it.
     UNITINFO* factory = place(kEcoLightPlant, kKitRed, 10, 8);
     factory->addToTeamPower();
-    addBuild(factory, kEcoScout);
+    addBuild(factory, kScout);
     factory->issueOrders(ORDER_BUILD, STATE_START);
     passes(2 * kStepsPerTurn + 1);
     auto* scout = factory->parent_unit.as<UNITINFO>();
     ASSERT_NE(scout, nullptr);
-    EXPECT_EQ(scout->unit_type, kEcoScout);
+    EXPECT_EQ(scout->unit_type, kScout);
     EXPECT_TRUE(scout->status & kStatusOffMap);
     EXPECT_EQ(factory->orders, ORDER_ACTIVATE);
     SmartPointer keep(scout);

@@ -22,7 +22,7 @@ protected:
      *  parked green tank, a pursuer after a green scout, and a group of three. */
     Outcome run() {
         std::vector<UNITINFO*> units;
-        UNITINFO* lone = mover(kKitTank, kKitRed, 1, 1);
+        UNITINFO* lone = mover(kTank, kKitRed, 1, 1);
         orderMove(lone, 10, 1);
         units.push_back(lone);
 
@@ -30,25 +30,25 @@ protected:
         for (int y = 5; y <= 7; ++y) gTerrainMap[size_t(y) * size_t(gMapWidth) + 3] = kTerrainWater;
         for (int x = 0; x <= 3; ++x) gTerrainMap[size_t(4) * size_t(gMapWidth) + size_t(x)] = kTerrainWater;
         for (int x = 0; x <= 3; ++x) gTerrainMap[size_t(8) * size_t(gMapWidth) + size_t(x)] = kTerrainWater;
-        UNITINFO* plug = mover(kKitTank, kKitGreen, 3, 6);
+        UNITINFO* plug = mover(kTank, kKitGreen, 3, 6);
         gTerrainMap[size_t(6) * size_t(gMapWidth) + 3] = kTerrainLand;
         plug->visible_to[kKitRed] = 1;
-        UNITINFO* boxed = mover(kKitTank, kKitRed, 1, 6);
+        UNITINFO* boxed = mover(kTank, kKitRed, 1, 6);
         orderMove(boxed, 8, 6);
         units.push_back(boxed);
 
-        UNITINFO* quarry = mover(kKitScout, kKitGreen, 12, 12);
+        UNITINFO* quarry = mover(kScout, kKitGreen, 12, 12);
         quarry->visible_to[kKitRed] = 1;
-        UNITINFO* hunter = mover(kKitTank, kKitRed, 6, 12);
+        UNITINFO* hunter = mover(kTank, kKitRed, 6, 12);
         hunter->pursuit_target = quarry;
         hunter->MoveTo_grid_x = quarry->grid_x;
         hunter->MoveTo_grid_y = quarry->grid_y;
         hunter->issueOrders(ORDER_PURSUE, STATE_START);
         units.push_back(hunter);
 
-        UNITINFO* leader = mover(kKitTank, kKitRed, 2, 10);
-        UNITINFO* left = mover(kKitTank, kKitRed, 1, 10);
-        UNITINFO* right = mover(kKitTank, kKitRed, 2, 11);
+        UNITINFO* leader = mover(kTank, kKitRed, 2, 10);
+        UNITINFO* left = mover(kTank, kKitRed, 1, 10);
+        UNITINFO* right = mover(kTank, kKitRed, 2, 11);
         leader->joinGroup(leader);
         left->joinGroup(leader);
         right->joinGroup(leader);

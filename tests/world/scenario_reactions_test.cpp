@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kRepairUnit = 47;
 
 class ReactionScenario : public WorldKit {
 protected:
@@ -53,8 +52,8 @@ protected:
 }  // namespace
 
 TEST_F(ReactionScenario, AUnitMovingPastAnEnemyGunDrawsReactionFire) {
-    UNITINFO* gun = unit(kKitTank, kKitGreen, 6, 3, kAutoFireThreats);
-    UNITINFO* mover = unit(kKitScout, kKitRed, 0, 8, kAutoFireNone);
+    UNITINFO* gun = unit(kTank, kKitGreen, 6, 3, kAutoFireThreats);
+    UNITINFO* mover = unit(kScout, kKitRed, 0, 8, kAutoFireNone);
     int16_t firedAtX = -1;
     for (int16_t x = 1; x < kMapSide && firedAtX < 0; ++x) {
         // One square per step, its coverage moved with it and noted for the reaction check
@@ -85,7 +84,7 @@ TEST_F(ReactionScenario, AUnitMovingPastAnEnemyGunDrawsReactionFire) {
 
 TEST_F(ReactionScenario, ARepairUnitTakesUpADamagedNeighbourOnItsOwn) {
     UNITINFO* repairer = unit(kRepairUnit, kKitRed, 5, 5, kAutoFireNone);
-    UNITINFO* damaged = unit(kKitTank, kKitRed, 6, 5, kAutoFireNone);
+    UNITINFO* damaged = unit(kTank, kKitRed, 6, 5, kAutoFireNone);
     damaged->hits = 10;
     damaged->status |= kStatusAwaitingRepair;
     ChooseAutoMove(repairer, kAutoMoveRepair);
@@ -95,8 +94,8 @@ TEST_F(ReactionScenario, ARepairUnitTakesUpADamagedNeighbourOnItsOwn) {
 }
 
 TEST_F(ReactionScenario, AFrozenUnitThawsAfterItsTurnsAndIsFiredUpon) {
-    UNITINFO* gun = unit(kKitTank, kKitGreen, 6, 6, kAutoFireThreats);
-    UNITINFO* frozen = unit(kKitTank, kKitRed, 8, 6, kAutoFireNone);
+    UNITINFO* gun = unit(kTank, kKitGreen, 6, 6, kAutoFireThreats);
+    UNITINFO* frozen = unit(kTank, kKitRed, 8, 6, kAutoFireNone);
     frozen->status |= kStatusFrozen;
     frozen->frozen_timer = 2 * kTicksPerTurn;
     CoverageUnitFrozen(frozen);

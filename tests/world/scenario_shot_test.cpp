@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kRocketLauncher = 40;
 /** More passes than any flight over the test's distance takes. */
 constexpr int kMaxPasses = 400;
 
@@ -29,7 +28,7 @@ protected:
 }  // namespace
 
 TEST_F(ShotScenario, AMissileFliesAlongItsPathAndHitsItsTarget) {
-    UNITINFO* target = place(kKitTank, kKitGreen, 7, 3);
+    UNITINFO* target = place(kTank, kKitGreen, 7, 3);
     UNITINFO* launcher = place(kRocketLauncher, kKitRed, 3, 3);
     ASSERT_TRUE(target && launcher);
     launcher->angle = 2;  // already facing east

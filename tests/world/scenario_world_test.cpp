@@ -45,11 +45,6 @@ constexpr int32_t kLandedMaterial = 20;
 /** The yield of the deposit each constructor mines. */
 constexpr uint8_t kNewDepositAmount = 6;
 
-constexpr int32_t kConstructor = 36;
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kApc = 48;
-constexpr int32_t kRepairer = 47;
-
 /** The ids of the units each team's orders are given to (ids survive a save and a load,
  *  pointers do not). */
 struct TeamUnits {
@@ -122,7 +117,7 @@ protected:
             start = StartLocation();
             start.x = starts[team][0];
             start.y = starts[team][1];
-            for (int32_t type : {kConstructor, kKitTank, kKitTank, kKitScout, kApc, kRepairer}) start.cargo.append(&type);
+            for (int32_t type : {kConstructor, kTank, kTank, kScout, kApc, kRepairUnit}) start.cargo.append(&type);
         }
         gGameSeed = seed;
         PlaceResourceDeposits();
@@ -139,10 +134,10 @@ protected:
                 const auto* u = node->item.as<UNITINFO>();
                 if (u->team != team) continue;
                 if (u->unit_type == kConstructor) units.constructor = u->id;
-                if (u->unit_type == kKitTank && tanks < 2) units.tanks[size_t(tanks++)] = u->id;
-                if (u->unit_type == kKitScout) units.scout = u->id;
+                if (u->unit_type == kTank && tanks < 2) units.tanks[size_t(tanks++)] = u->id;
+                if (u->unit_type == kScout) units.scout = u->id;
                 if (u->unit_type == kApc) units.apc = u->id;
-                if (u->unit_type == kRepairer) units.repairer = u->id;
+                if (u->unit_type == kRepairUnit) units.repairer = u->id;
             }
             int16_t x = 0, y = 0;
             ASSERT_TRUE(freeBlockNear(starts[team][0], starts[team][1], 2, x, y)) << "team " << team;
@@ -248,7 +243,7 @@ protected:
                 for (const SmartList* list : {&gBuildingUnits}) {
                     for (ListNode* node = list->head(); node; node = node->nextNode()) {
                         auto* u = node->item.as<UNITINFO>();
-                        if (u->team == team && (u->unit_type == kKitPowerPlant || u->unit_type == kMiningStation ||
+                        if (u->team == team && (u->unit_type == kPowerPlant || u->unit_type == kMiningStation ||
                                                 u->unit_type == kKitFactory)) {
                             u->issueOrders(ORDER_POWER_ON, STATE_START);
                         }
@@ -260,7 +255,7 @@ protected:
                     builder->issueOrders(ORDER_MOVE, STATE_START);
                 }
                 if (UNITINFO* factory = byId(units.factory)) {
-                    const BuildListEntry entry{kKitScout, 0};
+                    const BuildListEntry entry{kScout, 0};
                     factory->build_list.append(&entry);
                     factory->issueOrders(ORDER_BUILD, STATE_START);
                 }
@@ -347,7 +342,7 @@ protected:
         }
         for (uint8_t team : {kKitRed, kKitGreen}) {
             fObserved.miningStationsBuilt[team] = std::max(fObserved.miningStationsBuilt[team], countOf(team, kMiningStation));
-            fObserved.scoutsBuilt[team] = std::max(fObserved.scoutsBuilt[team], countOf(team, kKitScout));
+            fObserved.scoutsBuilt[team] = std::max(fObserved.scoutsBuilt[team], countOf(team, kScout));
             for (uint16_t id : fUnits[team].tanks) {
                 const UNITINFO* tank = byId(id);
                 if (!tank || tank->hits < tank->max_hits) fObserved.damaged = true;

@@ -56,7 +56,7 @@ protected:
             start = StartLocation();
             start.x = starts[team][0];
             start.y = starts[team][1];
-            for (int32_t type : {kKitTank, kKitScout, kKitTank}) start.cargo.append(&type);
+            for (int32_t type : {kTank, kScout, kTank}) start.cargo.append(&type);
         }
     }
     void TearDown() override {
@@ -99,7 +99,7 @@ TEST_P(WorldgenScenario, ANewWorldKeepsItsInvariants) {
             EXPECT_TRUE(mask == 255 || (GetTerrain(unit->grid_x, unit->grid_y) & mask)) << unit->unit_type;
             // Flag Bases are pads that units cross and trees may cover; the rest of a base
             // and its cargo each hold a square of their own.
-            if (unit->team == kAlienTeam || unit->unit_type == 135) continue;
+            if (unit->team == kAlienTeam || unit->unit_type == kFlagBase) continue;
             const int size = (unit->flags & kBuilding) ? 2 : 1;
             for (int dx = 0; dx < size; ++dx) {
                 for (int dy = 0; dy < size; ++dy) {
@@ -116,7 +116,7 @@ TEST_P(WorldgenScenario, ANewWorldKeepsItsInvariants) {
         int mobileFlags = 0;
         for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
             const auto* unit = node->item.as<UNITINFO>();
-            if (unit->team == team && unit->unit_type == 134) ++mobileFlags;
+            if (unit->team == team && unit->unit_type == kMobileFlag) ++mobileFlags;
         }
         EXPECT_EQ(mobileFlags, 1) << "team " << team;
     }

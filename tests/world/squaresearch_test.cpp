@@ -9,46 +9,46 @@ namespace {
 class SquareSearch : public WorldKit {};
 
 TEST_F(SquareSearch, FreeSquareIsTheFirstOnTheRingWalk) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 5, 5);
+    UNITINFO* tank = place(kTank, kKitRed, 5, 5);
     // The first ring starts at (4, 4) and walks east first.
-    place(kKitTank, kKitRed, 4, 4);
+    place(kTank, kKitRed, 4, 4);
     int x = 5;
     int y = 5;
-    ASSERT_TRUE(FindFreeSquareAround(kKitTank, tank, x, y, 2, 0, kFindEnterableSquare));
+    ASSERT_TRUE(FindFreeSquareAround(kTank, tank, x, y, 2, 0, kFindEnterableSquare));
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 4);
 }
 
 TEST_F(SquareSearch, FreeSquareSearchSkipsTheMapEdgeAndFailsWhenAllIsBlocked) {
     makeMap(3, 3);
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* tank = place(kTank, kKitRed, 1, 1);
     for (int16_t y = 0; y < 3; ++y) {
         for (int16_t x = 0; x < 3; ++x) {
-            if (x != 1 || y != 1) place(kKitPowerPlant, kKitRed, x, y);
+            if (x != 1 || y != 1) place(kPowerPlant, kKitRed, x, y);
         }
     }
     int x = 1;
     int y = 1;
-    EXPECT_FALSE(FindFreeSquareAround(kKitTank, tank, x, y, 3, 0, kFindEnterableSquare));
+    EXPECT_FALSE(FindFreeSquareAround(kTank, tank, x, y, 3, 0, kFindEnterableSquare));
 }
 
 TEST_F(SquareSearch, TargetSearchFindsAnEnemyInRange) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 5, 5);
-    UNITINFO* enemy = place(kKitTank, kKitGreen, 7, 6);
+    UNITINFO* tank = place(kTank, kKitRed, 5, 5);
+    UNITINFO* enemy = place(kTank, kKitGreen, 7, 6);
     enemy->visible_to[kKitRed] = 1;
     int x = 5;
     int y = 5;
-    ASSERT_TRUE(FindFreeSquareAround(kKitTank, tank, x, y, 5, 0, kFindTargetSquare));
+    ASSERT_TRUE(FindFreeSquareAround(kTank, tank, x, y, 5, 0, kFindTargetSquare));
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 6);
 }
 
 TEST_F(SquareSearch, PlacementTriesTheSquareFirstAndKeepsLargeBuildingsOffTheLastRowAndColumn) {
-    EXPECT_EQ(FindPlacementSquare(kKitPowerPlant, kKitRed, PackSquare(3, 3), 1), PackSquare(3, 3));
-    place(kKitPowerPlant, kKitRed, 3, 3);
+    EXPECT_EQ(FindPlacementSquare(kPowerPlant, kKitRed, PackSquare(3, 3), 1), PackSquare(3, 3));
+    place(kPowerPlant, kKitRed, 3, 3);
     // Radius 1 tries the square only.
-    EXPECT_EQ(FindPlacementSquare(kKitPowerPlant, kKitRed, PackSquare(3, 3), 1), PackSquare(3, 3));
-    const uint32_t moved = FindPlacementSquare(kKitPowerPlant, kKitRed, PackSquare(3, 3), 3);
+    EXPECT_EQ(FindPlacementSquare(kPowerPlant, kKitRed, PackSquare(3, 3), 1), PackSquare(3, 3));
+    const uint32_t moved = FindPlacementSquare(kPowerPlant, kKitRed, PackSquare(3, 3), 3);
     EXPECT_NE(moved, PackSquare(3, 3));
     EXPECT_LE(std::abs(SquareX(moved) - 3), 1);
     EXPECT_LE(std::abs(SquareY(moved) - 3), 1);
@@ -59,11 +59,11 @@ TEST_F(SquareSearch, PlacementTriesTheSquareFirstAndKeepsLargeBuildingsOffTheLas
 }
 
 TEST_F(SquareSearch, ReindexPutsTheUnitBehindAndFindsTheBlocker) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     EXPECT_EQ(ReindexUnitAndFindBlocker(tank, 4, 4), tank);
-    UNITINFO* other = place(kKitScout, kKitRed, 4, 4);
+    UNITINFO* other = place(kScout, kKitRed, 4, 4);
     ASSERT_EQ(unitsAt(4, 4).front(), other);
-    place(kKitScout, kKitRed, 5, 4);
+    place(kScout, kKitRed, 5, 4);
     EXPECT_EQ(ReindexUnitAndFindBlocker(other, 4, 4), tank);
     EXPECT_EQ(unitsAt(4, 4).back(), other);
     EXPECT_EQ(ReindexUnitAndFindBlocker(tank, -1, 4), nullptr);
@@ -75,9 +75,9 @@ TEST_F(SquareSearch, AdjacentTeamUnitIsFoundAtTheMapEdgeAndTheSearcherIsLeftAlon
         int16_t x, y, otherX, otherY;
     } cases[] = {{1, 1, 0, 0}, {0, 3, 0, 4}, {3, 0, 4, 0}, {5, 5, 6, 6}};
     for (const Case& c : cases) {
-        UNITINFO* unit = place(kKitTank, kKitRed, c.x, c.y);
+        UNITINFO* unit = place(kTank, kKitRed, c.x, c.y);
         unit->status |= kStatusBeingBuilt;
-        UNITINFO* other = place(kKitScout, kKitRed, c.otherX, c.otherY);
+        UNITINFO* other = place(kScout, kKitRed, c.otherX, c.otherY);
         EXPECT_EQ(FindAdjacentTeamMobileUnit(unit), other) << c.otherX << "," << c.otherY;
         EXPECT_EQ(unit->status & (kStatusBeingBuilt | kStatusOffMap), kStatusBeingBuilt);
         other->status |= kStatusDisabled;

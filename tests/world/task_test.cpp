@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         gEvents.clear();
-        unitRef = CreateUnit(38, 1, 4, 4, 0, 0, false);
+        unitRef = CreateUnit(kTank, 1, 4, 4, 0, 0, false);
         unit = unitRef.as<UNITINFO>();
     }
     SmartPointer unitRef;

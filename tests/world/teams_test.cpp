@@ -11,47 +11,47 @@
 #include "tests/world/messagekit.h"
 
 TEST_F(WorldTest, UnitIdsCountFromTheTeamsBlock) {
-    SmartPointer first = CreateUnit(38, 2, 1, 1, 0, 0, false);
-    SmartPointer second = CreateUnit(38, 2, 2, 1, 0, 0, false);
+    SmartPointer first = CreateUnit(kTank, 2, 1, 1, 0, 0, false);
+    SmartPointer second = CreateUnit(kTank, 2, 2, 1, 0, 0, false);
     EXPECT_EQ(first.as<UNITINFO>()->id, 2 * 8192 + 1);
     EXPECT_EQ(second.as<UNITINFO>()->id, 2 * 8192 + 2);
-    SmartPointer given = CreateUnit(38, 2, 3, 1, 0, 4321, false);
+    SmartPointer given = CreateUnit(kTank, 2, 3, 1, 0, 4321, false);
     EXPECT_EQ(given.as<UNITINFO>()->id, 4321);
     EXPECT_EQ(gTeams[2].last_unit_id, 2);
 }
 
 TEST_F(WorldTest, TheIdCounterWrapsAfter8190) {
     gTeams[3].last_unit_id = 8190;
-    SmartPointer unit = CreateUnit(38, 3, 1, 1, 0, 0, false);
+    SmartPointer unit = CreateUnit(kTank, 3, 1, 1, 0, 0, false);
     EXPECT_EQ(unit.as<UNITINFO>()->id, 3 * 8192 + 1);
 }
 
 TEST_F(WorldTest, AWrappedCounterSkipsIdsThatLiveUnitsStillHold) {
-    SmartPointer oldest = CreateUnit(38, 1, 1, 1, 0, 0, false);   // 8193
-    SmartPointer second = CreateUnit(38, 1, 2, 1, 0, 0, false);   // 8194
+    SmartPointer oldest = CreateUnit(kTank, 1, 1, 1, 0, 0, false);   // 8193
+    SmartPointer second = CreateUnit(kTank, 1, 2, 1, 0, 0, false);   // 8194
     gTeams[1].last_unit_id = 8190;
-    SmartPointer next = CreateUnit(38, 1, 3, 1, 0, 0, false);
+    SmartPointer next = CreateUnit(kTank, 1, 3, 1, 0, 0, false);
     EXPECT_EQ(next.as<UNITINFO>()->id, 8192 + 3);
     // Once the old unit is gone its id is free again.
     TakeUnitOffMap(oldest.as<UNITINFO>());
     oldest.release();
     gTeams[1].last_unit_id = 8190;
-    SmartPointer reused = CreateUnit(38, 1, 4, 1, 0, 0, false);
+    SmartPointer reused = CreateUnit(kTank, 1, 4, 1, 0, 0, false);
     EXPECT_EQ(reused.as<UNITINFO>()->id, 8192 + 1);
 }
 
 TEST_F(WorldTest, UnitNumbersRunPerTypeAndWrapAfter255) {
-    SmartPointer a = CreateUnit(38, 0, 1, 1, 0, 0, false);
-    SmartPointer b = CreateUnit(38, 0, 2, 1, 0, 0, false);
-    SmartPointer scout = CreateUnit(37, 0, 3, 1, 0, 0, false);
+    SmartPointer a = CreateUnit(kTank, 0, 1, 1, 0, 0, false);
+    SmartPointer b = CreateUnit(kTank, 0, 2, 1, 0, 0, false);
+    SmartPointer scout = CreateUnit(kScout, 0, 3, 1, 0, 0, false);
     EXPECT_EQ(a.as<UNITINFO>()->unit_id, 1);
     EXPECT_EQ(b.as<UNITINFO>()->unit_id, 2);
     EXPECT_EQ(scout.as<UNITINFO>()->unit_id, 1);
     gTeams[0].next_unit_number[38] = 255;
-    SmartPointer last = CreateUnit(38, 0, 4, 1, 0, 0, false);
+    SmartPointer last = CreateUnit(kTank, 0, 4, 1, 0, 0, false);
     EXPECT_EQ(last.as<UNITINFO>()->unit_id, 255);
     EXPECT_EQ(gTeams[0].next_unit_number[38], 1);
-    SmartPointer effect = CreateUnit(38, 0, 5, 1, 0, kNoUnitId, false);
+    SmartPointer effect = CreateUnit(kTank, 0, 5, 1, 0, kNoUnitId, false);
     EXPECT_EQ(effect.as<UNITINFO>()->unit_id, 0);
 }
 
@@ -59,22 +59,22 @@ TEST_F(WorldTest, StartingUnitsKeepTheirStoresButCargoHoldersStartEmpty) {
     ASSERT_GT(GetUnitValues(gTeams[0], 47)->storage, 0);  // Repair Unit carries material
     ASSERT_GT(GetUnitValues(gTeams[0], 2)->storage, 0);   // Depot holds units
     gGameState = kGameStateStartingUnits;
-    EXPECT_GT(CreateUnit(47, 0, 1, 1, 0, 0, false).as<UNITINFO>()->storage, 0);
-    EXPECT_EQ(CreateUnit(2, 0, 3, 3, 0, 0, false).as<UNITINFO>()->storage, 0);
+    EXPECT_GT(CreateUnit(kRepairUnit, 0, 1, 1, 0, 0, false).as<UNITINFO>()->storage, 0);
+    EXPECT_EQ(CreateUnit(kDepot, 0, 3, 3, 0, 0, false).as<UNITINFO>()->storage, 0);
     gGameState = kGameStateTurnInPlay;
-    EXPECT_EQ(CreateUnit(47, 0, 5, 5, 0, 0, false).as<UNITINFO>()->storage, 0);
+    EXPECT_EQ(CreateUnit(kRepairUnit, 0, 5, 5, 0, 0, false).as<UNITINFO>()->storage, 0);
     gKeepUnitStores = 1;
-    EXPECT_GT(CreateUnit(47, 0, 6, 6, 0, 0, false).as<UNITINFO>()->storage, 0);
+    EXPECT_GT(CreateUnit(kRepairUnit, 0, 6, 6, 0, 0, false).as<UNITINFO>()->storage, 0);
     gKeepUnitStores = 0;
 }
 
 TEST_F(WorldTest, AnInfiltratorCarriesItsAgentValue) {
     GetUnitValues(gTeams[0], 49)->agent_adjust = 3;
-    EXPECT_EQ(CreateUnit(49, 0, 1, 1, 0, 0, false).as<UNITINFO>()->storage, 3);
+    EXPECT_EQ(CreateUnit(kInfiltrator, 0, 1, 1, 0, 0, false).as<UNITINFO>()->storage, 3);
 }
 
 TEST_F(WorldTest, AnExplosionPlaysOnceFromItsCurrentImage) {
-    SmartPointer blast = CreateUnit(31, 0, 1, 1, 4, kNoUnitId, false);
+    SmartPointer blast = CreateUnit(kExplosionLand, 0, 1, 1, 4, kNoUnitId, false);
     EXPECT_EQ(blast.as<UNITINFO>()->orders, 8);
     EXPECT_EQ(blast.as<UNITINFO>()->state, 0);
     EXPECT_EQ(blast.as<UNITINFO>()->image_base, blast.as<UNITINFO>()->image_index);
@@ -82,8 +82,8 @@ TEST_F(WorldTest, AnExplosionPlaysOnceFromItsCurrentImage) {
 
 TEST_F(WorldTest, NumberedUnitsAreCountedAndOthersAreNot) {
     const int16_t before = gUnitCensus[0].count[38];
-    SmartPointer tank = CreateUnit(38, 0, 1, 1, 0, 0, false);
-    SmartPointer preview = CreateUnit(38, 0, 2, 1, 0, kNoUnitId, false);
+    SmartPointer tank = CreateUnit(kTank, 0, 1, 1, 0, 0, false);
+    SmartPointer preview = CreateUnit(kTank, 0, 2, 1, 0, kNoUnitId, false);
     EXPECT_EQ(gUnitCensus[0].count[38], before + 1);
     ResetTeams();
     EXPECT_EQ(gUnitCensus[0].count[38], 0);
@@ -93,25 +93,25 @@ TEST_F(WorldTest, ARemoteTeamsNewUnitReplaysItsWaitingMessages) {
     gFakeMultiplayerCalls.clear();
     gRemotePlay = 1;
     gLocalTeam = 0;
-    SmartPointer own = CreateUnit(38, 0, 1, 1, 0, 0, false);
-    SmartPointer remote = CreateUnit(38, 3, 2, 1, 0, 0, false);
+    SmartPointer own = CreateUnit(kTank, 0, 1, 1, 0, 0, false);
+    SmartPointer remote = CreateUnit(kTank, 3, 2, 1, 0, 0, false);
     gRemotePlay = 0;
     EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"replay 24577"});
 }
 
 TEST_F(WorldTest, ANewLocalUnitRefreshesASelectedMine) {
     gLocalTeam = 0;
-    gSelectedUnit = CreateUnit(28, 0, 1, 1, 0, 0, false);
+    gSelectedUnit = CreateUnit(kMiningStation, 0, 1, 1, 0, 0, false);
     gDeferredUiUpdate.flags = 0;
-    SmartPointer tank = CreateUnit(38, 0, 5, 5, 0, 0, false);
+    SmartPointer tank = CreateUnit(kTank, 0, 5, 5, 0, 0, false);
     EXPECT_TRUE(gDeferredUiUpdate.flags & kDeferRefreshSelectedPanel);
     gDeferredUiUpdate.flags = 0;
-    SmartPointer other = CreateUnit(38, 1, 6, 6, 0, 0, false);
+    SmartPointer other = CreateUnit(kTank, 1, 6, 6, 0, 0, false);
     EXPECT_FALSE(gDeferredUiUpdate.flags & kDeferRefreshSelectedPanel);
 }
 
 TEST_F(WorldTest, AUnitInsideBelongsToItsParentAndIsOutsideTheNumbering) {
-    SmartPointer depot = CreateUnit(2, 0, 4, 4, 0, 0, false);
+    SmartPointer depot = CreateUnit(kDepot, 0, 4, 4, 0, 0, false);
     SmartPointer cargo = CreateUnitInside(38, 0, 4, 4, depot.as<UNITINFO>());
     EXPECT_EQ(cargo.as<UNITINFO>()->id, kNoUnitId);
     EXPECT_EQ(cargo.as<UNITINFO>()->parent_unit.get(), depot.get());

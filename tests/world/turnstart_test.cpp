@@ -15,11 +15,6 @@ namespace {
 
 class TurnStart : public ReactionKit {};
 
-constexpr int32_t kPsiSpawn = 96;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kGasCloud = 126;
-constexpr int32_t kEscort = 98;
-constexpr int32_t kApc = 48;
 constexpr int kEventDisableEnded = 6;
 constexpr int kEventStasisEnded = 8;
 /** Real-time steps worth of ticks in these tests: four steps make a turn. */
@@ -37,7 +32,7 @@ int countSpawnsOf(uint8_t team) {
 }  // namespace
 
 TEST_F(TurnStart, ShotsSpeedSpottingAndTheSkipMarkComeBack) {
-    UNITINFO* tank = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = armed(kTank, kKitRed, 4, 4);
     tank->shots = 0;
     tank->speed = 1;
     tank->spotted_by[kKitGreen] = 1280;
@@ -50,8 +45,8 @@ TEST_F(TurnStart, ShotsSpeedSpottingAndTheSkipMarkComeBack) {
 }
 
 TEST_F(TurnStart, AGroupLeaderSetsTheGroupSpeedFromItsSlowestMember) {
-    UNITINFO* leader = armed(kKitTank, kKitRed, 4, 4);
-    UNITINFO* member = armed(kKitScout, kKitRed, 5, 4);
+    UNITINFO* leader = armed(kTank, kKitRed, 4, 4);
+    UNITINFO* member = armed(kScout, kKitRed, 5, 4);
     leader->max_speed = 8;
     member->max_speed = 5;
     member->group_speed = 9;
@@ -88,7 +83,7 @@ TEST_F(TurnStart, TimersRunOutOverTurnsAndRealTimeSteps) {
         gGameSpeed = kTestGameSpeed;
         const int stepsPerTurn = realTime ? kTicksPerTurn / kTestGameSpeed : 1;
         for (const auto& c : cases) {
-            UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+            UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
             SmartPointer keep(unit);  // an exploding unit leaves the lists
             c.start(unit);
             int advances = 0;
@@ -109,7 +104,7 @@ TEST_F(TurnStart, TimersRunOutOverTurnsAndRealTimeSteps) {
 
 TEST_F(TurnStart, AFrozenUnitShowsItsTurnsLeftAndThawsBackIntoAction) {
     gPlayMode = kPlayRealTime;
-    UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
     unit->status |= kStatusFrozen;
     unit->frozen_timer = 2 * kTicksPerTurn;
     unit->damage_pending = 1;
@@ -133,7 +128,7 @@ TEST_F(TurnStart, AFrozenUnitShowsItsTurnsLeftAndThawsBackIntoAction) {
 }
 
 TEST_F(TurnStart, AThawingUnitDoesNotAdvanceItsDisableClock) {
-    UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
     unit->status |= kStatusFrozen | kStatusDisabled;
     unit->frozen_timer = kTicksPerTurn;
     unit->disabled_timer = kTicksPerTurn;
@@ -149,11 +144,11 @@ TEST_F(TurnStart, AThawingUnitDoesNotAdvanceItsDisableClock) {
 }
 
 TEST_F(TurnStart, MissionRulesAndTheAlienTeamKeepAUnitDisabled) {
-    UNITINFO* never = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* never = armed(kTank, kKitRed, 4, 4);
     never->status |= kStatusDisabled;
     never->disabled_timer = 1;
     never->missionFlags = kMissionNeverRecover;
-    UNITINFO* alien = armed(kKitTank, kAlienTeam, 6, 6);
+    UNITINFO* alien = armed(kTank, kAlienTeam, 6, 6);
     alien->status |= kStatusDisabled;
     alien->disabled_timer = 1;
     never->beginTurn();
@@ -164,7 +159,7 @@ TEST_F(TurnStart, MissionRulesAndTheAlienTeamKeepAUnitDisabled) {
 
 TEST_F(TurnStart, AnUpgradedBuildingGetsItsArmorBackADisabledUnitDoesNot) {
     for (const uint16_t bit : {uint16_t(kStatusUpgrading), uint16_t(kStatusDisabled)}) {
-        UNITINFO* unit = armed(kKitPowerPlant, kKitRed, 4, 4);
+        UNITINFO* unit = armed(kPowerPlant, kKitRed, 4, 4);
         const int16_t baseArmor = unit->base_values.as<UnitValues>()->armor;
         unit->armor = 1;
         unit->status |= bit;
@@ -178,8 +173,8 @@ TEST_F(TurnStart, AnUpgradedBuildingGetsItsArmorBackADisabledUnitDoesNot) {
 
 TEST_F(TurnStart, AnInfectedUnitHatchesOneSpawnPerEightBaseHits) {
     for (const auto& [baseHits, spawns] : {std::pair<int16_t, int>{30, 3}, {20, 2}, {7, 1}}) {
-        gTeams[kKitGreen].catalogue->baseValues(kKitTank)->hits = baseHits;
-        UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+        gTeams[kKitGreen].catalogue->baseValues(kTank)->hits = baseHits;
+        UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
         unit->infection_timer = 100;
         unit->infecting_team = kKitGreen;
         unit->beginTurn();
@@ -193,9 +188,9 @@ TEST_F(TurnStart, AnInfectedUnitHatchesOneSpawnPerEightBaseHits) {
 }
 
 TEST_F(TurnStart, AnInfectionInsideCarriersHatchesOnTheOutermostOne) {
-    UNITINFO* ship = armed(kEscort, kKitRed, 9, 9);
+    UNITINFO* ship = armed(kAlienEscort, kKitRed, 9, 9);
     UNITINFO* transport = armed(kApc, kKitRed, 9, 9);
-    UNITINFO* unit = armed(kKitTank, kKitRed, 9, 9);
+    UNITINFO* unit = armed(kTank, kKitRed, 9, 9);
     for (auto [inner, outer] : {std::pair{transport, ship}, std::pair{unit, transport}}) {
         inner->status |= kStatusOffMap;
         inner->parent_unit = outer;
@@ -217,7 +212,7 @@ TEST_F(TurnStart, AnInfectionInsideCarriersHatchesOnTheOutermostOne) {
 }
 
 TEST_F(TurnStart, AnInfectionWaitsWhileTheUnitIsDisabled) {
-    UNITINFO* unit = armed(kKitTank, kKitRed, 4, 4);
+    UNITINFO* unit = armed(kTank, kKitRed, 4, 4);
     unit->infection_timer = 100;
     unit->infecting_team = kKitGreen;
     unit->status |= kStatusDisabled;

@@ -9,7 +9,7 @@ const uint8_t kAnimation[kAnimDataSize] = {8, 8, 4, 2, 1, 2, 3, 4, 5, 6, 7, 8, 9
 }  // namespace
 
 TEST_F(WorldTest, ATypedUnitTakesItsTeamsCurrentValues) {
-    SmartPointer held = CreateUnit(38, 0, 4, 4, 3, 0, false);
+    SmartPointer held = CreateUnit(kTank, 0, 4, 4, 3, 0, false);
     const UNITINFO& tank = *held.as<UNITINFO>();
     const UnitValues& values = *GetUnitValues(gTeams[0], 38);
     EXPECT_EQ(tank.base_values.get(), &values);
@@ -28,7 +28,7 @@ TEST_F(WorldTest, ATypedUnitTakesItsTeamsCurrentValues) {
 }
 
 TEST_F(WorldTest, ALargeBuildingStandsAtTheCentreOfItsBlock) {
-    SmartPointer depot = CreateUnit(2, 0, 4, 6, 0, 0, false);
+    SmartPointer depot = CreateUnit(kDepot, 0, 4, 6, 0, 0, false);
     EXPECT_EQ(depot.as<UNITINFO>()->x, 4 * 64 + 63);
     EXPECT_EQ(depot.as<UNITINFO>()->y, 6 * 64 + 63);
 }
@@ -118,7 +118,7 @@ TEST_F(WorldTest, AnEmptyUnitWaitsForItsReader) {
 }
 
 TEST_F(WorldTest, ACopySharesReferencesButKeepsNoStackFootprintsOrName) {
-    SmartPointer held = CreateUnit(38, 0, 4, 4, 0, 0, false);
+    SmartPointer held = CreateUnit(kTank, 0, 4, 4, 0, 0, false);
     UNITINFO& source = *held.as<UNITINFO>();
     source.prior_orders.append(UnitState{2, 1});
     source.name = new char[4]{'A', 'b', 'c', 0};
@@ -145,7 +145,7 @@ TEST_F(WorldTest, ACopySharesReferencesButKeepsNoStackFootprintsOrName) {
 TEST_F(WorldTest, InvalidTypesOrTeamsMakeNoUnit) {
     EXPECT_TRUE(CreateUnit(142, 0, 1, 1, 0, 0, false).isNull());
     EXPECT_TRUE(CreateUnit(-1, 0, 1, 1, 0, 0, false).isNull());
-    EXPECT_TRUE(CreateUnit(38, 7, 1, 1, 0, 0, false).isNull());
+    EXPECT_TRUE(CreateUnit(kTank, 7, 1, 1, 0, 0, false).isNull());
     UNITINFO stray(500, 0, 0x1234, 0);
     EXPECT_EQ(stray.unit_type, -1);
     EXPECT_FALSE(IsUnitIdInUse(0x1234));

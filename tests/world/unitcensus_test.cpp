@@ -12,16 +12,6 @@
 
 namespace {
 
-constexpr int kConstructor = 36;
-constexpr int kLightPlant = 15;
-constexpr int kHeavyPlant = 16;
-constexpr int kTank = 38;
-constexpr int kScout = 37;
-constexpr int kEngineer = 45;
-constexpr int kGunTurret = 22;
-constexpr int kLightBreeder = 65;
-constexpr int kShockTank = 91;
-constexpr int kIncubator = 95;
 
 class UnitCensusTest : public WorldKit {
 protected:
@@ -53,30 +43,30 @@ std::vector<int32_t> listOf(const SmartArray& array) {
 TEST_F(UnitCensusTest, AConstructorReachesEverythingItsFactoriesBuild) {
     fCensus.addUnit(kConstructor);
     EXPECT_EQ(fCensus.count[kConstructor], 1);
-    for (int type : {kLightPlant, kHeavyPlant, kScout, kEngineer, kGunTurret, kTank, kConstructor, 59, 52}) {
+    for (int type : {kLightUnitsPlant, kHeavyUnitsPlant, kScout, kEngineer, kGunTurret, kTank, kConstructor, kFighter, kEscort}) {
         EXPECT_EQ(fCensus.producible[type], 1) << type;
     }
     // Nothing of the alien table: the cycle through the Heavy Units Plant ended.
-    for (int type : {kLightBreeder, kShockTank, kIncubator, 96, 97}) EXPECT_EQ(fCensus.producible[type], 0) << type;
+    for (int type : {kLightBreeder, kShockTank, kIncubator, kPsiSpawn, kSpawn}) EXPECT_EQ(fCensus.producible[type], 0) << type;
 }
 
 TEST_F(UnitCensusTest, OnlyTheLastProducerOfATypeRecounts) {
-    fCensus.addUnit(kLightPlant);
-    fCensus.addUnit(kLightPlant);
+    fCensus.addUnit(kLightUnitsPlant);
+    fCensus.addUnit(kLightUnitsPlant);
     const std::vector<int> withPlants = producibleTypes();
     EXPECT_EQ(fCensus.producible[kGunTurret], 1);  // through the Engineer
-    fCensus.removeUnit(kLightPlant);
+    fCensus.removeUnit(kLightUnitsPlant);
     EXPECT_EQ(producibleTypes(), withPlants);
-    fCensus.removeUnit(kLightPlant);
+    fCensus.removeUnit(kLightUnitsPlant);
     EXPECT_TRUE(producibleTypes().empty());
-    fCensus.removeUnit(kLightPlant);
-    EXPECT_EQ(fCensus.count[kLightPlant], 0);
+    fCensus.removeUnit(kLightUnitsPlant);
+    EXPECT_EQ(fCensus.count[kLightUnitsPlant], 0);
 }
 
 TEST_F(UnitCensusTest, AForbiddenTypeIsNeverMarkedNorProducesThroughIt) {
-    gForbiddenUnitTypes[kHeavyPlant] = 1;
+    gForbiddenUnitTypes[kHeavyUnitsPlant] = 1;
     fCensus.addUnit(kConstructor);
-    EXPECT_EQ(fCensus.producible[kHeavyPlant], 0);
+    EXPECT_EQ(fCensus.producible[kHeavyUnitsPlant], 0);
     EXPECT_EQ(fCensus.producible[kTank], 0);
     EXPECT_EQ(fCensus.producible[kScout], 1);
 }
@@ -95,7 +85,7 @@ TEST_F(UnitCensusTest, TheSpawnRuleTouchesOnlyPsiSpawnAndSpawn) {
     UnitCensus withoutRule = fCensus;
     withoutRule.producible[96] = withoutRule.producible[97] = 0;
     for (int t = 0; t < kCensusTypeCount; ++t) {
-        if (t != 96 && t != 97) {
+        if (t != kPsiSpawn && t != kSpawn) {
             EXPECT_EQ(withoutRule.producible[t], fCensus.producible[t]) << t;
         }
     }
@@ -121,10 +111,10 @@ TEST_F(UnitCensusTest, BuilderOfTypeFindsTheFirstRecord) {
 }
 
 TEST_F(UnitCensusTest, BuildableTypesLeaveForbiddenTypesOut) {
-    EXPECT_EQ(listOf(BuildableTypes(kHeavyPlant)), (std::vector<int32_t>{36, 44, 38, 39, 40, 41, 109, 110}));
+    EXPECT_EQ(listOf(BuildableTypes(kHeavyUnitsPlant)), (std::vector<int32_t>{36, 44, 38, 39, 40, 41, 109, 110}));
     gForbiddenUnitTypes[kTank] = 7;
     EXPECT_FALSE(IsUnitTypeBuildable(kTank));
-    EXPECT_EQ(listOf(BuildableTypes(kHeavyPlant)), (std::vector<int32_t>{36, 44, 39, 40, 41, 109, 110}));
+    EXPECT_EQ(listOf(BuildableTypes(kHeavyUnitsPlant)), (std::vector<int32_t>{36, 44, 39, 40, 41, 109, 110}));
     EXPECT_TRUE(listOf(BuildableTypes(kTank)).empty());
     ClearForbiddenUnitTypes();
     EXPECT_TRUE(IsUnitTypeBuildable(kTank));
@@ -149,12 +139,12 @@ TEST_F(UnitCensusTest, PlacementOnTheMapAndOnAllFourSquaresOfALargeBuilding) {
         {"a tank on land", kTank, 3, 3, 0, true},
         {"a tank on water", kTank, 7, 6, 0, false},
         {"any square takes water", kTank, 7, 6, kPlaceAnySquare, true},
-        {"a factory at the last column", kLightPlant, last, 3, 0, false},
-        {"a factory at the last row", kLightPlant, 3, last, 0, false},
-        {"a factory at the last column, any square", kLightPlant, last, 3, kPlaceAnySquare, false},
-        {"a factory one square in", kLightPlant, int16_t(last - 1), int16_t(last - 1), 0, true},
-        {"a factory over water to its south-east", kLightPlant, 6, 5, 0, false},
-        {"a factory over water, any square", kLightPlant, 6, 5, kPlaceAnySquare, true},
+        {"a factory at the last column", kLightUnitsPlant, last, 3, 0, false},
+        {"a factory at the last row", kLightUnitsPlant, 3, last, 0, false},
+        {"a factory at the last column, any square", kLightUnitsPlant, last, 3, kPlaceAnySquare, false},
+        {"a factory one square in", kLightUnitsPlant, int16_t(last - 1), int16_t(last - 1), 0, true},
+        {"a factory over water to its south-east", kLightUnitsPlant, 6, 5, 0, false},
+        {"a factory over water, any square", kLightUnitsPlant, 6, 5, kPlaceAnySquare, true},
         {"a one-square building at the corner", kGunTurret, last, last, 0, true},
     };
     for (const Case& c : cases) EXPECT_EQ(CanPlaceUnitAt(kKitRed, c.type, c.x, c.y, c.flags), c.fits) << c.what;
@@ -172,7 +162,7 @@ TEST_F(UnitCensusTest, AUnitDoesNotBlockItsOwnStandingTest) {
     EXPECT_NE(CanUnitStandAt(tank, 4, 4, kTank), 0);
     EXPECT_EQ(gUnitsBySquare.findUnitsAt(4, 4), nullptr);
     gUnitsBySquare.addUnit(tank, false);
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 9, 9);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 9, 9);
     gTerrainMap[size_t(9) * size_t(gMapWidth) + 10] = kTerrainWater;
     EXPECT_NE(CanUnitStandAt(plant, 10, 9, kTank), 0) << "a structure always stands";
 }

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kApc = 48;
-constexpr int32_t kLandMineType = 29;
 
 class UnitCreation : public SightKit {
 protected:
@@ -49,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(UnitCreation, APlacedUnitAddsItsCoverageOnceAndANoMapUnitNone) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* tank = place(kTank, kKitRed, 8, 8);
     ASSERT_NE(tank, nullptr);
     EXPECT_GT(sightAt(kKitRed, 8, 8), 0);
     EXPECT_TRUE(tank->status & kStatusCoverageOnMaps);
@@ -57,7 +54,7 @@ TEST_F(UnitCreation, APlacedUnitAddsItsCoverageOnceAndANoMapUnitNone) {
     RemoveUnit(tank);
     EXPECT_TRUE(mapsEmpty());
 
-    SmartPointer quiet = CreateUnit(kKitTank, kKitRed, 4, 4, 0, 0, true);
+    SmartPointer quiet = CreateUnit(kTank, kKitRed, 4, 4, 0, 0, true);
     ASSERT_TRUE(quiet.isNotNull());
     EXPECT_EQ(sightAt(kKitRed, 4, 4), 0);
     EXPECT_FALSE(quiet.as<UNITINFO>()->status & kStatusCoverageOnMaps);
@@ -66,11 +63,11 @@ TEST_F(UnitCreation, APlacedUnitAddsItsCoverageOnceAndANoMapUnitNone) {
 }
 
 TEST_F(UnitCreation, CoverageFollowsUnitsThatMoveAreCapturedLoadedAndDestroyed) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
-    UNITINFO* scout = place(kKitScout, kKitRed, 5, 5);
-    UNITINFO* enemy = place(kKitTank, kKitGreen, 12, 12);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
+    UNITINFO* scout = place(kScout, kKitRed, 5, 5);
+    UNITINFO* enemy = place(kTank, kKitGreen, 12, 12);
     UNITINFO* apc = place(kApc, kKitGreen, 12, 10);
-    UNITINFO* plant = place(kKitPowerPlant, kKitGreen, 10, 3);
+    UNITINFO* plant = place(kPowerPlant, kKitGreen, 10, 3);
     ASSERT_TRUE(tank && scout && enemy && apc && plant);
     ASSERT_TRUE(CoverageMatchesRebuild());
 
@@ -114,9 +111,9 @@ TEST_F(UnitCreation, AMiningStationMinesTheDepositsUnderItUntilItIsRemoved) {
 }
 
 TEST_F(UnitCreation, SurveyRevealsEnemyMinesAndNotesEverySweptSquare) {
-    UNITINFO* mine = place(kLandMineType, kKitGreen, 6, 5);
-    UNITINFO* far = place(kLandMineType, kKitGreen, 9, 5);
-    UNITINFO* sweeper = place(kKitTank, kKitRed, 5, 5);
+    UNITINFO* mine = place(kLandMine, kKitGreen, 6, 5);
+    UNITINFO* far = place(kLandMine, kKitGreen, 9, 5);
+    UNITINFO* sweeper = place(kTank, kKitRed, 5, 5);
     ASSERT_TRUE(mine && far && sweeper);
     mine->hideFromTeam(kKitRed);
     far->hideFromTeam(kKitRed);
@@ -139,17 +136,17 @@ TEST_F(UnitCreation, SurveyRevealsEnemyMinesAndNotesEverySweptSquare) {
     EXPECT_FALSE(far->visible_to[kKitRed]);
     EXPECT_EQ(sweptSquares(), 9);
 
-    UNITINFO* corner = place(kKitTank, kKitRed, 0, 0);
+    UNITINFO* corner = place(kTank, kKitRed, 0, 0);
     SurveyMinerals(corner, 1);
     EXPECT_EQ(sweptSquares(), 4);  // cut off at the map's edges
 }
 
 TEST_F(UnitCreation, ContinueMarksTheUnitSkippedAndAMemberOnlyThat) {
     const int32_t autoSelect = gSettings.setInt(kSettingAutoSelect, 0);
-    UNITINFO* leader = place(kKitTank, kKitRed, 2, 2);
-    UNITINFO* member = place(kKitTank, kKitRed, 3, 2);
-    UNITINFO* other = place(kKitTank, kKitRed, 4, 2);
-    UNITINFO* plant = place(kKitPowerPlant, kKitRed, 8, 8);
+    UNITINFO* leader = place(kTank, kKitRed, 2, 2);
+    UNITINFO* member = place(kTank, kKitRed, 3, 2);
+    UNITINFO* other = place(kTank, kKitRed, 4, 2);
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 8, 8);
     for (UNITINFO* u : {leader, member, other}) u->flags |= kSentryUnit;
     leader->joinGroup(leader);
     member->joinGroup(leader);
@@ -175,7 +172,7 @@ TEST_F(UnitCreation, ContinueResumesAStoppedMoveAndSelectsTheNextUnit) {
     const int32_t autoSelect = gSettings.setInt(kSettingAutoSelect, 1);
     for (const bool withWaypoint : {false, true}) {
         SCOPED_TRACE(withWaypoint ? "with a waypoint" : "without waypoints");
-        UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+        UNITINFO* tank = place(kTank, kKitRed, 2, 2);
         tank->speed = 4;
         tank->path = new GroundPath(6, 2);
         if (withWaypoint) tank->waypoints.append(new GroundPath(6, 6));
@@ -194,7 +191,7 @@ TEST_F(UnitCreation, ContinueResumesAStoppedMoveAndSelectsTheNextUnit) {
 
 TEST_F(UnitCreation, SelfDestructRunsOnlyWhenTheDialogConfirmsIt) {
     for (const bool confirmed : {false, true}) {
-        UNITINFO* plant = place(kKitPowerPlant, kKitRed, 8, 8);
+        UNITINFO* plant = place(kPowerPlant, kKitRed, 8, 8);
         UnitActionMenu menu;
         plant->order_rules->fill(plant, &menu);
         UnitActionHandler destruct = nullptr;

@@ -42,9 +42,9 @@ protected:
         WorldKit::TearDown();
     }
     UNITINFO* tankWithShadow() {
-        UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+        UNITINFO* tank = place(kTank, kKitRed, 1, 1);
         // The generated resource file carries one shadow set, the stasis bubble's.
-        UnitType& row = gUnitTypes[kKitTank];
+        UnitType& row = gUnitTypes[kTank];
         row.shadowImagesId = S_BOBBLE;
         row.shadowImages = static_cast<uint8_t*>(GetResourceData(row.shadowImagesId));
         tank->image_index = 0;
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(UnitDrawTest, AShadowDarkensTheBufferUnderTheUnitOnly) {
     UNITINFO* tank = tankWithShadow();
-    ASSERT_NE(gUnitTypes[kKitTank].shadowImages, nullptr);
+    ASSERT_NE(gUnitTypes[kTank].shadowImages, nullptr);
     const UnitRect clip{0, 0, kSide, kSide};
     tank->drawOwnShadow(clip);
     const int whole = darkened();
@@ -102,7 +102,7 @@ TEST_F(UnitDrawTest, AFrozenUnitOrATinyViewDrawsNoShadow) {
 
 TEST_F(UnitDrawTest, TheBodyIsDrawnInItsColoursAndAFrozenUnitInItsBubble) {
     UNITINFO* tank = tankWithShadow();
-    for (int32_t type : {kKitTank, int32_t(130)}) {
+    for (int32_t type : {kTank, kStasisBubble}) {
         UnitType& row = gUnitTypes[type];
         row.images = static_cast<uint8_t*>(GetResourceData(row.imagesId));
         ASSERT_NE(row.images, nullptr) << type;
@@ -136,7 +136,7 @@ TEST(UnitDrawPlacement, AFrameOutsideTheClipIsNotDrawn) {
 class UnitDamageAnimationTest : public WorldKit {};
 
 TEST_F(UnitDamageAnimationTest, SmokeMovesEveryThirdStepAndWraps) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     gSettings.setInt(90, 1);
     gPlayMode = 0;
     gTurnNumber = 1;
@@ -160,7 +160,7 @@ TEST_F(UnitDamageAnimationTest, SmokeMovesEveryThirdStepAndWraps) {
 }
 
 TEST_F(UnitDamageAnimationTest, ASpinningTurretWrapsToItsFirstFiringImage) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     tank->firing_image_base = 16;
     tank->image_index_max = 18;
     tank->turret_image_index = 17;
@@ -173,7 +173,7 @@ TEST_F(UnitDamageAnimationTest, ASpinningTurretWrapsToItsFirstFiringImage) {
 }
 
 TEST_F(UnitDamageAnimationTest, ScreenRectanglesMeetByTheirBounds) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     tank->image_rect = UnitRect{100, 100, 140, 140};
     tank->shadow_rect = UnitRect{90, 110, 130, 150};
     EXPECT_TRUE(tank->intersectsScreenRect(UnitRect{140, 140, 200, 200}));

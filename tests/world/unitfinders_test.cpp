@@ -12,16 +12,6 @@
 
 namespace {
 
-constexpr int32_t kApc = 48;
-constexpr int32_t kInfantry = 50;
-constexpr int32_t kSeaTransport = 56;
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kDock = 4;
-constexpr int32_t kHangar = 3;
-constexpr int32_t kDepot = 2;
-constexpr int32_t kMiningStation = 28;
-constexpr int32_t kRoad = 13;
-constexpr int32_t kPowerPlantType = 21;
 
 class UnitFinders : public WorldKit {};
 
@@ -30,8 +20,8 @@ TEST_F(UnitFinders, WhoMayEnterWhat) {
         int32_t mover;
         int32_t container;
         bool enters;
-    } cases[] = {{kInfantry, kApc, true},      {kKitTank, kApc, false},   {kKitTank, kSeaTransport, true},
-                 {kSubmarine, kDock, true},    {kKitFighter, kHangar, true}, {kKitFighter, kDepot, false}};
+    } cases[] = {{kInfantry, kApc, true},      {kTank, kApc, false},   {kTank, kSeaTransport, true},
+                 {kSubmarine, kDock, true},    {kFighter, kHangar, true}, {kFighter, kDepot, false}};
     for (const Case& c : cases) {
         UNITINFO* container = place(c.container, kKitRed, 6, 6);
         UNITINFO* mover = place(c.mover, kKitRed, 5, 6);
@@ -44,26 +34,26 @@ TEST_F(UnitFinders, WhoMayEnterWhat) {
 TEST_F(UnitFinders, TeamUnitOfKindPrefersTheMoverOverTheRoad) {
     UNITINFO* road = place(kRoad, kKitRed, 3, 3);
     EXPECT_EQ(FindTeamUnitOfKindAt(3, 3, kKitRed, kStationary | kMobileLandUnit), road);
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     EXPECT_EQ(FindTeamUnitOfKindAt(3, 3, kKitRed, kStationary | kMobileLandUnit), tank);
     EXPECT_EQ(FindTeamUnitOfKindAt(30, 3, kKitRed, kStationary), nullptr);
 }
 
 TEST_F(UnitFinders, FlagsFinderGivesTheBuildingOfATape) {
     UNITINFO* plant = place(kKitFactory, kKitRed, 8, 8);
-    UNITINFO* tape = place(kKitLargeTape, kKitRed, 2, 2);
+    UNITINFO* tape = place(kLargeTape, kKitRed, 2, 2);
     tape->parent_unit = plant;
     EXPECT_EQ(FindUnitWithFlagsAt(2, 2, kStationary), plant);
 }
 
 TEST_F(UnitFinders, BuildCostPerTurnByRate) {
-    const UnitValues* values = GetUnitValues(gTeams[kAlienTeam], kKitTank);
+    const UnitValues* values = GetUnitValues(gTeams[kAlienTeam], kTank);
     ASSERT_NE(values, nullptr);
     const int16_t base = values->build_cost_per_turn;
-    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 1), base);
-    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 2), base * 4);
-    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 3), base * 3);
-    EXPECT_EQ(GetBuildCostPerTurn(0, kKitTank, 4), base * 12);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kTank, 1), base);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kTank, 2), base * 4);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kTank, 3), base * 3);
+    EXPECT_EQ(GetBuildCostPerTurn(0, kTank, 4), base * 12);
 }
 
 TEST_F(UnitFinders, ComputerMiningRatesRiseWithTheOpponentSetting) {
@@ -86,7 +76,7 @@ TEST_F(UnitFinders, ComputerMiningRatesRiseWithTheOpponentSetting) {
 
 TEST_F(UnitFinders, UsablePowerWithoutAPowerPlantValueIsNotADivisionByZero) {
     Complex* complex = gTeams[kKitRed].catalogue->complex();
-    UnitValues* plant = GetUnitValues(gTeams[kKitRed], kPowerPlantType);
+    UnitValues* plant = GetUnitValues(gTeams[kKitRed], kPowerPlant);
     ASSERT_NE(plant, nullptr);
     complex->material.production = 7;
     complex->power_capacity = 100;
@@ -102,9 +92,9 @@ TEST_F(UnitFinders, UsablePowerWithoutAPowerPlantValueIsNotADivisionByZero) {
 }
 
 TEST_F(UnitFinders, NextTeamUnitCyclesAndGivesNoneWhenNothingCanAct) {
-    UNITINFO* a = place(kKitTank, kKitRed, 2, 2);
-    UNITINFO* b = place(kKitTank, kKitRed, 4, 2);
-    place(kKitTank, kKitGreen, 6, 2);
+    UNITINFO* a = place(kTank, kKitRed, 2, 2);
+    UNITINFO* b = place(kTank, kKitRed, 4, 2);
+    place(kTank, kKitGreen, 6, 2);
     a->speed = b->speed = 4;
     UNITINFO* first = FindNextTeamUnit(kKitRed, nullptr, true);
     ASSERT_NE(first, nullptr);
@@ -124,10 +114,10 @@ TEST_F(UnitFinders, NextTeamUnitCyclesAndGivesNoneWhenNothingCanAct) {
 
 TEST_F(UnitFinders, HeldUnitsAreCountedInTheirContainer) {
     UNITINFO* depot = place(kDepot, kKitRed, 5, 5);
-    UNITINFO* inside = place(kKitTank, kKitRed, 5, 5);
+    UNITINFO* inside = place(kTank, kKitRed, 5, 5);
     inside->status |= kStatusOffMap;
     inside->parent_unit = depot;
-    place(kKitTank, kKitRed, 6, 5);
+    place(kTank, kKitRed, 6, 5);
     EXPECT_EQ(CountHeldUnits(depot), 1);
     ListNode* cursor = nullptr;
     EXPECT_TRUE(FindNextUnitInside(depot, gMobileUnits, cursor));
@@ -142,8 +132,8 @@ namespace {
 
 TEST_F(UnitFinders, BusyUnitsKeepTheTurnOpenForTenSecondsAtMost) {
     EXPECT_FALSE(AreUnitsStillActive());
-    UNITINFO* firing = place(kKitTank, kKitRed, 3, 3, ORDER_FIRE, STATE_GO);
-    place(kKitTank, kKitRed, 5, 3, ORDER_MOVE, STATE_READY);  // a move at rest is not busy
+    UNITINFO* firing = place(kTank, kKitRed, 3, 3, ORDER_FIRE, STATE_GO);
+    place(kTank, kKitRed, 5, 3, ORDER_MOVE, STATE_READY);  // a move at rest is not busy
     EXPECT_TRUE(AreUnitsStillActive());
     sysClockAdvance(9000);
     EXPECT_TRUE(AreUnitsStillActive());
@@ -163,8 +153,8 @@ UnitRect squaresRect(int left, int top, int right, int bottom) {
 
 TEST_F(UnitFinders, RectangleSelectionGroupsTheFirstEightInRowOrder) {
     std::vector<UNITINFO*> tanks;
-    for (int16_t i = 0; i < 12; ++i) tanks.push_back(place(kKitTank, kKitRed, int16_t(2 + i % 4), int16_t(2 + i / 4)));
-    place(kKitTank, kKitGreen, 6, 2);
+    for (int16_t i = 0; i < 12; ++i) tanks.push_back(place(kTank, kKitRed, int16_t(2 + i % 4), int16_t(2 + i / 4)));
+    place(kTank, kKitGreen, 6, 2);
     ASSERT_TRUE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 6, 4), false, false, false));
     UNITINFO* leader = tanks[0];
     ASSERT_NE(leader->group, nullptr);
@@ -180,7 +170,7 @@ TEST_F(UnitFinders, RectangleSelectionGroupsTheFirstEightInRowOrder) {
 
 TEST_F(UnitFinders, EmptyOrSingleSelectionsMakeNoGroup) {
     EXPECT_FALSE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 4, 4), false, false, false));
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 3);
     EXPECT_TRUE(SelectUnitsInRect(nullptr, squaresRect(2, 2, 4, 4), false, false, false));
     EXPECT_EQ(tank->group, nullptr);
     EXPECT_EQ(gSelectedUnit.get(), tank);
@@ -192,19 +182,12 @@ TEST_F(UnitFinders, EmptyOrSingleSelectionsMakeNoGroup) {
 
 namespace {
 
-constexpr int32_t kLargeRubble = 5;
-constexpr int32_t kSmallRubble = 6;
-constexpr int32_t kSmallSlab = 10;
-constexpr int32_t kBridge = 27;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kTree = 136;
-constexpr int32_t kStorageUnit = 1;
 
 TEST_F(UnitFinders, SquareFindersApplyTheirFilters) {
     UNITINFO* mine = place(kLandMine, kKitGreen, 2, 2);
     UNITINFO* bridge = place(kBridge, kKitRed, 3, 2);
     UNITINFO* slab = place(kSmallSlab, kKitRed, 4, 2);
-    UNITINFO* enemy = place(kKitTank, kKitGreen, 5, 2);
+    UNITINFO* enemy = place(kTank, kKitGreen, 5, 2);
     EXPECT_EQ(FindEnemyMineAt(kKitRed, 2, 2), mine);
     EXPECT_EQ(FindEnemyMineAt(kKitGreen, 2, 2), nullptr);
     EXPECT_EQ(FindBridgeAt(3, 2), bridge);
@@ -216,7 +199,7 @@ TEST_F(UnitFinders, SquareFindersApplyTheirFilters) {
     EXPECT_EQ(FindVisibleEnemyAt(kKitRed, 5, 2, kMobileAirUnit), nullptr);
     EXPECT_EQ(FindVisibleEnemyAt(kAlienTeam, 2, 2, kStationary), nullptr);  // the aliens see all but mines
     EXPECT_EQ(FindTeamUnitAt(5, 2, kKitGreen), enemy);
-    EXPECT_EQ(FindUnitOfTypeAt(kKitTank, 5, 2), enemy);
+    EXPECT_EQ(FindUnitOfTypeAt(kTank, 5, 2), enemy);
 }
 
 TEST_F(UnitFinders, RubbleIsClearableUnlessABulldozerCannotReachAllOfIt) {
@@ -224,20 +207,20 @@ TEST_F(UnitFinders, RubbleIsClearableUnlessABulldozerCannotReachAllOfIt) {
     EXPECT_EQ(FindClearableRubbleAt(kKitRed, 2, 2), small);
     UNITINFO* large = place(kLargeRubble, kKitRed, 6, 6);
     EXPECT_EQ(FindClearableRubbleAt(kKitRed, 6, 6), large);
-    place(kKitPowerPlant, kKitRed, 7, 7);
+    place(kPowerPlant, kKitRed, 7, 7);
     EXPECT_EQ(FindClearableRubbleAt(kKitRed, 6, 6), nullptr);
 }
 
 TEST_F(UnitFinders, ClearingASiteRemovesWhatIsAskedFor) {
-    place(kKitLargeTape, kKitRed, 3, 3);
+    place(kLargeTape, kKitRed, 3, 3);
     place(kSmallSlab, kKitRed, 3, 3);
     place(kTree, kKitRed, 3, 3);
-    place(kKitTank, kKitRed, 3, 3);
+    place(kTank, kKitRed, 3, 3);
     ClearSiteUnits(3, 3, false, true, false);
     std::vector<int32_t> left;
     for (UNITINFO* unit : unitsAt(3, 3)) left.push_back(unit->unit_type);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<int32_t>{kSmallSlab, kKitTank}));
+    EXPECT_EQ(left, (std::vector<int32_t>{kSmallSlab, kTank}));
     EXPECT_TRUE(IndexesConsistent());
 }
 
@@ -251,7 +234,7 @@ TEST_F(UnitFinders, StorageGoesToMaterialOrGoldByKind) {
     EXPECT_EQ(pair.gold, 0);
     GetUnitCapacity(store, pair);
     EXPECT_EQ(pair.material, 50);
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 3);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 3);
     GetUnitStorage(tank, pair);
     EXPECT_EQ(pair.gold + pair.material, 0);
 }

@@ -48,7 +48,7 @@ TEST_F(UnitHelpersTest, PlaceUnitAtCentresALargeBuildingOnItsBlock) {
     EXPECT_EQ(factory->x, 3 * 64 + 32 + 31);
     EXPECT_EQ(factory->y, 5 * 64 + 32 + 31);
     EXPECT_EQ(factory->grid_x, 3) << "it stays on its first square";
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* tank = place(kTank, kKitRed, 1, 1);
     PlaceUnitAt(tank, 6, 2);
     EXPECT_EQ(tank->x, 6 * 64 + 32);
     EXPECT_EQ(tank->y, 2 * 64 + 32);
@@ -57,7 +57,7 @@ TEST_F(UnitHelpersTest, PlaceUnitAtCentresALargeBuildingOnItsBlock) {
 
 TEST_F(UnitHelpersTest, RelocationAsksWithoutTheUnitAndItsParent) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 2, 2);
-    UNITINFO* tank = place(kKitTank, kKitRed, 6, 6);
+    UNITINFO* tank = place(kTank, kKitRed, 6, 6);
     tank->parent_unit = factory;
     gTerrainMap[size_t(6) * size_t(gMapWidth) + 7] = kTerrainWater;  // no tank stands at (7, 6)
     EXPECT_TRUE(CanRelocateUnit(tank, 6, 7, 0));
@@ -68,7 +68,7 @@ TEST_F(UnitHelpersTest, RelocationAsksWithoutTheUnitAndItsParent) {
 }
 
 TEST_F(UnitHelpersTest, TreesAreFoundOnlyWithAGameId) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     EXPECT_EQ(FindTreeAt(4, 4), nullptr);
     tank->flags |= kTreeCover;
     EXPECT_EQ(FindTreeAt(4, 4), tank);
@@ -79,12 +79,12 @@ TEST_F(UnitHelpersTest, OnlySubmarinesAndAnApcOnWaterAreSubmerged) {
     EXPECT_FALSE(IsUnitSubmerged(apc));
     gTerrainMap[size_t(4 + 4 * gMapWidth)] = kTerrainWater;
     EXPECT_TRUE(IsUnitSubmerged(apc));
-    UNITINFO* tank = place(kKitTank, kKitRed, 5, 5);
+    UNITINFO* tank = place(kTank, kKitRed, 5, 5);
     EXPECT_FALSE(IsUnitSubmerged(tank));
 }
 
 TEST_F(UnitHelpersTest, ADamagedUnitNeedsServiceAWholeOneDoesNot) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->hits = uint8_t(tank->max_hits);
     EXPECT_FALSE(tank->isOutdated());
     tank->hits = uint8_t(tank->max_hits - 1);
@@ -139,9 +139,9 @@ class UnitNameTest : public WorldKit {};
 
 TEST_F(UnitNameTest, NamesCarryTheUpgradeMarkExceptForAliens) {
     buildPlainCatalogue(kAlienTeam);
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     tank->unit_id = 4;
-    SmartPointer upgraded = new UnitValues(*gUnitCatalogues[kAlienTeam].baseValues(kKitTank));
+    SmartPointer upgraded = new UnitValues(*gUnitCatalogues[kAlienTeam].baseValues(kTank));
     auto* values = upgraded.as<UnitValues>();
     tank->base_values = upgraded;
     EXPECT_EQ(tank->getDisplayName(), "Mk I Tank 4");
@@ -158,7 +158,7 @@ TEST_F(UnitNameTest, NamesCarryTheUpgradeMarkExceptForAliens) {
 }
 
 TEST_F(UnitNameTest, TrainingLevels) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+    UNITINFO* tank = place(kTank, kKitRed, 4, 4);
     struct Case {
         int16_t training, level;
     };

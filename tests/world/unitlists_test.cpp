@@ -82,10 +82,10 @@ TEST_F(WorldTest, TypicalTypesGoToTheirLists) {
 }
 
 TEST_F(WorldTest, GroundCoverKeepsLayerOrderWithTheNewestFirstInItsLayer) {
-    SmartPointer mine = CreateUnit(29, 0, 1, 1, 0, 0, false);       // layer 5
-    SmartPointer road = CreateUnit(13, 0, 2, 1, 0, 0, false);       // layer 3
-    SmartPointer rubble = CreateUnit(6, 0, 3, 1, 0, 0, false);      // layer 4
-    SmartPointer secondRoad = CreateUnit(13, 0, 4, 1, 0, 0, false); // layer 3 again
+    SmartPointer mine = CreateUnit(kLandMine, 0, 1, 1, 0, 0, false);       // layer 5
+    SmartPointer road = CreateUnit(kRoad, 0, 2, 1, 0, 0, false);       // layer 3
+    SmartPointer rubble = CreateUnit(kSmallRubble, 0, 3, 1, 0, 0, false);      // layer 4
+    SmartPointer secondRoad = CreateUnit(kRoad, 0, 4, 1, 0, 0, false); // layer 3 again
     ASSERT_EQ(gGroundCoverUnits.count(), 4);
     EXPECT_EQ(gGroundCoverUnits.itemAt(0), secondRoad.get());
     EXPECT_EQ(gGroundCoverUnits.itemAt(1), road.get());
@@ -94,10 +94,10 @@ TEST_F(WorldTest, GroundCoverKeepsLayerOrderWithTheNewestFirstInItsLayer) {
 }
 
 TEST_F(WorldTest, DrawOrderRunsRowsDownAndColumnsRightToLeft) {
-    SmartPointer a = CreateUnit(38, 0, 2, 5, 0, 0, false);
-    SmartPointer b = CreateUnit(38, 0, 7, 5, 0, 0, false);
-    SmartPointer c = CreateUnit(38, 0, 4, 2, 0, 0, false);
-    SmartPointer d = CreateUnit(38, 0, 1, 9, 0, 0, false);
+    SmartPointer a = CreateUnit(kTank, 0, 2, 5, 0, 0, false);
+    SmartPointer b = CreateUnit(kTank, 0, 7, 5, 0, 0, false);
+    SmartPointer c = CreateUnit(kTank, 0, 4, 2, 0, 0, false);
+    SmartPointer d = CreateUnit(kTank, 0, 1, 9, 0, 0, false);
     ASSERT_EQ(gDrawOrderUnits.count(), 4);
     EXPECT_EQ(gDrawOrderUnits.itemAt(0), c.get());
     EXPECT_EQ(gDrawOrderUnits.itemAt(1), b.get());
@@ -106,22 +106,22 @@ TEST_F(WorldTest, DrawOrderRunsRowsDownAndColumnsRightToLeft) {
 }
 
 TEST_F(WorldTest, AnExplosionBelowEveryUnitIsDrawnAboveThem) {
-    SmartPointer tank = CreateUnit(38, 0, 2, 2, 0, 0, false);
-    SmartPointer blast = CreateUnit(31, 0, 2, 9, 0, kNoUnitId, false);
+    SmartPointer tank = CreateUnit(kTank, 0, 2, 2, 0, 0, false);
+    SmartPointer blast = CreateUnit(kExplosionLand, 0, 2, 9, 0, kNoUnitId, false);
     EXPECT_EQ(gDrawOrderUnits.itemAt(0), tank.get());
     EXPECT_EQ(gDrawOrderUnits.itemAt(1), blast.get());
 }
 
 TEST_F(WorldTest, AnExplosionOnAUnitsSquareDrawsOverIt) {
-    SmartPointer tank = CreateUnit(38, 0, 2, 2, 0, 0, false);
-    SmartPointer blast = CreateUnit(31, 0, 2, 2, 0, kNoUnitId, false);
+    SmartPointer tank = CreateUnit(kTank, 0, 2, 2, 0, 0, false);
+    SmartPointer blast = CreateUnit(kExplosionLand, 0, 2, 2, 0, kNoUnitId, false);
     EXPECT_EQ(gDrawOrderUnits.itemAt(0), tank.get());
     EXPECT_EQ(gDrawOrderUnits.itemAt(1), blast.get());
 }
 
 TEST_F(WorldTest, ExplodingEffectsComeAfterTheOthers) {
-    SmartPointer trail = CreateUnit(127, 0, 1, 1, 0, kNoUnitId, false);  // exploding missile unit
-    SmartPointer missile = CreateUnit(121, 0, 1, 1, 0, kNoUnitId, false);
+    SmartPointer trail = CreateUnit(kSmokeTrail, 0, 1, 1, 0, kNoUnitId, false);  // exploding missile unit
+    SmartPointer missile = CreateUnit(kMissile, 0, 1, 1, 0, kNoUnitId, false);
     EXPECT_EQ(gEffectUnits.itemAt(0), missile.get());
     EXPECT_EQ(gEffectUnits.itemAt(1), trail.get());
 }

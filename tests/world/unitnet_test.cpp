@@ -46,13 +46,13 @@ TEST_F(UnitNetTest, OnlyTheHeadOfTheBuildListTravels) {
     };
     for (const Case& c : {Case{0, 16, 0}, Case{1, 24, 1}, Case{3, 24, 1}}) {
         UNITINFO* factory = place(kKitFactory, kKitGreen, 2, 2);
-        for (int i = 0; i < c.entries; ++i) addEntry(factory, kKitTank + i, int16_t(i), 7);
+        for (int i = 0; i < c.entries; ++i) addEntry(factory, kTank + i, int16_t(i), 7);
         uint8_t packet[32] = {};
         EXPECT_EQ(factory->writeBuildPacket(packet, sizeof packet), c.length) << c.entries << " entries";
         EXPECT_EQ(packet[12], kKitGreen);
         EXPECT_EQ(packet[14], c.count);
         if (c.count) {
-            EXPECT_EQ(packet[16], kKitTank);
+            EXPECT_EQ(packet[16], kTank);
         }
         remove(factory);
     }
@@ -60,15 +60,15 @@ TEST_F(UnitNetTest, OnlyTheHeadOfTheBuildListTravels) {
 
 TEST_F(UnitNetTest, APacketReplacesTheBuildList) {
     UNITINFO* sender = place(kKitFactory, kKitRed, 2, 2);
-    addEntry(sender, kKitScout, 4, 5);
+    addEntry(sender, kScout, 4, 5);
     uint8_t packet[24] = {};
     const int32_t length = sender->writeBuildPacket(packet, sizeof packet);
     UNITINFO* copy = place(kKitFactory, kKitRed, 6, 6);
-    addEntry(copy, kKitTank, 1, 1);
-    addEntry(copy, kKitTank, 1, 2);
+    addEntry(copy, kTank, 1, 1);
+    addEntry(copy, kTank, 1, 2);
     ASSERT_TRUE(copy->readBuildPacket(packet, size_t(length)));
     ASSERT_EQ(copy->build_list.count(), 1);
-    EXPECT_EQ(copy->build_list.at<BuildListEntry>(0).type, kKitScout);
+    EXPECT_EQ(copy->build_list.at<BuildListEntry>(0).type, kScout);
     EXPECT_EQ(copy->build_list.at<BuildListEntry>(0).site, 0x00050004u);
 
     packet[14] = 0;
@@ -78,14 +78,14 @@ TEST_F(UnitNetTest, APacketReplacesTheBuildList) {
 
 TEST_F(UnitNetTest, APacketOfAnotherTeamOrShorterThanItsCountIsRefused) {
     UNITINFO* unit = place(kKitFactory, kKitRed, 2, 2);
-    addEntry(unit, kKitTank, 1, 1);
+    addEntry(unit, kTank, 1, 1);
     uint8_t packet[24] = {};
     packet[12] = kKitGreen;
     packet[14] = 1;
-    packet[16] = uint8_t(kKitScout);
+    packet[16] = uint8_t(kScout);
     EXPECT_FALSE(unit->readBuildPacket(packet, sizeof packet));
     ASSERT_EQ(unit->build_list.count(), 1);
-    EXPECT_EQ(unit->build_list.at<BuildListEntry>(0).type, kKitTank);
+    EXPECT_EQ(unit->build_list.at<BuildListEntry>(0).type, kTank);
 
     packet[12] = kKitRed;
     packet[14] = 2;  // two entries claimed, one carried
@@ -93,11 +93,11 @@ TEST_F(UnitNetTest, APacketOfAnotherTeamOrShorterThanItsCountIsRefused) {
     packet[14] = 0xFF;
     packet[15] = 0x7F;
     EXPECT_FALSE(unit->readBuildPacket(packet, sizeof packet));
-    EXPECT_EQ(unit->build_list.at<BuildListEntry>(0).type, kKitTank);
+    EXPECT_EQ(unit->build_list.at<BuildListEntry>(0).type, kTank);
 }
 
 TEST_F(UnitNetTest, PendingMessagesApplyOnePerStepInArrivalOrder) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     std::vector<uint8_t> seen;
     gFakeApplyUnitMessage = [&](UNITINFO*, const uint8_t* m, size_t size) {
         seen.push_back(m[5]);
@@ -116,7 +116,7 @@ TEST_F(UnitNetTest, PendingMessagesApplyOnePerStepInArrivalOrder) {
 }
 
 TEST_F(UnitNetTest, ARefusedMessageStaysFirst) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     int offers = 0;
     gFakeApplyUnitMessage = [&](UNITINFO*, const uint8_t*, size_t) { return ++offers >= 3 ? 1 : 0; };
     tank->queueRemoteData(message(41, tank->id, {}).data(), 5);
@@ -128,7 +128,7 @@ TEST_F(UnitNetTest, ARefusedMessageStaysFirst) {
 }
 
 TEST_F(UnitNetTest, MalformedOrOversizedMessagesAreNotQueued) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     const auto claimsMore = message(41, tank->id, {1, 2, 3});
     tank->queueRemoteData(claimsMore.data(), 6);  // says 8 bytes, carries 6
     tank->queueRemoteData(claimsMore.data(), 3);  // not even a header
@@ -140,7 +140,7 @@ TEST_F(UnitNetTest, MalformedOrOversizedMessagesAreNotQueued) {
 }
 
 TEST_F(UnitNetTest, DroppingDiscardsWithoutApplying) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     for (int i = 0; i < 3; ++i) tank->queueRemoteData(message(41, tank->id, {uint8_t(i)}).data(), 6);
     while (!tank->pending_messages.empty()) tank->dropPendingMessage();
     for (const std::string& call : gFakeMultiplayerCalls) EXPECT_EQ(call.rfind("apply", 0), std::string::npos);

@@ -3,7 +3,7 @@
 #include "core/objectstream.h"
 #include "tests/support/scratch.h"
 #include "tests/world/pathkit.h"
-#include "world/pathunittypes.h"
+#include "world/unittype.h"
 #include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitpath.h"
@@ -38,7 +38,7 @@ TEST_F(UnitPathTest, TurnEndSquareStopsWhenThePointsRunOut) {
         {4, 2, {1, 2}},  // from the third step: diagonal 6 + plain 4
     };
     for (const Case& c : cases) {
-        UNITINFO* u = place(kKitTank, kKitRed, 0, 0, ORDER_MOVE, STATE_GO);
+        UNITINFO* u = place(kTank, kKitRed, 0, 0, ORDER_MOVE, STATE_GO);
         u->speed = c.speed;
         SmartPointer path = eastThenSouth();
         path.as<GroundPath>()->index = c.index;
@@ -50,7 +50,7 @@ TEST_F(UnitPathTest, TurnEndSquareStopsWhenThePointsRunOut) {
 }
 
 TEST_F(UnitPathTest, MoveCostAndContainedPoints) {
-    UNITINFO* u = place(kKitTank, kKitRed, 0, 0);
+    UNITINFO* u = place(kTank, kKitRed, 0, 0);
     SmartPointer path = eastThenSouth();
     auto* ground = path.as<GroundPath>();
     EXPECT_EQ(ground->getMoveCost(u), 4 + 4 + 6 + 4);
@@ -63,7 +63,7 @@ TEST_F(UnitPathTest, MoveCostAndContainedPoints) {
 }
 
 TEST_F(UnitPathTest, CancelLeavesAPlaceholderStepWhileMoving) {
-    UNITINFO* u = place(kKitTank, kKitRed, 0, 0, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* u = place(kTank, kKitRed, 0, 0, ORDER_MOVE, STATE_MOVING);
     SmartPointer path = eastThenSouth();
     u->path = path;
     CancelUnitPathMove(u);
@@ -75,7 +75,7 @@ TEST_F(UnitPathTest, CancelLeavesAPlaceholderStepWhileMoving) {
 }
 
 TEST_F(UnitPathTest, CancelAsTheMoveStartsHalts) {
-    UNITINFO* u = place(kKitTank, kKitRed, 0, 0, ORDER_MOVE, STATE_GO);
+    UNITINFO* u = place(kTank, kKitRed, 0, 0, ORDER_MOVE, STATE_GO);
     stack(u, {{ORDER_AWAIT, STATE_READY}});
     u->path = eastThenSouth();
     CancelUnitPathMove(u);
@@ -86,7 +86,7 @@ TEST_F(UnitPathTest, CancelAsTheMoveStartsHalts) {
 TEST_F(UnitPathTest, SavedPathContinuesTheSameWay) {
     ScratchDir dir;
     const std::string file = dir.path() + "/path.bin";
-    UNITINFO* u = place(kKitTank, kKitRed, 0, 0, ORDER_MOVE, STATE_GO);
+    UNITINFO* u = place(kTank, kKitRed, 0, 0, ORDER_MOVE, STATE_GO);
     u->speed = 2;
     SmartPointer path = eastThenSouth();
     path.as<GroundPath>()->index = 1;
@@ -116,7 +116,7 @@ TEST_F(UnitPathTest, SavedPathContinuesTheSameWay) {
 }
 
 TEST_F(UnitPathTest, NextSquareClearsOnlyForAUnitMovingAway) {
-    UNITINFO* ahead = place(kKitTank, kKitRed, 5, 4, ORDER_MOVE, STATE_MOVING);
+    UNITINFO* ahead = place(kTank, kKitRed, 5, 4, ORDER_MOVE, STATE_MOVING);
     SmartPointer away = new GroundPath();
     away.as<GroundPath>()->addStep(0, -1);
     ahead->path = away;
@@ -131,7 +131,7 @@ TEST_F(UnitPathTest, NextSquareClearsOnlyForAUnitMovingAway) {
 }
 
 TEST_F(UnitPathTest, IdleBridgeIsOrderedToLowerOrRaise) {
-    UNITINFO* bridge = place(pathtypes::kBridge, kKitRed, 7, 7);
+    UNITINFO* bridge = place(kBridge, kKitRed, 7, 7);
     ASSERT_NE(bridge, nullptr);
     EXPECT_TRUE(IsNextSquareClearing(6, 7, 7, 7, true));
     EXPECT_EQ(bridge->orders, ORDER_MOVE);
@@ -153,7 +153,7 @@ TEST_F(AirPathTest, ClassIdsOfThePathKinds) {
 }
 
 TEST_F(AirPathTest, LineEndsAtItsSquareAndCosts4PerSquare) {
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 2);
+    UNITINFO* fighter = place(kFighter, kKitRed, 2, 2);
     ASSERT_NE(fighter, nullptr);
     AirPath path(fighter, 3, 0, 3, int16_t(2 * 64 + 32), int16_t(2 * 64 + 32), 5, 2);
     EXPECT_EQ(path.angle, 2);
@@ -165,7 +165,7 @@ TEST_F(AirPathTest, LineEndsAtItsSquareAndCosts4PerSquare) {
 }
 
 TEST_F(AirPathTest, CancelAtASquareCentreLeavesNothingToFly) {
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 2);
+    UNITINFO* fighter = place(kFighter, kKitRed, 2, 2);
     AirPath path(fighter, 3, 0, 3, fighter->x, fighter->y, 5, 2);
     fighter->angle = path.angle;
     path.delta_x = 0;  // hovering over the centre: the square it flies into is its own
@@ -176,7 +176,7 @@ TEST_F(AirPathTest, CancelAtASquareCentreLeavesNothingToFly) {
 }
 
 TEST_F(AirPathTest, CancelReaimsAtTheSquareBeingEntered) {
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 2, 2);
+    UNITINFO* fighter = place(kFighter, kKitRed, 2, 2);
     AirPath path(fighter, 3, 0, 3, fighter->x, fighter->y, 5, 2);
     fighter->angle = path.angle;
     fighter->x = int16_t(fighter->x + 10);  // 10 pixels on, flying east
@@ -193,7 +193,7 @@ namespace {
 class SpendMovePointsTest : public PathKit {};
 
 TEST_F(SpendMovePointsTest, ShotsFollowTheMovementLeft) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 1, 1);
+    UNITINFO* tank = place(kTank, kKitRed, 1, 1);
     auto* values = tank->base_values.as<UnitValues>();
     ASSERT_NE(values, nullptr);
     values->move_and_fire = 0;

@@ -101,11 +101,11 @@ protected:
 
 TEST_F(UnitSaveTest, BinaryRoundTripKeepsPathBuildListOrdersNameAndActivationList) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4, ORDER_BUILD, STATE_WORKING);
-    UNITINFO* waiting = place(kKitTank, kKitRed, 8, 8);
+    UNITINFO* waiting = place(kTank, kKitRed, 8, 8);
     stack(factory, {{ORDER_AWAIT, STATE_READY}, {ORDER_MOVE, STATE_GO}});
     factory->setName("Forge");
-    addEntry(factory, kKitTank, 3, 9);
-    addEntry(factory, kKitScout, -1, 40);
+    addEntry(factory, kTank, 3, 9);
+    addEntry(factory, kScout, -1, 40);
     SmartPointer path = new GroundPath();
     path.as<GroundPath>()->addStep(1, 0);
     path.as<GroundPath>()->addStep(0, 1);
@@ -134,7 +134,7 @@ TEST_F(UnitSaveTest, BinaryRoundTripKeepsPathBuildListOrdersNameAndActivationLis
     EXPECT_STREQ(u->name, "Forge");
     const auto list = entries(u);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].type, kKitTank);
+    EXPECT_EQ(list[0].type, kTank);
     EXPECT_EQ(list[1].site, entries(factory)[1].site);
     auto* loadedPath = u->path.as<GroundPath>();
     ASSERT_NE(loadedPath, nullptr);
@@ -163,7 +163,7 @@ TEST_F(UnitSaveTest, SavingLeavesTheLiveUnitAsItWas) {
 }
 
 TEST_F(UnitSaveTest, TransientStatesAndBitsDoNotSurviveABinaryLoad) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 2, 2, ORDER_MOVE, STATE_WAIT_PATH);
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2, ORDER_MOVE, STATE_WAIT_PATH);
     tank->status |= 0x800;
     tank->path_failures = 3;
     SmartPointer loaded = saveAndLoadBinary(tank);
@@ -374,7 +374,7 @@ TEST_F(UnitSaveTest, ATypeOrTeamOutsideItsTableIsRefused) {
 }
 
 TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
-    UNITINFO* tank = place(kKitTank, kKitRed, 3, 5, ORDER_MOVE, STATE_WAIT_PATH);
+    UNITINFO* tank = place(kTank, kKitRed, 3, 5, ORDER_MOVE, STATE_WAIT_PATH);
     stack(tank, {{ORDER_AWAIT, STATE_READY}, {ORDER_FIRE, STATE_AIMED}});
     tank->setName("Rex");
     tank->experience = 4;
@@ -382,7 +382,7 @@ TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
     tank->blocked_timer = 9;
     tank->attack_bonus = 3;
     tank->connectors = kConnectEastTop | kConnectWestBottom;
-    addEntry(tank, kKitScout, 2, 6);
+    addEntry(tank, kScout, 2, 6);
     tank->showing_damage = 1;
     SmartPointer path = new GroundPath();
     path.as<GroundPath>()->addStep(1, 1);
@@ -393,7 +393,7 @@ TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
     SmartPointer loaded = saveAndLoadText(tank);
     auto* u = loaded.as<UNITINFO>();
     ASSERT_NE(u, nullptr);
-    EXPECT_EQ(u->unit_type, kKitTank);
+    EXPECT_EQ(u->unit_type, kTank);
     EXPECT_EQ(u->team, kKitRed);
     EXPECT_EQ(u->x, tank->x);
     EXPECT_EQ(u->grid_x, 3);
@@ -408,7 +408,7 @@ TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
     EXPECT_EQ(u->experience, 4);
     EXPECT_EQ(u->connectors, kConnectEastTop | kConnectWestBottom);
     ASSERT_EQ(u->build_list.count(), 1);
-    EXPECT_EQ(u->build_list.at<BuildListEntry>(0).type, kKitScout);
+    EXPECT_EQ(u->build_list.at<BuildListEntry>(0).type, kScout);
     EXPECT_EQ(u->flags & 0x8000u, 0x8000u) << "the red team's bit";
     ASSERT_NE(u->path.as<GroundPath>(), nullptr);
     ASSERT_EQ(u->path.as<GroundPath>()->stepCount(), 1);
@@ -425,7 +425,7 @@ TEST_F(UnitSaveTest, TextRoundTripKeepsTheWrittenItemsAndRecomputesTheRest) {
 }
 
 TEST_F(UnitSaveTest, TextOfAGroundedAircraftPutsItInTheAir) {
-    UNITINFO* fighter = place(kKitFighter, kKitRed, 3, 3);
+    UNITINFO* fighter = place(kFighter, kKitRed, 3, 3);
     fighter->flags &= ~uint32_t(kHovering);
     fighter->plane_height = 0;
     SmartPointer loaded = saveAndLoadText(fighter);
@@ -439,7 +439,7 @@ TEST_F(UnitSaveTest, TextOfAGroundedAircraftPutsItInTheAir) {
 TEST_F(UnitSaveTest, NewerTextKeepsDamageAndTheActivationList) {
     gTextFormatVersion = 130;
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
-    UNITINFO* waiting = place(kKitTank, kKitRed, 9, 9);
+    UNITINFO* waiting = place(kTank, kKitRed, 9, 9);
     factory->activation_list = new SmartList();
     fOwnedLists.push_back(factory);
     factory->activation_list->append(waiting);
@@ -458,9 +458,9 @@ class BuildListFormTest : public UnitSaveTest {};
 
 TEST_F(BuildListFormTest, ThreeEntriesSurviveBothForms) {
     UNITINFO* factory = place(kKitFactory, kKitRed, 4, 4);
-    addEntry(factory, kKitTank, 1, 2);
-    addEntry(factory, kKitScout, 3, 4);
-    addEntry(factory, kKitFighter, 5, -6);
+    addEntry(factory, kTank, 1, 2);
+    addEntry(factory, kScout, 3, 4);
+    addEntry(factory, kFighter, 5, -6);
     const auto before = entries(factory);
     for (bool text : {false, true}) {
         SmartPointer loaded = text ? saveAndLoadText(factory) : saveAndLoadBinary(factory);
@@ -477,7 +477,7 @@ TEST_F(BuildListFormTest, ThreeEntriesSurviveBothForms) {
 TEST_F(BuildListFormTest, AMisspeltTypeNameIsReportedAndDropped) {
     const std::string text =
         "list {\n unit {\n type = TANKK\n x = 1\n y = 2\n }\n unit {\n type = " +
-        std::string(gUnitTypeEnum.nameOf(int16_t(kKitScout))) + "\n x = 3\n y = 4\n }\n}\n";
+        std::string(gUnitTypeEnum.nameOf(int16_t(kScout))) + "\n x = 3\n y = 4\n }\n}\n";
     TextObjectReader reader;
     reader.openText(text.data(), text.size());
     SmartPointer list = reader.topLevel()->getStructure("list");
@@ -485,7 +485,7 @@ TEST_F(BuildListFormTest, AMisspeltTypeNameIsReportedAndDropped) {
     SmartArray read(4, sizeof(BuildListEntry));
     EXPECT_EQ(ReadBuildListText(read, *list.as<TextStructure>()), 1);
     ASSERT_EQ(read.count(), 1);
-    EXPECT_EQ(read.at<BuildListEntry>(0).type, kKitScout);
+    EXPECT_EQ(read.at<BuildListEntry>(0).type, kScout);
     EXPECT_NE(TextObjectLastMessage().find("TANKK"), std::string::npos);
     reader.close();
 }
@@ -496,7 +496,7 @@ TEST_F(BuildListFormTest, AnEmptyTextFormGivesAnEmptyList) {
     reader.openText(text.data(), text.size());
     SmartPointer list = reader.topLevel()->getStructure("list");
     SmartArray read(4, sizeof(BuildListEntry));
-    BuildListEntry old{kKitTank, 0};
+    BuildListEntry old{kTank, 0};
     read.append(&old);
     EXPECT_EQ(ReadBuildListText(read, *list.as<TextStructure>()), 0);
     EXPECT_EQ(read.count(), 0);

@@ -37,7 +37,7 @@ TEST(UnitTypes, RowsCarryTheirFlagsAndResources) {
 TEST(UnitTypes, NoRowIsHoveringAndNoRowCarriesTheAlienTeamBit) {
     for (int type = 0; type < kUnitTypeCount; ++type) {
         const uint32_t flags = gUnitTypeTemplates[type].flags;
-        if (type != 121 && type != 123 && type != 127) {
+        if (type != kMissile && type != kAlienMissile && type != kSmokeTrail) {
             EXPECT_FALSE(flags & kHovering) << type;
         }
         EXPECT_FALSE(flags & kAlienLifeFormUnit) << type;

@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr int32_t kSubmarine = 55;
-constexpr int32_t kLandMine = 29;
-constexpr int32_t kEngineer = 45;
-constexpr int32_t kSpawn = 97;
-constexpr int32_t kPsiSpawn = 96;
 constexpr uint8_t kBlue = 2;
 
 /** Counts the spotting notices that reach the computer players' tasks. */
@@ -58,7 +53,7 @@ protected:
 };
 
 TEST_F(UnitVisibility, RevealingToItsOwnTeamOrTwiceOrFromInsideChangesNothing) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     tank->revealToTeam(kKitGreen);
     EXPECT_EQ(fCounter->spotted, 0);
     tank->revealToTeam(kKitRed);
@@ -66,15 +61,15 @@ TEST_F(UnitVisibility, RevealingToItsOwnTeamOrTwiceOrFromInsideChangesNothing) {
     EXPECT_TRUE(alerted(tank));
     tank->revealToTeam(kKitRed);
     EXPECT_EQ(fCounter->spotted, 1);
-    UNITINFO* inside = place(kKitTank, kKitGreen, 5, 4);
+    UNITINFO* inside = place(kTank, kKitGreen, 5, 4);
     inside->status |= kStatusOffMap;
     inside->revealToTeam(kKitRed);
     EXPECT_EQ(inside->visible_to[kKitRed], 0);
 }
 
 TEST_F(UnitVisibility, BuildingsStaySeenAndTanksDoNot) {
-    UNITINFO* building = place(kKitPowerPlant, kKitGreen, 4, 4);
-    UNITINFO* tank = place(kKitTank, kKitGreen, 5, 4);
+    UNITINFO* building = place(kPowerPlant, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 5, 4);
     building->revealToTeam(kKitRed);
     tank->revealToTeam(kKitRed);
     building->hideFromTeam(kKitRed);
@@ -123,7 +118,7 @@ TEST_F(UnitVisibility, BuildingConstructorsRaiseNoAlertButMinesDo) {
 }
 
 TEST_F(UnitVisibility, SpottingsOfMobileUnitsFadeAndOfStationaryOnesDoNot) {
-    UNITINFO* tank = place(kKitTank, kKitGreen, 4, 4);
+    UNITINFO* tank = place(kTank, kKitGreen, 4, 4);
     UNITINFO* mine = place(kLandMine, kKitGreen, 6, 4);
     tank->markSpotted(kKitRed);
     mine->markSpotted(kKitRed);
@@ -146,7 +141,7 @@ TEST_F(UnitVisibility, ComputerTeamsKnowTheUnitsTheOpponentSettingAllows) {
                  {2, false, true, false}, {2, true, false, true}};
     for (const Case& c : cases) {
         gSettings.setInt(kSettingOpponent, c.opponent);
-        UNITINFO* tank = place(kKitTank, kKitRed, 4, 4);
+        UNITINFO* tank = place(kTank, kKitRed, 4, 4);
         tank->visible_to[kKitGreen] = c.seen ? 1 : 0;
         tank->combat_footprints[kKitGreen].known = c.recordedBefore ? 1 : 0;
         tank->combat_footprints[kKitGreen].square = 0xFFFFFFFF;
@@ -186,15 +181,15 @@ TEST_F(UnitVisibility, APsiSpawnMovingAwayLeavesItsSpawnVisible) {
 }
 
 TEST_F(UnitVisibility, LightningJumpsToTheNearestValidTarget) {
-    UNITINFO* shooter = place(kKitTank, kKitRed, 2, 8);
-    UNITINFO* bolt = place(kKitTank, kKitRed, 8, 8);  // stands in for the bolt
+    UNITINFO* shooter = place(kTank, kKitRed, 2, 8);
+    UNITINFO* bolt = place(kTank, kKitRed, 8, 8);  // stands in for the bolt
     bolt->parent_unit = shooter;
-    UNITINFO* own = place(kKitTank, kKitRed, 9, 8);
-    UNITINFO* struck = place(kKitTank, kKitGreen, 8, 9);
-    UNITINFO* wrecked = place(kKitTank, kKitGreen, 7, 8);
+    UNITINFO* own = place(kTank, kKitRed, 9, 8);
+    UNITINFO* struck = place(kTank, kKitGreen, 8, 9);
+    UNITINFO* wrecked = place(kTank, kKitGreen, 7, 8);
     wrecked->hits = 0;
-    UNITINFO* near = place(kKitTank, kKitGreen, 9, 9);
-    UNITINFO* far = place(kKitTank, kKitGreen, 10, 8);
+    UNITINFO* near = place(kTank, kKitGreen, 9, 9);
+    UNITINFO* far = place(kTank, kKitGreen, 10, 8);
     bolt->fire_target = struck;
     LightningTargetFinder finder(bolt);
     EXPECT_EQ(finder.findTarget(), near);

@@ -24,14 +24,7 @@
 #include "world/worldrandom.h"
 
 namespace {
-
-constexpr int32_t kRawMarkerType = 131;
-constexpr int32_t kGoldMarkerType = 132;
-constexpr int32_t kMobileFlagType = 134;
-constexpr int32_t kMiningStationType = 28;
-constexpr int32_t kPowerPlantType = 21;
 constexpr int32_t kHarvesterType = 64;
-constexpr int32_t kPowerPodType = 75;
 
 /** RGB565 colours of the fixture's minimap. */
 constexpr uint16_t kGrassColour = 0x2C84;  // dark green
@@ -219,10 +212,10 @@ TEST_F(Worldgen, DepositsAreIndexedFromOneWithTheirMarkers) {
     EXPECT_EQ(gold.miner, nullptr);
     const auto markers = unitsAt(10, 11);
     ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(markers[0]->unit_type, kGoldMarkerType);
+    EXPECT_EQ(markers[0]->unit_type, kGoldDeposit);
     EXPECT_EQ(markers[0]->team, kAlienTeam);
     EXPECT_EQ(markers[0]->angle, 2);
-    EXPECT_EQ(unitsAt(4, 5)[0]->unit_type, kRawMarkerType);
+    EXPECT_EQ(unitsAt(4, 5)[0]->unit_type, kMaterialDeposit);
 }
 
 TEST_F(Worldgen, PlaceNearClampsIntoTheMapAndSearchesItsRings) {
@@ -310,7 +303,7 @@ TEST_F(Worldgen, PlacementStopsAt255Deposits) {
         const MineralInfo& deposit = gMineralDeposits[i];
         EXPECT_EQ(gSquareDeposit[deposit.x][deposit.y], i);
     }
-    EXPECT_EQ(countOfType(kRawMarkerType) + countOfType(kGoldMarkerType), 255);
+    EXPECT_EQ(countOfType(kMaterialDeposit) + countOfType(kGoldDeposit), 255);
 }
 
 TEST_F(Worldgen, StartDepositsGoToTheFirstLandBlockOfTheRingWalk) {
@@ -386,7 +379,7 @@ TEST_F(Worldgen, SixNeutralFlagsStandSixtyDegreesApart) {
     const auto flags = unitsIn(gBuildingUnits);
     ASSERT_EQ(flags.size(), 6u);
     for (const UNITINFO* flag : flags) {
-        EXPECT_EQ(flag->unit_type, kMobileFlagType);
+        EXPECT_EQ(flag->unit_type, kMobileFlag);
         EXPECT_EQ(flag->team, kAlienTeam);
     }
     // Each of the six directions 60 degrees apart has its flag within the jitter (6 squares
@@ -455,19 +448,19 @@ protected:
 
 TEST_F(WorldgenBase, ABaseStandsOnTheFirstSiteWithSixteenRawMaterial) {
     AddDeposit(13, 12, kDepositRaw, 16);
-    addCargo(0, {kKitTank, kKitScout});
+    addCargo(0, {kTank, kScout});
     CreateStartingUnits(0);
     EXPECT_EQ(gGameState, kGameStateSetup);
     EXPECT_EQ(gTeams[0].catalogue->gold, 150);
-    UNITINFO* station = FindUnitOfTypeAt(kMiningStationType, 12, 12);
+    UNITINFO* station = FindUnitOfTypeAt(kMiningStation, 12, 12);
     ASSERT_NE(station, nullptr);  // ring 2's first square with the deposit under its block
     EXPECT_EQ(station->grid_x, 12);
     EXPECT_EQ(station->grid_y, 11);
     EXPECT_EQ(station->raw_mining, 16);
     EXPECT_EQ(station->storage, 0);
-    EXPECT_EQ(countOfType(kPowerPlantType, 0), 2);
-    EXPECT_EQ(countOfType(kKitTank, 0), 1);
-    EXPECT_EQ(countOfType(kKitScout, 0), 1);
+    EXPECT_EQ(countOfType(kPowerPlant, 0), 2);
+    EXPECT_EQ(countOfType(kTank, 0), 1);
+    EXPECT_EQ(countOfType(kScout, 0), 1);
     EXPECT_EQ(gTeams[0].event_counts[kStatMobileUnitsBuilt], 2);
     EXPECT_EQ(gTeams[0].event_counts[kStatBuildingsBuilt], 3);
     EXPECT_EQ(gTeams[0].event_counts[kStatMiningStationsBuilt], 1);
@@ -478,12 +471,12 @@ TEST_F(WorldgenBase, ClanNineStartsWithAHarvesterAndTwoPowerPods) {
     gTeams[0].clan = 9;
     CreateStartingUnits(0);
     EXPECT_EQ(countOfType(kHarvesterType, 0), 1);
-    EXPECT_EQ(countOfType(kPowerPodType, 0), 2);
-    EXPECT_EQ(countOfType(kMiningStationType, 0), 0);
+    EXPECT_EQ(countOfType(kPowerPod, 0), 2);
+    EXPECT_EQ(countOfType(kMiningStation, 0), 0);
 }
 
 TEST_F(WorldgenBase, CargoIsPlacedInOrderOutwardFromTheSite) {
-    addCargo(0, {kKitTank, kKitScout, kKitTank});
+    addCargo(0, {kTank, kScout, kTank});
     CreateStartingUnits(0);
     const auto mobiles = unitsIn(gMobileUnits);
     ASSERT_EQ(mobiles.size(), 3u);
@@ -492,8 +485,8 @@ TEST_F(WorldgenBase, CargoIsPlacedInOrderOutwardFromTheSite) {
     struct Expected {
         int32_t type;
         int16_t x, y;
-    } expected[] = {{kPowerPlantType, 9, 9}, {kPowerPlantType, 10, 9}, {kKitTank, 11, 9},
-                    {kKitScout, 9, 11}, {kKitTank, 9, 10}};
+    } expected[] = {{kPowerPlant, 9, 9}, {kPowerPlant, 10, 9}, {kTank, 11, 9},
+                    {kScout, 9, 11}, {kTank, 9, 10}};
     for (const Expected& e : expected) {
         const UNITINFO* unit = FindUnitOfTypeAt(e.type, e.x, e.y);
         ASSERT_NE(unit, nullptr) << e.type << " at (" << e.x << ", " << e.y << ")";
@@ -502,10 +495,10 @@ TEST_F(WorldgenBase, CargoIsPlacedInOrderOutwardFromTheSite) {
 }
 
 TEST_F(WorldgenBase, TreesOnTheSiteAreCleared) {
-    CreateUnit(136, kAlienTeam, 11, 11, 0, 0, true);
+    CreateUnit(kTree, kAlienTeam, 11, 11, 0, 0, true);
     CreateStartingUnits(0);
     EXPECT_EQ(FindTreeAt(11, 11), nullptr);
-    EXPECT_NE(FindUnitOfTypeAt(kMiningStationType, 11, 11), nullptr);
+    EXPECT_NE(FindUnitOfTypeAt(kMiningStation, 11, 11), nullptr);
 }
 
 TEST_F(WorldgenBase, AStartWithoutRoomGetsFewerUnitsNeverMisplacedOnes) {
@@ -514,8 +507,8 @@ TEST_F(WorldgenBase, AStartWithoutRoomGetsFewerUnitsNeverMisplacedOnes) {
     fillTerrain(2, 2, 6, 6, kTerrainLand);
     gStartLocations[0].x = 3;
     gStartLocations[0].y = 3;
-    addCargo(0, {kKitTank, kKitTank, kKitTank, kKitTank, kKitTank, kKitTank, kKitTank, kKitTank, kKitTank,
-                 kKitTank, kKitTank, kKitTank, kKitTank, kKitTank, kKitTank, kKitTank});
+    addCargo(0, {kTank, kTank, kTank, kTank, kTank, kTank, kTank, kTank, kTank,
+                 kTank, kTank, kTank, kTank, kTank, kTank, kTank});
     CreateStartingUnits(0);
     const auto units = allUnits();
     EXPECT_LT(units.size(), 19u);
@@ -526,7 +519,7 @@ TEST_F(WorldgenBase, AStartWithoutRoomGetsFewerUnitsNeverMisplacedOnes) {
         EXPECT_EQ(std::count(taken.begin(), taken.end(), std::make_pair(int(unit->grid_x), int(unit->grid_y))), 0);
         taken.emplace_back(unit->grid_x, unit->grid_y);
     }
-    EXPECT_NE(FindUnitOfTypeAt(kMiningStationType, 3, 3), nullptr);
+    EXPECT_NE(FindUnitOfTypeAt(kMiningStation, 3, 3), nullptr);
     EXPECT_TRUE(IndexesConsistent());
 }
 
@@ -535,17 +528,17 @@ TEST_F(WorldgenBase, TheFlagGameGivesFlagBasesAndAMobileFlagOnItsSquare) {
     gSettings.setInt(kSettingFlagTime, 2);
     gSettings.setInt(kSettingFlagStart, 0);
     gSettings.setInt(kSettingFlagType, 0);
-    addCargo(0, {kKitTank});
+    addCargo(0, {kTank});
     CreateStartingUnits(0);
     EXPECT_EQ(countOfType(135, 0), 1);  // two teams: one base
     EXPECT_EQ(countOfType(133, 0), 0);
-    ASSERT_EQ(countOfType(kMobileFlagType, 0), 1);
+    ASSERT_EQ(countOfType(kMobileFlag, 0), 1);
     // Both searches start from the station's square: the 2 x 2 base needs ring 2's first
     // clear block, (8, 11); the flag takes ring 1's first square, (9, 10), off the base.
     const UNITINFO* base = FindUnitOfTypeAt(135, 8, 11);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->team, 0);
-    EXPECT_NE(FindUnitOfTypeAt(kMobileFlagType, 9, 10), nullptr);
+    EXPECT_NE(FindUnitOfTypeAt(kMobileFlag, 9, 10), nullptr);
     EXPECT_EQ(gObjectives.flagsAtBase[0], 0);
 }
 
@@ -596,7 +589,7 @@ TEST_F(Worldgen, BarrenSquaresNeverGetTrees) {
 }
 
 TEST_F(Worldgen, NoTreeGrowsUnderASelectableUnit) {
-    place(kKitTank, kKitRed, 3, 3);
+    place(kTank, kKitRed, 3, 3);
     MapByteGrid grid(gMapWidth, gMapHeight);
     for (int i = 0; i < 50; ++i) MarkTreeSquare(grid, 3, 3, 150);
     EXPECT_EQ(grid[3][3], 0);
@@ -716,7 +709,7 @@ std::string generateFixtureWorld(uint32_t seed) {
     gStartLocations[0].y = 6;
     gStartLocations[1].x = 24;
     gStartLocations[1].y = 24;
-    int32_t tank = kKitTank;
+    int32_t tank = kTank;
     gStartLocations[0].cargo.append(&tank);
     gGameSeed = seed;
     PlaceResourceDeposits();
@@ -738,9 +731,9 @@ std::string generateFixtureWorld(uint32_t seed) {
     }
     int tokens = 0;
     for (UNITINFO* unit : allUnits()) {
-        if (unit->unit_type == kRawMarkerType || unit->unit_type == kGoldMarkerType) continue;
+        if (unit->unit_type == kMaterialDeposit || unit->unit_type == kGoldDeposit) continue;
         out << unit->unit_type << "t" << int(unit->team) << "@" << unit->grid_x << "," << unit->grid_y;
-        if (unit->unit_type == 136) out << "/" << int(unit->angle);
+        if (unit->unit_type == kTree) out << "/" << int(unit->angle);
         out << (++tokens % 10 == 0 ? "\n" : " ");
     }
     out << "\n";

@@ -10,12 +10,7 @@
 #include "world/orders.h"
 
 /** Unit types the tests use. */
-constexpr int32_t kKitTank = 38;
-constexpr int32_t kKitScout = 37;
-constexpr int32_t kKitPowerPlant = 21;     ///< a one-square building
 constexpr int32_t kKitFactory = 15;        ///< a 2x2 building (Light Units Plant)
-constexpr int32_t kKitLargeTape = 7;
-constexpr int32_t kKitFighter = 59;
 /** The teams of the kit. */
 constexpr uint8_t kKitRed = 0;
 constexpr uint8_t kKitGreen = 1;

@@ -19,7 +19,7 @@ protected:
     SmartPointer reloaded(bool text) {
         const std::string file = fDir.path() + "/unit.sav";
         {
-            SmartPointer unit = CreateUnit(kKitTank, kKitRed, 3, 3, 0, 0, true);
+            SmartPointer unit = CreateUnit(kTank, kKitRed, 3, 3, 0, 0, true);
             fId = unit.as<UNITINFO>()->id;
             if (text) {
                 TextObjectWriter writer;

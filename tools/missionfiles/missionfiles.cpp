@@ -29,8 +29,6 @@ constexpr uint8_t kEnemyTeam = 1;
 constexpr int kMissionWorld = 0;
 constexpr uint32_t kMissionSeed = 1;
 constexpr int16_t kPixelsPerSquare = 64;
-constexpr int32_t kTank = 38;
-constexpr int32_t kMiningStation = 28;
 
 /** Where a unit of the table stands. */
 enum class Place : uint8_t {

@@ -1,0 +1,7 @@
+// A planted bare message number: the names check must report it.
+void dispatch(int type) {
+    switch (type) {
+    case 16:
+        break;
+    }
+}
