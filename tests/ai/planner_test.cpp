@@ -250,7 +250,7 @@ TEST_F(PlannerTest, KnownEnemyIndexFollowsTheListThroughSpottingDeathAndALoadedG
         for (ListNode* node = record.knownEnemies.head(); node; node = node->nextNode())
             EXPECT_EQ(record.knownEnemies.findNode(node->item.get()), record.knownEnemies.list().findNode(node->item.get()));
     };
-    UNITINFO* enemies[] = {place(kKitTank, 1, 2, 2), place(kKitTank, 1, 4, 4), place(kKitTank, 2, 6, 6)};
+    UNITINFO* enemies[] = {place(kTank, 1, 2, 2), place(kTank, 1, 4, 4), place(kTank, 2, 6, 6)};
     for (int round = 0; round < 2; ++round)
         for (UNITINFO* enemy : enemies) record.enemySpotted(enemy);
     EXPECT_EQ(record.knownEnemies.count(), 3) << "spotted twice, listed once";
