@@ -22,10 +22,20 @@ constexpr uint64_t kMinPhysicalMemory = 6000000;
 constexpr uint64_t kLowDiskSpace = 250000;
 /** The loading screen's picture (the logo) and the two closing pictures. */
 constexpr int32_t kLoadingScreenPicture = 3380;
+/** How long the start-up movie's substitute picture stays when the movie cannot play. */
+constexpr uint32_t kMovieSubstituteMs = 3000;
 constexpr int32_t kClosingPictures[2] = {3514, 3515};
 constexpr uint32_t kClosingPictureMs = 60000;
 /** The screen-dump key (Alt+C). */
 constexpr int32_t kScreenDumpKey = 302;
+
+/** The game's version as the loading screen shows it (the same version the network lobby
+ *  announces). */
+constexpr const char* kVersionLine = "Version 1.1c";
+/** Draws the version line centred at the foot of the target (the loading screen's region 0,
+ *  under the loading picture). */
+struct DrawTarget;
+void DrawVersionBanner(const DrawTarget* target);
 
 /** Result of a start-up step that showed its own message: the process ends with status 1. */
 constexpr int kInitStepEndProcess = -1;

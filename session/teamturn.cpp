@@ -14,7 +14,6 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/viewcontrol.h"
 #include "session/unitpanel.h"
 #include "ui/dirtyrects.h"
@@ -22,7 +21,6 @@
 #include "session/savedgame.h"
 #include "session/unitorders.h"
 #include "ui/controlpanel.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -30,6 +28,9 @@
 #include "world/teams.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "session/selection.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ void beginLocalHumanTurn(int team, int mode) {
         gLocalTeam = uint8_t(team);
     }
     if (mode != kPlayGameResume) StartTeamTurn(team);
+    // A resumed turn's start is not run again: the panel's Power and Mining rows are drawn
+    // from the loaded stores.
+    if (mode == kPlayGameResume) gDeferredUiUpdate.request(kDeferRefreshEconomy);
     if (auto* selected = gSelectedUnit.as<UNITINFO>()) {
         DrawUnitInfoPanel(selected);
     } else if (gTurnNumber == 1) {
@@ -149,7 +153,7 @@ void HandOverHotSeat(int team) {
     for (int i = 0; i < kDisplayToggleCount; ++i) toggles[i] = outgoing.display_toggles[i];
     for (int button : kToggleButtons) SetDisplayToggle(button, false);
     if (gSpyCamShown) {
-        ShowControlPanel(false);
+        gControlPanel.show(false);
         SetPanelButtonPressed(kSecondViewButton, false);
         gSpyCamShown = 0;
     }

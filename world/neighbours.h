@@ -3,10 +3,10 @@
  *  declares them here and their owners implement them; the declarations stay here, so that
  *  the world never includes a higher layer's header (what it asks of the computer player is
  *  in world/computerplayer.h). It also brings in the terrain and unit path operations that
- *  movement bookkeeping calls. An operation whose owner has not built it yet is defined in
- *  the owner's folder as its least form for a single-player game (ui/, ai/, session/ and
- *  multiplayer/placeholders.cpp: no network, so senders send nothing; screen requests draw
- *  what exists), linked into the game program only; tests take fakes. Main thread only. */
+ *  movement bookkeeping calls. Every operation here has its owner's real form except the
+ *  multiplayer unit-message operations (RMT_*), whose least forms in
+ *  multiplayer/placeholders.cpp send and apply nothing until the multiplayer issues build
+ *  them (the game program only; tests take fakes). Main thread only. */
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -141,8 +141,9 @@ struct StartLocation {
 /** The start records of team slots 0 to 6 (world/startlocations.cpp). */
 constexpr int kStartLocationCount = 7;
 extern StartLocation gStartLocations[kStartLocationCount];
-/** Creates a unit of team slot 6 for the game on the square (game session). */
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int flags);
+/** Creates a unit of team slot 6 for the game on the square, with the id (0: the team's
+ *  next free one) (game session). */
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, uint16_t id);
 /** Creates count Knibs of team slot 6 on the square (game session). */
 void SpawnCreatures(int16_t x, int16_t y, int16_t count);
 /** Clears the team record's upgrade targets (user interface). */
