@@ -5,7 +5,8 @@
 // red against the computer's green (scripted Enter keys end red's turns), leaves the game on
 // Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
 // give the same world. A longer game has green attack red's Mining Station with a force the
-// test gives it: the attack gathers, closes in and engages.
+// test gives it: the attack gathers, closes in and engages, and the Tanks in reach fire until
+// the station is destroyed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,15 +260,15 @@ void spyCamKeys(void* data) {
     scriptedKeys(data);
 }
 
-/** Green's force of the attack game: six Tanks and a Scout placed beside its base on free
- *  land squares, searched ring by ring round the base's first building. */
+/** Green's force of the attack game: six Tanks placed beside its base on free land squares,
+ *  searched ring by ring round the base's first building. */
 std::vector<UNITINFO*> placeGreenForce() {
     std::vector<UNITINFO*> force;
     const UNITINFO* base = nullptr;
     for (ListNode* node = gBuildingUnits.head(); node && !base; node = node->nextNode())
         if (node->item.as<UNITINFO>()->team == 1) base = node->item.as<UNITINFO>();
     if (!base) return force;
-    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank, kScout};
+    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank};
     size_t next = 0;
     for (int ring = 2; ring < 12 && next < std::size(types); ++ring)
         for (int dy = -ring; dy <= ring && next < std::size(types); ++dy)
@@ -287,22 +288,30 @@ std::vector<UNITINFO*> placeGreenForce() {
  *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
  *  Tanks in its kill task, as the computer player's target choice will; each round then
  *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
- *  hits (-1 once it is gone) and red's count of mining stations lost to "attack.txt". */
+ *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
+ *  "attack.txt". */
 void attackKeys(void* data) {
     static SmartPointer attack;
-    static std::vector<UNITINFO*> tanks;
+    static std::vector<SmartPointer> tanks;
     static SmartPointer station;
     static int32_t round = -1;
+    static bool stationGone = false;
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
-        if (attack.isNotNull() && gTurnNumber != round && !gHashWritten) {
+        const UNITINFO* target = station.as<UNITINFO>();
+        // The row that finds the station gone is written at once: its loss can end red's game,
+        // and a new game resets the counts.
+        const bool gone = target && !stationGone && !gBuildingUnits.findNode(station.get());
+        if (attack.isNotNull() && (gTurnNumber != round || gone) && !gHashWritten && !stationGone) {
             round = gTurnNumber;
-            const UNITINFO* target = station.as<UNITINFO>();
+            stationGone = gone;
             int32_t distance = 0;
-            for (const UNITINFO* tank : tanks) distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
+            for (const SmartPointer& held : tanks)
+                if (const UNITINFO* tank = held.as<UNITINFO>())
+                    distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
             std::ofstream("attack.txt", std::ios::app)
                 << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
-                << " " << (target->hits > 0 && target->id != kNoUnitId ? int(target->hits) : -1) << " "
+                << " " << (stationGone ? -1 : int(target->hits)) << " "
                 << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
         }
         scriptedKeys(data);
@@ -713,7 +722,11 @@ TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
         EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
         EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
         EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
-        // Firing at the station is the unit attack decision's, which this build does not make yet.
+        bool hit = false;
+        for (const auto& row : rounds) hit = hit || (row[3] >= 0 && row[3] < rounds.front()[3]);
+        EXPECT_TRUE(hit) << "the Tanks in reach fired at the station";
+        EXPECT_EQ(rounds.back()[3], -1) << "the station was destroyed";
+        EXPECT_GE(rounds.back()[4], 1) << "red counts the mining station lost";
         ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
         EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
     }
