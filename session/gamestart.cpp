@@ -401,6 +401,9 @@ void ResetGameScreenState() {
 }
 
 void LoadWorldForGame() {
+    // The network is serviced on its own thread while the world loads, so that peers do not
+    // time this machine out.
+    RMT_SetServiceThread(1);
     gSoundManager.setVolume(kSoundMusic, 0);
     mouseHide();
     LoadWorld(gSettings.getInt(kSettingWorld));  // ends the program when the world cannot be read
@@ -410,6 +413,7 @@ void LoadWorldForGame() {
     ResetSpyCamView();
     mouseShow();
     gSoundManager.setVolume(kSoundMusic, gSettings.getInt(kSettingMusicLevel) / 3);
+    RMT_SetServiceThread(0);
     gWorldLoaded = true;
 }
 
