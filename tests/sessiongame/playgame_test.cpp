@@ -25,6 +25,7 @@
 #include "VRK/winmain.h"
 #include "ai/attacktask.h"
 #include "ai/killtask.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
@@ -343,6 +344,62 @@ void attackKeys(void* data) {
         tanks.push_back(unit);
     }
     round = gTurnNumber - 1;
+    scriptedKeys(data);
+}
+
+/** The rows of numbers of a file the game wrote, each of the given count. */
+std::vector<std::vector<int32_t>> readRows(const std::string& path, size_t count) {
+    std::ifstream in(path);
+    std::vector<std::vector<int32_t>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<int32_t> row(count, 0);
+        for (int32_t& value : row) fields >> value;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/** The game of scriptedKeys in which green attacks on its own: in green's first turn six
+ *  Tanks are placed beside its base, nothing else; each round (and at once when red's Mining
+ *  Station is gone) appends green's target team, its running attacks, the Tanks held by its
+ *  attack on the station (-1 without one), the station's hits (-1 once gone, the last row)
+ *  and red's count of mining stations lost to "own.txt". */
+void ownAttackKeys(void* data) {
+    static bool placed = false, done = false;
+    static int32_t round = -1;
+    static SmartPointer station;
+    const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
+    if (!placed && gGameState == kGameStateTurnInPlay && greensTurn && gTurnNumber >= 1 && !gHashWritten) {
+        for (ListNode* node = gBuildingUnits.head(); node && station.isNull(); node = node->nextNode())
+            if (node->item.as<UNITINFO>()->team == 0 && node->item.as<UNITINFO>()->unit_type == kMiningStation)
+                station = node->item.as<UNITINFO>();
+        placeGreenForce();
+        placed = true;
+    }
+    if (placed && !done && !gHashWritten && station.isNotNull()) {
+        const bool gone = !gBuildingUnits.findNode(station.get());
+        if (gTurnNumber != round || gone) {
+            round = gTurnNumber;
+            done = gone;
+            int attacks = 0;
+            for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+                Task* task = node->item.as<Task>();
+                attacks += task->team == 1 && task->getType() == kTaskAttack;
+            }
+            int tanks = -1;
+            const UNITINFO* target = station.as<UNITINFO>();
+            if (auto* raid = static_cast<TaskAttack*>(target->combat_footprints[1].attackTaskOf())) {
+                tanks = 0;
+                for (ListNode* node = raid->killTasks.head(); node; node = node->nextNode())
+                    for (ListNode* unit = node->item.as<TaskKillUnit>()->recruits.head(); unit; unit = unit->nextNode())
+                        tanks += unit->item.as<UNITINFO>()->unit_type == kTank;
+            }
+            std::ofstream("own.txt", std::ios::app)
+                << round << " " << gComputerPlayers[1].targetTeam << " " << attacks << " " << tanks << " "
+                << (gone ? -1 : int(target->hits)) << " " << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+        }
+    }
     scriptedKeys(data);
 }
 
@@ -795,6 +852,32 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
 }
 
+TEST(GameSession, AComputerTeamTargetsTheHumanGathersTanksAndDestroysTheMiningStation) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kDone};
+        gRoundsPlayed = 30;
+        // From this opponent setting the computer knows its enemies' Mining Stations at once.
+        writeSettingsWith("opponent", "3");
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, ownAttackKeys, prepare), 0);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/own.txt", 6);
+    ASSERT_GE(rounds.size(), 2u);
+    bool held = false;
+    for (const auto& row : rounds) {
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(row[1], 0) << "green targets red from the first round";
+        EXPECT_LE(row[2], 3) << "never more than three attacks";
+        held = held || (row[0] <= 5 && row[3] > 0);
+    }
+    EXPECT_TRUE(held) << "within 5 rounds the attack on the station holds recruited Tanks";
+    EXPECT_EQ(rounds.back()[4], -1) << "the station was destroyed";
+    EXPECT_GE(rounds.back()[5], 1) << "red counts the mining station lost";
+    EXPECT_LE(rounds.back()[0], 30);
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, ownAttackKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+}
+
 TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
     for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
         SCOPED_TRACE(mode);
@@ -805,14 +888,7 @@ TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
             writeSettingsWith("play_mode", mode);
         };
         ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, attackKeys, prepare), 0);
-        std::ifstream in(first.path() + "/attack.txt");
-        std::vector<std::vector<int32_t>> rounds;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::vector<int32_t> row(5, 0);
-            for (int32_t& value : row) fields >> value;
-            rounds.push_back(row);
-        }
+        const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/attack.txt", 5);
         ASSERT_GE(rounds.size(), 2u) << "the attack was not started";
         bool engaged = false;
         for (const auto& row : rounds) engaged = engaged || row[1] == ATTACK_ENGAGE;
