@@ -12,7 +12,6 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "session/teamsetupmenu.h"
@@ -21,6 +20,7 @@
 #include "ui/imagedraw.h"
 #include "ui/layouttable.h"
 #include "ui/textdraw.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -11,6 +11,10 @@ class UNITINFO;
 /** The next unit of the local team (direction 1 forward), else its mining station, else its
  *  first unit; the view follows when it lies outside; none clears the panels. */
 void SelectNextUnit(int direction);
+/** The team's mining station, else its first active mobile, air-effect or building unit;
+ *  null when it has none (the first turn's, a loaded game's and a team view's focus, and the
+ *  next unit when none can act). */
+UNITINFO* FindTeamFallbackUnit(int team);
 /** Unit types that always belong to the alien slot. */
 constexpr int32_t kFirstCreatureType = 136, kLastCreatureType = 141;
 /** The control-panel regions of the unit panels (restored from their saved pictures). */

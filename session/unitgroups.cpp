@@ -3,7 +3,6 @@
 #include "ai/taskmanager.h"
 #include "core/settings.h"
 #include "session/overlaycells.h"
-#include "session/placeholders.h"
 #include "session/unitorders.h"
 #include "ui/sessionlinks.h"
 #include "world/building.h"
@@ -11,6 +10,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
+#include "session/pause.h"
 
 SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
 FormationMarks gFormationMarks;
