@@ -149,6 +149,19 @@ TEST_F(UnitAttackKit, EqualTargetsGoToTheOneWithFewerHits) {
     }
 }
 
+TEST_F(UnitAttackKit, EqualTargetsGoToTheLessThreatenedWhereThreatsBelowFourCountNone) {
+    UNITINFO* tank = gunner(kTank, 2, 8);
+    UNITINFO* turret = enemy(kGunTurret, 14, 2);  // beyond the search radius of 9
+    deadly(turret);
+    UNITINFO* exposed = enemy(kConstructor, 9, 4);
+    UNITINFO* safe = enemy(kConstructor, 2, 15);
+    ASSERT_GE(gCombatMaps[kKitGreen].getThreat(tank, 9, 4), 4);
+    ASSERT_LT(gCombatMaps[kKitGreen].getThreat(tank, 2, 15), 4);
+    exposed->hits = 5;  // fewer hits do not outweigh the threat
+    safe->hits = 10;
+    EXPECT_EQ(FindAttackTarget(tank, 9, 9, false), safe);
+}
+
 TEST_F(UnitAttackKit, AnAvoidedTargetIsPenalizedUntilItsCounterRunsOutIn127Searches) {
     UNITINFO* tank = gunner(kTank, 2, 2);
     UNITINFO* avoided = enemy(kPowerPlant, 12, 12);  // more urgent, out of weapon range
@@ -365,6 +378,30 @@ TEST_F(UnitAttackKit, TheSweepLetsEachUnitInTurnAttackAndSurvivesItsUnitsLeaving
     gFrameBudgetMs = budget;
     EXPECT_EQ(sweep->cursor(), tanks[0]);
     EXPECT_EQ(sweep->turnEndPending, 1);
+    sweep->finish();
+}
+
+TEST_F(UnitAttackKit, TheSweepFollowsAUnitThatTookOffIntoTheAirList) {
+    UNITINFO* first = gunner(kTank, 4, 2);
+    UNITINFO* flier = gunner(kTank, 4, 6);
+    auto* sweep = static_cast<TaskCheckAssaults*>(NewCheckAssaultsTask(kKitGreen));
+    SmartPointer held(sweep);
+    dropReminders();
+    sweep->unitCursor = flier;
+    // It takes off: out of the mobile list, hovering in the air list.
+    SmartPointer keep(flier);
+    gMobileUnits.remove(flier);
+    gAirEffectUnits.append(flier);
+    const uint32_t flags = flier->flags;
+    flier->flags |= kHovering;
+    sweep->unitDestroyed(flier);  // the cursor moves on as when its unit leaves the game
+    EXPECT_EQ(sweep->cursor(), nullptr) << "found in the air list, where no unit follows it";
+    sweep->unitCursor = first;
+    sweep->unitDestroyed(first);
+    EXPECT_EQ(sweep->cursor(), flier) << "after the mobile units, the hovering ones";
+    gAirEffectUnits.remove(flier);
+    gMobileUnits.append(flier);
+    flier->flags = flags;
     sweep->finish();
 }
 
