@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/attacktask.h"
 #include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/reminders.h"
@@ -364,19 +365,59 @@ TEST_F(KillTaskTest, RequestsAskForTheMissingPointsOfTypesBuiltInTimeAndWorthAny
     gTurnLimit = limit;
 }
 
+TEST_F(KillTaskTest, AUnitGivenBackIsNotTakenAgainUntilTheNextTurnStart) {
+    gComputerPlayers[kKitGreen].fillCounterLists(2);
+    UNITINFO* plant = mover(kPowerPlant, kKitRed, 12, 12);
+    UNITINFO* tank = mover(kTank, kKitGreen, 8, 12);
+    TaskKillUnit* kill = killTask(plant);
+    gTaskManager.addTask(kill);
+    kill->recruit();
+    ASSERT_TRUE(kill->recruits.findNode(tank));
+    kill->refuse(tank);
+    EXPECT_FALSE(kill->recruits.findNode(tank));
+    kill->active = 1;
+    kill->recruit();
+    EXPECT_FALSE(kill->recruits.findNode(tank)) << "refused this turn";
+    ++gTurnNumber;
+    kill->active = 1;
+    kill->beginTurn();
+    --gTurnNumber;
+    EXPECT_TRUE(kill->recruits.findNode(tank)) << "taken again at the next turn start";
+    kill->finish();
+    dropReminders();
+}
+
 TEST_F(KillTaskTest, UsefulTypesKeepToTheAttacksDomains) {
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
     planner.fillCounterLists(2);
     UNITINFO* tank = mover(kTank, kKitRed, 12, 12);
-    TaskKillUnit* kill = killTask(tank);
-    kill->buildUsefulTypes();
-    bool anyLand = false;
-    for (int i = 0; i < kill->usefulTypes.count(); ++i) {
-        const TypeWeight& entry = kill->usefulTypes.at(i);
-        if (entry.weight > 0 && (gUnitTypes[entry.type].flags & kMobileLandUnit)) anyLand = true;
-        EXPECT_FALSE(entry.weight > 0 && (gUnitTypes[entry.type].flags & kStationary)) << "stationary types weigh 0";
+    struct Row {
+        const char* name;
+        uint32_t domains;
+        uint32_t required;  // every weighted type but agents has one of these flags
+    };
+    const std::vector<Row> rows = {
+        {"every domain", kAttackAir | kAttackSea | kAttackLand, kMobileAirUnit | kMobileSeaUnit | kMobileLandUnit},
+        {"land only", kAttackLand, kMobileLandUnit},
+        {"air only", kAttackAir, kMobileAirUnit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmartPointer attack(new TaskAttack(tank, kKitGreen, 7168));
+        attack.as<TaskAttack>()->domainMask = row.domains;
+        auto* kill = static_cast<TaskKillUnit*>(attack.as<TaskAttack>()->activeKillTasks.headItem());
+        kill->buildUsefulTypes();
+        int weighted = 0;
+        for (int i = 0; i < kill->usefulTypes.count(); ++i) {
+            const TypeWeight& entry = kill->usefulTypes.at(i);
+            if (entry.weight <= 0 || entry.type == kInfiltrator || entry.type == kPsiSpawn) continue;
+            ++weighted;
+            EXPECT_TRUE(gUnitTypes[entry.type].flags & row.required) << entry.type;
+            EXPECT_FALSE(gUnitTypes[entry.type].flags & kStationary) << "stationary types weigh 0";
+        }
+        EXPECT_GT(weighted, 0);
+        attack.as<TaskAttack>()->finish();
     }
-    EXPECT_TRUE(anyLand) << "land types against a Tank";
 }
 
 // The planner's step when an attack ends ------------------------------------------------------
