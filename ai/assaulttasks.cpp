@@ -224,6 +224,13 @@ void TaskAssault::endTurn() {
         finish();
         return;
     }
+    if (unit->grid_x == movedFromX && unit->grid_y == movedFromY) {
+        // The last move there ended where it began: asking again would only repeat it.
+        finish();
+        return;
+    }
+    movedFromX = unit->grid_x;
+    movedFromY = unit->grid_y;
     StartMoveTask(unit, this, kCautionNone, assaultX, assaultY, AssaultMoveDone);
     unit->AI_destination_x = assaultX;
     unit->AI_destination_y = assaultY;

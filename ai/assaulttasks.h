@@ -82,7 +82,8 @@ public:
     void getBounds(TaskBounds* bounds) override;
     int getType() override { return kTaskAssault; }
     void begin() override;
-    /** On the square: fires when the target is in range, then ends; elsewhere: moves there. */
+    /** On the square: fires when the target is in range, then ends; elsewhere: moves there
+     *  (and ends when the last move there left the unit where it began). */
     void endTurn() override;
     bool giveOrders(UNITINFO* unit) override;
     void finish() override;
@@ -92,6 +93,9 @@ public:
     SmartPointer assaultTarget;
     int16_t assaultX = 0;
     int16_t assaultY = 0;
+    /** Where the unit stood when its last move there began (-1: none yet). */
+    int16_t movedFromX = -1;
+    int16_t movedFromY = -1;
 };
 
 /** What the move of an assault reports: a failed move ends it, an ended one tries again. */

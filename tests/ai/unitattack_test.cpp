@@ -340,6 +340,16 @@ TEST_F(UnitAttackKit, AnAssaultThatArrivesOutOfRangeEndsWithoutAnOrder) {
     gTaskManager.addTask(second.as<Task>());
     AssaultMoveDone(second.as<Task>(), tank, kMoveNoWay);
     EXPECT_FALSE(tank->tasks.findNode(second.as<Task>()));
+    // A move that ended where it began is not asked for again.
+    SmartPointer third(new TaskAssault(tank, target, 5, 8));
+    gTaskManager.addTask(third.as<Task>());
+    auto* stuck = third.as<TaskAssault>();
+    stuck->movedFromX = tank->grid_x;
+    stuck->movedFromY = tank->grid_y;
+    stuck->endTurn();
+    EXPECT_FALSE(tank->tasks.findNode(stuck));
+    EXPECT_EQ(CurrentTaskOf(tank), nullptr) << "no move was started";
+    dropReminders();
 }
 
 // The sweep over the team's units --------------------------------------------------------------
