@@ -38,8 +38,14 @@ protected:
         MovingKit::SetUp();
         std::memcpy(fCensus, gUnitCensus, sizeof fCensus);
         fLineOfSight = gSettings.getInt(kSettingLineOfSight);
+        // Tests that fill green's counter lists put back what other tests find there.
+        for (int i = 0; i < kCounterListCount; ++i) {
+            fCounters.emplace_back(gComputerPlayers[kKitGreen].counterList(i), true);
+        }
     }
     void TearDown() override {
+        for (int i = 0; i < kCounterListCount; ++i) gComputerPlayers[kKitGreen].counterList(i) = fCounters[size_t(i)];
+        fCounters.clear();
         fKill = nullptr;
         std::memcpy(gUnitCensus, fCensus, sizeof fCensus);
         gSettings.setInt(kSettingLineOfSight, fLineOfSight);
@@ -52,6 +58,7 @@ protected:
         return fKill.as<TaskKillUnit>();
     }
     SmartPointer fKill;
+    std::vector<TypeWeightList> fCounters;
     UnitCensus fCensus[kCensusTeamCount];
     int32_t fLineOfSight = 0;
 };

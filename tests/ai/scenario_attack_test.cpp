@@ -28,6 +28,7 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/orderstate.h"
 #include "world/pathrequest.h"
 #include "world/teams.h"
 #include "world/unitcensus.h"
@@ -62,9 +63,7 @@ protected:
         std::memcpy(fCensus, gUnitCensus, sizeof fCensus);
     }
     void TearDown() override {
-        if (fAttack.isNotNull()) fAttack.as<TaskAttack>()->finish();
-        fAttack = nullptr;
-        gTaskManager.clear();
+        clearWorld();
         std::memcpy(gUnitCensus, fCensus, sizeof fCensus);
         MovingKit::TearDown();
     }
@@ -219,7 +218,12 @@ protected:
         ClearPathRequests();
         gComputerPlayers[kKitGreen].storedPaths.clear();
         gComputerPlayers[kKitGreen].knownEnemies.clear();
-        for (SmartList* list : {&gMobileUnits, &gBuildingUnits}) ClearUnitList(*list);
+        for (SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits}) ClearUnitList(*list);
+        // Shots the Tanks fired leave no queue, engager or combat mark to the next run.
+        gFireQueue.clear();
+        for (SmartPointer& engager : gPendingEngagers) engager = nullptr;
+        gCombatActive = 0;
+        gComputerPlayerState = kComputerPlayersIdle;
         gUnitsBySquare.clear();
         gUnitsById.clear();
     }
