@@ -5,7 +5,8 @@
 // red against the computer's green (scripted Enter keys end red's turns), leaves the game on
 // Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
 // give the same world. A longer game has green attack red's Mining Station with a force the
-// test gives it: the attack gathers, closes in and engages.
+// test gives it: the attack gathers, closes in and engages, and the Tanks in reach fire until
+// the station is destroyed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "VRK/winmain.h"
 #include "ai/attacktask.h"
 #include "ai/killtask.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "core/colortables.h"
 #include "core/settings.h"
@@ -284,15 +286,15 @@ void spyCamKeys(void* data) {
     scriptedKeys(data);
 }
 
-/** Green's force of the attack game: six Tanks and a Scout placed beside its base on free
- *  land squares, searched ring by ring round the base's first building. */
+/** Green's force of the attack game: six Tanks placed beside its base on free land squares,
+ *  searched ring by ring round the base's first building. */
 std::vector<UNITINFO*> placeGreenForce() {
     std::vector<UNITINFO*> force;
     const UNITINFO* base = nullptr;
     for (ListNode* node = gBuildingUnits.head(); node && !base; node = node->nextNode())
         if (node->item.as<UNITINFO>()->team == 1) base = node->item.as<UNITINFO>();
     if (!base) return force;
-    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank, kScout};
+    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank};
     size_t next = 0;
     for (int ring = 2; ring < 12 && next < std::size(types); ++ring)
         for (int dy = -ring; dy <= ring && next < std::size(types); ++dy)
@@ -312,22 +314,30 @@ std::vector<UNITINFO*> placeGreenForce() {
  *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
  *  Tanks in its kill task, as the computer player's target choice will; each round then
  *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
- *  hits (-1 once it is gone) and red's count of mining stations lost to "attack.txt". */
+ *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
+ *  "attack.txt". */
 void attackKeys(void* data) {
     static SmartPointer attack;
-    static std::vector<UNITINFO*> tanks;
+    static std::vector<SmartPointer> tanks;
     static SmartPointer station;
     static int32_t round = -1;
+    static bool stationGone = false;
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
-        if (attack.isNotNull() && gTurnNumber != round && !gHashWritten) {
+        const UNITINFO* target = station.as<UNITINFO>();
+        // The row that finds the station gone is written at once: its loss can end red's game,
+        // and a new game resets the counts.
+        const bool gone = target && !stationGone && !gBuildingUnits.findNode(station.get());
+        if (attack.isNotNull() && (gTurnNumber != round || gone) && !gHashWritten && !stationGone) {
             round = gTurnNumber;
-            const UNITINFO* target = station.as<UNITINFO>();
+            stationGone = gone;
             int32_t distance = 0;
-            for (const UNITINFO* tank : tanks) distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
+            for (const SmartPointer& held : tanks)
+                if (const UNITINFO* tank = held.as<UNITINFO>())
+                    distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
             std::ofstream("attack.txt", std::ios::app)
                 << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
-                << " " << (target->hits > 0 && target->id != kNoUnitId ? int(target->hits) : -1) << " "
+                << " " << (stationGone ? -1 : int(target->hits)) << " "
                 << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
         }
         scriptedKeys(data);
@@ -349,6 +359,62 @@ void attackKeys(void* data) {
         tanks.push_back(unit);
     }
     round = gTurnNumber - 1;
+    scriptedKeys(data);
+}
+
+/** The rows of numbers of a file the game wrote, each of the given count. */
+std::vector<std::vector<int32_t>> readRows(const std::string& path, size_t count) {
+    std::ifstream in(path);
+    std::vector<std::vector<int32_t>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<int32_t> row(count, 0);
+        for (int32_t& value : row) fields >> value;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/** The game of scriptedKeys in which green attacks on its own: in green's first turn six
+ *  Tanks are placed beside its base, nothing else; each round (and at once when red's Mining
+ *  Station is gone) appends green's target team, its running attacks, the Tanks held by its
+ *  attack on the station (-1 without one), the station's hits (-1 once gone, the last row)
+ *  and red's count of mining stations lost to "own.txt". */
+void ownAttackKeys(void* data) {
+    static bool placed = false, done = false;
+    static int32_t round = -1;
+    static SmartPointer station;
+    const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
+    if (!placed && gGameState == kGameStateTurnInPlay && greensTurn && gTurnNumber >= 1 && !gHashWritten) {
+        for (ListNode* node = gBuildingUnits.head(); node && station.isNull(); node = node->nextNode())
+            if (node->item.as<UNITINFO>()->team == 0 && node->item.as<UNITINFO>()->unit_type == kMiningStation)
+                station = node->item.as<UNITINFO>();
+        placeGreenForce();
+        placed = true;
+    }
+    if (placed && !done && !gHashWritten && station.isNotNull()) {
+        const bool gone = !gBuildingUnits.findNode(station.get());
+        if (gTurnNumber != round || gone) {
+            round = gTurnNumber;
+            done = gone;
+            int attacks = 0;
+            for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+                Task* task = node->item.as<Task>();
+                attacks += task->team == 1 && task->getType() == kTaskAttack;
+            }
+            int tanks = -1;
+            const UNITINFO* target = station.as<UNITINFO>();
+            if (auto* raid = static_cast<TaskAttack*>(target->combat_footprints[1].attackTaskOf())) {
+                tanks = 0;
+                for (ListNode* node = raid->killTasks.head(); node; node = node->nextNode())
+                    for (ListNode* unit = node->item.as<TaskKillUnit>()->recruits.head(); unit; unit = unit->nextNode())
+                        tanks += unit->item.as<UNITINFO>()->unit_type == kTank;
+            }
+            std::ofstream("own.txt", std::ios::app)
+                << round << " " << gComputerPlayers[1].targetTeam << " " << attacks << " " << tanks << " "
+                << (gone ? -1 : int(target->hits)) << " " << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+        }
+    }
     scriptedKeys(data);
 }
 
@@ -1035,6 +1101,32 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
 }
 
+TEST(GameSession, AComputerTeamTargetsTheHumanGathersTanksAndDestroysTheMiningStation) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kDone};
+        gRoundsPlayed = 30;
+        // From this opponent setting the computer knows its enemies' Mining Stations at once.
+        writeSettingsWith("opponent", "3");
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, ownAttackKeys, prepare), 0);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/own.txt", 6);
+    ASSERT_GE(rounds.size(), 2u);
+    bool held = false;
+    for (const auto& row : rounds) {
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(row[1], 0) << "green targets red from the first round";
+        EXPECT_LE(row[2], 3) << "never more than three attacks";
+        held = held || (row[0] <= 5 && row[3] > 0);
+    }
+    EXPECT_TRUE(held) << "within 5 rounds the attack on the station holds recruited Tanks";
+    EXPECT_EQ(rounds.back()[4], -1) << "the station was destroyed";
+    EXPECT_GE(rounds.back()[5], 1) << "red counts the mining station lost";
+    EXPECT_LE(rounds.back()[0], 30);
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, ownAttackKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+}
+
 TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
     for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
         SCOPED_TRACE(mode);
@@ -1045,21 +1137,18 @@ TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
             writeSettingsWith("play_mode", mode);
         };
         ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, attackKeys, prepare), 0);
-        std::ifstream in(first.path() + "/attack.txt");
-        std::vector<std::vector<int32_t>> rounds;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::vector<int32_t> row(5, 0);
-            for (int32_t& value : row) fields >> value;
-            rounds.push_back(row);
-        }
+        const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/attack.txt", 5);
         ASSERT_GE(rounds.size(), 2u) << "the attack was not started";
         bool engaged = false;
         for (const auto& row : rounds) engaged = engaged || row[1] == ATTACK_ENGAGE;
         EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
         EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
         EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
-        // Firing at the station is the unit attack decision's, which this build does not make yet.
+        bool hit = false;
+        for (const auto& row : rounds) hit = hit || (row[3] >= 0 && row[3] < rounds.front()[3]);
+        EXPECT_TRUE(hit) << "the Tanks in reach fired at the station";
+        EXPECT_EQ(rounds.back()[3], -1) << "the station was destroyed";
+        EXPECT_GE(rounds.back()[4], 1) << "red counts the mining station lost";
         ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
         EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
     }
