@@ -30,8 +30,6 @@ constexpr int kAlienScreenLayout = 3;
 
 /** Sets up a new game (mode 6) or loads the saved game of the settings (mode 11). */
 void StartGame(int mode);
-/** The first step of every game start: screen, timers, seed and game flags reset. */
-void ResetGameScreenState();
 /** Loads the world of the settings, allocates the team maps and shows it at zoom 4. */
 void LoadWorldForGame();
 /** Sets gHotSeatPlayers from the teams of kind 1; two or more force turn-based play. */

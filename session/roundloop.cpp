@@ -296,7 +296,10 @@ void RegenerateTeamUnits(int team, const SmartList& list) {
     forTeamUnits(team, list, [](UNITINFO* unit) { unit->regenerateTurn(); });
 }
 
+void (*gGameEndObserver)() = nullptr;
+
 void EndGameSession() {
+    if (gGameEndObserver) gGameEndObserver();
     gSpyCamShown = 0;
     gGameTimer.start(false);
     gSoundManager.stopAll();

@@ -96,6 +96,12 @@ void UpdateTeamStores(int team) {
     ApplyTeamUpgrade(team, gPlayMode == kPlayRealTime ? gGameSpeed : kTicksPerTurn);
 }
 
+void ResetWind() {
+    gWindStrength = 0;
+    gWindDirection = 0;
+    gWindTimer = kWindTimerPeriod;
+}
+
 void UpdateWind(int16_t ticks) {
     gWindTimer = AddClamped16(gWindTimer, -int32_t(ticks));
     if (gWindTimer > 0) return;

@@ -20,6 +20,9 @@ void UpdateTeamMining(int team, int16_t ticks);
 /** Clamps material to capacity, moves whole units into the storage buildings and runs the
  *  upgrade purchase. */
 void UpdateTeamStores(int team);
+/** The wind of a fresh program: still, direction 0, the countdown at its period (a saved
+ *  game does not hold the wind; a new game draws its own after this). */
+void ResetWind();
 /** Counts the wind timer down; on expiry the wind may change. */
 void UpdateWind(int16_t ticks);
 /** Stores the wind; with wind, every Gas Cloud of a team that is not remote drifts. */

@@ -5,6 +5,7 @@
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "session/gamereset.h"
 #include "session/worldload.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "world/unitlists.h"
@@ -40,7 +41,7 @@ void SessionKit::SetUp() {
 }
 
 void SessionKit::TearDown() {
-    ClearGameWorld();
+    ResetGameState();  // nothing of the test's game reaches the next
     gLoadBarObserver = nullptr;
     CloseResources();
     fExits.reset();
