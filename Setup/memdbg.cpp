@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VRK/memory.h"
 #include "platform/sysexit.h"
 
 namespace {
@@ -16,8 +17,10 @@ constexpr int kFatalExitCode = 1;
 MemdbgBlock* gHead = nullptr;  // the newest live block
 int32_t gTotal = 0;
 
-void printToStdout(const char* text) { std::fputs(text, stdout); }
-MemdbgOutputFn gOutput = printToStdout;
+// The checks' lines are debug output: they go where DEBUGACTIVE sends the library's debug
+// lines, and nowhere on a normal run.
+void printToDebugOutput(const char* text) { debugPrint("%s", text); }
+MemdbgOutputFn gOutput = printToDebugOutput;
 
 void addToTotal(int64_t delta) {
     int64_t total = int64_t{gTotal} + delta;
@@ -76,10 +79,7 @@ char* memdbgStrdup(const char* text, const char* file, int line) {
 }
 
 void* memdbgRealloc(void* block, size_t size, const char* file, int line) {
-    if (!block) {
-        check_ptr(block);
-        return memdbgMalloc(size, file, line);
-    }
+    if (!block) return memdbgMalloc(size, file, line);  // nothing to take out of the list
     check_ptr(block);
     MemdbgBlock* header = static_cast<MemdbgBlock*>(block) - 1;
     void* raw = size <= UINT32_MAX ? std::realloc(header, sizeof(MemdbgBlock) + size + kTrailerBytes) : nullptr;

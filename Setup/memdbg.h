@@ -40,7 +40,8 @@ int32_t memdbgGetTotal();
 void memdbgDumpBlocks();
 /** Formats (256 bytes) and hands the text to the output function; the length, 0 without one. */
 int memdbgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-/** The output function (default: standard output); null switches output off. */
+/** The output function (default: the library's debug output, which DEBUGACTIVE routes and is
+ *  silent without it); null switches output off. */
 using MemdbgOutputFn = void (*)(const char* text);
 void memdbgSetOutput(MemdbgOutputFn output);
 

@@ -70,6 +70,10 @@ int diReadMouse(DiMouseState* state) {
     state->dx = dx;
     state->dy = dy;
     state->buttons = buttons & 3;
+    int x = 0, y = 0;
+    state->absolute = sysMousePointer(&x, &y);
+    state->x = x;
+    state->y = y;
     return 1;
 }
 

@@ -1,5 +1,6 @@
 /** @file dinput.h The thin device layer under the keyboard and the mouse: a keyboard with a
- *  buffer of key events and a mouse read as relative motion and two buttons, acquired while
+ *  buffer of key events and a mouse read as relative motion (in a window also the desktop
+ *  pointer's place) and two buttons, acquired while
  *  the program is in the foreground. Reads the platform layer's input queues. Each call
  *  returns 1 for success, 0 for failure. Any thread. */
 #pragma once
@@ -13,6 +14,9 @@ struct DiKeyEvent {
 struct DiMouseState {
     int32_t dx, dy;
     int32_t buttons;  // bit 0 left, bit 1 right
+    // In a window the desktop pointer's place in the frame, when it moved since the last read.
+    bool absolute = false;
+    int32_t x = 0, y = 0;
 };
 
 constexpr int kDiKeyBufferSize = 32;

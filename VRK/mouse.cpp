@@ -264,6 +264,11 @@ void mousePoll() {
     DiMouseState s{0, 0, 0};
     if (!diReadMouse(&s)) s = DiMouseState{0, 0, 0};
     int32_t dx = static_cast<int32_t>(s.dx * gCursor.speed), dy = static_cast<int32_t>(s.dy * gCursor.speed);
+    if (s.absolute) {
+        // The desktop pointer's place: the hot spot goes exactly there, whatever the speed.
+        dx = s.x - (gCursor.x + gCursor.hotX);
+        dy = s.y - (gCursor.y + gCursor.hotY);
+    }
     if (recordIsPlaying()) {
         if (recordLiveMouse(dx != 0 || dy != 0, s.buttons != 0)) return;
         dx = dy = 0;

@@ -1,6 +1,7 @@
 #include "VRK/winmain.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ intptr_t gMainWindow = 0;
 volatile int gAppActive = 0;
 int gSystemCursorVisible = 0;
 ProgramMainFn gProgramMain = nullptr;
+const char* gProgramName = "qel2";
 
 namespace {
 
@@ -34,6 +36,14 @@ constexpr int kMinimumNtMajor = 4;
 constexpr size_t kModuleNameMax = 256;
 
 int gSystemCursorApplied = 0;
+
+/** A second copy says why it stops: on standard error, and in a message box when a display
+ *  is there, rather than ending without a word. */
+void tellAnotherCopyRuns() {
+    std::string text = std::string(gProgramName && *gProgramName ? gProgramName : "The program") + " is already running.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (sysDialogDisplayReachable()) sysMessageBox(gProgramName ? gProgramName : "", text.c_str(), true);
+}
 
 void closeBothMutexes() {
     sysNamedMutexClose(gInstanceMutex);
@@ -115,11 +125,13 @@ int WinMain(intptr_t instance, intptr_t, const char* commandLine, int showComman
     if (!gDisplayMutex || existed) {
         sysNamedMutexClose(gDisplayMutex);
         gDisplayMutex = nullptr;
+        if (existed) tellAnotherCopyRuns();
         return 0;
     }
     gInstanceMutex = sysNamedMutexCreate("VRK95MUTEX", true, &existed);
     if (!gInstanceMutex || existed) {
         closeBothMutexes();
+        if (existed) tellAnotherCopyRuns();
         return 0;
     }
     applySystemCursor();
@@ -186,6 +198,10 @@ void windowDispatchMessages() {
 
 int vrkMain(int argc, char** argv, ProgramMainFn programMain) {
     gProgramMain = programMain;
+    if (argc > 0 && argv[0] && *argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        gProgramName = slash ? slash + 1 : argv[0];
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

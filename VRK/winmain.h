@@ -39,6 +39,9 @@ public:
 using ProgramMainFn = int (*)(int argc, char** argv);
 /** The main function WinMain calls (set by vrkMain; tests set it themselves). */
 extern ProgramMainFn gProgramMain;
+/** The program's own name ("qel2", "setup"), as a second copy names it when it refuses to
+ *  run; vrkMain takes it from argv[0]. */
+extern const char* gProgramName;
 
 /** The argument vector that WinMain builds. */
 struct CmdLine {

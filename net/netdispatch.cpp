@@ -246,11 +246,15 @@ bool tNetImp::mayAnswerQuery(int32_t answers) const {
     return freeStreams() >= fPoolReserve + kQueryAnswerMargin + 2 * answers;
 }
 
+bool tNetImp::isFromServer(const tNetAddress& sender) const {
+    // "The server": this machine itself without a lobby server, else the lobby server.
+    if (fConnectionMode != 1) return isFromHere(sender);
+    return sender.fKind == kAddressHost || (fServerPlayer && fServerPlayer->fAddress == sender);
+}
+
 bool tNetImp::isFromRequestAddress(const tNetAddress& sender) const {
     switch (fRequestAddress.fKind) {
-        case kAddressHost:  // "to the server": this machine without a lobby server, else the server
-            if (fConnectionMode != 1) return isFromHere(sender);
-            return sender.fKind == kAddressHost || (fServerPlayer && fServerPlayer->fAddress == sender);
+        case kAddressHost: return isFromServer(sender);
         case kAddressLocal: return isFromHere(sender);
         case kAddressExplicit: return fRequestAddress == sender;
         default: return false;  // no request went out
@@ -429,6 +433,13 @@ void tNetImp::onCreateRequest(tNetStream& s, const tNetAddress& sender) {
     readSessionData(s, n, *session);
     if (s.mFailed()) {
         ++fDrops.truncated;
+        return;
+    }
+    // Sessions are created by the server a request is sent to: this machine for its own
+    // player without a lobby server, else the lobby server for its clients. A request from
+    // anyone else would make a stranger the host of a session served here: dropped unanswered.
+    if (!isFromServer(sender)) {
+        ++fDrops.wrongSender;
         return;
     }
     auto reply = [&](int32_t result) {

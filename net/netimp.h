@@ -370,6 +370,9 @@ private:
     void onPlayerRecord(tNetStream& s, const tNetAddress& sender);
     /** True when the sender is where this machine's last request went. */
     bool isFromRequestAddress(const tNetAddress& sender) const;
+    /** True when the sender is "the server": this machine with connection mode 0, the lobby
+     *  server with mode 1. */
+    bool isFromServer(const tNetAddress& sender) const;
     /** Sends the upgrade notice of a create request from an older version. */
     void sendUpgradeNotice(const iString& appName, int32_t currentVersion, int32_t netId, int32_t playerId,
                            const tNetAddress& to);

@@ -206,16 +206,6 @@ void chooseBackend() {
     // Without a renderer either, the frame buffer is kept and nothing is shown.
 }
 
-/** The frame's place in a window surface: as large as fits with its aspect kept, centred. */
-SysArea viewIn(int surfaceWidth, int surfaceHeight) {
-    int w = surfaceWidth, h = surfaceHeight;
-    if (int64_t(w) * gDisplay.height > int64_t(h) * gDisplay.width)
-        w = int(int64_t(h) * gDisplay.width / gDisplay.height);
-    else
-        h = int(int64_t(w) * gDisplay.height / gDisplay.width);
-    return {(surfaceWidth - w) / 2, (surfaceHeight - h) / 2, w, h};
-}
-
 /** Makes the 8-bit palette in the target's pixels when it or the target changed. Called
  *  with gFrameMutex held. */
 void refreshPalette(const SysTargetFormat& format) {
@@ -275,7 +265,7 @@ void presentSurface() {
         gDisplay.surface = s;
         gDisplay.surfaceWidth = s->w;
         gDisplay.surfaceHeight = s->h;
-        gDisplay.view = viewIn(s->w, s->h);
+        gDisplay.view = sysFrameArea(s->w, s->h, gDisplay.width, gDisplay.height);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     }
     const SysArea& view = gDisplay.view;
@@ -459,6 +449,15 @@ std::vector<uint16_t> sysDisplayReadback() {
 bool sysDisplayIsReal() {
     if (!gDisplay.open || gDisplayLost.load()) return false;
     return !isHeadlessDriver();
+}
+
+bool sysDisplayPointerToFrame(int x, int y, int* frameX, int* frameY) {
+    if (!sysDisplayIsReal() || !gDisplay.window) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(gDisplay.window, &w, &h);
+    SysArea view = sysFrameArea(w, h, gDisplay.width, gDisplay.height);
+    sysWindowPointToFrame(view, gDisplay.width, gDisplay.height, x, y, frameX, frameY);
+    return true;
 }
 
 bool sysDisplayLost() { return gDisplayLost.load(); }

@@ -43,6 +43,9 @@ void sysDisplayPresentRects(const SysRect* rects, int count);
 std::vector<uint16_t> sysDisplayReadback();
 /** True when a real window on a real display is shown (not SDL's dummy driver). */
 bool sysDisplayIsReal();
+/** A point of the real window's client area (x, y) as the frame pixel shown there (borders
+ *  and points outside taken to the frame's nearest edge); false with no real window. */
+bool sysDisplayPointerToFrame(int x, int y, int* frameX, int* frameY);
 /** True once the connection to the display broke (nothing is drawn or closed on it then). */
 bool sysDisplayLost();
 /** Shows or hides the system's arrow cursor over the window. */

@@ -30,6 +30,11 @@ std::thread::id gPumpThread;
 
 SDL_Window* gWatchedWindow = nullptr;
 bool gRelativeMouse = false;
+// In a window the game's cursor stands where the desktop pointer is: motion events only
+// mark that the pointer moved, and the pump then maps its place into the frame.
+bool gPointerMoved = false;
+bool gPointerFresh = false;  // a mapped place waits for sysMousePointer
+int gPointerX = 0, gPointerY = 0;
 
 void pushKey(uint8_t key, bool pressed) {
     if (key == 0 || gKeys.size() >= kMaxQueuedKeys) return;
@@ -51,10 +56,27 @@ void mouseButton(int button, bool pressed) {
     }
 }
 
-/** Relative motion while the window has the focus, as an exclusive mouse behaves. */
+/** Relative motion, as an exclusive mouse behaves, only for a full-screen window that has
+ *  the focus; a window on the desktop follows the desktop pointer and never holds it. */
 void setRelativeMouse(bool on) {
+    if (on && gWatchedWindow && !(SDL_GetWindowFlags(gWatchedWindow) & SDL_WINDOW_FULLSCREEN)) on = false;
     if (on == gRelativeMouse || !sysDisplayIsReal()) return;
     gRelativeMouse = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 && on;
+}
+
+/** Takes the desktop pointer's place into the frame once a pump saw it move. */
+void mapPointer() {
+    if (!gPointerMoved) return;
+    gPointerMoved = false;
+    if (gRelativeMouse || !gWatchedWindow) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    int fx = 0, fy = 0;
+    if (!sysDisplayPointerToFrame(x, y, &fx, &fy)) return;
+    std::lock_guard<std::mutex> lock(gInputMutex);
+    gPointerX = fx;
+    gPointerY = fy;
+    gPointerFresh = true;
 }
 
 void handleSdlEvent(const SDL_Event& e) {
@@ -65,8 +87,12 @@ void handleSdlEvent(const SDL_Event& e) {
         pushKey(sysKeyFromScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEMOTION:
-        gMouseDx += e.motion.xrel;
-        gMouseDy += e.motion.yrel;
+        if (gRelativeMouse) {
+            gMouseDx += e.motion.xrel;
+            gMouseDy += e.motion.yrel;
+        } else {
+            gPointerMoved = true;
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -103,6 +129,7 @@ void sysVideoWindowOpened(SDL_Window* window) { gWatchedWindow = window; }
 void sysVideoWindowClosed() {
     gWatchedWindow = nullptr;
     gRelativeMouse = false;
+    gPointerMoved = false;
 }
 
 void sysPumpEvents() {
@@ -118,6 +145,7 @@ void sysPumpEvents() {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setRelativeMouse(true);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setRelativeMouse(false);
     }
+    mapPointer();
     sysDisplayPresent();
 }
 
@@ -154,6 +182,22 @@ void sysMouseRead(int* dx, int* dy, int* buttons) {
     if (buttons) *buttons = gMouseDown | gMouseLatched;
     gMouseDx = gMouseDy = 0;
     gMouseLatched = 0;
+}
+
+bool sysMousePointer(int* x, int* y) {
+    std::lock_guard<std::mutex> lock(gInputMutex);
+    if (!gPointerFresh) return false;
+    gPointerFresh = false;
+    if (x) *x = gPointerX;
+    if (y) *y = gPointerY;
+    return true;
+}
+
+void sysInjectMousePointer(int x, int y) {
+    std::lock_guard<std::mutex> lock(gInputMutex);
+    gPointerX = x;
+    gPointerY = y;
+    gPointerFresh = true;
 }
 
 bool sysWindowEventNext(SysWindowEvent* event) {
@@ -193,4 +237,5 @@ void sysInputReset() {
     gKeys.clear();
     gWindowEvents.clear();
     gMouseDx = gMouseDy = gMouseDown = gMouseLatched = 0;
+    gPointerFresh = false;
 }

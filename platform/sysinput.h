@@ -33,6 +33,11 @@ int sysKeyLockState();
  *  reads is never lost; the release then shows on the next read. */
 void sysMouseRead(int* dx, int* dy, int* buttons);
 
+/** In a window: the frame pixel under the desktop pointer, once after it moved (true), so
+ *  the game's cursor can stand there; false when it has not moved since the last call (or
+ *  the display is full screen, where only relative motion counts). */
+bool sysMousePointer(int* x, int* y);
+
 /** Takes the oldest window event; false when none. */
 bool sysWindowEventNext(SysWindowEvent* event);
 
@@ -40,6 +45,8 @@ bool sysWindowEventNext(SysWindowEvent* event);
 void sysInjectKey(uint8_t key, bool pressed);
 void sysInjectMouseMotion(int dx, int dy);
 void sysInjectMouseButton(int button, bool pressed);  // 0 left, 1 right
+/** As if the desktop pointer had moved to the frame pixel (x, y). */
+void sysInjectMousePointer(int x, int y);
 void sysInjectWindowEvent(SysWindowEventKind kind);
 /** Tests: the lock state sysKeyLockState reports (-1: the system's again). */
 void sysInjectLockState(int state);

@@ -1,6 +1,5 @@
 #include "platform/sysshell.h"
 
-#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 #include <map>
 #include <strings.h>
 
-#include "platform/sysdisplay.h"
 #include "platform/sysdrives.h"
+#include "platform/sysmsgbox.h"
 
 extern char** environ;
 
@@ -237,19 +236,11 @@ bool sysShellHasEntryPoint(const char* library, const char* entryPoint) {
 
 int sysShellChoiceBox(const char* title, const char* text, const std::vector<std::string>& buttons, int defaultIndex,
                       int escapeIndex) {
-    if (sysDisplayIsReal() && !buttons.empty()) {
-        std::vector<SDL_MessageBoxButtonData> data;
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            Uint32 flags = 0;
-            if (static_cast<int>(i) == defaultIndex) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            if (static_cast<int>(i) == escapeIndex) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            data.push_back(SDL_MessageBoxButtonData{flags, static_cast<int>(i), buttons[i].c_str()});
-        }
-        SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, title ? title : "", text ? text : "",
-                               static_cast<int>(data.size()), data.data(), nullptr};
-        int pressed = -1;
-        if (SDL_ShowMessageBox(&box, &pressed) == 0 && pressed >= 0) return pressed;
-    }
+    std::vector<const char*> labels;
+    for (const std::string& b : buttons) labels.push_back(b.c_str());
+    int pressed = sysSystemDialog(title, text, kSysDialogInformation, static_cast<int>(labels.size()), labels.data(),
+                                  defaultIndex, escapeIndex);
+    if (pressed >= 0) return pressed;
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     return escapeIndex;
 }

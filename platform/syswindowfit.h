@@ -21,3 +21,14 @@ struct SysWindowFit {
 
 /** The window for a frame of frameWidth x frameHeight on the usable area. */
 SysWindowFit sysWindowFit(const SysArea& usable, const SysBorders& borders, int frameWidth, int frameHeight);
+
+/** Where a frame of frameWidth x frameHeight is shown in a window's client area of
+ *  windowWidth x windowHeight: as large as fits with its aspect kept, centred, the rest
+ *  black borders. */
+SysArea sysFrameArea(int windowWidth, int windowHeight, int frameWidth, int frameHeight);
+
+/** The frame pixel under the pointer at (x, y) of the client area, for a frame shown at
+ *  view. A point on a border or outside the window is taken to the nearest edge of the
+ *  frame, so the game's cursor stays at the edge the pointer left by. */
+void sysWindowPointToFrame(const SysArea& view, int frameWidth, int frameHeight, int x, int y, int* frameX,
+                           int* frameY);

@@ -2,10 +2,10 @@
 # Installs the system packages the project needs that this machine does not have yet.
 # Debian 12; non-interactive; does nothing when everything is there.
 set -euo pipefail
-# ccache keeps compiled objects between builds; xvfb, x11-apps (xwd) and xdotool run the
-# real-window smoke test under a virtual X server.
+# ccache keeps compiled objects between builds; xvfb, x11-apps (xwd), x11-utils (xwininfo)
+# and xdotool run the real-window tests under a virtual X server.
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev clang zlib1g-dev xfonts-base ccache xvfb x11-apps xdotool)
+          libbenchmark-dev clang zlib1g-dev xfonts-base ccache xvfb x11-apps x11-utils xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

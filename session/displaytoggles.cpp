@@ -49,7 +49,6 @@ namespace {
 constexpr int kFogRow = 15, kRangeRow = 16, kGridRow = 18, kDoubledRow = 21, kCombatRow = 22;
 constexpr int kPreferencesRow = 6;
 constexpr int kTurnInfoField = 3;
-constexpr int32_t kPanelCodeFirst = 1000;
 /** The minimap's window: half its side, its step when following, the last origin. */
 constexpr int kMinimapHalf = kMinimapWindowSquares / 2;
 constexpr int kMinimapFollowStep = 4;
@@ -57,8 +56,10 @@ constexpr int kMinimapFollowReach = 55;
 constexpr int kMinimapLastOrigin = 56;
 constexpr int32_t kMinGameSpeed = 1;
 
+/** The whole main view (and the spy cam's) drawn anew, terrain included: the grid and the
+ *  overlay cells are part of the terrain's picture, which dirty rectangles only copy. */
 void redrawViews() {
-    InvalidateMapView();
+    RedrawMapView();
     if (gSpyCamShown) MarkSpyCamViewDirty();
 }
 
@@ -88,7 +89,10 @@ void SetDisplayToggle(int row, bool on) {
 }
 
 void PressDisplayToggle(int code) {
-    const DisplayToggle* t = DisplayToggleOfRow(code - kPanelCodeFirst);
+    // A panel button's code is its region's number past the panel's first code, not its row.
+    const DisplayToggle* t = nullptr;
+    for (const DisplayToggle& toggle : kDisplayToggles)
+        if (gPanelButtons[toggle.row].region + kPanelCodeBase == code) t = &toggle;
     if (!t) return;
     const bool on = *t->flag == 0;
     PlayEffectSound(t->effect);

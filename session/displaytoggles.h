@@ -8,7 +8,7 @@
 
 /** One display option. */
 struct DisplayToggle {
-    int row;          ///< panel row (the button's code is 1000 + row)
+    int row;          ///< panel row (the button's code is 1000 + its region)
     int index;        ///< byte of the team's option block (DisplayToggleIndex)
     uint8_t* flag;    ///< the global flag
     int32_t effect;   ///< played when the button or key inverts it
@@ -24,7 +24,8 @@ const DisplayToggle* DisplayToggleOfRow(int row);
  *  button, then a full redraw of the views (Fog instead rebuilds the fog overlay; Range
  *  also updates the range overlay, Grid the overlay cells). */
 void SetDisplayToggle(int row, bool on);
-/** The option's button or key (code 1000 + row): inverts it with its effect. */
+/** The option's button or key (code 1000 + the button's region, Names 1031): inverts it
+ *  with its effect. */
 void PressDisplayToggle(int code);
 /** The eleven buttons show the current flags. */
 void UpdateViewButtons();

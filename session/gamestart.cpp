@@ -276,6 +276,11 @@ void startNewGame() {
     gLocalTeam = kAlienTeam;
     for (int team = kPlayerTeamCount - 1; team >= 0; --team) {
         if (gTeams[team].kind != kTeamLocalHuman) continue;
+        // The one player at this machine plays under the name of the settings, as a loaded
+        // game's team does (hot-seat players keep their teams' own names).
+        char name[kSaveTeamNameSize] = {};
+        if (!gHotSeatPlayers && !gRemotePlay && gSettings.getText(kSettingPlayerName, name, sizeof name))
+            gSettings.setText(kSettingRedTeamName + team, name);
         gTeams[team].view_setting = int16_t(screenLayoutOf(team));
         if (!SetUpHumanTeam(team)) return;
     }

@@ -163,11 +163,13 @@ void makeRowPictures(SaveSlotRow& row, int n, int slot) {
     row.field->draw(false);
 }
 
-/** The button shows the row's pictures; a selected row stays down. */
+/** The button shows the row's pictures, drawn at once (the description's field draws into
+ *  the down picture, off the screen, as it is typed); a selected row stays down. */
 void showRow(SaveSlotRow& row, bool selected) {
     if (!row.button) return;
     row.button->setUpPixels(selected ? row.down.pixels() : row.up.pixels());
     row.button->setDownPixels(row.down.pixels());
+    row.button->redrawPictures();
 }
 
 /** The save/load menu's state while it runs. */

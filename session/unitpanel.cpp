@@ -9,6 +9,7 @@
 #include "core/resources.h"
 #include "session/gametick.h"
 #include "session/placeholders.h"
+#include "session/unitinfo.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/imagedraw.h"
@@ -29,6 +30,9 @@
 #include "ui/unitpanels.h"
 
 namespace {
+
+/** Pixels between the status line and the foot of its window. */
+constexpr int32_t kStatusLineMargin = 2;
 
 constexpr int kPanelFont = 2;
 /** Real-time play counts the stasis and upgrade times in shorter turns. */
@@ -248,10 +252,21 @@ void DrawUnitInfoPanel(UNITINFO* unit) {
     fontSet(kPanelFont);
     DrawTarget* line = GetPanelWindowRegion(kStatusLineWindow);
     if (hasRegion(line) && !gSpyCamShown) {
-        restorePanelWindow(kStatusLineWindow, *line);
+        // The window is the unit information's too: its picture, name and rank stay in the
+        // upper half, and the status line goes at the foot, over the lower half that the
+        // information kept (the window's blank background before any unit was shown).
+        const ImageBuffer* lower = UnitInfoLowerHalf();
+        const int32_t height = heightOf(*line), textHeight = gTextHeight ? gTextHeight() : 0;
+        int32_t top = 0;
+        if (lower && lower->pixels() && textHeight > 0 && textHeight < height / 2) {
+            lower->draw(*line);
+            top = height - textHeight - kStatusLineMargin;
+        } else {
+            restorePanelWindow(kStatusLineWindow, *line);
+        }
         const SharedString text = UnitStatusText(unit);
         const int32_t width = widthOf(*line);
-        DrawTextInBox(line->pixels, line->pitch, text.text(), 0, 0, width - 1, heightOf(*line) - 1, gColorText, false,
+        DrawTextInBox(line->pixels, line->pitch, text.text(), 0, top, width - 1, height - 1, gColorText, false,
                       false);
         windowDrawRect(line->window,
                        ScreenRect{line->left, line->top, line->left + width - 1, line->top + heightOf(*line) - 1});

@@ -110,6 +110,10 @@ public:
     static Button* fromHandle(int32_t handle);
     int32_t handle() const { return fHandle; }
 
+    /** Hands the library the current pictures again and draws the button with them (a
+     *  picture whose pixels changed while the button is on the screen). */
+    void redrawPictures() { handImages(!fEnabled, true, !fEnabled); }
+
     /** The pictures, by index. */
     enum Picture { kUp = 0, kDown = 1, kDisabledUp = 2, kDisabledDown = 3, kPictureCount = 4 };
 

@@ -213,17 +213,18 @@ SearchFront::SearchFront(const MapByteGrid& grid, int targetX, int targetY, bool
 
 void SearchFront::addSeed(int x, int y) {
     fCost[index(x, y)] = 0;
-    fOpen.push_back({int16_t(x), int16_t(y), 0});
+    fOpen.push({int16_t(x), int16_t(y), 0});
+}
+
+uint8_t SearchFront::enterCost(uint8_t from, uint8_t to) const {
+    if (fTransitionRule &&
+        (((from & kGridNotForProxy) && (to & kGridProxyOnly)) || ((from & kGridProxyOnly) && (to & kGridNotForProxy))))
+        return 0;
+    return to & kGridCostMask;
 }
 
 uint8_t SearchFront::passability(int fromX, int fromY, int toX, int toY) const {
-    const uint8_t to = fGrid[toX][toY];
-    if (fTransitionRule) {
-        const uint8_t from = fGrid[fromX][fromY];
-        if (((from & kGridNotForProxy) && (to & kGridProxyOnly)) || ((from & kGridProxyOnly) && (to & kGridNotForProxy)))
-            return 0;
-    }
-    return to & kGridCostMask;
+    return enterCost(fGrid[fromX][fromY], fGrid[toX][toY]);
 }
 
 void SearchFront::probe(int originX, int originY, bool forward) {
@@ -265,7 +266,7 @@ void SearchFront::probe(int originX, int originY, bool forward) {
         if (sum < fCost[index(nx, ny)]) {
             fCost[index(nx, ny)] = uint16_t(sum);
             fDirection[index(nx, ny)] = dir;
-            fOpen.insert(fOpen.begin(), PathSquare{int16_t(nx), int16_t(ny), uint16_t(sum)});
+            fOpen.pushBehind(PathSquare{int16_t(nx), int16_t(ny), uint16_t(sum)});
         }
         if (fGrid[nx][ny] & kGridSeed) {
             fMeetX = nx;
@@ -285,11 +286,41 @@ uint16_t SearchFront::estimate(const SearchFront& other, int x, int y) const {
     return uint16_t(std::min<int32_t>(other.fBound[size_t(other.fBoundLimit)] + ((h - other.fBoundLimit) & ~1), 0xFFFF));
 }
 
-void SearchFront::insertOpen(const PathSquare& entry) {
-    // Descending order; the new entry goes after all entries of higher or equal priority.
-    auto at = std::upper_bound(fOpen.begin(), fOpen.end(), entry,
-                               [](const PathSquare& a, const PathSquare& b) { return a.priority > b.priority; });
-    fOpen.insert(at, entry);
+// A four-way heap: a parent's four children lie side by side, so that a square sinks through
+// half as many levels as in a two-way heap, each level one cache line.
+void PathOpenList::add(const PathSquare& square, uint32_t ordinal) {
+    const Entry entry{uint64_t(square.priority) << 32 | uint32_t(~ordinal), square};
+    size_t at = fHeap.size();
+    fHeap.push_back(entry);
+    while (at > 0) {
+        const size_t parent = (at - 1) / 4;
+        if (fHeap[parent].key <= entry.key) break;
+        fHeap[at] = fHeap[parent];
+        at = parent;
+    }
+    fHeap[at] = entry;
+}
+
+PathSquare PathOpenList::pop() {
+    const PathSquare first = fHeap.front().square;
+    const Entry last = fHeap.back();
+    fHeap.pop_back();
+    const size_t count = fHeap.size();
+    if (count == 0) return first;
+    size_t at = 0;
+    for (;;) {
+        const size_t child = 4 * at + 1;
+        if (child >= count) break;
+        size_t least = child;
+        const size_t end = std::min(child + 4, count);
+        for (size_t c = child + 1; c < end; ++c)
+            if (fHeap[c].key < fHeap[least].key) least = c;
+        if (last.key <= fHeap[least].key) break;
+        fHeap[at] = fHeap[least];
+        at = least;
+    }
+    fHeap[at] = last;
+    return first;
 }
 
 void SearchFront::noteMeeting(int x, int y) {
@@ -300,8 +331,7 @@ void SearchFront::noteMeeting(int x, int y) {
 
 bool SearchFront::expand(const SearchFront& other, bool forward) {
     if (fOpen.empty()) return false;
-    const PathSquare entry = fOpen.back();
-    fOpen.pop_back();
+    const PathSquare entry = fOpen.pop();
     const int x = entry.x;
     const int y = entry.y;
     const uint16_t c = fCost[index(x, y)];
@@ -310,19 +340,26 @@ bool SearchFront::expand(const SearchFront& other, bool forward) {
     fBoundLimit = std::max(fBoundLimit, d);
     for (int i = d; i >= 0 && c < fBound[size_t(i)]; --i) fBound[size_t(i)] = c;
 
+    // The neighbours' grid bytes come from the columns left of, at and right of the square;
+    // a square off the map's edge has neighbours outside it.
+    const uint8_t from = fGrid[x][y];
+    const uint8_t* columns[3] = {x > 0 ? fGrid[x - 1] : nullptr, fGrid[x], x + 1 < fWidth ? fGrid[x + 1] : nullptr};
+    const bool inside = x > 0 && y > 0 && x + 1 < fWidth && y + 1 < fHeight;
     bool met = false;
     for (uint8_t dir = 0; dir < kDirectionCount; ++dir) {
-        const int nx = x + gDirectionOffsets[dir].dx;
-        const int ny = y + gDirectionOffsets[dir].dy;
-        if (!fGrid.contains(nx, ny)) continue;
+        const int stepX = gDirectionOffsets[dir].dx;
+        const int stepY = gDirectionOffsets[dir].dy;
+        const int nx = x + stepX;
+        const int ny = y + stepY;
+        if (!inside && !fGrid.contains(nx, ny)) continue;
         const size_t n = index(nx, ny);
         if (fCost[n] <= c) continue;
-        const uint8_t enter = passability(x, y, nx, ny);
+        const uint8_t to = columns[stepX + 1][ny];
+        const uint8_t enter = enterCost(from, to);
         if (enter == 0) continue;
-        const int32_t base = forward ? enter : (fGrid[x][y] & kGridCostMask);
-        const int32_t newCost =
-            std::min<int32_t>(c + StepCost(base, gDirectionOffsets[dir].dx, gDirectionOffsets[dir].dy), kMaxCost);
-        const bool seed = fGrid[nx][ny] & kGridSeed;
+        const int32_t base = forward ? enter : (from & kGridCostMask);
+        const int32_t newCost = std::min<int32_t>(c + StepCost(base, stepX, stepY), kMaxCost);
+        const bool seed = to & kGridSeed;
         if (newCost < fCost[n]) {
             fCost[n] = uint16_t(newCost);
             fDirection[n] = dir;
@@ -331,7 +368,7 @@ bool SearchFront::expand(const SearchFront& other, bool forward) {
                 met = true;
             } else {
                 const int32_t priority = std::min<int32_t>(newCost + estimate(other, nx, ny), 0xFFFF);
-                insertOpen({int16_t(nx), int16_t(ny), uint16_t(priority)});
+                fOpen.push({int16_t(nx), int16_t(ny), uint16_t(priority)});
             }
         } else if (newCost == fCost[n] && newCost < kMaxCost) {
             // Saturated costs keep their direction so that the chain back never loops.

@@ -59,6 +59,35 @@ struct PathSquare {
     uint16_t priority;
 };
 
+/** The open list of a search front, a binary heap. The square of least priority comes out
+ *  first; of equal priorities, the one put in last. A square put in behind comes out after
+ *  every square of its priority put in before or after it, and after the squares put in behind
+ *  before it (the straight probe's squares, which wait behind the best-first expansion). Keys
+ *  are unique, so the order is whole. */
+class PathOpenList {
+public:
+    void push(const PathSquare& square) { add(square, kMiddle + ++fAhead); }
+    void pushBehind(const PathSquare& square) { add(square, kMiddle - ++fBehind); }
+    /** Takes out the square that comes next; the list must not be empty. */
+    PathSquare pop();
+    bool empty() const { return fHeap.empty(); }
+    size_t size() const { return fHeap.size(); }
+    void clear() { fHeap.clear(); }
+
+private:
+    /** Ordinals of squares put in ahead count up from the middle, behind ones down from it. */
+    static constexpr uint32_t kMiddle = 0x80000000u;
+    struct Entry {
+        uint64_t key;  ///< priority in the high half, the ordinal's complement in the low: least first
+        PathSquare square;
+    };
+    void add(const PathSquare& square, uint32_t ordinal);
+
+    std::vector<Entry> fHeap;
+    uint32_t fAhead = 0;
+    uint32_t fBehind = 0;
+};
+
 /** One front of a search. */
 class SearchFront {
 public:
@@ -94,9 +123,10 @@ private:
     size_t index(int x, int y) const { return size_t(x) * size_t(fHeight) + size_t(y); }
     /** The cost bits of entering `to` from `from`, 0 where the transition rule forbids it. */
     uint8_t passability(int fromX, int fromY, int toX, int toY) const;
+    /** The same from the two squares' grid bytes. */
+    uint8_t enterCost(uint8_t from, uint8_t to) const;
     bool expand(const SearchFront& other, bool forward);
     uint16_t estimate(const SearchFront& other, int x, int y) const;
-    void insertOpen(const PathSquare& entry);
     void noteMeeting(int x, int y);
 
     const MapByteGrid& fGrid;
@@ -110,7 +140,7 @@ private:
     int fTargetY;
     int fMeetX = -1;
     int fMeetY = -1;
-    std::vector<PathSquare> fOpen;  ///< descending priority; the last is expanded next
+    PathOpenList fOpen;
     bool fTransitionRule;
 };
 

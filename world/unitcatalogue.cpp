@@ -1,5 +1,6 @@
 #include "world/unitcatalogue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,9 @@ constexpr int16_t kNoUpgradeCost = 0x7FFF;
 constexpr int kUpgradeCountdownSteps = 10;
 constexpr int16_t kSmallStepLimit = 15;
 constexpr int16_t kLargeStepLimit = 94;
+
+/** The fewest turns a clan's bonus leaves a type to build in. */
+constexpr int16_t kLeastClanTurns = 1;
 
 /** The alien team's clan, and the clans a random choice picks from. */
 constexpr int kAlienClan = 1;
@@ -242,7 +246,9 @@ void ReadBaseUnitValues(UnitCatalogue& catalogue) {
 
 void ApplyClanModifier(UnitValues& v, int attribute, int16_t amount) {
     switch (attribute) {
-    case kClanTurns: v.turns = amount; break;
+    // The game divides by turns and prices a type at turns x cost per turn: a clan's turns
+    // below one would make the type free or pay the buyer, so one turn is the least.
+    case kClanTurns: v.turns = std::max(amount, kLeastClanTurns); break;
     case kClanHits: v.hits = int16_t(v.hits + 2 * amount); break;
     case kClanArmor: v.armor = int16_t(v.armor + amount); break;
     case kClanAttack: v.attack = int16_t(v.attack + amount); break;

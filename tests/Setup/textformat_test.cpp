@@ -53,4 +53,18 @@ TEST(Memdbg, TracksLiveBlocksWithTheirSourceLine) {
     memdbgSetOutput(nullptr);
 }
 
+TEST(Memdbg, AReallocOfNullIsAnAllocationWithoutAComplaint) {
+    memdbgSetOutput(capture);
+    gOut.clear();
+    int32_t base = memdbgGetTotal();
+    char* a = static_cast<char*>(memdbgRealloc(nullptr, 12, "a.cpp", 1));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(memdbgGetTotal() - base, 12);
+    memdbgFreePtr(&a, "a.cpp", 2);
+    EXPECT_EQ(memdbgGetTotal(), base);
+    EXPECT_EQ(gOut, "");
+    memdbgSetOutput(nullptr);
+}
+
+
 }  // namespace

@@ -110,6 +110,35 @@ TEST_F(Mouse, TheHotSpotStaysOnTheScreen) {
     EXPECT_EQ(y, 100);
 }
 
+TEST_F(Mouse, TheCursorStandsWhereTheDesktopPointerIs) {
+    static const Pixel shape[16 * 16] = {};
+    ASSERT_EQ(mouseSetShape(shape, 16, 16, 16, 5, 7, 0), 0);
+    // The hot spot (not the shape's corner) goes to the pointer's place, which wins over any
+    // relative motion of the same poll.
+    sysInjectMouseMotion(7, 7);
+    sysInjectMousePointer(321, 123);
+    mousePoll();
+    int32_t x, y;
+    mouseGetPosition(&x, &y);
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 123);
+    // Without a new place, relative motion moves it on from there.
+    sysInjectMouseMotion(5, -3);
+    mousePoll();
+    mouseGetPosition(&x, &y);
+    EXPECT_EQ(x, 326);
+    EXPECT_EQ(y, 120);
+    sysInjectMousePointer(639, 0);
+    sysInjectMouseButton(0, true);
+    EXPECT_EQ(pollButtons(), kMouseLeftPressed);
+    mouseGetPosition(&x, &y);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 0);
+    sysInjectMouseButton(0, false);
+    pollButtons();
+    mouseSetShape(nullptr, 0, 0, 0, 0, 0, 0);
+}
+
 TEST_F(Mouse, AHiddenCursorNeitherMovesNorReportsButtons) {
     mouseHide();
     int32_t bx, by;

@@ -124,7 +124,13 @@ TEST_F(EntryPoint, ASecondCopyEndsAtOnceWithoutRunning) {
         called = true;
         return 0;
     };
+    // It says why it stops, in the program's own name.
+    const char* name = gProgramName;
+    gProgramName = "qel2";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(1, 0, "", 1), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("qel2 is already running."), std::string::npos);
+    gProgramName = name;
     EXPECT_FALSE(called);
     EXPECT_EQ(write(release[1], &c, 1), 1);
     int status = 0;

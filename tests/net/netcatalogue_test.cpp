@@ -64,6 +64,8 @@ struct World {
         n.fServerPlayer = n.findPlayerByUniqueId(kHostP);
         n.fRequestAddress = P;
     }
+    /** Connected to a lobby server, which P is: a create request is then the server's. */
+    void asLobbyClient() { n.fConnectionMode = 1; }
     void send(const tNetAddress& from, const std::vector<uint8_t>& bytes) {
         n.DispatchNetMessage(from, bytes.data(), int32_t(bytes.size()));
     }
@@ -160,7 +162,7 @@ std::vector<Message> everyType(World& w) {
         {"65 session description", w.P,
          Bytes().u8(65).u64(uint64_t(me)).str("Qel2").u32(1).str("joined").u64(kHostP).u32(kJoinedNetId)
              .u32(kSessionGame).u16(8).u16(2).u16(3).u8(1).u8(2).u8(3).v},
-        {"66 create request", w.W, createRequest(0x6666, "Qel2", 1, "new")},
+        {"66 create request", NetHarness::kindOf(kAddressLocal), createRequest(0x6666, "Qel2", 1, "new")},
         {"67 join request", w.W, joinRequest(0x6767, s, "game", "")},
         {"68 join reply", w.P, Bytes().u8(68).u16(0).u32(3).u64(uint64_t(me)).u64(kHostP).u32(kJoinedNetId).v},
         {"69 leave notice", w.Q, Bytes().u8(69).u32(uint32_t(s)).u64(kMemberQ).u32(2).v},
@@ -208,6 +210,8 @@ TEST(NetCatalogue, MessagesFromTheWrongSenderAreRefusedAndCounted) {
         {"1 not from the server player", w.W, Bytes().u8(1).u16(0).str("srv").u64(0x99).u32(1).u16(2).v},
         {"2 in a member's name", w.W, Bytes().u8(2).u64(kMemberQ).v},
         {"3 not from the server", w.W, Bytes().u8(3).u64(uint64_t(me)).v},
+        {"66 from a stranger without a lobby server", w.W, createRequest(0x6666, "Qel2", 1, "new")},
+        {"66 from a member of a session served here", w.Q, createRequest(kMemberQ, "Qel2", 1, "new")},
         {"65 for a known session", w.W,
          Bytes().u8(65).u64(uint64_t(me)).str("Qel2").u32(1).str("joined").u64(kHostP).u32(kJoinedNetId)
              .u32(kSessionGame | 0x1000).u16(2).u16(2).u16(0).v},
@@ -347,8 +351,9 @@ TEST(NetCatalogue, AnOlderCreatorGetsItsSessionClosedAndTheUpgradeNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.app);
         World w;
+        w.asLobbyClient();
         w.n.mRegisterName(iString(c.app), c.current);
-        w.send(w.W, createRequest(0x6666, c.app, c.requester, "new"));
+        w.send(w.P, createRequest(0x6666, c.app, c.requester, "new"));
         tNetSession* t = w.n.findSession(iString(c.app), c.requester, iString("new"), 0, 0, nullptr);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->fFlags & 0x7000u, 0x7000u);
@@ -370,8 +375,9 @@ TEST(NetCatalogue, AnOlderCreatorGetsItsSessionClosedAndTheUpgradeNotice) {
         EXPECT_EQ(std::strlen(text), 47u);
         // A requester of the current version gets neither.
         World fresh;
+        fresh.asLobbyClient();
         fresh.n.mRegisterName(iString(c.app), c.current);
-        fresh.send(fresh.W, createRequest(0x6666, c.app, c.current, "new"));
+        fresh.send(fresh.P, createRequest(0x6666, c.app, c.current, "new"));
         tNetSession* u = fresh.n.findSession(iString(c.app), c.current, iString("new"), 0, 0, nullptr);
         ASSERT_NE(u, nullptr);
         EXPECT_EQ(u->fFlags & 0x7000u, 0u);
@@ -387,12 +393,50 @@ TEST(NetCatalogue, CreateRequestsAreRefusedForKickedRequestersAndEmptyNames) {
     };
     for (const Case& c : {Case{"kicked", true, 5002}, Case{"", false, 22}}) {
         World w;
+        w.asLobbyClient();
         if (c.kicked) w.n.fKickedIds.insert(0x6666);
         size_t sessions = w.n.fSessions.size();
-        w.send(w.W, createRequest(0x6666, "Qel2", 1, c.kicked ? "new" : ""));
+        w.send(w.P, createRequest(0x6666, "Qel2", 1, c.kicked ? "new" : ""));
         ASSERT_EQ(w.queued(68).size(), 1u);
         EXPECT_EQ(resultOf(w.queued(68)[0]), c.result);
         EXPECT_EQ(w.n.fSessions.size(), sessions);
+    }
+}
+
+TEST(NetCatalogue, WhoMayAskForANewSession) {
+    // Without a lobby server only this machine's own requests create sessions; with one,
+    // only the lobby server's. Everyone else is dropped unanswered and counted.
+    struct Case {
+        const char* name;
+        int32_t mode;
+        char from;  // 'h' this machine, 'P' the server player, 'W' a stranger, 'Q' a member
+        bool served;
+    };
+    const Case cases[] = {
+        {"mode 0, this machine", 0, 'h', true},  {"mode 0, a stranger", 0, 'W', false},
+        {"mode 0, a member", 0, 'Q', false},
+        {"mode 1, the lobby server", 1, 'P', true}, {"mode 1, a stranger", 1, 'W', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.n.fConnectionMode = c.mode;
+        if (c.from == 'h') w.n.fRequestAddress = NetHarness::kindOf(kAddressHost);  // as a create sends it
+        tNetAddress from = c.from == 'h' ? NetHarness::kindOf(kAddressLocal) : c.from == 'P' ? w.P : c.from == 'Q' ? w.Q : w.W;
+        std::string before = w.state();
+        size_t queued = w.n.sendQueue.size();
+        int32_t wrong = w.n.dropCounts().wrongSender;
+        w.send(from, createRequest(0x6666, "Qel2", 1, "new"));
+        tNetSession* t = w.n.findSession(iString("Qel2"), 1, iString("new"), 0, 0, nullptr);
+        EXPECT_EQ(t != nullptr, c.served);
+        if (!c.served) {
+            EXPECT_EQ(w.state(), before);
+            EXPECT_EQ(w.n.sendQueue.size(), queued);  // not answered
+            EXPECT_EQ(w.n.dropCounts().wrongSender, wrong + 1);
+        } else {
+            EXPECT_EQ(t->fServedHere, 1);
+            EXPECT_EQ(w.n.dropCounts().wrongSender, wrong);
+        }
     }
 }
 

@@ -66,3 +66,59 @@ TEST(WindowFit, LeavesRoomForTheBordersAndTheDisplaysPlaceOnTheDesktop) {
         EXPECT_LE(fit.y + kFrameHeight * fit.scale + std::max(c.borders.bottom, 0), c.usable.y + c.usable.height);
     }
 }
+
+TEST(WindowPointer, MapsTheDesktopPointerIntoTheFrameThroughScaleAndBorders) {
+    struct PointCase {
+        int windowWidth, windowHeight;  // the client area
+        int x, y;                       // the pointer in it
+        int frameX, frameY;             // the frame pixel the game's cursor takes
+    };
+    const PointCase cases[] = {
+        // Scale 1, no borders: the same pixel; the last column and row; outside, the edge.
+        {640, 480, 0, 0, 0, 0},
+        {640, 480, 321, 200, 321, 200},
+        {640, 480, 639, 479, 639, 479},
+        {640, 480, 700, -5, 639, 0},
+        {640, 480, -40, 900, 0, 479},
+        // Scale 2, no borders: every two window pixels one frame pixel.
+        {1280, 960, 0, 0, 0, 0},
+        {1280, 960, 1, 1, 0, 0},
+        {1280, 960, 641, 480, 320, 240},
+        {1280, 960, 1279, 959, 639, 479},
+        {1280, 960, 1280, 960, 639, 479},
+        // Scale 1 with borders left and right (a wide window): 80 black columns on each side.
+        {800, 480, 80, 0, 0, 0},
+        {800, 480, 400, 240, 320, 240},
+        {800, 480, 719, 479, 639, 479},
+        {800, 480, 10, 100, 0, 100},    // on the left border
+        {800, 480, 790, 100, 639, 100},  // on the right border
+        // Scale 2 with borders above and below (a tall window): 60 black rows on each side.
+        {1280, 1080, 640, 60, 320, 0},
+        {1280, 1080, 640, 540, 320, 240},
+        {1280, 1080, 640, 30, 320, 0},
+        {1280, 1080, 640, 1070, 320, 479},
+        {1280, 1080, 1279, 1019, 639, 479},
+    };
+    for (const PointCase& c : cases) {
+        SysArea view = sysFrameArea(c.windowWidth, c.windowHeight, kFrameWidth, kFrameHeight);
+        int fx = -1, fy = -1;
+        sysWindowPointToFrame(view, kFrameWidth, kFrameHeight, c.x, c.y, &fx, &fy);
+        EXPECT_EQ(fx, c.frameX) << c.windowWidth << "x" << c.windowHeight << " at " << c.x << "," << c.y;
+        EXPECT_EQ(fy, c.frameY) << c.windowWidth << "x" << c.windowHeight << " at " << c.x << "," << c.y;
+    }
+}
+
+TEST(WindowPointer, TheFrameAreaKeepsTheAspectCentred) {
+    SysArea wide = sysFrameArea(800, 480, kFrameWidth, kFrameHeight);
+    EXPECT_EQ(wide.x, 80);
+    EXPECT_EQ(wide.y, 0);
+    EXPECT_EQ(wide.width, 640);
+    EXPECT_EQ(wide.height, 480);
+    SysArea tall = sysFrameArea(1280, 1080, kFrameWidth, kFrameHeight);
+    EXPECT_EQ(tall.x, 0);
+    EXPECT_EQ(tall.y, 60);
+    EXPECT_EQ(tall.width, 1280);
+    EXPECT_EQ(tall.height, 960);
+    SysArea none = sysFrameArea(0, 0, kFrameWidth, kFrameHeight);
+    EXPECT_EQ(none.width, 0);
+}

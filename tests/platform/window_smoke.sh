@@ -14,86 +14,18 @@ readonly kScreenWidth=1024 kScreenHeight=768 kWindowWidth=640 kWindowHeight=480
 readonly kDisplayLostStatus=69
 readonly kWaitSeconds=20  # every wait below gives up after this long
 
-skip() { echo "window smoke test skipped: $*"; exit 77; }
-fail() {
-    echo "window smoke test FAILED: $*"
-    [ -f "$work/qel2.log" ] && { echo "--- program output"; cat "$work/qel2.log"; }
-    exit 1
-}
-
-for tool in Xvfb xwd xdotool od timeout; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh installs it)"
-done
+readonly kTestName="window smoke test"
+work=$(mktemp -d)
+. "$(cd "$(dirname "$0")/../support" && pwd)/xvfb.sh"
+trap cleanup_xvfb EXIT
+require_tools Xvfb xwd xdotool od timeout
 [ -x "$qel2" ] || fail "no program at $qel2"
 [ -d "$game" ] || fail "no game folder at $game"
 
-work=$(mktemp -d)
-xpid=""
-qpid=""
-cleanup() {
-    [ -n "$qpid" ] && kill -KILL "$qpid" 2>/dev/null
-    [ -n "$xpid" ] && kill -KILL "$xpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The game writes its settings into its folder and takes a single-instance lock in the
-# runtime folder: both are this test's own, so it runs beside anything else.
-cp -r "$game" "$work/game"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
-# In the sanitizer build, what the system's message-bus library keeps to the end is its own.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/window_smoke.lsan"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-
-# Starts a virtual X server on a free display number; false when it cannot start.
-start_server() {
-    : >"$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 "${kScreenWidth}x${kScreenHeight}x24" -nolisten tcp \
-        3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-    xpid=$!
-    local deadline=$((SECONDS + kWaitSeconds))
-    while [ $SECONDS -lt $deadline ]; do
-        if [ -s "$work/displayfd" ] && grep -q . "$work/displayfd"; then
-            export DISPLAY=":$(head -1 "$work/displayfd")"
-            return 0
-        fi
-        kill -0 "$xpid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$xpid" 2>/dev/null
-    xpid=""
-    return 1
-}
-
-stop_server() {
-    kill -KILL "$xpid" 2>/dev/null
-    wait "$xpid" 2>/dev/null
-    xpid=""
-}
+prepare_game_copy "$game"
 
 # Starts the game; any arguments are settings of its environment (NAME=value).
-start_game() {
-    (cd "$work/game" && exec env "$@" "$qel2") >"$work/qel2.log" 2>&1 &
-    qpid=$!
-}
-
-# Waits for the game to end and sets status to its exit status, or to nothing when it
-# still runs. (It runs in this shell, not a subshell, so that wait knows the game.)
-wait_game() {
-    status=""
-    local deadline=$((SECONDS + kWaitSeconds))
-    while [ $SECONDS -lt $deadline ]; do
-        if ! kill -0 "$qpid" 2>/dev/null; then
-            wait "$qpid"
-            status=$?
-            qpid=""
-            return
-        fi
-        sleep 0.1
-    done
-}
+start_game() { start_program "$work/game" "$qel2" "$@"; }
 
 # The game's window, once it is shown; empty when it never appears.
 find_window() {
@@ -146,7 +78,7 @@ check_window_and_esc() {
     xdotool key Return
     sleep 1
     xdotool key Return
-    wait_game
+    wait_program
     [ -n "$status" ] || fail "$path: Exit did not end the program"
     [ "$status" -eq 0 ] || fail "$path: the program ended with status $status after Exit"
     echo "$path: Exit ended the program with status 0"
@@ -163,9 +95,9 @@ start_game
 window=$(find_window)
 [ -n "$window" ] || fail "no window appeared on $DISPLAY for the second run"
 stop_server
-wait_game
+wait_program
 [ -n "$status" ] || fail "the program kept running after the X server went away"
 [ "$status" -eq $kDisplayLostStatus ] || fail "the program ended with status $status when the display went away"
-grep -q "connection to the display was lost" "$work/qel2.log" || fail "no note of the lost display"
+grep -q "connection to the display was lost" "$work/program.log" || fail "no note of the lost display"
 echo "the lost display ended the program with status $kDisplayLostStatus"
 echo "window smoke test passed"

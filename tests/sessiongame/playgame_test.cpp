@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include "VRK/winmain.h"
+#include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
@@ -25,6 +29,7 @@
 #include "session/gameinput.h"
 #include "session/gamemain.h"
 #include "session/overlaycells.h"
+#include "session/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -56,6 +61,8 @@ constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
 constexpr int32_t kRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
+/** Real seconds before a scripted child is stopped. */
+constexpr unsigned kRealSecondsLimit = 200;
 /** The custom game's set-up pages (team set-up, world, options) that Enter passes. */
 constexpr int kSetupPages = 3;
 
@@ -245,6 +252,101 @@ void spyCamKeys(void* data) {
     scriptedKeys(data);
 }
 
+/** A step of a scripted first turn: true once it is done (the next runs on the next step). */
+using Stage = std::function<bool()>;
+std::vector<Stage> gStages;
+size_t gStage = 0;
+
+/** The game of scriptedKeys with the stages played in red's first turn, one a step. */
+void stagedKeys(void* data) {
+    if (gStage < gStages.size() && gStartWritten && gGameState == kGameStateTurnInPlay) {
+        if (gStages[gStage]()) ++gStage;
+        return;
+    }
+    scriptedKeys(data);
+}
+
+int playStagedInChild(const std::string& folder, std::function<std::vector<Stage>()> stages) {
+    return RunGameInChild(folder, kKeyPeriodMs, stagedKeys, [&] {
+        alarm(kRealSecondsLimit);  // a script that stalls the game ends it
+        gMenuClicks = {kDone};
+        gStages = stages();
+    });
+}
+
+/** A stage that writes the frame on the display to "<name>.raw" (640 x 480 pixels). */
+Stage frameStage(const std::string& name) {
+    return [=] {
+        const std::vector<uint16_t> frame = sysDisplayReadback();
+        std::ofstream(name + ".raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+        return true;
+    };
+}
+
+/** A frame that frameStage wrote. */
+std::vector<uint16_t> readFrame(const std::string& path) {
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    return frame;
+}
+
+/** The pixels inside the rectangle (screen coordinates, inclusive) where two frames differ. */
+int64_t framesDiffer(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const Rect& r) {
+    int64_t count = 0;
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x) count += a[size_t(y) * 640 + x] != b[size_t(y) * 640 + x];
+    return count;
+}
+
+/** A stage that clicks a panel button (the pointer moves in one step, the press and its
+ *  release come in the next). */
+Stage panelClickStage(int row) {
+    return [row] {
+        static int phase = 0;
+        const Point button = panelButtonPoint(row);
+        if (phase == 0) {
+            clickStep(button, phase);
+            return false;
+        }
+        while (phase != 0) clickStep(button, phase);
+        return true;
+    };
+}
+
+constexpr uint8_t kScanCtrl = 0x1D;
+
+/** Stages that type the key with the modifier (Ctrl, Alt) held, let go on the next step
+ *  as a hand does. */
+std::vector<Stage> heldKeyStages(uint8_t modifier, uint8_t scan) {
+    return {[modifier, scan] {
+                sysInjectKey(modifier, true);
+                sysInjectKey(scan, true);
+                sysInjectKey(scan, false);
+                return true;
+            },
+            [modifier] {
+                sysInjectKey(modifier, false);
+                return true;
+            }};
+}
+
+constexpr uint8_t kScanSpace = 0x39;
+
+/** A stage that types the key. */
+Stage keyStage(uint8_t scan) {
+    return [scan] {
+        sysInjectKey(scan, true);
+        sysInjectKey(scan, false);
+        return true;
+    };
+}
+
+/** A stage that waits a step (the frame after an input is drawn on the next). */
+Stage waitStage() {
+    return [] { return true; };
+}
+
 /** Plays one game in a child process in the folder, clicking the purchase menu's buttons
  *  (the last one repeated); its exit status. */
 int playInChild(const std::string& folder, std::vector<Point> menuClicks = {kDone}) {
@@ -305,6 +407,211 @@ TEST(GameSession, TheUnitsBoughtInThePurchaseMenuBecomeTheLandingCargo) {
     std::getline(in, landing);
     // The two free units, two Constructors at 12 gold each, and the 126 gold left of 150.
     EXPECT_EQ(landing, "36 45 36 36 gold 126");
+}
+
+TEST(GameSession, EachDisplayToggleChangesTheViewByItsButtonAndItsCtrlKey) {
+    // The start shows no other team (Colors, Range shading) and selects an unarmed unit (its
+    // range circle): those options draw nothing different here.
+    const Rect view{160, 34, 620, 447}, minimap{8, 236, 114, 346};
+    const struct Toggle {
+        const char* name;
+        int row;
+        uint8_t scan;  // 0: no Ctrl key
+        Rect area;
+    } toggles[] = {
+        {"survey", 11, 0x1F, view}, {"status", 12, 0x14, view}, {"hits", 14, 0x23, view},
+        {"fog", 15, 0x21, view},    {"scan", 17, 0x1E, view},   {"grid", 18, 0x22, view},
+        {"names", 19, 0x31, view},  {"doubled", 21, 0, minimap}, {"combat", 22, 0, minimap},
+    };
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        // Paused, the units keep still between the frames compared.
+        std::vector<Stage> stages{keyStage(kScanSpace), waitStage(), waitStage()};
+        const auto add = [&](std::vector<Stage> more) { stages.insert(stages.end(), more.begin(), more.end()); };
+        for (const Toggle& t : toggles) {
+            const std::string name = t.name;
+            add({frameStage(name + ".before"), panelClickStage(t.row), waitStage(), frameStage(name + ".button"),
+                 panelClickStage(t.row), waitStage(), frameStage(name + ".back")});
+            if (!t.scan) continue;
+            add(heldKeyStages(kScanCtrl, t.scan));
+            add({waitStage(), frameStage(name + ".key")});
+            add(heldKeyStages(kScanCtrl, t.scan));
+            add({waitStage(), frameStage(name + ".keyback")});
+        }
+        stages.push_back(keyStage(kScanSpace));
+        return stages;
+    }), 0);
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))  // to look at them
+        for (const fs::directory_entry& e : fs::directory_iterator(folder.path()))
+            if (e.path().extension() == ".raw")
+                fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
+    // What moves while the options stay as they are (the selection frame's blink, the flag)
+    // is left out of the comparisons: every pixel that differs between a frame before an
+    // option and the frame after it was switched back.
+    const auto frame = [&](const Toggle& t, const char* which) {
+        return readFrame(folder.path() + "/" + t.name + "." + which + ".raw");
+    };
+    std::vector<bool> moving(640 * 480, false);
+    for (const Toggle& t : toggles) {
+        const auto before = frame(t, "before");
+        for (const char* which : {"back", "keyback"}) {
+            if (!t.scan && std::string(which) == "keyback") continue;
+            const auto after = frame(t, which);
+            EXPECT_LT(framesDiffer(before, after, t.area), 400) << t.name << " switched back by its " << which;
+            for (size_t i = 0; i < moving.size(); ++i) moving[i] = moving[i] || before[i] != after[i];
+        }
+    }
+    const auto differ = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const Rect& r) {
+        int64_t count = 0;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left; x <= r.right; ++x) {
+                const size_t i = size_t(y) * 640 + x;
+                count += !moving[i] && a[i] != b[i];
+            }
+        return count;
+    };
+    for (const Toggle& t : toggles) {
+        const auto before = frame(t, "before");
+        EXPECT_GT(differ(before, frame(t, "button"), t.area), 0) << t.name << "'s button changes nothing";
+        if (t.scan) EXPECT_GT(differ(before, frame(t, "key"), t.area), 0) << t.name << "'s Ctrl key changes nothing";
+    }
+}
+
+TEST(GameSession, PageKeysAndDelTiltTheViewZoomedOut) {
+    constexpr uint8_t kScanPageUp = 0xC9, kScanPageDown = 0xD1, kScanDelete = 0xD3;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        constexpr uint8_t kScanMinus = 0x0C;
+        std::vector<Stage> stages{waitStage()};
+        for (int i = 0; i < 24; ++i) stages.push_back(keyStage(kScanMinus));
+        stages.push_back(waitStage());
+        stages.push_back(frameStage("start"));
+        const auto tilt = [&](const char* name) {
+            stages.push_back(waitStage());
+            stages.push_back(frameStage(name));
+            stages.push_back([name] {
+                std::ofstream("tilts.txt", std::ios::app) << name << " " << gMainView.tilt << "\n";
+                std::ofstream("zooms.txt", std::ios::app) << gMainView.zoom << " ";
+                return true;
+            });
+        };
+        for (int i = 0; i < 3; ++i) stages.push_back(keyStage(kScanPageDown));
+        tilt("down");
+        for (int i = 0; i < 6; ++i) stages.push_back(keyStage(kScanPageUp));
+        tilt("up");
+        stages.push_back(keyStage(kScanDelete));
+        tilt("flat");
+        return stages;
+    }), 0);
+    std::ifstream in(folder.path() + "/tilts.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "down 28\nup 16\nflat 0\n");  // from the start's 22, by 2 a key
+    std::ifstream zooms(folder.path() + "/zooms.txt");
+    std::string z((std::istreambuf_iterator<char>(zooms)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(z, "8 8 8 ") << "zoomed out from 32 by the 24 minus keys";
+    const Rect view{160, 34, 620, 447};
+    const auto start = readFrame(folder.path() + "/start.raw"), down = readFrame(folder.path() + "/down.raw"),
+               up = readFrame(folder.path() + "/up.raw"), flat = readFrame(folder.path() + "/flat.raw");
+    EXPECT_GT(framesDiffer(start, down, view), 10000);
+    EXPECT_GT(framesDiffer(down, up, view), 10000);
+    EXPECT_GT(framesDiffer(up, flat, view), 10000);
+}
+
+TEST(GameSession, TheSaveMenuShowsTheDescriptionAsItIsTyped) {
+    constexpr uint8_t kScanAlt = 0x38, kScanF = 0x21;
+    // Slot 1, the first row of the menu's first page, and its description's place.
+    const Point slot{49 + 100, 47 + 30};
+    const Rect description{49 + 39, 47 + 29, 49 + 39 + 151, 47 + 29 + 16};
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        std::vector<Stage> stages = heldKeyStages(kScanAlt, kScanF);
+        for (Stage stage : {waitStage(), Stage([slot] {
+                                static int phase = 0;
+                                return clickStep(slot, phase);
+                            }),
+                            waitStage(), frameStage("empty")})
+            stages.push_back(stage);
+        for (uint8_t scan : {0x23, 0x12, 0x26, 0x26, 0x18}) stages.push_back(keyStage(scan));  // HELLO
+        stages.push_back(waitStage());
+        stages.push_back(frameStage("typed"));
+        stages.push_back([] {
+            std::ofstream("open.txt") << ModalLoopDepth() << "\n";
+            return true;
+        });
+        // Esc leaves the field with the old text, a second Esc the menu.
+        stages.push_back(keyStage(kScanEsc));
+        stages.push_back(keyStage(kScanEsc));
+        stages.push_back(waitStage());
+        return stages;
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/open.txt"), "1") << "the menu was open over the game";
+    EXPECT_GT(framesDiffer(readFrame(folder.path() + "/empty.raw"), readFrame(folder.path() + "/typed.raw"), description),
+              20) << "the typed text is not on the screen";
+}
+
+/** The default settings with one row's value replaced, written to "qel2.ini". */
+void writeSettingsWith(const std::string& row, const std::string& value) {
+    std::string text = DefaultSettingsText();
+    const size_t at = text.find("\n" + row + "=") + 1;
+    text.replace(at, text.find('\r', at) - at, row + "=" + value);
+    std::ofstream("qel2.ini", std::ios::binary) << text;
+}
+
+TEST(GameSession, ThePlayersNameNamesTheirTeamInTheGameAndItsSave) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        writeSettingsWith("player_name", "Tester");
+        return std::vector<Stage>{[] {
+            char name[kSaveTeamNameSize] = {};
+            gSettings.getText(kSettingRedTeamName, name, sizeof name);
+            std::ofstream("name.txt") << name << "\n";
+            return SaveGame(SaveFileName(5, kFileCustom).c_str(), "named", true) || true;
+        }};
+    }), 0);
+    // The team's name, which the in-game Preferences shows and edits, and the saved game's.
+    EXPECT_EQ(readFile(folder.path() + "/name.txt"), "Tester");
+    uint8_t header[kSaveHeaderSize] = {};
+    std::ifstream(folder.path() + "/save5.dta", std::ios::binary).read(reinterpret_cast<char*>(header), kSaveHeaderSize);
+    EXPECT_STREQ(reinterpret_cast<const char*>(header + kHeaderTeamNames), "Tester");
+}
+
+TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{waitStage(), frameStage("unit"), [] {
+                                      const DrawTarget* w = GetLayoutRegion(kPanelWindowRegions[8]);
+                                      std::ofstream("window.txt") << w->left << " " << w->top << " " << w->right << " "
+                                                                  << w->bottom << "\n";
+                                      return true;
+                                  }};
+    }), 0);
+    std::istringstream box(readFile(folder.path() + "/window.txt"));
+    Rect w;
+    box >> w.left >> w.top >> w.right >> w.bottom;
+    const auto frame = readFrame(folder.path() + "/unit.raw");
+    // White text (the name and rank) in the upper half, the status line's in the lower.
+    int64_t white = 0, below = 0;
+    for (int32_t y = w.top; y <= w.bottom; ++y)
+        for (int32_t x = w.left; x <= w.right; ++x) {
+            const uint16_t p = frame[size_t(y) * 640 + x];
+            if (y < (w.top + w.bottom) / 2) white += p == 0xFFFF;
+            else below += p != frame[size_t(w.bottom) * 640 + w.right];
+        }
+    EXPECT_GT(white, 50) << "no name or rank";
+    EXPECT_GT(below, 20) << "no status line";
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
+}
+
+TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
+    // Clan 4 builds Constructors in fewer turns: they cost less, never nothing or a gain.
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, scriptedKeys, [] {
+        gMenuClicks = {kBuy, kBuy, kDone};
+        writeSettingsWith("red_team_clan", "4");
+    }), 0);
+    // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
+    EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ TEST_F(DisplayTest, EachSetterWritesItsFlagTheTeamsByteAndItsButton) {
     }
     // The button or key inverts the option.
     gShowNames = 0;
-    PressDisplayToggle(1019);
+    PressDisplayToggle(1031);  // the Names button's code
     EXPECT_EQ(gShowNames, 1);
-    PressDisplayToggle(1019);
+    PressDisplayToggle(1031);  // the Names button's code
     EXPECT_EQ(gShowNames, 0);
 }
 

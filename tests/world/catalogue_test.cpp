@@ -132,6 +132,8 @@ TEST(ClanModifiers, EachAttributeChangesItsValue) {
     };
     const Case cases[] = {
         {kClanTurns, &UnitValues::turns, 5, 3, 3},      // set, not added
+        {kClanTurns, &UnitValues::turns, 3, -2, 1},     // never below one turn
+        {kClanTurns, &UnitValues::turns, 3, 0, 1},
         {kClanHits, &UnitValues::hits, 20, 2, 24},      // twice the amount
         {kClanArmor, &UnitValues::armor, 4, -1, 3},
         {kClanAttack, &UnitValues::attack, 10, 2, 12},

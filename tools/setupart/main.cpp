@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> palette = setupArtPalette();
     const AafWriterFont& title = made[1];
     const AafWriterFont& caption = made[0];
-    bool ok = writePicture(out + "install.pcx", setupArtBackground(title, caption, "Q.E.L. 2", "Setup"), palette) &&
+    // The options panel writes the product's title itself, inside its frame: its background
+    // carries no lettering, so nothing is drawn twice or across the title.
+    bool ok = writePicture(out + "install.pcx", setupArtBackground(title, caption, "", ""), palette) &&
               writePicture(out + "instalng.pcx",
                            setupArtBackground(title, caption, "Q.E.L. 2", "Installing the game"), palette) &&
               writePicture(out + "alldone.pcx", setupArtBackground(title, caption, "Q.E.L. 2", "Setup is complete"),
