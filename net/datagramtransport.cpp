@@ -23,6 +23,14 @@ void putFamily(uint8_t* area, uint16_t family) {
     area[1] = uint8_t(family >> 8);
 }
 
+tNetAddress explicitAddress(uint8_t length, uint16_t family) {
+    tNetAddress a;
+    a.fKind = kAddressExplicit;
+    a.fLength = length;
+    putFamily(a.fArea, family);
+    return a;
+}
+
 uint16_t getFamily(const uint8_t* area) { return uint16_t(area[0] | (area[1] << 8)); }
 
 int32_t openFailureStatus(SysNetStatus status) {

@@ -104,10 +104,7 @@ int32_t tIPTransport::destination(const tNetAddress& to, SysNetEndpoint* endpoin
 }
 
 tNetAddress tIPTransport::addressFor(SysNetEndpoint endpoint) {
-    tNetAddress a;
-    a.fKind = kAddressExplicit;
-    a.fLength = kAddressLength;
-    putFamily(a.fArea, kFamily);
+    tNetAddress a = explicitAddress(kAddressLength, kFamily);
     putNetWord(a.fArea, 2, endpoint.port);
     putNetLong(a.fArea, 4, endpoint.ip);
     return a;
