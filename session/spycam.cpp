@@ -259,10 +259,7 @@ void SetSpyCamView(int16_t mode, int16_t a, int16_t b, uint8_t force) {
             EndMapDraw();
             return;
         }
-        v.zoom = zoom;
-        v.scale = kViewScaleNumerator / zoom;
-        v.spriteScale = v.scale;
-        v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
+        SetViewZoom(v, zoom);
         SetSpyCamCentre(v.centreX, v.centreY);
     } else {
         if (mode == kSpyCamScroll) {
