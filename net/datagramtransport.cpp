@@ -1,3 +1,4 @@
+// What the UDP and IPX transports share: a datagram socket of the platform layer.
 #include "net/datagramtransport.h"
 
 #include "net/netstatus.h"

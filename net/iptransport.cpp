@@ -1,3 +1,4 @@
+// The UDP transport "IP": datagrams to a named or numbered host.
 #include "net/iptransport.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The local-network transport "IPX", carried over UDP by the platform layer's LAN carrier.
 #include "net/ipxtransport.h"
 
 #include "net/netstatus.h"

@@ -1,3 +1,4 @@
+// The game screen's input step.
 #include "session/gameinput.h"
 
 #include <algorithm>

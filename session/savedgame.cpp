@@ -1,3 +1,4 @@
+// The saved-game file: its 247-byte header and the whole game state in the object stream.
 #include "session/mapframe.h"
 #include "session/savedgame.h"
 

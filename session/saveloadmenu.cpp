@@ -1,3 +1,4 @@
+// The one screen for choosing a saved game: ten numbered slots a page, ten pages (slots 1-100).
 #include "session/saveloadmenu.h"
 
 #include <algorithm>

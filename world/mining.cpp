@@ -1,3 +1,4 @@
+// The economy that runs with the clock.
 #include "world/mining.h"
 
 #include <cstdint>
