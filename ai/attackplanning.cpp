@@ -2,6 +2,7 @@
 // each turn start. Aiming the attacks (the focus) and starting attacks on enemy units are not
 // part of this build yet: the focus stays where it is and no attack is made.
 #include "ai/planner.h"
+#include "ai/reminders.h"
 #include "ai/task.h"
 #include "ai/taskmanager.h"
 
@@ -43,3 +44,19 @@ void ComputerPlayer::addAttacks() {
 
 // Will start an attack task on the enemy unit with the value.
 void ComputerPlayer::createAttack(UNITINFO*, int16_t) {}
+
+void ComputerPlayer::attackFinished(Task* attack) {
+    if (!attack) return;
+    bool found = false;
+    for (SmartPointer& slot : attackSlots) {
+        if (slot.get() == attack) {
+            slot = nullptr;
+            found = true;
+        }
+    }
+    if (!found || addAttacksPending) return;
+    for (const SmartPointer& slot : attackSlots) {
+        if (slot.isNotNull()) return;
+    }
+    gTaskManager.addReminder(new RemindAddAttacks(team), false);
+}

@@ -16,6 +16,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitcatalogue.h"
+#include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
@@ -453,4 +454,19 @@ bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution) {
     if (!unit || caution == 0 || !IsComputerTeam(unit->team) || unit->team >= kCombatTeamCount) return false;
     const int16_t threat = gCombatMaps[unit->team].getThreat(unit, int16_t(x), int16_t(y));
     return threat >= (caution == kCautionHighest ? 1 : 16);
+}
+
+bool IsSquareDetectedBy(int team, const UNITINFO* unit, int x, int y) {
+    if (!unit || team < 0 || team >= kPlayerTeamCount || !IsOnMap(x, y)) return false;
+    int map = kSightMap;
+    if (unit->status & kStatusStealthy) {
+        map = kAgentMap;
+    } else if (IsUnitSubmerged(unit)) {
+        map = kSonarMap;
+    } else if (unit->flags & kHovering) {
+        map = kRadarMap;
+    }
+    const std::vector<uint8_t>& counts = detectionMap(team, map);
+    const size_t index = size_t(y) * size_t(gMapWidth) + size_t(x);
+    return index < counts.size() && counts[index] != 0;
 }

@@ -125,3 +125,7 @@ CombatFootprint ComputeCombatFootprint(const UNITINFO* unit, uint32_t square, in
  *  / (cover - armor x weight), both at least 1, at most 32767. */
 void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
                    int16_t armor);
+/** Whether the team would detect the unit on the square by the detection map of its kind:
+ *  agent detection for a stealthy unit, sonar for a submerged one, radar for a hovering one,
+ *  else sight. False for a team outside 0-5. */
+bool IsSquareDetectedBy(int team, const UNITINFO* unit, int x, int y);

@@ -25,3 +25,11 @@ int CheckTerrainForType(int32_t unitType, int16_t x, int16_t y);
 SmartArray NewInt32Array(int16_t growStep);
 /** Appends one 32-bit element to a shared array; false when it is full. */
 bool AppendInt32(SmartArray& array, int32_t value);
+/** The area of a grid fill: its bounding box (max exclusive) and its square count. */
+struct GridArea {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int16_t count = 0;
+};
+/** Renumbers the squares of value from that connect to the seed (diagonals too) as to; the
+ *  area filled (empty when the seed does not hold from). */
+GridArea FillGridValue(MapByteGrid& grid, int16_t seedX, int16_t seedY, uint8_t from, uint8_t to);

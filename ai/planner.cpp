@@ -535,8 +535,9 @@ int ComputerPlayer::requestZoneClear(Zone* zone) {
     const bool air = unit && IsValidUnitType(unit->unit_type) && (gUnitTypes[unit->unit_type].flags & kMobileAirUnit);
     SmartPointer& zoneTask = air ? airZoneTask : landZoneTask;
     if (zoneTask.isNull()) {
-        keep(zoneTask, NewClearZoneTask(team, air ? kZoneAirUnits : kZoneLandAndSeaUnits,
-                                        air ? kAirZonePriority : kLandZonePriority));
+        zoneTask = new TaskClearZone(team, air ? kZoneAirUnits : kZoneLandAndSeaUnits,
+                                     air ? kAirZonePriority : kLandZonePriority);
+        gTaskManager.addTask(zoneTask.as<Task>());
     }
     return zoneTask.isNull() ? 0 : AddZoneToTask(zoneTask.as<Task>(), zone);
 }

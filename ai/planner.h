@@ -177,6 +177,9 @@ public:
     void addAttacks();
     /** Starts an attack on the enemy unit with the value. */
     void createAttack(UNITINFO* enemy, int16_t value);
+    /** An attack of the team ended: its slot empties, and when no attack is left running
+     *  and none is pending, the add-attacks step is queued. */
+    void attackFinished(Task* attack);
     /** Analyses the map for the team at game start (strategy, start continent). */
     void analyseMap();
     /** Chooses the team's research topic and upgrade targets. */

@@ -32,7 +32,7 @@ namespace {
 /** A zone task that keeps what it is handed. */
 class KeepingZoneTask : public TaskClearZone {
 public:
-    KeepingZoneTask() : TaskClearZone(kKitGreen, nullptr, 384) {}
+    KeepingZoneTask() : TaskClearZone(kKitGreen, kZoneLandAndSeaUnits, 384) {}
     int16_t getMemoryUse() override { return 0; }
     char* getStatusText(char* buffer) override { return buffer; }
     void finish() override { gTaskManager.removeTask(this); }

@@ -39,7 +39,7 @@ constexpr int kPassesPerTurn = 200;
 /** A zone task that keeps what it is handed. */
 class KeepingZones : public TaskClearZone {
 public:
-    KeepingZones() : TaskClearZone(kKitGreen, nullptr, 384) {}
+    KeepingZones() : TaskClearZone(kKitGreen, kZoneLandAndSeaUnits, 384) {}
     int16_t getMemoryUse() override { return 0; }
     char* getStatusText(char* buffer) override { return buffer; }
     void finish() override { gTaskManager.removeTask(this); }

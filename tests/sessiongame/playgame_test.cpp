@@ -4,7 +4,8 @@
 // purchase menu and choose its start square on the map (scripted clicks), plays rounds of
 // red against the computer's green (scripted Enter keys end red's turns), leaves the game on
 // Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
-// give the same world.
+// give the same world. A longer game has green attack red's Mining Station with a force the
+// test gives it: the attack gathers, closes in and engages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 #include "VRK/winmain.h"
+#include "ai/attacktask.h"
+#include "ai/killtask.h"
+#include "ai/taskmanager.h"
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
@@ -44,9 +48,11 @@
 #include "world/neighbours.h"
 #include "world/mapstate.h"
 #include "world/mapview.h"
+#include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
+#include "world/unittype.h"
 #include "world/worldgen.h"
 #include "world/worldmap.h"
 
@@ -59,7 +65,8 @@ constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
-constexpr int32_t kRoundsPlayed = 3;
+/** Rounds a game plays before it is left (a test may set more in its prepare). */
+int32_t gRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
 /** Real seconds before a scripted child is stopped. */
 constexpr unsigned kRealSecondsLimit = 200;
@@ -209,7 +216,7 @@ void scriptedKeys(void*) {
             key = kScanEnter;
         }
         newGameNext = !newGameNext;
-    } else if (gTurnNumber > kRoundsPlayed) {
+    } else if (gTurnNumber > gRoundsPlayed) {
         const uint64_t hash = WorldStateHash("world.bin");
         std::ofstream("hash.txt") << hash << "\n";
         gHashWritten = true;
@@ -249,6 +256,74 @@ void spyCamKeys(void* data) {
         }
         return;
     }
+    scriptedKeys(data);
+}
+
+/** Green's force of the attack game: six Tanks and a Scout placed beside its base on free
+ *  land squares, searched ring by ring round the base's first building. */
+std::vector<UNITINFO*> placeGreenForce() {
+    std::vector<UNITINFO*> force;
+    const UNITINFO* base = nullptr;
+    for (ListNode* node = gBuildingUnits.head(); node && !base; node = node->nextNode())
+        if (node->item.as<UNITINFO>()->team == 1) base = node->item.as<UNITINFO>();
+    if (!base) return force;
+    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank, kScout};
+    size_t next = 0;
+    for (int ring = 2; ring < 12 && next < std::size(types); ++ring)
+        for (int dy = -ring; dy <= ring && next < std::size(types); ++dy)
+            for (int dx = -ring; dx <= ring && next < std::size(types); ++dx) {
+                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                const int x = base->grid_x + dx, y = base->grid_y + dy;
+                if (!IsOnMap(x, y) || !CanPlaceUnitAt(1, types[next], int16_t(x), int16_t(y), 0)) continue;
+                SmartPointer unit = CreateUnit(types[next], 1, int16_t(x), int16_t(y), 0, 0, false);
+                if (unit.isNull()) continue;
+                force.push_back(unit.as<UNITINFO>());
+                ++next;
+            }
+    return force;
+}
+
+/** The game of scriptedKeys over 25 rounds, in which green attacks red's Mining Station: in
+ *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
+ *  Tanks in its kill task, as the computer player's target choice will; each round then
+ *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
+ *  hits (-1 once it is gone) and red's count of mining stations lost to "attack.txt". */
+void attackKeys(void* data) {
+    static SmartPointer attack;
+    static std::vector<UNITINFO*> tanks;
+    static SmartPointer station;
+    static int32_t round = -1;
+    const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
+    if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
+        if (attack.isNotNull() && gTurnNumber != round && !gHashWritten) {
+            round = gTurnNumber;
+            const UNITINFO* target = station.as<UNITINFO>();
+            int32_t distance = 0;
+            for (const UNITINFO* tank : tanks) distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
+            std::ofstream("attack.txt", std::ios::app)
+                << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
+                << " " << (target->hits > 0 && target->id != kNoUnitId ? int(target->hits) : -1) << " "
+                << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+        }
+        scriptedKeys(data);
+        return;
+    }
+    for (ListNode* node = gBuildingUnits.head(); node && station.isNull(); node = node->nextNode())
+        if (node->item.as<UNITINFO>()->team == 0 && node->item.as<UNITINFO>()->unit_type == kMiningStation)
+            station = node->item.as<UNITINFO>();
+    if (station.isNull()) return scriptedKeys(data);
+    const std::vector<UNITINFO*> force = placeGreenForce();
+    UNITINFO* target = station.as<UNITINFO>();
+    target->combat_footprints[1].square = PackSquare(target->grid_x, target->grid_y);
+    attack = new TaskAttack(target, 1, 7168);
+    gTaskManager.addTask(attack.as<Task>());
+    auto* kill = static_cast<TaskKillUnit*>(attack.as<TaskAttack>()->activeKillTasks.headItem());
+    for (UNITINFO* unit : force) {
+        if (unit->unit_type != kTank || !kill) continue;
+        kill->addUnit(unit);
+        tanks.push_back(unit);
+    }
+    round = gTurnNumber - 1;
     scriptedKeys(data);
 }
 
@@ -612,6 +687,36 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     }), 0);
     // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
+}
+
+TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
+    for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
+        SCOPED_TRACE(mode);
+        ScratchDir first, second;
+        const auto prepare = [mode] {
+            gMenuClicks = {kDone};
+            gRoundsPlayed = 25;
+            writeSettingsWith("play_mode", mode);
+        };
+        ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, attackKeys, prepare), 0);
+        std::ifstream in(first.path() + "/attack.txt");
+        std::vector<std::vector<int32_t>> rounds;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::vector<int32_t> row(5, 0);
+            for (int32_t& value : row) fields >> value;
+            rounds.push_back(row);
+        }
+        ASSERT_GE(rounds.size(), 2u) << "the attack was not started";
+        bool engaged = false;
+        for (const auto& row : rounds) engaged = engaged || row[1] == ATTACK_ENGAGE;
+        EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
+        EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
+        EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
+        // Firing at the station is the unit attack decision's, which this build does not make yet.
+        ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
+        EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+    }
 }
 
 }  // namespace

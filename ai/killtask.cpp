@@ -1,0 +1,287 @@
+#include "ai/killtask.h"
+
+#include <cstdio>
+
+#include "ai/aifrontend.h"
+#include "ai/attacktask.h"
+#include "ai/taskmanager.h"
+#include "world/attackrules.h"
+#include "world/fireorder.h"
+#include "world/gamestate.h"
+#include "world/orders.h"
+#include "world/floodfill.h"
+#include "world/unit.h"
+#include "world/unithelpers.h"
+#include "world/unittype.h"
+#include "world/unitvalues.h"
+
+namespace {
+
+/** The splash distance and percent one shot's damage is reckoned at. */
+constexpr int16_t kShotSplashPercent = 50;
+/** The share of hits below which a recruit goes for repair. */
+constexpr int16_t kRecruitRepairPercent = 25;
+/** What getPriority adds without a target. */
+constexpr int16_t kNoTargetPriority = 255;
+
+/** Bits of TargetValue (a higher sum is more urgent). */
+constexpr int16_t kValueSeen = 128, kValueHitsUnit = 64, kValueReachesUnit = 32;
+constexpr int16_t kValueEconomy = 0x18, kValueRadar = 0x10, kValueArmed = 8;
+/** The armor up to which a target counts as weakly armored. */
+constexpr int16_t kWeakArmor = 27;
+
+const UnitValues* valuesOf(const UNITINFO* unit) { return unit->base_values.as<UnitValues>(); }
+
+}  // namespace
+
+bool IsAgentAttack(const UNITINFO* unit, const UNITINFO* target) {
+    if (!unit || !target || (target->status & kStatusFrozen) || !(target->flags & kElectronicUnit)) return false;
+    if (unit->unit_type == kInfiltrator) return !(target->flags & kHovering);
+    return unit->unit_type == kEwPod;
+}
+
+int16_t GetAttackPoints(const UNITINFO* unit, const UNITINFO* target) {
+    if (!unit || !target) return 0;
+    int32_t base;
+    if (IsAgentAttack(unit, target)) {
+        base = int32_t(GetInfiltrationChance(unit, target, ORDER_DISABLE)) * target->hits / 100;
+    } else {
+        base = ScaleDamageBySplash(unit, target, 0, kShotSplashPercent);
+    }
+    const UnitValues* values = valuesOf(unit);
+    int32_t points = int16_t(base * (values ? values->rounds : 0));
+    if (target->attack > 0) {
+        const UnitValues* targetValues = valuesOf(target);
+        const int16_t targetSpeed = targetValues ? targetValues->speed : 0;
+        const int16_t targetRange = targetValues ? targetValues->range : 0;
+        const int16_t unitRange = values ? values->range : 0;
+        const bool outranged = targetSpeed == 0 && targetRange < unitRange;
+        if (outranged || !CanTypeAttackType(target->unit_type, unit->unit_type)) points += target->hits - 1;
+    }
+    return int16_t(points);
+}
+
+int16_t TargetValue(const UNITINFO* target, const UNITINFO* unit, int team) {
+    if (!target) return 255;
+    int16_t bits = IsUnitVisibleToTeam(target, team) ? kValueSeen : 0;
+    if (unit && target->attack > 0 && CanTypeAttackType(target->unit_type, unit->unit_type)) {
+        bits += kValueHitsUnit;
+        const UnitValues* values = valuesOf(unit);
+        if (IsSquareInWeaponRange(target, unit->grid_x, unit->grid_y, values ? values->range : 0)) {
+            bits += kValueReachesUnit;
+        }
+    }
+    switch (target->unit_type) {
+        case kPowerPlant:
+        case kMiningStation:
+        case kRepairUnit:
+        case kMaterialHarvester:
+        case kPowerPod:
+            bits |= kValueEconomy;
+            break;
+        case kRadarStation:
+        case kScanner:
+        case kRadarPod:
+        case kAlienScanner:
+            bits |= kValueRadar;
+            break;
+        default:
+            break;
+    }
+    if (target->attack > 0) bits |= kValueArmed;
+    if (target->armor <= kWeakArmor) bits |= int16_t(7 - target->armor / 4);
+    return int16_t(255 - bits);
+}
+
+TaskKillUnit::TaskKillUnit(Task* parentAttack, UNITINFO* targetToKill, int16_t basePriority)
+    : Task(parentAttack ? parentAttack->team : 0, parentAttack, basePriority), targetUnit(targetToKill) {
+    pointsMax = targetToKill->hits;
+    if (targetToKill->attack > 0 && targetToKill->team != kAlienTeam) {
+        pointsNeeded = targetToKill->hits;
+        pointsMax = int16_t(2 * targetToKill->hits);
+    } else {
+        pointsNeeded = 1;
+    }
+    pointsGathered = 0;
+    pendingRequests = 0;
+    active = 1;
+}
+
+uint32_t TaskKillUnit::targetSquare() const {
+    const UNITINFO* unit = target();
+    if (!unit || team < 0 || team >= kCombatTeamCount) return unit ? PackSquare(unit->grid_x, unit->grid_y) : 0;
+    return unit->combat_footprints[team].square;
+}
+
+int16_t TaskKillUnit::joinedPoints(const UNITINFO* unit) const {
+    for (const auto& entry : fJoined) {
+        if (entry.first == unit) return entry.second;
+    }
+    return 0;
+}
+
+bool TaskKillUnit::wantsUnit(UNITINFO* unit) {
+    if (!target() || !unit || unit == refusedUnit.get()) return false;
+    const UnitValues* values = valuesOf(unit);
+    if (!values || values->rounds < 1 || pointsGathered >= pointsMax) return false;
+    for (int i = 0; i < usefulTypes.count(); ++i) {
+        if (usefulTypes.at(i).type == unit->unit_type) return true;
+    }
+    return false;
+}
+
+int16_t TaskKillUnit::getPriority() {
+    if (!target()) return int16_t(priority + kNoTargetPriority);
+    return int16_t(TargetValue(target(), nullptr, team) + priority);
+}
+
+char* TaskKillUnit::getStatusText(char* buffer) {
+    const UNITINFO* unit = target();
+    if (!unit) {
+        std::snprintf(buffer, 64, "Completed Kill Unit task.");
+        return buffer;
+    }
+    const uint32_t square = targetSquare();
+    int length = std::snprintf(buffer, 96, "Kill %s at [%i,%i]", unit->type().singularName, SquareX(square) + 1,
+                               SquareY(square) + 1);
+    if (length < 0 || length > 95) length = 95;
+    if (pointsGathered < pointsNeeded) {
+        std::snprintf(buffer + length, 32, " (%i points needed)", pointsNeeded - pointsGathered);
+    } else {
+        std::snprintf(buffer + length, 32, " (ready)");
+    }
+    return buffer;
+}
+
+void TaskKillUnit::getBounds(TaskBounds* bounds) {
+    const uint32_t square = targetSquare();
+    bounds->left = SquareX(square);
+    bounds->top = SquareY(square);
+    bounds->right = bounds->left + 1;
+    bounds->bottom = bounds->top + 1;
+}
+
+bool TaskKillUnit::isNeeded() {
+    if (pointsGathered >= pointsMax) return false;
+    return target() && target()->hits > 0;
+}
+
+void TaskKillUnit::addUnit(UNITINFO* unit) {
+    if (!unit) return;
+    SmartPointer self(this);
+    SmartPointer held(unit);
+    if (!target()) {
+        gTaskManager.releaseUnit(unit, false);
+        return;
+    }
+    const int16_t points = GetAttackPoints(unit, target());
+    pointsGathered = int16_t(pointsGathered + points);
+    fJoined.emplace_back(unit, points);
+    unit->pushTask(this);
+    recruits.append(unit);
+    unit->AI_destination_x = 0;
+    unit->AI_destination_y = 0;
+    if (Task* attack = parent.as<Task>()) {
+        if (!attack->turnEndPending) attack->scheduleTurnEnd(false);
+    }
+}
+
+void TaskKillUnit::beginTurn() {
+    if (!target()) return;
+    // A unit given back stays refused for the rest of its turn, whatever restarts the task.
+    if (refusedTurn != gTurnNumber) refusedUnit = nullptr;
+    recruit();
+    wakeUnits();
+}
+
+// Taking free units and requesting new ones is not part of this build yet: the task works
+// with the units it is given.
+bool TaskKillUnit::recruit() { return false; }
+
+void TaskKillUnit::endTurn() {
+    if (target()) wakeUnits();
+}
+
+void TaskKillUnit::wakeUnits() {
+    WalkList(recruits, [this](SmartObject* item) {
+        UNITINFO* unit = static_cast<UNITINFO*>(item);
+        if (unit->speed > 0 && unit->isCurrentTask(this)) ScheduleMoveFinished(unit, false);
+        return false;
+    });
+}
+
+bool TaskKillUnit::giveOrders(UNITINFO* unit) {
+    if (!unit) return false;
+    SmartPointer self(this);
+    SmartPointer held(unit);
+    if (!target()) {
+        unitRemoved(unit);
+        unit->removeTask(this, true);
+        return false;
+    }
+    if (unit->speed == 0 || !unit->isCurrentTask(this)) return false;
+    if (ConsiderRepair(unit, kRecruitRepairPercent)) return true;
+    if (ConsiderRetreat(unit, this, getCautionLevel(unit))) return true;
+    bool acted = false;
+    Task* attack = parent.as<Task>();
+    if (attack && attack->getType() == kTaskAttack) acted = static_cast<TaskAttack*>(attack)->orderUnit(this, unit);
+    if (!target() && recruits.findNode(unit)) {
+        // The target went while the unit took its orders: it is given back for this turn.
+        refuse(unit);
+    }
+    return acted;
+}
+
+void TaskKillUnit::refuse(UNITINFO* unit) {
+    refusedUnit = unit;
+    refusedTurn = gTurnNumber;
+    gTaskManager.releaseUnit(unit, false);
+}
+
+void TaskKillUnit::finish() {
+    if (!target()) return;
+    SmartPointer self(this);
+    targetUnit = nullptr;
+    if (Task* attack = parent.as<Task>()) {
+        SmartPointer heldParent(attack);
+        attack->childFinished(this);
+    }
+    parent = nullptr;
+    WalkList(recruits, [](SmartObject* item) {
+        gTaskManager.releaseUnit(static_cast<UNITINFO*>(item), false);
+        return false;
+    });
+    refusedUnit = nullptr;
+    recruits.clear();
+    fJoined.clear();
+    gTaskManager.removeTask(this);
+}
+
+void TaskKillUnit::unitRemoved(UNITINFO* unit) {
+    if (!unit || !recruits.findNode(unit)) return;
+    SmartPointer self(this);
+    SmartPointer held(unit);
+    recruits.remove(unit);
+    for (size_t i = 0; i < fJoined.size(); ++i) {
+        if (fJoined[i].first != unit) continue;
+        // Exactly what the unit brought leaves with it: its points now may differ after hits
+        // or upgrades.
+        if (target()) pointsGathered = int16_t(pointsGathered - fJoined[i].second);
+        fJoined.erase(fJoined.begin() + long(i));
+        break;
+    }
+    if (Task* attack = parent.as<Task>()) attack->unitRemoved(unit);
+    scheduleTurnStart(false);
+}
+
+void TaskKillUnit::unitDestroyed(UNITINFO* unit) {
+    if (!unit || unit != target()) return;
+    SmartPointer self(this);
+    WalkList(recruits, [](SmartObject* item) {
+        gTaskManager.releaseUnit(static_cast<UNITINFO*>(item), true);
+        return false;
+    });
+    recruits.clear();
+    fJoined.clear();
+    finish();
+}
