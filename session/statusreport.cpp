@@ -322,9 +322,9 @@ void scenarioTable(std::string& text) {
     }
     case 8:
         add(text, "%s:\n", "Get to destination");
-        add(text, "- %s: %i\n", name(93), listedOfType(gMissionDestinationList, 93));
-        add(text, "- %s: %i\n", name(92), listedOfType(gMissionDestinationList, 92));
-        add(text, "- %s: %i\n\n", name(110), listedOfType(gMissionDestinationList, 110));
+        add(text, "- %s: %i\n", name(kStasisProjector), listedOfType(gMissionDestinationList, kStasisProjector));
+        add(text, "- %s: %i\n", name(kLightningCannon), listedOfType(gMissionDestinationList, kLightningCannon));
+        add(text, "- %s: %i\n\n", name(kZuverodAssaultGun), listedOfType(gMissionDestinationList, kZuverodAssaultGun));
         add(text, "%s:\n", "Must survive");
         add(text, "- %s: %i\n\n", name(kSeaTransport), census(L, kSeaTransport));
         survivors(text);
@@ -339,7 +339,7 @@ void scenarioTable(std::string& text) {
     case 10: {
         int32_t localValue = 0, others = 0;
         for (int team = 0; team < kPlayerTeamCount; ++team) {
-            const int32_t n = census(team, kHangar) + census(team, kAirUnitsPlant) + census(team, 67) + census(team, 71);
+            const int32_t n = census(team, kHangar) + census(team, kAirUnitsPlant) + census(team, kAirBreeder) + census(team, kNest);
             (team == L ? localValue : others) += n;
         }
         sidesBlock(text, name(kHangar), name(kAirUnitsPlant), localValue, others);
