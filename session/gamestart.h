@@ -9,6 +9,7 @@
  *  is 8. Main thread only. */
 #pragma once
 #include <cstdint>
+#include "world/unittype.h"
 
 /** The zoom-in's target zoom (16 with reduced graphics), its last tilt and its steps. */
 constexpr int32_t kZoomInTarget = 32;
@@ -23,7 +24,7 @@ constexpr int32_t kStartPromptVoice = 2108;
 /** A click this close (squares, in both directions) to the noticed location keeps it. */
 constexpr int kKeepLocationRange = 3;
 /** The unit that marks a team's start location while it chooses, with its zones. */
-constexpr int32_t kStartMarkerType = 36;
+constexpr int32_t kStartMarkerType = kConstructor;
 /** The clan whose teams use the alien screen layout, and that layout. */
 constexpr int kAlienClan = 9;
 constexpr int kAlienScreenLayout = 3;

@@ -72,8 +72,8 @@ constexpr int kHitsDivisor = 4;
 constexpr long kMaxSaveFileBytes = 64L << 20;
 
 /** Unit types of the mission automation rules. */
-constexpr int32_t kAlwaysFireTypes[] = {49, 76};
-constexpr int32_t kHoldFireTypes[] = {55, 96, 100};
+constexpr int32_t kAlwaysFireTypes[] = {kInfiltrator, kEwPod};
+constexpr int32_t kHoldFireTypes[] = {kSubmarine, kPsiSpawn, kAlienSubmarine};
 
 /** The game option rows a mission keeps from the player. */
 constexpr int kMissionKeptOptions[] = {kSettingOpponent,   kSettingTimer,       kSettingEndturn,

@@ -5,6 +5,7 @@
  *  team turns and the frame's deferred updates call the rest. Main thread. */
 #pragma once
 #include <cstdint>
+#include "world/unittype.h"
 
 class UNITINFO;
 
@@ -12,7 +13,7 @@ class UNITINFO;
  *  first unit; the view follows when it lies outside; none clears the panels. */
 void SelectNextUnit(int direction);
 /** Unit types that always belong to the alien slot. */
-constexpr int32_t kFirstCreatureType = 136, kLastCreatureType = 141;
+constexpr int32_t kFirstCreatureType = kTree, kLastCreatureType = kSnowDevil;
 /** The control-panel regions of the unit panels (restored from their saved pictures). */
 constexpr int kRegionUnitPicture = 7;
 constexpr int kRegionUnitRows = 8;
