@@ -6,15 +6,7 @@
 #include "ui/chatmenu.h"
 #include "world/neighbours.h"
 
-int gNetworkStarted = 0;
-int gIsHost = 0;
-// Will be set by the game-number message of the host.
-int32_t gGameNumber = 0;
 
-// Sends the message to the other players once there is a network game.
-void RMT_SendSimpleMessage(int, int, int) {}
-// Announces the running game in the lobby once there is one.
-void RMT_AnnounceSession(int) {}
 // Reports a ranked game to the online service once there is one.
 void RMT_BeginRankedGame() {}
 // Exchanges the diagnostic saves of the round once there is a network game.
@@ -27,12 +19,6 @@ void RMT_LeaveGame(int, int) {}
 void RMT_SendChat(int, int, const char*) {}
 // Asks the other players for a draw once there is a network game.
 void RMT_RequestDraw() {}
-// Closes the network session and port once they can be opened.
-void RMT_ClosePort(int) {}
-// Services the network library from the input loop once a session can be open.
-void RMT_ServiceNetwork() {}
-// Set by the connection menus once games can be started through them.
-int32_t gConnectionKind = 0;
 // Report a rated result and end the ranked game once the online service exists.
 void RMT_ReportWin() {}
 void RMT_ReportLoss() {}
@@ -46,12 +32,8 @@ void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
 
 // What the game world sends and asks of the network; all of it acts once a network game can
 // be set up.
-// Hands a new unit the messages that waited for it.
-void RMT_ReplayDeferred(UNITINFO*) {}
 // Applies a received unit message; with no network game none is ever pending.
 int RMT_ApplyUnitMessage(UNITINFO*, const uint8_t*, size_t) { return 1; }
-// Runs the network state machine.
-void RMT_Poll() {}
 // The unit messages to the other players.
 void RMT_SendUnitTypeValues(int, int) {}
 void RMT_SendTeamInfo(int) {}
@@ -89,16 +71,10 @@ void RMT_SendStartLocation(int) {}
 // chooses, so the location stands.
 int RMT_WaitForStartLocations() { return kStartAccepted; }
 
-// The player's name: stored; passed to the network game once there is one.
-#include "core/settings.h"
-void RMT_SetPlayerName(const char* name) { gSettings.setText(kSettingPlayerName, name); }
 // Sends the unit's new name to the other players (message 43) once there is a network game.
 void RMT_SendUnitName(UNITINFO*) {}
 
-// The set-up room and its receiver come with the network game set-up; until then no room
-// is ever open, nothing is polled, and no save request is sent.
-int32_t gLobbyState = 0;
-bool RMT_PollInMenu() { return false; }
+// The save request comes with the network game set-up; until then none is sent.
 void RMT_SendSaveRequest(const char*, const char*) {}
 // No network game can be set up yet: the settings and the load announcement of the game
 // screen's turn flow go nowhere.

@@ -4,10 +4,9 @@
 #pragma once
 #include <cstdint>
 
-/** Sends a message of the type with two small values to the other players. */
-void RMT_SendSimpleMessage(int type, int value, int extra);
-/** Announces the session's state to the lobby (1: the game runs). */
-void RMT_AnnounceSession(int state);
+#include "multiplayer/remoteplay.h"
+#include "multiplayer/remotestate.h"
+
 /** Tells the online service that a ranked game begins. */
 void RMT_BeginRankedGame();
 /** The out-of-sync exchange of the start of a round. */
@@ -16,12 +15,6 @@ void RMT_ExchangeDebugSave();
 void RMT_SyncTurnStart();
 /** The team leaves the network game (resign 1). */
 void RMT_LeaveGame(int team, int resign);
-/** Closes the network session and port at the depth. */
-void RMT_ClosePort(int depth);
-/** Services the network library from the input loop. */
-void RMT_ServiceNetwork();
-/** The kind of connection the game was started through: 0 none, 4 the online service. */
-extern int32_t gConnectionKind;
 /** Report a rated game's result to the rating service, and end the ranked game. */
 void RMT_ReportWin();
 void RMT_ReportLoss();
@@ -29,12 +22,6 @@ void RMT_ReportDraw();
 void RMT_EndRankedGame();
 /** The player's rating: the first value, and the second (used when the first is 0). */
 void RMT_GetPlayerRating(int32_t* first, int32_t* second);
-/** Non-zero once the network layer has been started (the exit handler closes it then). */
-extern int gNetworkStarted;
-/** This machine hosts the network game. */
-extern int gIsHost;
-/** The network game's number, written into every saved game's header. */
-extern int32_t gGameNumber;
 /** Sends the team's start location to the other players. */
 void RMT_SendStartLocation(int team);
 /** Waits until every player's start location is known and applies the distance rule to all;
@@ -47,12 +34,6 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                          int moveRemembered, int buildRemembered, int unloadRemembered);
 /** Sends the unit's new name to the other players: message 43. */
 void RMT_SendUnitName(UNITINFO* unit);
-/** The network set-up room's state: 0 no set-up menu, 1 in the room, 2 the room was closed
- *  or refused us, 3 the game is starting or running. */
-extern int32_t gLobbyState;
-/** One pass of the network receiver while a set-up menu is open; true when the set-up menu
- *  is to be redrawn. */
-bool RMT_PollInMenu();
 /** Asks every other player to save the game under the file name (e.g. "save3.mlt") with the
  *  description. */
 void RMT_SendSaveRequest(const char* fileName, const char* description);

@@ -24,9 +24,17 @@ constexpr int kMaxPacketsPerPass = 1000;        // a flood cannot hold a pass fo
 bool reached(uint32_t now, uint32_t when) { return int32_t(now - when) >= 0; }
 bool silentFor(uint32_t now, uint32_t lastHeard, uint32_t ms) { return int32_t(now - lastHeard) > int32_t(ms); }
 
-/** Machine ids of the instances alive in this process: no two may share one. */
-std::mutex gMachineIdsMutex;
-std::set<int64_t> gMachineIds;
+/** Machine ids of the instances alive in this process: no two may share one. Made on first
+ *  use and never destroyed, so that an instance made or destroyed with the static objects
+ *  (the game's own one) finds them whatever order those are made and destroyed in. */
+struct MachineIds {
+    std::mutex mutex;
+    std::set<int64_t> ids;
+};
+MachineIds& machineIds() {
+    static MachineIds* ids = new MachineIds;
+    return *ids;
+}
 
 }  // namespace
 
@@ -47,14 +55,15 @@ tNetImp::tNetImp(const tNetOptions& options) : fOptions(options) {
     // The high half is one step of the generator. Where the serial cannot be read the id
     // still gets its random half, and an id that another instance of this process holds
     // is drawn again: the id names this player on the network.
-    std::lock_guard<std::mutex> lock(gMachineIdsMutex);
+    MachineIds& known = machineIds();
+    std::lock_guard<std::mutex> lock(known.mutex);
     for (int attempt = 0;; ++attempt) {
         uint32_t high = uint32_t(randomStep());
         if (attempt > 64) high += uint32_t(attempt);
         int64_t id = int64_t((uint64_t(high) << 32) | serial);
-        if (high != 0 && !gMachineIds.count(id)) {
+        if (high != 0 && !known.ids.count(id)) {
             fMachineId = id;
-            gMachineIds.insert(id);
+            known.ids.insert(id);
             break;
         }
     }
@@ -64,8 +73,9 @@ tNetImp::~tNetImp() {
     stopServiceThread();
     mShutdown();
     fCallback = nullptr;
-    std::lock_guard<std::mutex> lock(gMachineIdsMutex);
-    gMachineIds.erase(fMachineId);
+    MachineIds& known = machineIds();
+    std::lock_guard<std::mutex> lock(known.mutex);
+    known.ids.erase(fMachineId);
 }
 
 int32_t tNetImp::randomStep() {

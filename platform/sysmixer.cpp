@@ -42,8 +42,10 @@ constexpr int32_t kUnityGain = 65536;
 constexpr uint32_t kMixChunkFrames = 1024;
 constexpr uint32_t kMsPerSecond = 1000;
 
-std::mutex gMixMutex;
-std::vector<SysSoundBuffer*> gBuffers;  // in creation order
+// The audio device's thread may still call the mixer while the exit handlers run, so the
+// state it reads is never destroyed.
+std::mutex& gMixMutex = *new std::mutex;
+std::vector<SysSoundBuffer*>& gBuffers = *new std::vector<SysSoundBuffer*>;  // in creation order
 
 std::mutex gDeviceMutex;  // device objects; never held together with gMixMutex
 int gDeviceObjects = 0;
@@ -51,7 +53,7 @@ bool gNoDevice = false;
 bool gDeviceOpened = false;
 
 bool gCapturing = false;
-std::vector<int16_t> gCaptured;
+std::vector<int16_t>& gCaptured = *new std::vector<int16_t>;
 uint32_t gClockLast = 0;
 uint64_t gClockRemainder = 0;  ///< frames x 1000 not yet mixed
 

@@ -363,6 +363,9 @@ void startLoadedGame() {
 }  // namespace
 
 void LoadWorldForGame() {
+    // The network is serviced on its own thread while the world loads, so that peers do not
+    // time this machine out.
+    RMT_SetServiceThread(1);
     gSoundManager.setVolume(kSoundMusic, 0);
     mouseHide();
     LoadWorld(gSettings.getInt(kSettingWorld));  // ends the program when the world cannot be read
@@ -372,6 +375,7 @@ void LoadWorldForGame() {
     ResetSpyCamView();
     mouseShow();
     gSoundManager.setVolume(kSoundMusic, gSettings.getInt(kSettingMusicLevel) / 3);
+    RMT_SetServiceThread(0);
     gWorldLoaded = true;
 }
 

@@ -107,13 +107,6 @@ void suggestedStartSquare(int team, int16_t& x, int16_t& y) {
 }  // namespace
 
 
-// The closing pictures (game-messages issue): the mouse hidden, each picture for a minute or
-// until a key or a button.
-void ShowExitPictures() {
-    mouseHide();
-    for (int32_t id : kClosingPictures) ShowPicture(id, kClosingPictureMs);
-}
-
 
 // The team's mining station, else its first mobile, air or building unit.
 UNITINFO* FindTeamFallbackUnit(int team) {

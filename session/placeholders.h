@@ -22,9 +22,6 @@ extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
 extern SmartPointer gFactoryExitUnit;
 extern uint8_t gFactoryExitPending;
 
-/** The closing pictures of a normal end (3514 and 3515). */
-void ShowExitPictures();
-
 /** The control panel's Chat button. */
 constexpr int32_t kPanelChatCode = 1016;
 

@@ -196,9 +196,9 @@ void AdvanceAutoSelect(UNITINFO* unit) {
     if (gDoubledMinimap) CenterMinimapWindow(0);
 }
 
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, uint16_t id) {
     if (unitType >= kFirstCreatureType && unitType <= kLastCreatureType) team = kAlienTeam;
-    UNITINFO* unit = CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
+    UNITINFO* unit = CreateUnit(unitType, team, x, y, 0, id, false).as<UNITINFO>();  // the lists hold it
     if (!unit) return nullptr;
     if (unitType > kFirstCreatureType && unitType <= kLastCreatureType && TeamKindOf(team) != kTeamRemoteHuman)
         unit->surveying = 1;  // the creature roams

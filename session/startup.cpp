@@ -29,6 +29,7 @@
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
+#include "ui/movie.h"
 #include "ui/placeholders.h"
 #include "world/unitcatalogue.h"
 #include "world/worldmap.h"
@@ -193,6 +194,11 @@ void ShowPicture(int32_t resourceId, uint32_t timeoutMs) {
 }
 
 void ShowLoadingScreen(int16_t resourceId) {
+    if (resourceId == INTROFLC) {
+        // The start-up movie, or its picture for a few seconds when it cannot play.
+        if (!PlayStartupMovie()) ShowPicture(GLOGO, kMovieSubstituteMs);
+        return;
+    }
     if (resourceId != kLoadingScreenPicture) return;
     ShowPicture(kLoadingScreenPicture, 1);
     const DrawTarget* screen = GetLayoutRegion(0);

@@ -22,6 +22,8 @@ constexpr uint64_t kMinPhysicalMemory = 6000000;
 constexpr uint64_t kLowDiskSpace = 250000;
 /** The loading screen's picture (the logo) and the two closing pictures. */
 constexpr int32_t kLoadingScreenPicture = 3380;
+/** How long the start-up movie's substitute picture stays when the movie cannot play. */
+constexpr uint32_t kMovieSubstituteMs = 3000;
 constexpr int32_t kClosingPictures[2] = {3514, 3515};
 constexpr uint32_t kClosingPictureMs = 60000;
 /** The screen-dump key (Alt+C). */

@@ -62,6 +62,9 @@ void beginLocalHumanTurn(int team, int mode) {
         gLocalTeam = uint8_t(team);
     }
     if (mode != kPlayGameResume) StartTeamTurn(team);
+    // A resumed turn's start is not run again: the panel's Power and Mining rows are drawn
+    // from the loaded stores.
+    if (mode == kPlayGameResume) gDeferredUiUpdate.request(kDeferRefreshEconomy);
     if (auto* selected = gSelectedUnit.as<UNITINFO>()) {
         DrawUnitInfoPanel(selected);
     } else if (gTurnNumber == 1) {

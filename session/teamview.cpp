@@ -192,6 +192,8 @@ bool RestoreGameScreen(int slot) {
         ShowSpyCam(int16_t(gLocalTeam), gTeams[gLocalTeam].current_bookmark);
     }
     RefreshTurnPanel(gSelectedUnit.as<UNITINFO>());
+    // The rebuilt panel's Power and Mining rows are blank until the team's stores are drawn.
+    gDeferredUiUpdate.request(kDeferRefreshEconomy);
     char text[16];
     std::snprintf(text, sizeof text, "%i", int(gTurnNumber));
     DrawPanelInfoText(kTurnInfoField, text, 0, 0);

@@ -699,13 +699,17 @@ DrawTarget* GetPanelWindowRegion(int n) {
 void DrawPanelWindow(int n, const DrawTarget& target) {
     if (n < 0 || n >= kPanelWindowCount) return;
     const PanelWindow& w = gControlPanel.windows[n];
-    w.saved.draw(target);
+    w.saved.drawAt(target, 0, 0);  // the target starts at the window's corner
     RefreshPanelRipple(n);
 }
 
 void DrawPanelWindowPart(int n, const DrawTarget& target, const Rect& rect) {
     if (n < 0 || n >= kPanelWindowCount) return;
-    gControlPanel.windows[n].saved.drawPart(target, rect);
+    const ImageBuffer& saved = gControlPanel.windows[n].saved;
+    Rect part;
+    if (!saved.pixels() || !IntersectRects(part, rect, Rect{0, 0, saved.width(), saved.height()})) return;
+    CopyBlockToTarget(target, part.left, part.top, saved.pixels() + ptrdiff_t(part.top) * saved.width() + part.left,
+                      part.right - part.left, part.bottom - part.top, saved.width());
     RefreshPanelRipple(n);
 }
 

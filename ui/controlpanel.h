@@ -180,8 +180,9 @@ void PressPanelToggle(bool on);
 /** Panel window n's target when its library window exists, else layout region R[n] of the
  *  current layout; null for n outside 0 to 13. */
 DrawTarget* GetPanelWindowRegion(int n);
-/** Window n's saved picture into the target at its place (its ripple then, when it has one);
- *  only the rectangle of it (picture coordinates). */
+/** Window n's saved picture into the window's own target (GetPanelWindowRegion), whose
+ *  origin is the window's corner (its ripple then, when it has one); only the rectangle of
+ *  it (picture coordinates). */
 void DrawPanelWindow(int n, const DrawTarget& target);
 void DrawPanelWindowPart(int n, const DrawTarget& target, const Rect& rect);
 void RefreshPanelRipple(int n);

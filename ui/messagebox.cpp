@@ -13,6 +13,7 @@
 #include "core/resources.h"
 #include "platform/sysmsgbox.h"
 #include "platform/systime.h"
+#include "ui/controlpanel.h"
 #include "ui/cursors.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
@@ -154,14 +155,24 @@ void showPopup(const char* text, bool log) {
     DrawTarget* uncovered = GetLayoutRegion(kRegionUncoveredView);
     DrawTarget* region = GetLayoutRegion(kRegionPopup);
     if (!uncovered || !region || uncovered->left < 0) return;
+    // While a team chooses its start the view reaches under the panel's windows: the popup
+    // keeps to the part of it that the layout leaves uncovered, where it can be read.
+    int32_t left = uncovered->left, top = uncovered->top;
+    if (gGameState == kGameStateSetup) {
+        const DrawTarget open = gControlPanel.savedRegion(gControlPanel.layout, kRegionUncoveredView);
+        if (open.left >= 0 && open.left < uncovered->right && open.top < uncovered->bottom) {
+            left = std::max(left, open.left);
+            top = std::max(top, open.top);
+        }
+    }
     fontSet(kMessageFont);
     Popup& p = popup();
-    layOutPopup(text, uncovered->right - uncovered->left - 2 * kPopupMargin, p);
+    layOutPopup(text, uncovered->right - left - 2 * kPopupMargin, p);
     // The rectangle ends at the screen's edges: nothing of the popup lies beyond them.
-    region->left = uncovered->left;
-    region->top = uncovered->top;
-    region->right = std::min(uncovered->left + p.width, kScreenWidth - 1);
-    region->bottom = std::min(uncovered->top + p.height, kScreenHeight - 1);
+    region->left = left;
+    region->top = top;
+    region->right = std::min(left + p.width, kScreenWidth - 1);
+    region->bottom = std::min(top + p.height, kScreenHeight - 1);
     region->pixels = uncovered->pixels;
     region->window = uncovered->window;
     gMessagePopupShown = true;

@@ -141,8 +141,9 @@ struct StartLocation {
 /** The start records of team slots 0 to 6 (world/startlocations.cpp). */
 constexpr int kStartLocationCount = 7;
 extern StartLocation gStartLocations[kStartLocationCount];
-/** Creates a unit of team slot 6 for the game on the square (game session). */
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int flags);
+/** Creates a unit of team slot 6 for the game on the square, with the id (0: the team's
+ *  next free one) (game session). */
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, uint16_t id);
 /** Creates count Knibs of team slot 6 on the square (game session). */
 void SpawnCreatures(int16_t x, int16_t y, int16_t count);
 /** Clears the team record's upgrade targets (user interface). */

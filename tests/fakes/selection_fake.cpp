@@ -20,7 +20,7 @@ void DeferredUiUpdate::apply() {
     soundUnit.release();
 }
 
-UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, int) {
+UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, uint16_t) {
     return CreateUnit(unitType, team, x, y, 0, 0, false).as<UNITINFO>();  // the lists hold it
 }
 

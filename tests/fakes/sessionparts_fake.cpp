@@ -89,6 +89,7 @@ void RMT_ExchangeDebugSave() { record("debugsave"); }
 void RMT_SyncTurnStart() { record("syncturn"); }
 void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
 void RMT_ServiceNetwork() {}
+void RMT_SetServiceThread(int) {}
 
 int32_t gConnectionKind = 0;
 int32_t gFakePlayerRating = 0;

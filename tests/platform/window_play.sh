@@ -38,7 +38,9 @@ click_frame() {
     xdotool click 1
 }
 
-sleep 2  # the main menu's first frames
+sleep 1
+send_keys "$window" space  # ends the start-up movie; nothing in the main menu
+sleep 2                    # the loading screen and the main menu's first frames
 send_keys "$window" n u
 sleep 1
 send_keys "$window" Return Return Return  # team set-up, world page, options

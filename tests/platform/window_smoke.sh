@@ -72,7 +72,10 @@ check_window_and_esc() {
     [ "$shown" -ge 2 ] || fail "$path: the window's picture stayed blank"
     echo "$path: the first frame read back from the server shows a picture"
     timeout $kWaitSeconds xdotool windowfocus --sync "$window" >/dev/null 2>&1 || fail "$path: the window could not take the focus"
-    # E leaves the main menu; a key then passes each of the two closing pictures.
+    # Space ends the start-up movie (and does nothing in the main menu); E leaves the main
+    # menu; a key then passes each of the two closing pictures.
+    xdotool key space
+    sleep 2
     xdotool key e
     sleep 1
     xdotool key Return

@@ -9,13 +9,27 @@
 #include "VRK/mouse.h"
 #include "VRK/winmain.h"
 #include "platform/sysinput.h"
+#include "session/gameinput.h"
+#include "ui/layouttable.h"
+#include "world/mapstate.h"
+#include "world/terrain.h"
+#include "world/worldgen.h"
 #include "platform/sysexit.h"
 #include "session/gamemain.h"
 #include "ui/gamescreen.h"
+#include "ui/movie.h"
 
 namespace {
 
 int gStepTimer = -1;
+SysTimerFn gStep = nullptr;
+bool gScriptDuringMovie = false;
+
+// The script starts once the start-up movie is over: a key during it would end it instead
+// of reaching the menus the script drives.
+void stepAfterTheMovie(void* user) {
+    if ((gScriptDuringMovie || !gMoviePlaying) && gStep) gStep(user);
+}
 
 }  // namespace
 
@@ -33,7 +47,8 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // its own single-instance locks
         sysClockSetVirtual(true, 1000);
-        gStepTimer = sysTimerStart(periodMs, step, nullptr);
+        gStep = step;
+        gStepTimer = sysTimerStart(periodMs, stepAfterTheMovie, nullptr);
         sysAtExit([] { sysTimerStop(gStepTimer); });  // the oldest handler: it runs last
         char name[] = "qel2";
         char* argv[] = {name, nullptr};
@@ -44,6 +59,8 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
 }
+
+void ScriptDuringMovie(bool on) { gScriptDuringMovie = on; }
 
 bool ClickStep(int32_t x, int32_t y, int& phase) {
     if (phase == 0) {
@@ -57,4 +74,26 @@ bool ClickStep(int32_t x, int32_t y, int& phase) {
     PollMouseButtons();
     phase = (phase + 1) % 3;
     return phase == 0;
+}
+
+bool StartSquarePoint(int32_t* px, int32_t* py) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0) return false;
+    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+    constexpr int32_t kStep = 8;
+    for (int32_t ring = 0; ring < 40; ++ring)
+        for (int32_t dy = -ring; dy <= ring; ++dy)
+            for (int32_t dx = -ring; dx <= ring; ++dx) {
+                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                const int32_t x = cx + dx * kStep, y = cy + dy * kStep;
+                int16_t sx = 0, sy = 0;
+                if (x < r->left || x > r->right || y < r->top || y > r->bottom) continue;
+                if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy)) continue;
+                if (sx < 1 || sy < 1 || sx + 3 > gMapWidth || sy + 3 > gMapHeight) continue;
+                if (!CheckAreaTerrain(sx, sy, kTerrainLand, kTerrainKind8 | kTerrainKind16 | kTerrainKind32)) continue;
+                *px = x;
+                *py = y;
+                return true;
+            }
+    return false;
 }

@@ -14,8 +14,17 @@
 int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
                    const std::function<void()>& prepare = {});
 
+/** The steps start once the start-up movie is over (a key during it would end it); a test
+ *  of the movie itself has them run during it too. Set in the child (prepare). */
+void ScriptDuringMovie(bool on);
+
 /** One step of a click at the screen point: the pointer moved there (phase 0), the left
  *  button pressed (1), released (2); true once released. Each step goes into the game's
  *  mouse queue at once, as the screen's service thread would on its next pass, so that the
  *  game sees it at this moment of the virtual clock whatever the threads' timing. */
 bool ClickStep(int32_t x, int32_t y, int& phase);
+
+/** A screen point over the main map view whose square takes a start location (a 3 x 3 block
+ *  of plain land inside the map), searched from the view's centre out; false while the map
+ *  is not up. */
+bool StartSquarePoint(int32_t* x, int32_t* y);

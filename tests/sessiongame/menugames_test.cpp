@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "VRK/mouse.h"
 #include "core/settings.h"
+#include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
 #include "session/gameover.h"
 #include "session/placeholders.h"
@@ -29,6 +31,7 @@
 #include "ui/gamescreen.h"
 #include "ui/modalloop.h"
 #include "world/gamestate.h"
+#include "world/mapview.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
@@ -117,15 +120,22 @@ std::pair<std::string, int> loadFrom(const std::string& saveFile, int loadSlot, 
     return result;
 }
 
+/** Writes the data set's first campaign mission as a custom game (red against green) into
+ *  the file; false when the mission cannot be read. */
+bool writeMissionAsCustomGame(const std::string& path) {
+    std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() <= kSaveHeaderSize) return false;
+    bytes[kHeaderType] = char(kFileCustom);
+    bytes[kHeaderMission] = bytes[kHeaderMission + 1] = 0;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return true;
+}
+
 TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     // Slot 3: the data set's first campaign mission as a custom game, red against green.
     ScratchDir source;
-    std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), kSaveHeaderSize);
-    bytes[kHeaderType] = char(kFileCustom);
-    bytes[kHeaderMission] = bytes[kHeaderMission + 1] = 0;
-    std::ofstream(source.path() + "/save3.dta", std::ios::binary) << bytes;
+    ASSERT_TRUE(writeMissionAsCustomGame(source.path() + "/save3.dta"));
     // The game loads slot 3 from the menu and saves its turn into slot 4 as the player's save
     // does; two later games load slot 4 from the menu and play it with the same world.
     ScratchDir first, second, third;
@@ -142,6 +152,22 @@ TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     EXPECT_EQ(once.first, twice.first) << "each load of the slot plays the same world";
 }
 
+/** Destroys the team's units (kept referenced while the world lets them go); how many. */
+size_t destroyTeam(int team) {
+    static std::vector<SmartPointer> held;
+    std::vector<UNITINFO*> units;
+    for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == team) units.push_back(unit);
+    for (UNITINFO* unit : units) {
+        held.emplace_back(unit);
+        unit->destroyUnit(nullptr, 0, 0, 0);
+    }
+    return units.size();
+}
+
+size_t destroyGreen() { return destroyTeam(1); }
+
 /** The campaign child: N (new-game menu), A (campaign menu), then Enter for Start, the
  *  briefing's Continue, the options and the game's turns; in mission 11 green's units are
  *  destroyed, which wins it; the "Mission Success" box and the briefing after the win take
@@ -153,7 +179,6 @@ void campaignStep(void*) {
     static int opened = 0;
     static bool destroyed = false;
     static bool reached = false;
-    static std::vector<SmartPointer> held;
     if (reached) {
         static bool esc = true;
         key(inGame() ? (ModalLoopDepth() > 0 ? kScanEnter : kScanEsc) : esc ? kScanEsc : kScanE);
@@ -173,16 +198,8 @@ void campaignStep(void*) {
         return;
     }
     if (inGame() && gMissionNumber == 11 && !destroyed) {
-        std::vector<UNITINFO*> units;
-        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
-            for (ListNode* node = list->head(); node; node = node->nextNode())
-                if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == 1) units.push_back(unit);
-        for (UNITINFO* unit : units) {
-            held.emplace_back(unit);
-            unit->destroyUnit(nullptr, 0, 0, 0);
-        }
         destroyed = true;
-        std::ofstream("played.txt") << units.size() << "\n";
+        std::ofstream("played.txt") << destroyGreen() << "\n";
         return;
     }
     key(kScanEnter);
@@ -211,6 +228,189 @@ TEST(MenuGames, TheCampaignPlaysMission11AndItsWinLeadsToTheBriefingOf12) {
     std::ifstream ini(folder.path() + "/qel2.ini");
     std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("current_campaign_1_mission=12"), std::string::npos) << "the progress is in the file";
+}
+
+/** The minimap child: mission 11 of the campaign is played a little and quit, back at the
+ *  main menu slot 3 is loaded, two turns are played and the minimap clicked at two points;
+ *  the view's centre after each click is written to "minimap.txt". */
+int gMinimapSteps = 0;
+bool gWinMission = false;
+void minimapStep(void*) {
+    if (++gMinimapSteps > kMaxSteps) _exit(124);
+    static int stage = 0;  // 0 to the mission, 1 quitting it, 2 loading, 3 clicking, 4 leaving
+    static int opened = 0, played = 0, click = 0, phase = 0;
+    static std::ofstream* out = nullptr;
+    switch (stage) {
+    case 0:
+        if (opened < 2) {
+            key(opened++ == 0 ? kScanN : kScanA);
+        } else if (inGame() && gMissionNumber == 11 && ++played > 3) {
+            stage = 1;
+            if (gWinMission) destroyGreen();  // the mission is won
+        } else {
+            key(kScanEnter);
+        }
+        return;
+    case 1: {
+        // A won mission goes on to the briefing of the next, whose Esc, the campaign menu's
+        // and the new-game menu's lead back to the main menu.
+        static int escapes = 0;
+        if (inGame()) {
+            key(gWinMission ? kScanEnter : ModalLoopDepth() > 0 ? kScanEnter : kScanEsc);
+        } else if (gWinMission && gSettings.getInt(kSettingGameFileNumber) == 12 && escapes < 3) {
+            key(kScanEsc);
+            if (++escapes == 1) std::ofstream("won.txt") << "12\n";
+        } else if (!gWinMission || escapes == 3) {
+            if (gGameState == kGameStateLeaving && ModalLoopDepth() == 0) stage = 2;
+            else key(kScanEsc);
+        } else {
+            key(kScanEnter);
+        }
+        return;
+    }
+    case 2:
+        if (inGame()) {
+            played = 0;
+            stage = 3;
+        } else if (gGameState == kGameStateLeaving && ModalLoopDepth() == 0) {
+            key(kScanL);
+        } else {
+            ClickStep(49 + 100, 47 + 30, phase);  // slot 1, the first page's first row
+        }
+        return;
+    case 3: {
+        // The first steps of the loaded game: its panel's frame is written (two steps, no key).
+        static int idle = 0;
+        if (idle < 3) {
+            if (idle++ == 2) {
+                const std::vector<uint16_t> frame = sysDisplayReadback();
+                std::ofstream("loaded.raw", std::ios::binary)
+                    .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+            }
+            return;
+        }
+        if (played < 2) {  // two turns of play
+            if (ModalLoopDepth() == 0) key(kScanEnter);
+            if (gTurnNumber > 0) ++played;
+            return;
+        }
+        // The pointer moves in one step, the press and its release come in the next (a
+        // button seen held on the game screen repeats its press without the clock moving);
+        // the view's centre is written a step later, once the game took the click.
+        const int32_t points[2][2] = {{20, 250}, {100, 330}};
+        if (click > 0 && phase == 0) {
+            if (!out) out = new std::ofstream("minimap.txt");
+            *out << gMainView.centreX << " " << gMainView.centreY << "\n";
+            out->flush();
+            if (click == 2) {
+                stage = 4;
+                return;
+            }
+        }
+        ClickStep(points[click][0], points[click][1], phase);
+        if (phase == 1) return;
+        while (phase != 0) ClickStep(points[click][0], points[click][1], phase);
+        ++click;
+        return;
+    }
+    default:
+        key(inGame() ? (ModalLoopDepth() > 0 ? kScanEnter : kScanEsc) : kScanE);
+        return;
+    }
+}
+
+/** How many colours the frame file shows inside the rectangle (inclusive corners). */
+size_t coloursIn(const std::string& path, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    std::set<uint16_t> colours;
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x) colours.insert(frame[size_t(y) * 640 + x]);
+    return colours.size();
+}
+
+/** Plays the minimap child in the folder; the centres after its two clicks. */
+std::vector<int32_t> minimapCentres(bool winMission) {
+    ScratchDir folder;
+    EXPECT_TRUE(writeMissionAsCustomGame(folder.path() + "/save1.dta"));  // slot 1
+    EXPECT_EQ(RunGameInChild(folder.path(), kStepMs, minimapStep, [=] {
+        alarm(kRealSecondsLimit);
+        answerResultBox();
+        gWinMission = winMission;
+    }), 0);
+    EXPECT_EQ(fs::exists(folder.path() + "/won.txt"), winMission) << "the briefing of mission 12 came";
+    // The loaded game's panel shows its Power and Mining rows (the inside of the Mining
+    // row's box, blank, is of one colour).
+    EXPECT_GT(coloursIn(folder.path() + "/loaded.raw", 12, 204, 120, 209), 1u) << "the Mining row is blank";
+    std::ifstream in2(folder.path() + "/minimap.txt");
+    std::vector<int32_t> centres(4, -1);
+    for (int32_t& c : centres) in2 >> c;
+    return centres;
+}
+
+TEST(MenuGames, TheMinimapScrollsTheViewAfterACampaignMissionAndALoad) {
+  for (bool win : {false, true}) {
+    const std::vector<int32_t> c = minimapCentres(win);
+    const int32_t x1 = c[0], y1 = c[1], x2 = c[2], y2 = c[3];
+    // The minimap shows the map a square a pixel from its corner (4, 235).
+    EXPECT_NEAR(x1, (20 - 4) * 64 + 32, 64 * 2);
+    EXPECT_NEAR(y1, (250 - 235) * 64 + 32, 64 * 2);
+    EXPECT_NEAR(x2, (100 - 4) * 64 + 32, 64 * 2);
+    EXPECT_NEAR(y2, (330 - 235) * 64 + 32, 64 * 2);
+  }
+}
+
+/** The lost-mission child: mission 11 is lost (red's units destroyed), the result box and
+ *  the briefing after it are answered with Enter (Retry), and once the menus are up again
+ *  their frame is written to "after.raw" and the game state and mission to "state.txt";
+ *  then Esc and E leave the menus. */
+int gLostSteps = 0;
+void lostStep(void*) {
+    if (++gLostSteps > kMaxSteps) _exit(124);
+    static int opened = 0, played = 0;
+    static bool lost = false, written = false;
+    if (opened < 2) {
+        key(opened++ == 0 ? kScanN : kScanA);
+        return;
+    }
+    if (!lost) {
+        if (inGame() && gMissionNumber == 11 && ++played > 3) {
+            destroyTeam(0);
+            lost = true;
+        } else {
+            key(kScanEnter);
+        }
+        return;
+    }
+    if (!written && gGameEnded && !inGame() && ModalLoopDepth() == 0) {
+        const std::vector<uint16_t> frame = sysDisplayReadback();
+        std::ofstream("after.raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+        std::ofstream("state.txt") << gGameState << " " << gSettings.getInt(kSettingGameFileNumber) << "\n";
+        written = true;
+        return;
+    }
+    if (!written) {
+        if (inGame()) key(kScanEnter);  // the rounds go on to the mission's end
+        return;
+    }
+    {
+        static bool esc = true;
+        key(esc ? kScanEsc : kScanE);
+        esc = !esc;
+    }
+}
+
+TEST(MenuGames, ALostMissionIsPlayedAgainFromItsBriefing) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kStepMs, lostStep, [] {
+        alarm(kRealSecondsLimit);
+        answerResultBox();
+    }), 0);
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/after.raw", fs::path(keep) / "after.raw", fs::copy_options::overwrite_existing);
+    // The briefing of mission 11 again, over the menu screen (no game state of a turn).
+    EXPECT_EQ(firstLine(folder.path() + "/state.txt"), "3 11");
 }
 
 }  // namespace

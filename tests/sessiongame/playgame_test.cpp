@@ -37,11 +37,15 @@
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/buildmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
+#include "ui/unitpanels.h"
+#include "world/unitcatalogue.h"
+#include "world/unitvalues.h"
 #include "VRK/mouse.h"
 #include "ui/messagebox.h"
 #include "world/gamestate.h"
@@ -74,6 +78,8 @@ constexpr unsigned kRealSecondsLimit = 200;
 constexpr int kSetupPages = 3;
 
 bool gHashWritten = false;
+/** The step of the start-location choice whose frame is written to "setup.raw" (0: none). */
+int gSetupFrameStep = 0;
 bool gLandingWritten = false;
 bool gStartWritten = false;
 
@@ -96,28 +102,7 @@ bool purchaseMenuOpen() {
 /** One step of a click at the point (ClickStep); true once released. */
 bool clickStep(Point p, int& phase) { return ClickStep(p.x, p.y, phase); }
 
-/** A screen point over the main map view whose square takes a start location (the cursor's
- *  rule: a 3 x 3 block of plain land inside the map), searched from the view's centre out. */
-bool startSquarePoint(Point* point) {
-    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
-    if (!r || r->left < 0) return false;
-    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
-    constexpr int32_t kStep = 8;
-    for (int32_t ring = 0; ring < 40; ++ring)
-        for (int32_t dy = -ring; dy <= ring; ++dy)
-            for (int32_t dx = -ring; dx <= ring; ++dx) {
-                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
-                const int32_t x = cx + dx * kStep, y = cy + dy * kStep;
-                int16_t sx = 0, sy = 0;
-                if (x < r->left || x > r->right || y < r->top || y > r->bottom) continue;
-                if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy)) continue;
-                if (sx < 1 || sy < 1 || sx + 3 > gMapWidth || sy + 3 > gMapHeight) continue;
-                if (!CheckAreaTerrain(sx, sy, kTerrainLand, kTerrainKind8 | kTerrainKind16 | kTerrainKind32)) continue;
-                *point = Point{x, y};
-                return true;
-            }
-    return false;
-}
+bool startSquarePoint(Point* point) { return StartSquarePoint(&point->x, &point->y); }
 
 /** Red's landing cargo and the credit it kept (its start record), once the game runs. */
 void writeLanding() {
@@ -162,6 +147,29 @@ void writeMapFrame(int region = kRegionMapView, const char* file = "frame.txt") 
     std::ofstream(file) << total << " " << onTerrain << " " << distinct << "\n";
 }
 
+/** The start-location prompt's popup: whether its lines fit inside it, and the panel's
+ *  windows and buttons that cover any of it; written to "setup.txt". */
+void writeSetupPopup() {
+    std::ofstream out("setup.txt");
+    const DrawTarget* popup = GetLayoutRegion(kRegionPopup);
+    if (!gMessagePopupShown || !popup || popup->left < 0) {
+        out << "no popup\n";
+        return;
+    }
+    const Rect box{popup->left, popup->top, popup->left + MessagePopupWidth(), popup->top + MessagePopupHeight()};
+    out << "popup" << (box.right <= 640 && box.bottom <= 480 ? " fits" : " cut");
+    const auto overlaps = [&](const DrawTarget* r) {
+        return r && r->left >= 0 && r->left <= box.right && r->right >= box.left && r->top <= box.bottom &&
+               r->bottom >= box.top;
+    };
+    for (int n = 0; n < kPanelWindowCount; ++n)
+        if (gControlPanel.windows[n].libraryWindow && overlaps(GetLayoutRegion(kPanelWindowRegions[n])))
+            out << " window " << n;
+    for (const PanelButtonRow& row : gPanelButtons)
+        if (row.button && overlaps(GetLayoutRegion(row.region))) out << " button " << row.region;
+    out << "\n";
+}
+
 /** Runs on the main thread as the virtual clock moves: in the menus N (the new-game menu)
  *  and U (its custom game, with an Enter for each of its set-up pages: red human and green
  *  computer on the team set-up page, world 0, the options as they are) take turns; the purchase menu takes its clicks and the map a click
@@ -181,6 +189,8 @@ void scriptedKeys(void*) {
     if (gGameState == kGameStateSetup) {
         static Point start;
         static bool moved = false;
+        static int setupSteps = 0;
+        if (gSetupFrameStep > 0 && ++setupSteps == gSetupFrameStep) writeSetupPopup();
         if (!moved) {
             if (!startSquarePoint(&start)) return;  // the map is not up yet
             int phase = 0;
@@ -676,6 +686,93 @@ TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
     EXPECT_GT(below, 20) << "no status line";
     if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
         fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
+}
+
+TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
+    // The stock drawn twice in a step (10 then 20, and 30 then 20 again): both frames show
+    // 20 alone when each drawing starts from the window's blank picture.
+    const auto stock = [](int32_t units) {
+        return [units] {
+            Complex* complex = gTeams[gLocalTeam].catalogue->complex();
+            complex->material.storage = units * ResourceLedger::kStorageUnit;
+            DrawMiningPanel();
+            return true;
+        };
+    };
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [&] {
+        return std::vector<Stage>{keyStage(kScanSpace), waitStage(), stock(10), stock(20), waitStage(),
+                                  frameStage("once"),  stock(30),   stock(20),  waitStage(), frameStage("again"),
+                                  keyStage(kScanSpace)};
+    }), 0);
+    const Rect mining{9, 202, 145, 211};  // the layout's second info row
+    EXPECT_EQ(framesDiffer(readFrame(folder.path() + "/once.raw"), readFrame(folder.path() + "/again.raw"), mining), 0);
+}
+
+TEST(GameSession, TheStartPromptStandsClearOfThePanel) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, scriptedKeys, [] {
+        gMenuClicks = {kDone};
+        gSetupFrameStep = 1;
+    }), 0);
+    // The popup's rectangle, whether it holds its text, and every panel window and button
+    // that it overlaps, as the choice of the start location showed them.
+    std::ifstream in(folder.path() + "/setup.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "popup fits\n");
+}
+
+/** The selected unit's type, its group's size and its units' types, and " menu" when a
+ *  build menu is open; written to the file. */
+void writeSelection(const char* file) {
+    std::ofstream out(file);
+    const auto* unit = gSelectedUnit.as<UNITINFO>();
+    if (!unit) {
+        out << "none\n";
+        return;
+    }
+    out << unit->unit_type << " " << (unit->group ? unit->group->count() : 0);
+    if (unit->group)
+        for (ListNode* node = unit->group->head(); node; node = node->nextNode())
+            if (const auto* member = node->item.as<UNITINFO>()) out << " " << member->unit_type;
+    out << (IsBuildMenuOpen() ? " menu" : "") << "\n";
+}
+
+TEST(GameSession, ADragOverTheMapGroupsTheUnitsUnderIt) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        // Red's landing, as the first turn shows it: units between about (340, 195) and
+        // (420, 285); the drag runs from the empty ground above and left of them to below
+        // and right of them, pressed, held while the pointer moves and let go in one step
+        // (the game takes the queued changes in turn; a button held across steps would keep
+        // the virtual clock from moving).
+        const Stage drag = [] {
+            int32_t cx = 0, cy = 0;
+            mouseGetPosition(&cx, &cy);
+            sysInjectMouseMotion(310 - cx, 175 - cy);
+            mousePoll();
+            PollMouseButtons();
+            sysInjectMouseButton(0, true);
+            mousePoll();
+            PollMouseButtons();
+            for (int i = 0; i < 3; ++i) {
+                sysInjectMouseMotion(40, 40);
+                mousePoll();
+                PollMouseButtons();
+            }
+            sysInjectMouseButton(0, false);
+            mousePoll();
+            PollMouseButtons();
+            return true;
+        };
+        return std::vector<Stage>{waitStage(), drag, waitStage(), [] {
+                                      writeSelection("selection.txt");
+                                      return true;
+                                  }};
+    }), 0);
+    // The landing's mobile units are the Engineer (selected at the start) and the Constructor;
+    // its Power Generators and Mining Station are buildings, which no group takes.
+    EXPECT_EQ(readFile(folder.path() + "/selection.txt"), "45 2 45 36");
 }
 
 TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {

@@ -22,6 +22,7 @@
 #include "platform/syscalendar.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
+#include "ui/movie.h"
 #include "session/gamemain.h"
 #include "session/savedgame.h"
 #include "world/gamestate.h"
@@ -100,6 +101,11 @@ void step(void*) {
     finish(error ? 1 : 0, error ? "the demonstration could not be put into the game folder" : nullptr);
 }
 
+// The script starts once the start-up movie is over (a key would end the movie instead).
+void stepAfterTheMovie(void* user) {
+    if (!gMoviePlaying) step(user);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +140,7 @@ int main(int argc, char** argv) {
     // Each number starts its clock elsewhere, so its game takes another seed.
     sysClockSetVirtual(true, 1000 + 7919 * uint32_t(gNumber));
     sysCalendarSetFixed(true, kCalendarSeconds);
-    sysTimerStart(kStepMs, step, nullptr);
+    sysTimerStart(kStepMs, stepAfterTheMovie, nullptr);
     char name[] = "qel2";
     char* args[] = {name, nullptr};
     vrkMain(1, args, GameMain);

@@ -402,6 +402,10 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addExitMarkers(w);
     addMapDecorations(w);
     addAnimationData(w);
+    // Ids bind in the order of the file's directory: the picture shown when the movie cannot
+    // play, then the movie's name, which plays it, then the loading picture.
+    addTitlePicture(w, palette, GLOGO, 1, kWhite);
+    w.addText(kResourceNameTable[INTROFLC], "intro.mve");
     addLogo(w, palette);
     gamedataAddPanelArt(w, palette);
     gamedataAddMenuArt(w, palette);
