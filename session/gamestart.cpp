@@ -555,7 +555,13 @@ void ZoomInOnPoint(int32_t x, int32_t y) {
     } while (zoom < target || tilt < kZoomInTilt);
 }
 
+void (*gStartGameHook)(int mode) = nullptr;
+
 void StartGame(int mode) {
+    if (gStartGameHook) {
+        gStartGameHook(mode);
+        return;
+    }
     gWorldLoaded = false;
     ResetGameState();
     if (gRemotePlay && mode == 6) {

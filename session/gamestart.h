@@ -31,6 +31,9 @@ constexpr int kAlienScreenLayout = 3;
 
 /** Sets up a new game (mode 6) or loads the saved game of the settings (mode 11). */
 void StartGame(int mode);
+/** Tests of the round loop and the menus: when set, StartGame hands its mode to it instead
+ *  of starting a game. */
+extern void (*gStartGameHook)(int mode);
 /** Loads the world of the settings, allocates the team maps and shows it at zoom 4. */
 void LoadWorldForGame();
 /** Sets gHotSeatPlayers from the teams of kind 1; two or more force turn-based play. */
