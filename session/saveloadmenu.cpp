@@ -503,7 +503,12 @@ void DrawSaveLoadMenu(SaveSlotRow* rows, int count, MenuRecord& menu, bool saveA
     mouseShow();
 }
 
+int (*gSaveLoadMenuHook)(bool saveAllowed, bool textMode) = nullptr;
+
 int RunSaveLoadMenu(bool saveAllowed, bool textMode) {
+    if (gSaveLoadMenuHook) {
+        return gSaveLoadMenuHook(saveAllowed, textMode);
+    }
     SaveLoadMenu menu(saveAllowed, textMode);
     return menu.run();
 }

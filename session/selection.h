@@ -12,6 +12,8 @@ class UNITINFO;
 /** The next unit of the local team (direction 1 forward), else its mining station, else its
  *  first unit; the view follows when it lies outside; none clears the panels. */
 void SelectNextUnit(int direction);
+/** Tests: when set, SelectNextUnit calls it in place of the next-unit selection. */
+extern void (*gSelectNextUnitHook)(int direction);
 /** Unit types that always belong to the alien slot. */
 constexpr int32_t kFirstCreatureType = kTree, kLastCreatureType = kSnowDevil;
 /** The control-panel regions of the unit panels (restored from their saved pictures). */

@@ -63,7 +63,13 @@ bool setCentre(int32_t x, int32_t y) {
 
 }  // namespace
 
+void (*gSetMapViewHook)(int kind, int32_t a, int32_t b, bool force) = nullptr;
+
 void SetMapView(int kind, int32_t a, int32_t b, bool force) {
+    if (gSetMapViewHook) {
+        gSetMapViewHook(kind, a, b, force);
+        return;
+    }
     MapViewState& v = gMainView;
     if (kind == kViewZoomAndTilt) {
         if (!setZoomAndTilt(a, b, force)) return;
