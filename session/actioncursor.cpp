@@ -9,7 +9,6 @@
 #include "session/unitgroups.h"
 #include "ui/cursors.h"
 #include "ui/layouttable.h"
-#include "ui/placeholders.h"
 #include "ui/transportmenu.h"
 #include "world/attackrules.h"
 #include "world/building.h"

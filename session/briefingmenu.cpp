@@ -12,11 +12,11 @@
 #include "core/settings.h"
 #include "session/campaignmenu.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/layouttable.h"
 #include "ui/textdraw.h"
+#include "session/missionrules.h"
 
 namespace {
 

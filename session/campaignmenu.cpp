@@ -13,7 +13,6 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "session/teamsetupmenu.h"
@@ -22,6 +21,7 @@
 #include "ui/imagedraw.h"
 #include "ui/layouttable.h"
 #include "ui/textdraw.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "session/campaignmenu.h"
-#include "session/placeholders.h"
+#include "session/missionrules.h"
 
 namespace {
 

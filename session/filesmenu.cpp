@@ -9,7 +9,6 @@
 #include "session/gameinput.h"
 #include "session/gameover.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/saveloadmenu.h"
 #include "session/savedgame.h"
 #include "session/teamview.h"
@@ -17,6 +16,7 @@
 #include "ui/messagebox.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
+#include "session/missionrules.h"
 
 namespace {
 

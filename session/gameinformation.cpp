@@ -6,19 +6,18 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "core/strings.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/statusreport.h"
 #include "session/teamsetupmenu.h"
 #include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "ui/settingsdialog.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unit.h"
+#include "session/missionrules.h"
 
 namespace {
 

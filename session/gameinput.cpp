@@ -18,7 +18,6 @@
 #include "session/gametimer.h"
 #include "session/mapframe.h"
 #include "session/mapterrain.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/spycam.h"
 #include "session/teamturn.h"
@@ -34,7 +33,6 @@
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "ui/buildmenu.h"
 #include "ui/transportmenu.h"
 #include "ui/unitactionmenu.h"
@@ -55,6 +53,11 @@
 #include "world/unitmovement.h"
 #include "session/selection.h"
 #include "session/viewcontrol.h"
+#include "session/displaytoggles.h"
+#include "session/filesmenu.h"
+#include "session/pause.h"
+#include "session/gameinformation.h"
+#include "session/teamview.h"
 #include "VRK/keycodes.h"
 
 GameInputState gGameInput;
@@ -253,7 +256,7 @@ bool dispatchPanelCode(int32_t code) {
             StartPendingMoves(gMobileUnits, gLocalTeam);
             StartPendingMoves(gAirEffectUnits, gLocalTeam);
         } else if (unit && unit->team == gLocalTeam && human) {
-            StopSelectedUnit();
+            ContinueUnit(unit);  // done for this turn: Next passes it over, a pending move goes on
         } else {
             SelectNextUnit(1);
             FindSelectedUnit();
@@ -266,7 +269,7 @@ bool dispatchPanelCode(int32_t code) {
         return true;
     case kCodeReports:
         releasePanelButton(code - kPanelCodeBase);
-        ShowReportsScreen();
+        if (auto* unit = gSelectedUnit.as<UNITINFO>()) ShowUnitStatusScreen(unit);
         return true;
     case kCodeChat: ShowGameInformation(); return true;
     case kCodeNothing: return true;

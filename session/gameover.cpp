@@ -22,7 +22,6 @@
 #include "session/missionrules.h"
 #include "session/objectives.h"
 #include "session/campaignmenu.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/statusreport.h"
 #include "ui/button.h"

@@ -3,6 +3,8 @@
 // of the world's units, the zoom-in, and the load of a saved game.
 #include "session/gamestart.h"
 #include "session/gamereset.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +39,6 @@
 #include "ui/cursors.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"
@@ -56,6 +57,8 @@
 #include "world/wildlife.h"
 #include "world/worldgen.h"
 #include "world/worldrandom.h"
+#include "session/missionrules.h"
+#include "session/selection.h"
 
 namespace {
 
@@ -344,6 +347,8 @@ void startLoadedGame() {
     } else {
         CenterViewOnPoint(cx, cy, 0);
     }
+    // The spy cam starts on the loaded game's view, not on the one the game was left with.
+    ResetSpyCamView();
     int16_t* view = gTeams[team].saved_view;
     if (zoomsInOnLoad(fileType)) {
         ZoomInOnPoint(cx, cy);

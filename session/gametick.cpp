@@ -1,6 +1,7 @@
 // The game tick: timers, view refresh and the logic pass at most every 41 ms, the modal
 // loops' keep-alive and the cheat penalty.
 #include "session/gametick.h"
+#include "session/worldload.h"
 #include "session/mapframe.h"
 #include "session/mapterrain.h"
 
@@ -10,13 +11,11 @@
 #include "media/unitvoices.h"
 #include "multiplayer/placeholders.h"
 #include "session/gametimer.h"
-#include "session/placeholders.h"
 #include "session/viewcontrol.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "ui/gamescreen.h"
 #include "ui/controlpanel.h"
-#include "ui/placeholders.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/orderstate.h"

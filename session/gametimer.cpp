@@ -1,6 +1,7 @@
 // The turn timer and the pause-budget refill: whole-second countdowns polled by the game tick
 // and the modal loops, and the game's total playing time in gGameClock.
 #include "session/gametimer.h"
+#include "session/pause.h"
 
 #include <cstdio>
 
@@ -9,9 +10,8 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
-#include "ui/placeholders.h"
+#include "ui/controlpanel.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 
@@ -57,6 +57,15 @@ void GameTimer::update() {
     draw(true);
 }
 
+int TurnTimerText(int32_t seconds, char* text, size_t size) {
+    if (seconds >= GameTimer::kNoLimit) {
+        std::snprintf(text, size, "infinite");
+        return kInfiniteFont;
+    }
+    std::snprintf(text, size, "%2.2i:%2.2i", seconds / kSecondsPerMinute, seconds % kSecondsPerMinute);
+    return kTimeFont;
+}
+
 void GameTimer::draw(bool direct) {
     const bool warning = fSecondsLeft <= kWarningSeconds;
     const uint32_t colour = windowStandardColor(warning ? kRgb555Red : kRgb555ButtonText);
@@ -66,14 +75,7 @@ void GameTimer::draw(bool direct) {
         fWarningArmed = 0;
     }
     char text[16];
-    int font = kTimeFont;
-    if (fSecondsLeft >= kNoLimit) {
-        std::snprintf(text, sizeof text, "infinite");
-        font = kInfiniteFont;
-    } else {
-        std::snprintf(text, sizeof text, "%2.2i:%2.2i", fSecondsLeft / kSecondsPerMinute,
-                      fSecondsLeft % kSecondsPerMinute);
-    }
+    const int font = TurnTimerText(fSecondsLeft, text, sizeof text);
     if (!direct) {
         DrawPanelInfoText(kInfoFieldTimer, text, colour, font);
         return;

@@ -3,6 +3,7 @@
  *  pause budget; gPauseTimer gives paused time back to that budget while the game runs.
  *  Both are polled by the game tick and the modal loops. Main thread only. */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/sessionlinks.h"
@@ -21,6 +22,9 @@ public:
 /** The game's pause-budget refill. */
 extern PauseIncomeTimer gPauseTimer;
 
+/** The text the panel's timer window shows for the seconds left ("01:38", or "infinite"
+ *  without a limit) and its font. */
+int TurnTimerText(int32_t seconds, char* text, size_t size);
 /** The game's total playing time in seconds. */
 int32_t GameTimeSeconds();
 /** The voice that warns of 20 seconds left, and the draw rectangle over a menu. */

@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
@@ -16,6 +15,8 @@
 #include "world/unitvalues.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
+
+int16_t gMissionNumber = 0;
 
 namespace {
 

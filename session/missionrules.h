@@ -12,6 +12,10 @@
 class SmartList;
 class UNITINFO;
 
+/** The campaign or scenario mission being played, 0 in other games: the campaign and scenario
+ *  menus set it, the rules, objectives and briefings read it, saved games keep it. */
+extern int16_t gMissionNumber;
+
 /** Indexes of ObjectiveCounters::campaignValues. */
 enum CampaignValue : int {
     kCampaignStartTally = 0,

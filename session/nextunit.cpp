@@ -17,9 +17,7 @@ void SelectNextUnit(int direction) {
     }
     InvalidateMapView();
     UNITINFO* next = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), direction == 1);
-    if (!next) next = FindTeamMiningStation(gLocalTeam);
-    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
-        if (!next) next = FindActiveTeamUnitInList(gLocalTeam, *list);
+    if (!next) next = FindTeamFallbackUnit(gLocalTeam);
     if (!next) {
         SelectUnit(nullptr);
         return;

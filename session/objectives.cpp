@@ -10,7 +10,6 @@
 #include "session/gameover.h"
 #include "session/mapframe.h"
 #include "session/missionrules.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"

@@ -19,13 +19,11 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/watereffect.h"
 #include "ui/dirtyrects.h"
 #include "session/teamturn.h"
 #include "session/worldload.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/deposits.h"
 #include "world/explosions.h"
@@ -37,6 +35,8 @@
 #include "world/teams.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "ui/controlpanel.h"
+#include "session/teamview.h"
 
 uint8_t gDemoPlayback = 0;
 
@@ -304,14 +304,14 @@ void EndGameSession() {
     gGameTimer.start(false);
     gSoundManager.stopAll();
     ClearWaterEffect();
-    ShowControlPanel(false);
+    gControlPanel.show(false);
     CloseUnitActionMenu(0, 1);
     CloseBuildMenus();
     removePlacementUnit();
     if (gRemotePlay) RMT_LeaveGame(gLocalTeam, 1);
     gSelectedUnit.release();
     DisableUnitNameButton();
-    HideAllPanelWindows();
+    gControlPanel.hideAll();
     // The unit lists and indexes, the queued work that holds units, the deposits and the
     // world's grids; then every team's grids, slot 6's too: nothing of the game survives it.
     ClearGameWorld();
@@ -327,6 +327,6 @@ void EndGameSession() {
         gCombatMaps[team].release();
     }
     gCornerHeights.clear();
-    ReleaseControlPanel();
+    gControlPanel.release();
     FlushResources();
 }

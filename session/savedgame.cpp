@@ -18,7 +18,6 @@
 #include "multiplayer/placeholders.h"
 #include "platform/syscalendar.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/unitgroups.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
@@ -36,8 +35,15 @@
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
+#include "session/missionrules.h"
+#include "session/teamview.h"
 
 int32_t gQuickSaveSlot = 0;
+
+int32_t gSavedGameState = 0;
+int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
+uint8_t gFactoryExitPending = 0;
+SmartPointer gFactoryExitUnit;
 
 namespace {
 

@@ -14,7 +14,19 @@
 #include <cstdint>
 #include <string>
 
+#include "core/resourceids.h"
+#include "core/smartobject.h"
+
 class SmartList;
+
+/** The game state stored in a loaded game (9 or 10), restored by its first team turn. */
+extern int32_t gSavedGameState;
+/** Per unit type, the build restriction flags of the game: kept in the saved game only. */
+extern int32_t gUnitTypeRestrictions[kUnitTypeCount];
+/** A unit waiting to leave its factory, while gFactoryExitPending is set: kept in the saved
+ *  game only. */
+extern SmartPointer gFactoryExitUnit;
+extern uint8_t gFactoryExitPending;
 
 /** Game file types (the setting game_file_type). */
 enum GameFileType : int32_t {

@@ -7,13 +7,11 @@
 #include "core/colortables.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
-#include "session/placeholders.h"
 #include "session/unitpanel.h"
 #include "session/viewcontrol.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
-#include "ui/placeholders.h"
 #include "ui/unitpanels.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"
@@ -25,6 +23,8 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "ui/sessionlinks.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 namespace {
 
@@ -194,6 +194,22 @@ void AdvanceAutoSelect(UNITINFO* unit) {
         SelectUnit(nextUnitToAct());
     }
     if (gDoubledMinimap) CenterMinimapWindow(0);
+}
+
+UNITINFO* FindTeamFallbackUnit(int team) {
+    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
+        if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
+    return nullptr;
+}
+
+// The game screen is up while the control panel is shown: from the game start's panel until
+// the end of the game session hides it. A selected unit removed meanwhile (fire, self-destruct,
+// a game loaded over it) takes its menus and panel windows with it.
+bool IsGameScreenUp() { return gControlPanel.shown != 0; }
+
+void ClearPlacementUnit(UNITINFO* unit) {
+    if (gPlacementUnit.get() == unit) gPlacementUnit.release();
 }
 
 UNITINFO* PlaceNewUnit(uint8_t team, int32_t unitType, int16_t x, int16_t y, uint16_t id) {

@@ -14,6 +14,10 @@ class UNITINFO;
 void SelectNextUnit(int direction);
 /** Tests: when set, SelectNextUnit calls it in place of the next-unit selection. */
 extern void (*gSelectNextUnitHook)(int direction);
+/** The team's mining station, else its first active mobile, air-effect or building unit;
+ *  null when it has none (the first turn's, a loaded game's and a team view's focus, and the
+ *  next unit when none can act). */
+UNITINFO* FindTeamFallbackUnit(int team);
 /** Unit types that always belong to the alien slot. */
 constexpr int32_t kFirstCreatureType = kTree, kLastCreatureType = kSnowDevil;
 /** The control-panel regions of the unit panels (restored from their saved pictures). */

@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "session/mapframe.h"
-#include "session/placeholders.h"
 #include "session/watereffect.h"
 #include "ui/dirtyrects.h"
 #include "ui/controlpanel.h"
@@ -16,6 +15,7 @@
 #include "world/mapstate.h"
 #include "world/mapview.h"
 #include "world/neighbours.h"
+#include "session/displaytoggles.h"
 
 namespace {
 

@@ -40,6 +40,30 @@ bool spyCamWindowExists() {
 
 void reselectUnit() { SelectUnit(gSelectedUnit.as<UNITINFO>()); }
 
+/** The second view takes the spy-cam window's size (when the window is there), flat. */
+void fitToSpyCamWindow(MapViewState& v) {
+    if (const DrawTarget* window = GetPanelWindowRegion(kPanelWindowSpyCam);
+        window && window->right >= window->left && window->bottom >= window->top) {
+        v.width = int16_t(window->right - window->left + 1);
+        v.height = int16_t(window->bottom - window->top + 1);
+    }
+    v.clipLeft = 0;
+    v.clipTop = 0;
+    v.clipRight = int16_t(v.width - 1);
+    v.clipBottom = int16_t(v.height - 1);
+    v.centreViewX = int16_t(v.width / 2);
+    v.centreViewY = int16_t(v.height / 2);
+    v.cosine = 65536;
+    v.sine = 0;
+}
+
+/** The second view's whole world rectangle drawn anew and made its one dirty rectangle. */
+void redrawWhole(const MapViewState& v) {
+    RedrawTerrain(v.left, v.top, v.right, v.bottom);
+    gOverlayDirtyRects.clear();
+    AddDirtyRect(Rect{v.left, v.top, v.right + 1, v.bottom + 1}, gOverlayDirtyRects);
+}
+
 /** Stores the second view in the shown team's current slot. */
 void storeView() {
     if (!validTeam(gSpyCamTeam)) return;
@@ -239,20 +263,10 @@ void SetSpyCamView(int16_t mode, int16_t a, int16_t b, uint8_t force) {
     TeamRecord& team = localTeam();
     if (!team.bookmarks_shown || !validSlot(team.current_bookmark) || !team.bookmarks[team.current_bookmark].used)
         return;
-    const DrawTarget* window = GetPanelWindowRegion(kPanelWindowSpyCam);
     if (!spyCamWindowExists()) return;
     BeginMapDraw();
     MapViewState& v = gOverlayView;
-    v.width = int16_t(window->right - window->left + 1);
-    v.height = int16_t(window->bottom - window->top + 1);
-    v.clipLeft = 0;
-    v.clipTop = 0;
-    v.clipRight = int16_t(v.width - 1);
-    v.clipBottom = int16_t(v.height - 1);
-    v.centreViewX = int16_t(v.width / 2);
-    v.centreViewY = int16_t(v.height / 2);
-    v.cosine = 65536;
-    v.sine = 0;
+    fitToSpyCamWindow(v);
     if (mode == kSpyCamZoom) {
         const int32_t zoom = std::clamp<int32_t>(a, kMinZoom, kMaxZoom);
         if (zoom == v.zoom && !force) {
@@ -275,12 +289,22 @@ void SetSpyCamView(int16_t mode, int16_t a, int16_t b, uint8_t force) {
         }
         SetSpyCamCentre(x, y);
     }
-    RedrawTerrain(v.left, v.top, v.right, v.bottom);
-    gOverlayDirtyRects.clear();
-    AddDirtyRect(Rect{v.left, v.top, v.right + 1, v.bottom + 1}, gOverlayDirtyRects);
+    redrawWhole(v);
     if (gMapDragState == 2 && gDragInSpyCam) gDragRedraw = 1;
     EndMapDraw();
     gMinimapDirty = 1;
     storeView();
     gControlPanel.drawSliderKnob(v.zoom);
+}
+
+void ResetSpyCamView() {
+    const bool drawn = spyCamWindowExists();
+    BeginMapDraw();
+    MapViewState& v = gOverlayView;
+    fitToSpyCamWindow(v);
+    SetViewZoom(v, kLocationCameraZoom);
+    SetSpyCamCentre(gMainView.centreX, gMainView.centreY);
+    if (drawn) redrawWhole(v);
+    EndMapDraw();
+    gMinimapDirty = 1;
 }

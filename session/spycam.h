@@ -53,6 +53,10 @@ constexpr int16_t kSpyCamScroll = 2;
  *  redraws nothing. Only with the display on, the current slot in use and the spy-cam
  *  window there. */
 void SetSpyCamView(int16_t mode, int16_t a, int16_t b, uint8_t force);
+/** The second view made anew from the main view: the spy-cam window's size, zoom 18, the
+ *  main view's centre; drawn when the window is there. The game start and game load call
+ *  it, so that no view of an earlier game survives. */
+void ResetSpyCamView();
 /** Centres the current view (the second view inside the second-view context) on a world
  *  point kept inside the map and recomputes its world rectangle and visible squares. */
 void SetSpyCamCentre(int16_t x, int16_t y);

@@ -22,7 +22,6 @@
 #include "platform/sysmsgbox.h"
 #include "platform/systime.h"
 #include "session/mainmenu.h"
-#include "session/placeholders.h"
 #include "session/screenshot.h"
 #include "session/shutdown.h"
 #include "ui/controlpanel.h"
@@ -30,7 +29,6 @@
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/movie.h"
-#include "ui/placeholders.h"
 #include "world/unitcatalogue.h"
 #include "world/worldmap.h"
 
@@ -41,6 +39,9 @@ namespace {
 constexpr int kExitScreenInit = 5;
 constexpr int kExitNoMouse = 2;
 constexpr int kLoadingFont = 1;
+/** The version line at the foot of the loading screen, in the small font. */
+constexpr int kVersionFont = 2;
+constexpr int32_t kVersionLineHeight = 14;
 constexpr int32_t kLoadingTextY = 440;
 constexpr int32_t kLoadingTextHeight = 20;
 constexpr uint32_t kIdlePollMs = 5;
@@ -191,6 +192,19 @@ void ShowPicture(int32_t resourceId, uint32_t timeoutMs) {
         if (timeoutMs && TicksSince(start) >= timeoutMs) return;
         sysSleep(kIdlePollMs);  // no key yet: wait on the clock rather than spin
     }
+}
+
+void DrawVersionBanner(const DrawTarget* target) {
+    if (!target || target->window < 0 || target->right < target->left || target->bottom < target->top) return;
+    const int previous = fontGetCurrent();
+    fontSet(kVersionFont);
+    const int32_t width = target->right - target->left + 1;
+    const int32_t textWidth = gTextWidth ? gTextWidth(kVersionLine) : 0;
+    const int32_t y = target->bottom - kVersionLineHeight + 1;
+    windowPrint(target->window, kVersionLine, width, target->left + (width - textWidth) / 2, y,
+                windowStandardColor(kRgb555White) | kPrintNoClear | kPrintClipWidth);
+    fontSet(previous);
+    windowDrawRect(target->window, ScreenRect{target->left, y, target->right, target->bottom});
 }
 
 void ShowLoadingScreen(int16_t resourceId) {

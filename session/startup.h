@@ -29,6 +29,14 @@ constexpr uint32_t kClosingPictureMs = 60000;
 /** The screen-dump key (Alt+C). */
 constexpr int32_t kScreenDumpKey = 302;
 
+/** The game's version as the loading screen shows it (the same version the network lobby
+ *  announces). */
+constexpr const char* kVersionLine = "Version 1.1c";
+/** Draws the version line centred at the foot of the target (the loading screen's region 0,
+ *  under the loading picture). */
+struct DrawTarget;
+void DrawVersionBanner(const DrawTarget* target);
+
 /** Result of a start-up step that showed its own message: the process ends with status 1. */
 constexpr int kInitStepEndProcess = -1;
 /** One start-up step: 0 to go on, a FatalExit code, or kInitStepEndProcess. */

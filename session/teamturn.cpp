@@ -14,7 +14,6 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/viewcontrol.h"
 #include "session/unitpanel.h"
 #include "ui/dirtyrects.h"
@@ -22,7 +21,6 @@
 #include "session/savedgame.h"
 #include "session/unitorders.h"
 #include "ui/controlpanel.h"
-#include "ui/placeholders.h"
 #include "world/coverage.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -30,6 +28,9 @@
 #include "world/teams.h"
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
+#include "session/selection.h"
+#include "session/displaytoggles.h"
+#include "session/teamview.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void HandOverHotSeat(int team) {
     for (int i = 0; i < kDisplayToggleCount; ++i) toggles[i] = outgoing.display_toggles[i];
     for (int button : kToggleButtons) SetDisplayToggle(button, false);
     if (gSpyCamShown) {
-        ShowControlPanel(false);
+        gControlPanel.show(false);
         SetPanelButtonPressed(kSecondViewButton, false);
         gSpyCamShown = 0;
     }

@@ -19,7 +19,6 @@
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -32,6 +31,7 @@
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
 #include "world/unittype.h"
+#include "session/selection.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void RestoreTeamView(int team) {
     if (!stillThere(unit)) {
         InvalidateMapView();
         unit = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), true);
-        if (!unit) unit = FindTeamHomeUnit(gLocalTeam);
+        if (!unit) unit = FindTeamFallbackUnit(gLocalTeam);
     }
     if (unit && !IsUnitInView(unit)) CenterViewOnPoint(unit->x, unit->y, unit->z);
     SelectUnit(unit);
@@ -110,13 +110,6 @@ void RestoreTeamView(int team) {
     for (int i = 0; i < kDisplayToggleCount; ++i) options[i] = record.display_toggles[i];
     for (int row : kRestoreOrder)
         if (const DisplayToggle* t = DisplayToggleOfRow(row)) SetDisplayToggle(row, options[t->index] != 0);
-}
-
-UNITINFO* FindTeamHomeUnit(int team) {
-    if (UNITINFO* station = FindTeamMiningStation(team)) return station;
-    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits, &gBuildingUnits})
-        if (UNITINFO* unit = FindActiveTeamUnitInList(team, *list)) return unit;
-    return nullptr;
 }
 
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t height) {

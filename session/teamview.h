@@ -14,9 +14,6 @@ class UNITINFO;
 void SaveTeamView(int team);
 /** Applies them again (see the source for the order). */
 void RestoreTeamView(int team);
-/** A unit to focus the team's view on: its mining station, else its first active mobile,
- *  air or effect, or building unit; null when it has none. */
-UNITINFO* FindTeamHomeUnit(int team);
 /** Centres the main view so that the map point, raised by its height, is in the middle. */
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t height);
 /** Writes "x-y" and the ground height ("%3.3i") of square (x - 1, y - 1) into the panel's

@@ -16,7 +16,6 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "session/gametick.h"
-#include "session/placeholders.h"
 #include "ui/messagebox.h"
 #include "world/carriers.h"
 #include "world/coverage.h"
@@ -29,6 +28,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
+#include "session/displaytoggles.h"
 #include "VRK/keycodes.h"
 
 SharedString gTypedCommandLine;

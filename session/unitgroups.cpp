@@ -4,7 +4,6 @@
 #include "ai/taskmanager.h"
 #include "core/settings.h"
 #include "session/overlaycells.h"
-#include "session/placeholders.h"
 #include "session/unitorders.h"
 #include "ui/sessionlinks.h"
 #include "world/building.h"
@@ -12,6 +11,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/unit.h"
+#include "session/pause.h"
 
 SmartList* gNumberKeyGroups[kNumberKeyGroupCount] = {};
 FormationMarks gFormationMarks;

@@ -10,7 +10,6 @@
 #include "VRK/window.h"
 #include "core/colortables.h"
 #include "multiplayer/placeholders.h"
-#include "session/placeholders.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/imagedraw.h"

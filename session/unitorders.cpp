@@ -11,12 +11,10 @@
 #include "session/gameinput.h"
 #include "session/gamestart.h"
 #include "session/mapframe.h"
-#include "session/placeholders.h"
 #include "session/spycam.h"
 #include "session/unitgroups.h"
 #include "ui/cursors.h"
 #include "ui/messagebox.h"
-#include "ui/placeholders.h"
 #include "ui/buildmenu.h"
 #include "ui/transportmenu.h"
 #include "ui/unitactionmenu.h"
@@ -230,6 +228,12 @@ void ShowBuildProgress(UNITINFO* unit) {
         return;
     }
     ShowMessage(text, 0, 0, 0, 0);
+}
+
+void ShowUnitTrainingText(UNITINFO* unit) {
+    if (!unit || !IsValidUnitType(unit->unit_type)) return;
+    const char* text = gUnitTypes[unit->unit_type].description;
+    if (text && *text) ShowMessage(text, 0, 0, 0, 0);
 }
 
 void ShowUnitHints(UNITINFO* unit) {

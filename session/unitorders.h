@@ -21,6 +21,8 @@ void StartPlannedMove(UNITINFO* unit);
 UNITINFO* GetGroupLeader(const UNITINFO* unit);
 /** The message about the unit's build or clearing in progress, or its finished unit. */
 void ShowBuildProgress(UNITINFO* unit);
+/** The unit type's description as a popup: a training game's text for a selected unit. */
+void ShowUnitTrainingText(UNITINFO* unit);
 /** The training text in training games; the build progress of a builder. */
 void ShowUnitHints(UNITINFO* unit);
 /** The voice for a newly selected unit. */

@@ -4,7 +4,6 @@
 #include "session/unitorders.h"
 
 #include "session/unitgroups.h"
-#include "ui/placeholders.h"
 #include "ui/transportmenu.h"
 #include "world/building.h"
 #include "world/explosions.h"

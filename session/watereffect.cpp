@@ -5,7 +5,6 @@
 
 #include "core/localrandom.h"
 #include "core/ticks.h"
-#include "session/placeholders.h"
 #include "session/mapterrain.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"

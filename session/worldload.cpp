@@ -17,7 +17,6 @@
 #include "core/settingstable.h"
 #include "platform/fatalexit.h"
 #include "session/mapterrain.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
 #include "ui/scrollbar.h"
@@ -92,6 +91,8 @@ SmartList* const kGameLists[] = {&gGroundCoverUnits, &gMobileUnits,    &gEffectU
                                  &gAirEffectUnits,   &gDrawOrderUnits, &gBuildMarkers};
 
 }  // namespace
+
+bool IsWorldLoaded() { return !gTerrainMap.empty(); }
 
 void ClearGameWorld() {
     // Queued work holds units: the computer players' tasks and reminders, path requests.

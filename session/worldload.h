@@ -50,6 +50,9 @@ bool WorldExists(int world);
  *  requests and computer-player tasks, the deposits and every grid of the world. The world
  *  loader starts with it; a failed load and the end of a game session end with it. */
 void ClearGameWorld();
+/** Whether a world is loaded: the loader has given the map its terrain, and the end of the
+ *  game has not cleared it yet (the view refresh draws only then). */
+bool IsWorldLoaded();
 
 /** Makes world 0-255 the current map; see the file comment. */
 void LoadWorld(int world);

@@ -8,7 +8,6 @@
 
 #include "ui/button.h"
 #include "ui/modalloop.h"
-#include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
 #include "ui/textentry.h"
 #include "ui/window.h"

@@ -689,6 +689,31 @@ void PressPanelToggle(bool on) {
     b->setPressed(on);
 }
 
+void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font) {
+    gControlPanel.drawInfoText(field, text, Pixel(colour), font);
+}
+
+void PressPanelToggle(int team, bool pressed) {
+    if (team == gLocalTeam) PressPanelToggle(pressed);
+}
+
+void DisableUnitNameButton() {
+    if (Button* strip = gControlPanel.nameStrip.get()) strip->disable(true);
+    CloseUnitRename();
+}
+
+void EnableUnitNameButton() {
+    if (Button* strip = gControlPanel.nameStrip.get()) strip->setEnabled(true, true);
+}
+
+void ShowMinimapInPanel() {
+    DrawTarget* minimap = GetPanelWindowRegion(kPanelWindowMinimap);
+    if (!minimap || minimap->left < 0 || !minimap->pixels || !gMinimapImage) return;
+    CopyBlockToTarget(*minimap, 0, 0, gMinimapImage, kMinimapSize, kMinimapSize, kMinimapSize);
+    windowDrawRect(minimap->window, ScreenRect{minimap->left, minimap->top, minimap->left + kMinimapSize - 1,
+                                               minimap->top + kMinimapSize - 1});
+}
+
 DrawTarget* GetPanelWindowRegion(int n) {
     if (n < 0 || n >= kPanelWindowCount) return nullptr;
     PanelWindow& w = gControlPanel.windows[n];

@@ -177,6 +177,18 @@ void SetPanelButtonPressed(int row, bool on);
 void SetPanelButtonEnabled(int row, bool on);
 /** The End Turn button's down state; nothing when it does not exist. */
 void PressPanelToggle(bool on);
+/** The game screen's writes into the panel: a text into an info window (ControlPanel::
+ *  drawInfoText: 3 the turn number, 4 the turn time), and the End Turn toggle when the team
+ *  is the local one. */
+void DrawPanelInfoText(int field, const char* text, uint32_t colour, int font);
+void PressPanelToggle(int team, bool pressed);
+/** The name strip (the unit-name button over the unit window) off, and an open rename field
+ *  closed unrenamed; or the strip on. Nothing without the strip. */
+void DisableUnitNameButton();
+void EnableUnitNameButton();
+/** The 112 x 112 minimap image copied into panel window 12 and shown; nothing without the
+ *  window or the image. */
+void ShowMinimapInPanel();
 /** Panel window n's target when its library window exists, else layout region R[n] of the
  *  current layout; null for n outside 0 to 13. */
 DrawTarget* GetPanelWindowRegion(int n);

@@ -24,7 +24,6 @@
 #include "ui/imagedraw.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
-#include "ui/placeholders.h"
 #include "ui/sessionlinks.h"
 #include "ui/textdraw.h"
 #include "ui/window.h"

@@ -145,6 +145,10 @@ void onUpgradeAll(void*, UNITINFO* u) {
 }
 void onDestruct(void*, UNITINFO* u) {
     closeMenu();
+    // Only the local human player's own unit is armed, and only while it still has hits: the
+    // game goes on behind the dialog and may destroy it meanwhile.
+    if (u->team != gLocalTeam || TeamKindOf(u->team) != kTeamLocalHuman) return;
+    SmartPointer keep(u);
     if (ConfirmSelfDestruct() && u->hits > 0) u->issueOrders(ORDER_EXPLODE, STATE_DETONATE);
 }
 void onPlace(void*, UNITINFO* u) {

@@ -3,8 +3,7 @@
  *  distance and the adjacency test that unit code shares with the tasks, and the notices
  *  about units, threats and research that the computer teams' planners take. The world
  *  declares them here; the computer player implements them. The notices act only for a
- *  computer team (team kind 2) and do nothing for any other. Until the front end builds
- *  them, the game program takes least forms from ai/placeholders.cpp. Main thread only. */
+ *  computer team (team kind 2) and do nothing for any other. Main thread only. */
 #pragma once
 #include <cstdint>
 

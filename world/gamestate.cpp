@@ -13,6 +13,11 @@ int32_t gRemotePlay = 0;
 SmartPointer gSelectedUnit;
 // Declared in neighbours.h: the game screen sets it, unit code and the saved game read it.
 SmartPointer gPlacementUnit;
+// The display modes that the game screen's toggles and code words set and the world's sight
+// and deposit drawing read, and the line-of-sight marks the sight updates write.
+uint8_t gShowLineOfSight = 0;
+uint8_t gShowAllDeposits = 0;
+std::vector<uint8_t> gLineOfSightMarks;
 // The see-all code word sets it; the map view and sight tests read it.
 uint8_t gRevealAll = 0;
 // Set at start-up on a machine short of memory and by the settings dialog.

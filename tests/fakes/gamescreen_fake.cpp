@@ -26,12 +26,7 @@ std::vector<FakeViewRequest> gFakeViewRequests;
 
 
 
-uint8_t gShowLineOfSight = 0;
-uint8_t gShowAllDeposits = 0;
-std::vector<uint8_t> gLineOfSightMarks;
 std::vector<const UNITINFO*> gFakeSelectedUnits;
-bool IsGameScreenUp() { return false; }
-void ClearPlacementUnit(UNITINFO*) {}
 
 
 

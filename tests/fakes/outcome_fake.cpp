@@ -4,10 +4,9 @@
 #include "multiplayer/placeholders.h"
 #include "session/gameover.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "world/gamestate.h"
+#include "session/missionrules.h"
 
-int16_t gMissionNumber = 0;
 
 void ShowGameOver(int32_t) { gGameState = kGameStateLeaving; }
 void RMT_SendSimpleMessage(int, int, int) {}

@@ -38,3 +38,7 @@ void RefreshTurnPanel(UNITINFO* unit) {
 }
 
 void AdvanceAutoSelect(UNITINFO* unit) { gFakeScreenCalls.push_back("autoselect " + std::to_string(unit->id)); }
+
+// Without a game screen nothing is up and no unit is being placed.
+bool IsGameScreenUp() { return false; }
+void ClearPlacementUnit(UNITINFO*) {}

@@ -4,7 +4,8 @@
 #include "multiplayer/placeholders.h"
 #include "session/mapframe.h"
 #include "session/placeholders.h"
-#include "ui/placeholders.h"
+#include "session/savedgame.h"
+#include "ui/controlpanel.h"
 #include "session/objectives.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -13,16 +14,10 @@
 std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
 std::function<void()> gFakeComputerTurnEnd;
-bool gFakeWorldLoaded = false;
 
-int32_t gSavedGameState = 0;
 int gNetworkStarted = 0;
 int gIsHost = 0;
 int32_t gGameNumber = 0;
-int16_t gMissionNumber = 0;
-int32_t gUnitTypeRestrictions[kUnitTypeCount] = {};
-uint8_t gFactoryExitPending = 0;
-SmartPointer gFactoryExitUnit;
 
 namespace {
 void record(const std::string& line) { gFakePartsCalls.push_back(line); }
@@ -33,7 +28,6 @@ void ResetFakeSessionParts() {
     gFakePartsCalls.clear();
     gFakeStartGame = nullptr;
     gFakeComputerTurnEnd = nullptr;
-    gFakeWorldLoaded = false;
     gSavedGameState = 0;
     gNetworkStarted = 0;
     gIsHost = 0;
@@ -46,8 +40,6 @@ int CountFakePartsCalls(const std::string& prefix) {
 }
 
 void ShowExitPictures() { record("exitpictures"); }
-UNITINFO* FindTeamFallbackUnit(int) { return nullptr; }
-void ResetSpyCamView() { record("spycamreset"); }
 void ChooseComputerStartFallback(int team) {
     record("computerstart " + num(team));
     gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);
@@ -59,20 +51,7 @@ void RedrawMapQueue(const UnitRect& r) {
 }
 void RefreshSecondView() { record("secondview"); }
 void RefreshMainView() { record("mainview"); }
-bool IsWorldLoaded() { return gFakeWorldLoaded; }
-void ShowUnitTrainingText(UNITINFO*) { record("training"); }
 
-void DrawPanelInfoText(int field, const char* text, uint32_t, int font) {
-    record("info " + num(field) + " " + text + " font " + num(font));
-}
-void PressPanelToggle(int team, bool pressed) { record("endturntoggle " + num(team) + " " + num(pressed)); }
-void ShowControlPanel(bool shown) { record("panel " + num(shown)); }
-void HideAllPanelWindows() { record("hidepanels"); }
-void ReleaseControlPanel() { record("releasepanel"); }
-void DisableUnitNameButton() { record("namebutton"); }
-void ShowMinimapInPanel() { record("minimap"); }
-void DrawVersionBanner(const DrawTarget*) { record("banner"); }
-void EnableUnitNameButton() { record("namebutton on"); }
 
 void StartComputerTurn(int team) { record("computerturn " + num(team)); }
 void CheckComputerTurnEnd() {
@@ -106,7 +85,5 @@ int RMT_WaitForStartLocations() {
     record("waitstarts");
     return kStartAccepted;
 }
-void ShowReportsScreen() { record("reports"); }
-void StopSelectedUnit() { record("stopunit"); }
 void RMT_SendSettings() { record("sendsettings"); }
 void RMT_AnnounceLoadedGame() { record("announceload"); }

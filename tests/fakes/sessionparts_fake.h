@@ -15,8 +15,6 @@ extern std::vector<std::string> gFakePartsCalls;
  *  gameinput_fake.h). */
 extern std::function<void(int mode)> gFakeStartGame;
 extern std::function<void()> gFakeComputerTurnEnd;
-/** Whether a world counts as loaded (the view refresh runs). */
-extern bool gFakeWorldLoaded;
 /** The rating the fake online service gives as its second value. */
 extern int32_t gFakePlayerRating;
 /** Empties the record and the hooks. */

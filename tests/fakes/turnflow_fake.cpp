@@ -5,7 +5,6 @@
 // question are objects of their own (pause_fake.cpp, quit_parts_fake.cpp).
 #include <string>
 
-#include "session/placeholders.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "world/unitfinders.h"
 
@@ -19,7 +18,6 @@ void SaveTeamView(int team) { record("saveview " + num(team)); }
 void RestoreTeamView(int team) { record("restoreview " + num(team)); }
 void ApplyScreenLayout(int layout) { record("layout " + num(layout)); }
 void CenterViewOnPoint(int32_t x, int32_t y, int32_t) { record("centre " + num(x) + " " + num(y)); }
-UNITINFO* FindTeamHomeUnit(int) { return nullptr; }
 void SetDisplayToggle(int row, bool on) { record("toggle " + num(row) + " " + num(on)); }
 void UpdateViewButtons() { record("viewbuttons"); }
 void OpenPreferences() { record("preferences"); }

@@ -19,10 +19,4 @@
 
 std::vector<std::string> gFakeUiCalls;
 
-bool gFakeSelfDestructConfirmed = false;
-int gFakeSelfDestructAsked = 0;
-bool ConfirmSelfDestruct() {
-    ++gFakeSelfDestructAsked;
-    return gFakeSelfDestructConfirmed;
-}
 

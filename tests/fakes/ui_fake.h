@@ -12,7 +12,3 @@
 
 /** The unit information calls, as short lines ("unitinfo <id>"). */
 extern std::vector<std::string> gFakeUiCalls;
-/** What ConfirmSelfDestruct answers (false: the dialog is cancelled), and how often it was
- *  asked. */
-extern bool gFakeSelfDestructConfirmed;
-extern int gFakeSelfDestructAsked;

@@ -12,13 +12,13 @@
 #include "core/settings.h"
 #include "session/campaignmenu.h"
 #include "session/menuloop.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/savedgame.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/frontend/menufixture.h"
 #include "tests/frontend/menuscript.h"
 #include "world/gamestate.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ const KeyRow kKeyRows[] = {
     {1004, false, kPlayTurnBased, "pause 0"},           {1005, false, kPlayTurnBased, "files 0"},
     {1006, false, kPlayTurnBased, "preferences"},       {1010, false, kPlayTurnBased, "lockscan"},
     {1011, false, kPlayTurnBased, "nextunit 0"},        {1013, false, kPlayTurnBased, "nextunit 1"},
-    {1015, false, kPlayTurnBased, "reports"},           {1016, false, kPlayTurnBased, "information"},
+    {1015, false, kPlayTurnBased, ""},           {1016, false, kPlayTurnBased, "information"},
     {1022, false, kPlayTurnBased, ""},                  {1023, false, kPlayTurnBased, "displaytoggle 1023"},
     {1031, false, kPlayTurnBased, "displaytoggle 1031"}, {1033, false, kPlayTurnBased, "displaytoggle 1033"},
     {1034, false, kPlayTurnBased, "displaytoggle 1034"}, {2000, false, kPlayTurnBased, ""},
@@ -176,15 +176,17 @@ TEST_F(GameKeysTest, TheSpyCamCycleButtonsSetTheTeamsFlags) {
     EXPECT_EQ(team.bookmark_flag, 0);
 }
 
-TEST_F(GameKeysTest, DoneStopsTheSelectedUnitOrStartsPendingMovesWithShift) {
+TEST_F(GameKeysTest, DoneContinuesTheSelectedUnitOrStartsPendingMovesWithShift) {
     UNITINFO* tank = place(kTank, kKitRed, 2, 2);
-    select(tank);
-    DispatchGameCode(1012);
-    EXPECT_EQ(CountFakePartsCalls("stopunit"), 1);
+    UNITINFO* other = place(kTank, kKitRed, 4, 4);
+    select(other);
     gGameInput.shift = true;
     DispatchGameCode(1012);
-    EXPECT_EQ(CountFakePartsCalls("stopunit"), 1);
+    EXPECT_EQ(other->status & kStatusSkipped, 0) << "with Shift the pending moves start instead";
     gGameInput.shift = false;
+    select(tank);
+    DispatchGameCode(1012);
+    EXPECT_NE(tank->status & kStatusSkipped, 0) << "done: the next-unit cycle passes it over";
     gSelectedUnit.release();
     DispatchGameCode(1012);
     EXPECT_EQ(CountFakePartsCalls("nextunit 1"), 1) << "nothing selected: as Next";

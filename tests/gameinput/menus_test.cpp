@@ -292,7 +292,9 @@ TEST_F(GameMenusTest, AConstructorsSideMenuGivesATapeWhoseClickMarksTheSiteAndPl
     ResetFakeSessionParts();
     pointAtScreen(rowX, rowY);
     steps(1);
-    EXPECT_EQ(CountFakePartsCalls("info 2 Mk I " + std::string(gUnitTypes[type].singularName)), 1);
+    // Named on info line 2, numbered as the team's next one.
+    EXPECT_EQ(gGameInput.listRowName.rfind("Mk I " + std::string(gUnitTypes[type].singularName) + " ", 0), 0u)
+        << gGameInput.listRowName;
     {
         // A right click on the row shows its unit's status screen, until Enter.
         bool shown = false;

@@ -17,7 +17,6 @@
 #include "session/mapframe.h"
 #include "session/missionrules.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/turnkit.h"

@@ -20,7 +20,6 @@ namespace {
 using GameTickTest = TurnKit;
 
 TEST_F(GameTickTest, FortyMillisecondsAfterTheLastStepOnlyRefreshesAndPolls) {
-    gFakeWorldLoaded = true;
     const uint32_t steps = gStepSerial;
     advance(40);
     EXPECT_FALSE(GameTick(0));
@@ -36,7 +35,6 @@ TEST_F(GameTickTest, FortyMillisecondsAfterTheLastStepOnlyRefreshesAndPolls) {
 }
 
 TEST_F(GameTickTest, TheViewRefreshRedrawsQueuedTerrainLastFirstThenTheSpyCamThenTheMainView) {
-    gFakeWorldLoaded = true;
     for (const uint8_t shown : {1, 0}) {
         gViewRequests.terrainQueue = {UnitRect{0, 0, 63, 63}, UnitRect{640, 0, 703, 63}};
         gSquareRedrawRects.clear();
@@ -45,7 +43,6 @@ TEST_F(GameTickTest, TheViewRefreshRedrawsQueuedTerrainLastFirstThenTheSpyCamThe
         gBordersDirty = 1;
         gSpyCamShown = shown;
         ResetFakeSessionParts();
-        gFakeWorldLoaded = true;
         RefreshMapViews();
         std::vector<std::string> expected{"redrawqueue 640 0 703 63", "redrawqueue 0 0 63 63",
                                           "redrawqueue 1280 640 1471 831", "redrawqueue 0 640 191 831"};
@@ -72,7 +69,6 @@ TEST_F(GameTickTest, TheComputerPlayersGetASecondSliceEveryOtherPass) {
 }
 
 TEST_F(GameTickTest, ATurnStartSkipsUnitsAndComputerPlayersButKeepsTimersAndDrawing) {
-    gFakeWorldLoaded = true;
     gGameState = kGameStateStarting;
     gGameTimer.setSeconds(60);
     gGameTimer.start(true);
@@ -83,11 +79,12 @@ TEST_F(GameTickTest, ATurnStartSkipsUnitsAndComputerPlayersButKeepsTimersAndDraw
     EXPECT_EQ(CountFakePartsCalls("computerend"), 0);
     EXPECT_EQ(CountFakePartsCalls("mainview"), 1);
     EXPECT_EQ(gGameTimer.seconds(), 59);
-    EXPECT_EQ(CountFakePartsCalls("info 4 00:59"), 1);
+    char text[16];
+    TurnTimerText(gGameTimer.seconds(), text, sizeof text);
+    EXPECT_STREQ(text, "00:59");
 }
 
 TEST_F(GameTickTest, AfterTheGameIsLeftAPassProcessesUnitsAndStops) {
-    gFakeWorldLoaded = true;
     gGameState = kGameStateLeaving;
     const uint32_t steps = gStepSerial;
     advance(41);

@@ -19,8 +19,9 @@ TEST_F(GameTimerTest, NoLimitShowsInfiniteAndNeverCountsDown) {
     advance(5000);
     EXPECT_FALSE(gGameTimer.tick());
     EXPECT_EQ(gGameTimer.seconds(), GameTimer::kNoLimit);
-    gGameTimer.draw(false);
-    EXPECT_EQ(gFakePartsCalls.back(), "info 4 infinite font 2");
+    char text[16];
+    EXPECT_EQ(TurnTimerText(gGameTimer.seconds(), text, sizeof text), 2);
+    EXPECT_STREQ(text, "infinite");
 }
 
 TEST_F(GameTimerTest, ATickAfterTwoAndAHalfSecondsTakesTwoAndLosesTheHalf) {
@@ -32,8 +33,9 @@ TEST_F(GameTimerTest, ATickAfterTwoAndAHalfSecondsTakesTwoAndLosesTheHalf) {
     advance(500);  // the half second before was dropped with the new stamp
     EXPECT_FALSE(gGameTimer.tick());
     EXPECT_EQ(gGameTimer.seconds(), 98);
-    gGameTimer.draw(false);
-    EXPECT_EQ(gFakePartsCalls.back(), "info 4 01:38 font 5");
+    char text[16];
+    EXPECT_EQ(TurnTimerText(gGameTimer.seconds(), text, sizeof text), 5);
+    EXPECT_STREQ(text, "01:38");
 }
 
 TEST_F(GameTimerTest, ReachingZeroStopsAndExpiresOutsideRealTime) {

@@ -9,7 +9,6 @@
 
 #include "core/settings.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/session/turnkit.h"
 #include "world/gamestate.h"

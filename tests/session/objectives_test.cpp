@@ -11,7 +11,6 @@
 #include "VRK/input.h"
 #include "core/settings.h"
 #include "session/gameover.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/turnkit.h"
@@ -20,6 +19,7 @@
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitcensus.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/unitlists.h"
+#include "ui/controlpanel.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST_F(RoundLoopTest, EndGameSessionLeavesNothingOfTheGame) {
     EXPECT_TRUE(gTerrainMap.empty());
     EXPECT_FALSE(gGameTimer.running());
     EXPECT_EQ(gSelectedUnit.get(), nullptr);
-    EXPECT_EQ(CountFakePartsCalls("releasepanel"), 1);
+    EXPECT_EQ(gControlPanel.shown, 0);
+    EXPECT_TRUE(gControlPanel.backdrop.empty()) << "the panel released";
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "platform/syscalendar.h"
 #include "session/mapframe.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/unitgroups.h"
 #include "session/worldload.h"
@@ -35,6 +34,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
 #include "world/worldrandom.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The main view's zoom, tilt and centre, whether a unit is in view, selecting units, the
 // creatures' team, the frame's deferred updates and the water waves.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include "world/actionmenu.h"
 #include "ui/unitactionmenu.h"
 #include "ui/transportmenu.h"
@@ -104,9 +106,12 @@ TEST_F(Selection, UnitsAreInViewByTheirSquares) {
 TEST_F(Selection, SelectingNothingAnEnemyOrAConstructor) {
     gLocalTeam = kKitRed;
     gTurnTeam = kKitRed;
+    gPanelButtons[kRowEndTurn].button = std::make_unique<Button>(int16_t(0), int16_t(0), int16_t(8), int16_t(8));
+    gPanelButtons[kRowEndTurn].button->setPressed(true);
     SelectUnit(nullptr);
     EXPECT_FALSE(gSelectedUnit.get());
-    EXPECT_EQ(CountFakePartsCalls("endturntoggle"), 0);  // the End Turn toggle is left alone
+    EXPECT_TRUE(gPanelButtons[kRowEndTurn].button->pressed()) << "the End Turn toggle is left alone";
+    gPanelButtons[kRowEndTurn].button.reset();
     UNITINFO* enemy = place(kTank, kKitGreen, 3, 3);
     SelectUnit(enemy);
     EXPECT_EQ(gSelectedUnit.get(), enemy);
@@ -156,7 +161,9 @@ TEST_F(Selection, ADeferredSelectionOfAUnitRemovedInTheStepSelectsNothing) {
     EXPECT_EQ(gSelectedUnit.get(), scout);
 }
 
-TEST_F(Selection, AutoSelectWithNothingLeftToActSelectsNothing) {
+// With no unit left that can act, the selection falls back on the team's mining station, else
+// its first unit; a team without units ends with nothing selected.
+TEST_F(Selection, AutoSelectWithNothingLeftToActFallsBackOnTheTeamsFirstUnit) {
     gLocalTeam = kKitRed;
     gSettings.setInt(kSettingAutoSelect, 1);
     UNITINFO* tank = place(kTank, kKitRed, 3, 3);
@@ -165,6 +172,9 @@ TEST_F(Selection, AutoSelectWithNothingLeftToActSelectsNothing) {
     tank->shots = 0;
     tank->speed = 0;
     ASSERT_FALSE(CanUnitStillAct(tank));
+    AdvanceAutoSelect(tank);
+    EXPECT_EQ(gSelectedUnit.get(), tank);
+    gLocalTeam = kKitGreen;  // no units
     AdvanceAutoSelect(tank);
     EXPECT_EQ(gSelectedUnit.get(), nullptr);
 }

@@ -11,7 +11,6 @@
 #include "core/strings.h"
 #include "session/missionrules.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/session/turnkit.h"
 #include "world/gamestate.h"

@@ -2,13 +2,14 @@
 // gating and name, ending a turn, and the hot-seat hand-over.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "session/objectives.h"
 #include "session/gametick.h"
 #include "session/mapframe.h"
 #include "session/gametimer.h"
-#include "session/placeholders.h"
 #include "session/roundloop.h"
 #include "session/teamturn.h"
 #include "tests/fakes/gamescreen_fake.h"
@@ -17,6 +18,7 @@
 #include "platform/sysmsgbox.h"
 #include "tests/session/turnkit.h"
 #include "world/gamestate.h"
+#include "ui/controlpanel.h"
 
 namespace {
 
@@ -95,12 +97,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutosaveGating,
                                          AutosaveCase{0, 0, kPlayTurnBased, ""}));
 
 TEST_F(TeamTurnTest, EndingATurnSetsTheFlagAndInTurnBasedPlayEndsTheTurn) {
-    setKinds({1, 2});
+    setKinds({1, 1});
     gTurnTeam = 1;
+    gLocalTeam = 1;
+    // The End Turn button (not on any screen here) takes the toggle's state.
+    gPanelButtons[kRowEndTurn].button = std::make_unique<Button>(int16_t(0), int16_t(0), int16_t(8), int16_t(8));
     EXPECT_EQ(EndTurn(1), 1);
     EXPECT_EQ(gTeams[1].turn_ended, 1);
     EXPECT_EQ(gGameState, kGameStateTurnEnded);
-    EXPECT_EQ(CountFakePartsCalls("endturntoggle 1 1"), 1);
+    EXPECT_TRUE(gPanelButtons[kRowEndTurn].button->pressed()) << "the End Turn toggle shown pressed";
+    gPanelButtons[kRowEndTurn].button.reset();
+    gLocalTeam = 0;
 }
 
 TEST_F(TeamTurnTest, InSimultaneousPlayAnotherTeamsEndOnlySetsItsFlag) {
@@ -125,14 +132,17 @@ TEST_F(TeamTurnTest, AnEliminatedTeamsTurnIsOverAtOnce) {
 TEST_F(TeamTurnTest, AComputerTeamPlaysToItsOwnLimit) {
     setKinds({1, 2});
     gSettings.setInt(kSettingEndturn, 60);
+    static int32_t firstSeconds = -1;
+    firstSeconds = -1;
     gFakeComputerTurnEnd = [] {
+        if (firstSeconds < 0) firstSeconds = gGameTimer.seconds();
         if (gGameState == kGameStateTurnInPlay) EndTurn(1);
     };
     gFakeGameInput = [] { advance(41); };
     PlayTeamTurn(1, kPlayGameNew, false);
     EXPECT_EQ(gGameState, kGameStateTurnEnded);
     EXPECT_EQ(CountFakePartsCalls("computerturn 1"), 1);
-    EXPECT_EQ(CountFakePartsCalls("info 4 01:00 font 5"), 1);
+    EXPECT_EQ(firstSeconds, 60) << "the computer's turn runs on its own limit";
 }
 
 TEST_F(TeamTurnTest, TheHotSeatKeepsEachTeamsTogglesAndSelection) {

@@ -4,6 +4,7 @@
 // the options, and a won mission leads to the briefing of mission 12 with the progress kept.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,7 +24,6 @@
 #include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
 #include "session/gameover.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
@@ -35,6 +35,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
+#include "session/missionrules.h"
 
 namespace {
 
@@ -87,6 +88,14 @@ void loadStep(void*) {
     if (inGame()) {
         std::ofstream("loaded.txt") << WorldStateHash("loaded.bin") << " " << gSettings.getInt(kSettingGameFileNumber)
                                     << "\n";
+        // The spy cam's view: its zoom, and whether its centre lies near the main view's
+        // (the loaded game's view, which the first turn has moved on a little since; not the
+        // view the program had before the load).
+        constexpr int32_t kNear = 25 * 64;
+        const MapViewState& spy = gOverlayView;
+        const bool near = std::abs(spy.centreX - gMainView.centreX) < kNear &&
+                          std::abs(spy.centreY - gMainView.centreY) < kNear;
+        std::ofstream("spycam.txt") << spy.zoom << " " << int(near) << "\n";
         if (gSaveSlot && !SaveGame(SaveFileName(gSaveSlot, kFileCustom).c_str(), "saved by the game", true)) _exit(123);
         hashed = true;
         return;
@@ -150,6 +159,9 @@ TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     EXPECT_EQ(once.second, 4);
     EXPECT_FALSE(once.first.empty());
     EXPECT_EQ(once.first, twice.first) << "each load of the slot plays the same world";
+    // The spy cam of each loaded game starts at zoom 18 on the loaded game's main view.
+    for (const ScratchDir* folder : {&first, &second})
+        EXPECT_EQ(firstLine(folder->path() + "/spycam.txt"), "18 1") << folder->path();
 }
 
 /** Destroys the team's units (kept referenced while the world lets them go); how many. */

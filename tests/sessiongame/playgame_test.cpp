@@ -34,6 +34,10 @@
 #include "session/gamemain.h"
 #include "session/overlaycells.h"
 #include "session/savedgame.h"
+#include "session/startup.h"
+#include "VRK/window.h"
+#include "world/actionmenu.h"
+#include "world/orders.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -69,6 +73,7 @@ constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
+constexpr uint8_t kScanX = 0x2D;
 /** Rounds a game plays before it is left (a test may set more in its prepare). */
 int32_t gRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
@@ -658,6 +663,181 @@ TEST(GameSession, ThePlayersNameNamesTheirTeamInTheGameAndItsSave) {
     uint8_t header[kSaveHeaderSize] = {};
     std::ifstream(folder.path() + "/save5.dta", std::ios::binary).read(reinterpret_cast<char*>(header), kSaveHeaderSize);
     EXPECT_STREQ(reinterpret_cast<const char*>(header + kHeaderTeamNames), "Tester");
+}
+
+/** Red's first unit in the list with the type flag (or without it), still in the game. */
+UNITINFO* redUnit(const SmartList& list, uint32_t flag, bool with) {
+    for (ListNode* node = list.head(); node; node = node->nextNode())
+        if (auto* unit = node->item.as<UNITINFO>();
+            unit && unit->team == 0 && unit->hits > 0 && ((unit->flags & flag) != 0) == with)
+            return unit;
+    return nullptr;
+}
+
+bool unitInGame(const UNITINFO* unit) {
+    for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (node->item.get() == unit) return true;
+    return false;
+}
+
+/** A stage that waits for a modal window to be open (or, with open false, closed). */
+Stage modalStage(bool open) {
+    return [open] { return (ModalLoopDepth() > 0) == open; };
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Red's first turn on the game screen's own commands, each result a line of "screen.txt": a
+// building selected and X pressed opens the self-destruct dialog, whose Esc leaves the
+// building as it was; X again, Enter arms it and Enter confirms, and the building detonates,
+// taking the selection and its action menu with it; a mobile unit selected and the Reports
+// button clicked opens its status screen, which Esc closes; Done on it marks it done for the
+// turn.
+TEST(GameSession, SelfDestructReportsAndDoneWorkOnTheGameScreen) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static SmartPointer unit;
+        const auto out = [] { return std::ofstream("screen.txt", std::ios::app); };
+        const auto u = [] { return unit.as<UNITINFO>(); };
+        return std::vector<Stage>{
+            [] {
+                unit = redUnit(gBuildingUnits, kStationary, true);
+                if (unit.isNull()) return false;
+                SelectUnit(unit.as<UNITINFO>());
+                return true;
+            },
+            keyStage(kScanX), modalStage(true), keyStage(kScanEsc), modalStage(false),
+            [=] {
+                out() << "cancel " << int(u()->orders == ORDER_EXPLODE) << "\n";
+                SelectUnit(u());
+                return true;
+            },
+            keyStage(kScanX), modalStage(true), keyStage(kScanEnter), keyStage(kScanEnter), modalStage(false),
+            [=] {
+                out() << "armed " << int(u()->orders == ORDER_EXPLODE || !unitInGame(u())) << "\n";
+                return true;
+            },
+            [=] {
+                if (unitInGame(u()) && u()->hits > 0) return false;  // until it has detonated
+                out() << "gone " << int(unitInGame(u())) << " " << int(gSelectedUnit.isNotNull()) << " "
+                      << int(gUnitActionMenu.button_count) << "\n";
+                unit = redUnit(gMobileUnits, kStationary, false);
+                if (unit.isNull()) return false;
+                SelectUnit(u());
+                return true;
+            },
+            panelClickStage(6), modalStage(true),
+            [=] {
+                out() << "reports open\n";
+                return true;
+            },
+            keyStage(kScanEsc), modalStage(false),
+            [=] {
+                out() << "reports closed\n";
+                SelectUnit(u());
+                DispatchGameCode(1012);
+                out() << "done " << int((u()->status & kStatusSkipped) != 0) << "\n";
+                unit.release();
+                return true;
+            }};
+    }), 0);
+    const std::vector<std::string> expected{"cancel 0", "armed 1", "gone 0 0 0", "reports open", "reports closed",
+                                            "done 1"};
+    EXPECT_EQ(readLines(folder.path() + "/screen.txt"), expected);
+}
+
+/** A screen point over the main map view whose square is the unit's, searched over the view. */
+bool unitPoint(const UNITINFO* unit, Point* point) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0 || !unit) return false;
+    for (int32_t y = r->top; y <= r->bottom; y += 4)
+        for (int32_t x = r->left; x <= r->right; x += 4) {
+            int16_t sx = -1, sy = -1;
+            if (PointerToMapSquare(x, y, kRegionMapView, &sx, &sy) && sx == unit->grid_x && sy == unit->grid_y) {
+                *point = Point{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+// A training game (game file type 1): a click on one of the player's units selects it and
+// shows its type's description in the message popup.
+TEST(GameSession, InATrainingGameASelectedUnitShowsItsTypesDescription) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static SmartPointer unit;
+        static Point point;
+        static int phase = 0;
+        return std::vector<Stage>{
+            [] {
+                gSettings.setInt(kSettingGameFileType, 1);
+                unit = redUnit(gMobileUnits, kStationary, false);
+                SelectUnit(nullptr);
+                HideMessagePopup();
+                return unit.isNotNull() && unitPoint(unit.as<UNITINFO>(), &point);
+            },
+            [] {
+                clickStep(point, phase);  // the pointer moves there
+                return true;
+            },
+            [] {
+                while (phase != 0) clickStep(point, phase);  // pressed and released
+                return true;
+            },
+            waitStage(),
+            [] {
+                std::string shown;
+                for (const std::string& line : MessagePopupLines()) shown += line + " ";
+                const auto* u = unit.as<UNITINFO>();
+                const std::string description = gUnitTypes[u->unit_type].description;
+                const std::string start = description.substr(0, description.find(' '));
+                std::ofstream("training.txt") << int(gSelectedUnit.get() == u) << " " << int(gMessagePopupShown) << " "
+                                              << int(!start.empty() && shown.find(start) != std::string::npos) << "\n";
+                gSettings.setInt(kSettingGameFileType, 0);
+                unit.release();
+                return true;
+            }};
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/training.txt"), "1 1 1") << "selected, popup shown, the description in it";
+}
+
+/** At the main menu, the version line drawn over region 0 as the loading screen draws it
+ *  (the loading picture itself is up only while no clock moves), the foot of the frame read
+ *  back: how many pixels of the line's rows show its white, and where they lie, go to
+ *  "version.txt"; then the game is left as scriptedKeys leaves it. */
+void versionLineKeys(void* data) {
+    static bool written = false;
+    if (!written && gGameState == kGameStateLeaving) {
+        written = true;
+        DrawVersionBanner(GetLayoutRegion(0));
+        const std::vector<uint16_t> frame = sysDisplayReadback();
+        const uint16_t white = uint16_t(windowStandardColor(kRgb555White));
+        int lit = 0, left = 640, right = 0;
+        for (int y = 480 - 14; y < 480 && frame.size() >= 640u * 480u; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (frame[size_t(y) * 640 + x] == white) ++lit, left = std::min(left, x), right = std::max(right, x);
+        std::ofstream("version.txt") << lit << " " << left << " " << right << "\n";
+        gHashWritten = true;  // straight out again
+        return;
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, TheVersionLineStandsAtTheFootOfTheScreen) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, versionLineKeys, [] { alarm(kRealSecondsLimit); }), 0);
+    std::istringstream in(readFile(folder.path() + "/version.txt"));
+    int lit = 0, left = 0, right = 0;
+    in >> lit >> left >> right;
+    EXPECT_GT(lit, 20) << "no version line at the foot of the screen";
+    EXPECT_LT(std::abs((left + right) / 2 - 320), 16) << "centred";
 }
 
 TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {

@@ -19,7 +19,6 @@
 #include "session/gameover.h"
 #include "session/mapframe.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "tests/fakes/cargo_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/gameinput_fake.h"
@@ -36,6 +35,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
+#include "session/selection.h"
 
 namespace {
 
@@ -464,7 +464,7 @@ TEST_F(GameStart, DestroyingTheLastEnemyUnitWins) {
             if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == kKitGreen && unit->id != kNoUnitId)
                 enemies.push_back(unit);
     ASSERT_FALSE(enemies.empty());
-    UNITINFO* attacker = FindTeamHomeUnit(kKitRed);
+    UNITINFO* attacker = FindTeamFallbackUnit(kKitRed);
     for (ListNode* node = gMobileUnits.head(); node && !attacker; node = node->nextNode())
         if (auto* unit = node->item.as<UNITINFO>(); unit && unit->team == kKitRed) attacker = unit;
     ASSERT_NE(attacker, nullptr);

@@ -12,7 +12,6 @@
 #include "ui/maparea.h"
 #include "world/neighbours.h"
 #include "session/gameinformation.h"
-#include "session/placeholders.h"
 #include "session/teamview.h"
 #include "session/viewcontrol.h"
 #include "tests/turnflow/flowkit.h"
@@ -22,6 +21,7 @@
 #include "world/mapview.h"
 #include "world/teams.h"
 #include "world/unit.h"
+#include "session/missionrules.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "platform/sysmsgbox.h"
 #include "session/filesmenu.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "tests/fakes/saveloadmenu_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
@@ -16,6 +15,7 @@
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitlists.h"
+#include "session/missionrules.h"
 
 namespace {
 

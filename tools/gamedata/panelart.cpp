@@ -321,6 +321,37 @@ void addUnitMenus(ResourceFileWriter& w, const Bytes& palette) {
     arrowButton(w, 1537, 1538, 1539, 12, 9, false);
 }
 
+/** The self-destruct dialog: its background, Arm and Cancel, the arming animation (a cover
+ *  sliding off a red switch) and the armed switch that confirms. */
+void addSelfDestructDialog(ResourceFileWriter& w, const Bytes& palette) {
+    constexpr int kW = 280, kH = 180;
+    constexpr int kSwitchW = 100, kSwitchH = 90;
+    constexpr uint8_t kRed = cube(5, 0, 0), kRedDark = cube(2, 0, 0), kRedLight = cube(5, 2, 2);
+    menuBackground(w, palette, 3381, kW, kH, {{64, 63, 65 + kSwitchW, 64 + kSwitchH}}, kMetal);
+    std::map<int, bool> done;
+    buttonPair(w, 1546, 80, 40, done);
+    buttonPair(w, 1548, 80, 40, done);
+    const auto redSwitch = [&](bool down) {
+        Picture p(kSwitchW, kSwitchH, kNight);
+        p.ellipse(10, 5, kSwitchW - 20, kSwitchH - 10, down ? kRedDark : kRed);
+        p.ellipse(kSwitchW / 2 - 15, kSwitchH / 2 - 15, 30, 30, down ? kRed : kRedLight);
+        p.set(0, 0, kClear);
+        return p;
+    };
+    for (int frame = 0; frame < 6; ++frame) {
+        Picture p = redSwitch(false);
+        const int covered = kSwitchH * (5 - frame) / 5;
+        if (covered > 0) {
+            p.fill(0, 0, kSwitchW, covered, kMetal);
+            p.bevel(0, 0, kSwitchW, covered, 2, kMetalLight, kMetalDark, false);
+        }
+        p.set(0, 0, kClear);
+        image(w, 1552 + frame, p);
+    }
+    image(w, 1550, redSwitch(false));
+    image(w, 1551, redSwitch(true));
+}
+
 }  // namespace
 
 void gamedataAddPanelArt(ResourceFileWriter& w, const Bytes& palette) {
@@ -332,4 +363,5 @@ void gamedataAddPanelArt(ResourceFileWriter& w, const Bytes& palette) {
     addKnobs(w);
     addWaterMasks(w, palette);
     addUnitMenus(w, palette);
+    addSelfDestructDialog(w, palette);
 }

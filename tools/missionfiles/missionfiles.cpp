@@ -11,7 +11,6 @@
 #include "multiplayer/placeholders.h"
 #include "session/missionrules.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/worldload.h"
 #include "world/gamestate.h"
