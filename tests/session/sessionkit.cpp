@@ -5,7 +5,6 @@
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/gamereset.h"
 #include "session/worldload.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "world/unitlists.h"
@@ -41,7 +40,7 @@ void SessionKit::SetUp() {
 }
 
 void SessionKit::TearDown() {
-    ResetGameState();  // nothing of the test's game reaches the next
+    ClearGameWorld();
     gLoadBarObserver = nullptr;
     CloseResources();
     fExits.reset();
