@@ -1,3 +1,4 @@
+// The assault tasks: the check of a team's assaults on enemy positions and the assaults it starts.
 #include "ai/assaulttasks.h"
 
 #include <cstdio>

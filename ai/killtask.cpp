@@ -1,3 +1,4 @@
+// The kill task: the part of an attack that deals with one enemy unit.
 #include "ai/killtask.h"
 
 #include <cstdio>

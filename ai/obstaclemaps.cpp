@@ -1,3 +1,4 @@
+// The obstacle maps and threat masks: the grids of where land and sea units can travel.
 #include "ai/obstaclemaps.h"
 
 // Not part of this build yet: nothing is made.

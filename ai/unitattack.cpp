@@ -1,3 +1,4 @@
+// The attack decision of a single computer unit.
 #include "ai/unitattack.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Loading a world (a planet map) as the current map, behind the load bar.
 #include "session/worldload.h"
 
 #include <algorithm>
