@@ -1144,9 +1144,18 @@ TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
         EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
         EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
         EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
+        // The station loses hits in reach of the Tanks: a row shows it damaged, or six Tanks
+        // in reach destroy it within one round (the row before its end shows them close).
         bool hit = false;
-        for (const auto& row : rounds) hit = hit || (row[3] >= 0 && row[3] < rounds.front()[3]);
-        EXPECT_TRUE(hit) << "the Tanks in reach fired at the station";
+        for (size_t k = 0; k < rounds.size(); ++k) {
+            const auto& row = rounds[k];
+            hit = hit || (row[3] >= 0 && row[3] < rounds.front()[3]);
+            hit = hit || (row[3] == -1 && k > 0 && rounds[k - 1][2] < rounds.front()[2] / 4);
+        }
+        std::string table;
+        for (const auto& row : rounds)
+            table += std::to_string(row[0]) + ": " + std::to_string(row[2]) + " away, " + std::to_string(row[3]) + " hits; ";
+        EXPECT_TRUE(hit) << "the Tanks in reach fired at the station: " << table;
         EXPECT_EQ(rounds.back()[3], -1) << "the station was destroyed";
         EXPECT_GE(rounds.back()[4], 1) << "red counts the mining station lost";
         ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
