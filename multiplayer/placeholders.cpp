@@ -11,10 +11,6 @@
 void RMT_BeginRankedGame() {}
 // Exchanges the diagnostic saves of the round once there is a network game.
 void RMT_ExchangeDebugSave() {}
-// Waits for every player at the turn start once there is a network game.
-void RMT_SyncTurnStart() {}
-// Leaves the network game once there is one.
-void RMT_LeaveGame(int, int) {}
 // Sends the chat line to the destination team once there is a network game.
 void RMT_SendChat(int, int, const char*) {}
 // Asks the other players for a draw once there is a network game.
@@ -37,10 +33,8 @@ void RMT_SendUnitTypeValues(int, int) {}
 void RMT_SendTeamInfo(int) {}
 void RMT_SendBuildQueue(UNITINFO*, uint16_t) {}
 void RMT_SendClearingStarted(UNITINFO*, uint16_t) {}
-void RMT_SendTurnToken(int, int, int32_t) {}
 void RMT_SendSpawnHatched(int, int32_t) {}
 void RMT_SendUnitCreated(int, int32_t, int32_t, uint16_t) {}
-void RMT_SyncUnitsIdle() {}
 // Sends the team's start location once there is a network game.
 void RMT_SendStartLocation(int) {}
 // Waits for the other players' start locations once there is a network game: nobody else
