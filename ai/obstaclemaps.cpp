@@ -6,3 +6,6 @@ Task* NewUpdateTerrainTask(int16_t) { return nullptr; }
 // No obstacle grid exists in this build: nothing to set or free.
 void SetObstacleSquare(int16_t, int16_t, uint8_t) {}
 void FreeObstacleMaps() {}
+
+// Without grids every square counts as enterable.
+int32_t ObstacleMaps::distanceToPassable(uint8_t, int16_t, int16_t) { return 0; }

@@ -1,6 +1,7 @@
 /** @file datagramtransport.h What the UDP and IPX transports share: a datagram socket of the
- *  platform layer, a worker that waits on it 5 ms at a time, queues each received datagram
- *  of up to 500 bytes with its sender's address and sends one waiting packet per pass. The
+ *  platform layer, a worker that waits on it 5 ms at a time (a queued packet wakes it at
+ *  once), queues every received datagram of up to 500 bytes with its sender's address while
+ *  the pool has room, and sends every waiting packet in each pass. The
  *  concrete transport says how its addresses are written and where each kind goes. */
 #pragma once
 #include <memory>

@@ -71,7 +71,10 @@ void tNetTransport::stopWorker() {
 
 void tNetTransport::workerLoop() {
     fRunning.store(true);
-    while (fOpen.load()) workerPass();
+    while (fOpen.load()) {
+        workerPass();
+        fPasses.fetch_add(1, std::memory_order_relaxed);
+    }
     fRunning.store(false);
 }
 

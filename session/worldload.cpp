@@ -108,7 +108,7 @@ void ClearGameWorld() {
     ClearUnitList(gDrawOrderUnits);
     ClearUnitList(gBuildMarkers);
     ClearUnitList(gFireQueue);
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
     gUnitsBySquare.clear();
     gSelectedUnit = nullptr;
     FreeWorldGrids();
