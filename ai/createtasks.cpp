@@ -10,6 +10,9 @@ TaskCreate::TaskCreate(int32_t producedType, Task* parentTask, TaskSquare at)
 // Will answer whether the builder works on the production once the production tasks exist.
 bool TaskCreate::isStarted() { return false; }
 
+// Will answer whether the site is settled once the production tasks exist.
+bool TaskCreate::isCommitted() { return false; }
+
 TaskCreate* AsCreateTask(Task* task) {
     if (!task) return nullptr;
     const int type = task->getType();

@@ -18,6 +18,8 @@ public:
 
     /** Whether the production is under way (the builder works on it). */
     virtual bool isStarted();
+    /** Whether the site is settled: other structures keep off it. */
+    virtual bool isCommitted();
 
     /** The unit type produced. */
     int32_t unitType = -1;
