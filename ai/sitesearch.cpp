@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/aifrontend.h"
 #include "ai/createtasks.h"
 #include "ai/taskmanager.h"
 #include "world/deposits.h"
 #include "world/mapstate.h"
+#include "world/teams.h"
 #include "world/terrain.h"
+#include "world/unitcatalogue.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
+#include "world/unitvalues.h"
 
 namespace {
 
@@ -69,6 +73,17 @@ void ForEachPlanned(const SmartList* list, Visit&& visit) {
         if (TaskCreate* task = AsCreateTask(dynamic_cast<Task*>(item))) visit(task);
         return false;
     });
+}
+
+/** Finishes every planned Bridge not started yet whose point is in the footprint. */
+void DropBridgesOnSite(const SmartList* planned, int x, int y, int size) {
+    std::vector<SmartPointer> doomed;
+    ForEachPlanned(planned, [&](TaskCreate* task) {
+        if (task->unitType != kBridge || task->isStarted()) return;
+        const TaskSquare at = task->getPosition();
+        if (at.x >= x && at.x < x + size && at.y >= y && at.y < y + size) doomed.emplace_back(task);
+    });
+    for (SmartPointer& task : doomed) task.as<Task>()->finish();
 }
 
 /** Calls visit for every unit of the team in the global list. */
@@ -147,7 +162,7 @@ void SiteMarker::markRun(uint32_t square, int from, int to) {
 
 // The search -----------------------------------------------------------------------------
 
-BuildingSiteSearch::BuildingSiteSearch(const BaseSiteInfo& base) : fBase(base) {
+BuildingSiteSearch::BuildingSiteSearch(const BaseSiteInfo& base) : need(gMapWidth, gMapHeight), fBase(base) {
     fLeft.resize(grid.width(), grid.height(), 0);
     fRight.resize(grid.width(), grid.height(), 0);
     fUp.resize(grid.width(), grid.height(), 0);
@@ -513,13 +528,250 @@ bool BuildingSiteSearch::chooseSite(int32_t type, int32_t* out) {
     }
     if (!found) return false;
     *out = int32_t(PackSquare(bestX, bestY));
-    const int s = StructureSize(type);
-    std::vector<SmartPointer> doomed;
-    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
-        if (task->unitType != kBridge || task->isStarted()) return;
-        const TaskSquare at = task->getPosition();
-        if (at.x >= bestX && at.x < bestX + s && at.y >= bestY && at.y < bestY + s) doomed.emplace_back(task);
-    });
-    for (SmartPointer& task : doomed) task.as<Task>()->finish();
+    DropBridgesOnSite(fBase.planned, bestX, bestY, StructureSize(type));
     return true;
+}
+
+// Defence and radar sites ----------------------------------------------------------------
+
+namespace {
+
+/** The team's current values of the type, or null. */
+const UnitValues* TeamValues(int team, int32_t type) {
+    if (!IsValidUnitType(type) || team < 0 || team >= kTeamSlotCount) return nullptr;
+    return GetUnitValues(gTeams[team], type);
+}
+
+/** The values the unit was built with, or null. */
+const UnitValues* ValuesOf(const UNITINFO* unit) { return unit->base_values.as<UnitValues>(); }
+
+bool IsRadarType(int32_t type) { return type == kRadarStation || type == kRadarPod; }
+
+/** Calls visit(x, y) for every map square of the disc. */
+template <class Visit>
+void ForEachInDisc(int x, int y, int radius, Visit&& visit) {
+    if (radius < 0) return;
+    SquareDiscIterator disc;
+    if (!disc.start(int16_t(x), int16_t(y), int16_t(std::min(radius, int(INT16_MAX))))) return;
+    do {
+        visit(disc.x, disc.y);
+    } while (disc.next());
+}
+
+/** Calls visit(x, y) for every map square of the rectangle (right and bottom exclusive). */
+template <class Visit>
+void ForEachInRect(int left, int top, int right, int bottom, Visit&& visit) {
+    for (int x = std::max(left, 0); x < std::min(right, int(gMapWidth)); ++x) {
+        for (int y = std::max(top, 0); y < std::min(bottom, int(gMapHeight)); ++y) visit(x, y);
+    }
+}
+
+/** The coverage types a defence of the type counts as already covering its squares. */
+std::vector<int32_t> CoverageTypes(int32_t type) {
+    switch (type) {
+    case kGunTurret:
+    case kArtilleryTurret:
+    case kGunPod:
+        return {kGunTurret, kGunPod, kArtilleryTurret, kMissileTurret, kBiobombPod};
+    case kAntiAircraftTurret:
+    case kAntiAirPod:
+        return {kAntiAircraftTurret, kAntiAirPod};
+    case kEwPod:
+        return {kEwPod, kMissileTurret, kBiobombPod};
+    case kMissileTurret:
+    case kBiobombPod:
+        return {kMissileTurret, kBiobombPod};
+    default:
+        return {};
+    }
+}
+
+/** Calls visit(x, y) for every square but those of the map's outermost rows and columns. */
+template <class Visit>
+void ForEachInnerSquare(int width, int height, Visit&& visit) {
+    for (int x = 1; x <= width - 2; ++x) {
+        for (int y = 1; y <= height - 2; ++y) visit(x, y);
+    }
+}
+
+}  // namespace
+
+void BuildingSiteSearch::markDefenceNeed(Task* requester, int16_t value) {
+    auto setNeed = [&](int left, int top, int right, int bottom, int v) {
+        ForEachInRect(left, top, right, bottom, [&](int x, int y) { need[x][y] = uint8_t(std::clamp(v, 0, 255)); });
+    };
+    ForEachUnit(fBase.structures, [&](UNITINFO* unit) {
+        const int32_t type = unit->unit_type;
+        if (StructureSize(type) != 2 && !IsRadarType(type)) return;
+        const UnitRect r = RectOf(unit);
+        FillSiteRect(grid, r.left - 2, r.top - 2, r.right + 2, r.bottom + 2, kSiteInLine);
+        FillSiteRect(grid, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, kSiteTouching);
+        setNeed(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2, value + (type == kRadarStation ? 1 : 0));
+    });
+    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
+        const int32_t type = task->unitType;
+        if (task == requester || !task->isStarted() || (StructureSize(type) != 2 && !IsRadarType(type))) return;
+        TaskBounds b;
+        task->getBounds(&b);
+        FillSiteRect(grid, b.left - 1, b.top - 1, b.right + 1, b.bottom + 1, kSiteTouching);
+        setNeed(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1, value + (type == kRadarStation ? 1 : 0));
+    });
+}
+
+void BuildingSiteSearch::subtractCoverage(int32_t coverType, Task* requester, int16_t priority) {
+    auto lower = [&](int x, int y) {
+        if (need[x][y] > 0) --need[x][y];
+    };
+    ForEachUnit(fBase.structures, [&](UNITINFO* unit) {
+        if (unit->unit_type != coverType) return;
+        const UnitValues* values = ValuesOf(unit);
+        if (values) ForEachInDisc(unit->grid_x, unit->grid_y, values->range, lower);
+    });
+    const UnitValues* current = TeamValues(fBase.team, coverType);
+    if (!current) return;
+    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
+        if (task == requester || task->unitType != coverType || task->comparePriority(priority) > 0) return;
+        const TaskSquare at = task->getPosition();
+        ForEachInDisc(at.x, at.y, current->range, lower);
+    });
+}
+
+bool BuildingSiteSearch::findDefenceSite(int32_t type, Task* requester, int32_t* out, int16_t value,
+                                         int16_t priority) {
+    markDefenceNeed(requester, value);
+    markHazards();
+    markPlannedSites(requester, type, priority);
+    numberClusters(1);
+    for (int32_t cover : CoverageTypes(type)) subtractCoverage(cover, requester, priority);
+
+    bool found = false;
+    int bestNeed = 1, bestDistance = 0, bestX = 0, bestY = 0;
+    ForEachInnerSquare(grid.width(), grid.height(), [&](int x, int y) {
+        const int w = need[x][y];
+        if (w < bestNeed || grid.at(x, y) >= kSiteFree) return;
+        const int d = StepDistanceBetween(int32_t(PackSquare(x, y)), fBase.attackFocus);
+        if ((!found || w > bestNeed || d < bestDistance) && isValidSite(x, y, type)) {
+            found = true;
+            bestNeed = w;
+            bestDistance = d;
+            bestX = x;
+            bestY = y;
+        }
+    });
+    if (!found) return false;
+    *out = int32_t(PackSquare(bestX, bestY));
+    DropBridgesOnSite(fBase.planned, bestX, bestY, 1);
+    return true;
+}
+
+bool BuildingSiteSearch::isCoveredByRadar(int x, int y, int16_t range, Task* requester) {
+    auto covers = [&](int rx, int ry, int scan) {
+        const int reach = scan - range;
+        const int dx = rx - x, dy = ry - y;
+        return reach >= 0 && reach * reach >= dx * dx + dy * dy;
+    };
+    bool covered = false;
+    ForEachUnit(fBase.structures, [&](UNITINFO* unit) {
+        if (covered || !IsRadarType(unit->unit_type)) return;
+        const UnitValues* values = ValuesOf(unit);
+        covered = values && covers(unit->grid_x, unit->grid_y, values->scan);
+    });
+    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
+        if (covered || task == requester || !IsRadarType(task->unitType)) return;
+        const UnitValues* values = TeamValues(fBase.team, task->unitType);
+        const TaskSquare at = task->getPosition();
+        covered = values && covers(at.x, at.y, values->scan);
+    });
+    return covered;
+}
+
+bool BuildingSiteSearch::markRadarNeed(Task* requester, int32_t type) {
+    const UnitValues* radar = TeamValues(fBase.team, type);
+    if (!radar) return false;
+    bool counted = false;
+    auto count = [&](int x, int y, int16_t range) {
+        if (isCoveredByRadar(x, y, range, requester)) return;
+        ForEachInDisc(x, y, radar->scan - range, [&](int i, int k) {
+            if (FindDepositAt(i, k) || GetEffectiveTerrain(i, k) == kTerrainKind8) return;
+            if (need[i][k] < 255) ++need[i][k];
+            counted = true;
+        });
+    };
+    ForEachUnit(fBase.structures, [&](UNITINFO* unit) {
+        const UnitValues* values = ValuesOf(unit);
+        if (unit->attack > 0 && values) count(unit->grid_x, unit->grid_y, values->range);
+    });
+    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
+        const UnitValues* values = TeamValues(fBase.team, task->unitType);
+        if (!task->isStarted() || !values || values->attack <= 0) return;
+        const TaskSquare at = task->getPosition();
+        count(at.x, at.y, values->range);
+    });
+    return counted;
+}
+
+void BuildingSiteSearch::clearFootprints(Task* requester) {
+    auto clear = [&](int left, int top, int right, int bottom, int margin) {
+        ForEachInRect(left - margin, top - margin, right + margin, bottom + margin, [&](int x, int y) { need[x][y] = 0; });
+    };
+    ForEachUnit(fBase.structures, [&](UNITINFO* unit) {
+        if (IsPlatformOrBridge(unit->unit_type)) return;
+        const UnitRect r = RectOf(unit);
+        clear(r.left, r.top, r.right, r.bottom, StructureSize(unit->unit_type));
+    });
+    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
+        if (task == requester || IsPlatformOrBridge(task->unitType) || !task->isCommitted()) return;
+        TaskBounds b;
+        task->getBounds(&b);
+        clear(b.left, b.top, b.right, b.bottom, StructureSize(task->unitType));
+    });
+}
+
+void BuildingSiteSearch::clearThreatened() {
+    const int team = fBase.team;
+    if (team < 0 || team >= kCombatTeamCount) return;
+    ShortGrid threats;
+    if (gCombatMaps[team].buildTypeThreatGrid(kEngineer, threats, 0, 0, grid.width(), grid.height()) != 0) return;
+    for (int x = 0; x < threats.width() && x < need.width(); ++x) {
+        for (int y = 0; y < threats.height() && y < need.height(); ++y) {
+            if (threats.at(x, y) > 0) need[x][y] = 0;
+        }
+    }
+}
+
+void BuildingSiteSearch::clearNearRadars(Task* requester) {
+    auto clear = [&](int x, int y) { need[x][y] = 0; };
+    ForEachUnit(fBase.structures, [&](UNITINFO* unit) {
+        const UnitValues* values = ValuesOf(unit);
+        if (IsRadarType(unit->unit_type) && values) ForEachInDisc(unit->grid_x, unit->grid_y, values->scan / 2, clear);
+    });
+    ForEachPlanned(fBase.planned, [&](TaskCreate* task) {
+        if (task == requester || !IsRadarType(task->unitType)) return;
+        const UnitValues* values = TeamValues(fBase.team, task->unitType);
+        const TaskSquare at = task->getPosition();
+        if (values) ForEachInDisc(at.x, at.y, values->scan / 2, clear);
+    });
+}
+
+bool BuildingSiteSearch::findRadarSite(Task* requester, int32_t* out, int32_t type) {
+    if (!markRadarNeed(requester, type)) return false;
+    clearFootprints(requester);
+    clearThreatened();
+    clearNearRadars(requester);
+    bool found = false;
+    int bestCount = 0, bestDistance = 0, bestX = 0, bestY = 0;
+    ForEachInnerSquare(grid.width(), grid.height(), [&](int x, int y) {
+        const int n = need[x][y];
+        if (n == 0) return;
+        const int d = StepDistanceBetween(int32_t(PackSquare(x, y)), fBase.centre);
+        if (!found || n > bestCount || (n == bestCount && d < bestDistance)) {
+            found = true;
+            bestCount = n;
+            bestDistance = d;
+            bestX = x;
+            bestY = y;
+        }
+    });
+    if (found) *out = int32_t(PackSquare(bestX, bestY));
+    return found;
 }

@@ -9,6 +9,7 @@
 #include "ai/combatmaps.h"
 #include "core/smartobject.h"
 #include "world/floodfill.h"
+#include "world/mapstate.h"
 
 class Task;
 
@@ -69,6 +70,8 @@ struct BaseSiteInfo {
     int32_t centre = 0;
     /** The base is short of raw material. */
     bool shortOfMaterial = false;
+    /** Where the team's attacks aim, a packed square: defences go nearest it. */
+    int32_t attackFocus = 0;
 };
 
 /** One run of the site search; its grids live as long as the object. */
@@ -98,7 +101,29 @@ public:
     bool blocksDeposit(int left, int top, int right, int bottom);
     bool chooseSite(int32_t unitType, int32_t* out);
 
+    /** Whether a site for a defence of the type was found where the base's important
+     *  structures are least covered by defences of its kind; need is what an uncovered
+     *  square near them is worth. Its square is written to out. */
+    bool findDefenceSite(int32_t unitType, Task* requester, int32_t* out, int16_t need, int16_t priority);
+    /** Whether a site for a radar of the type was found where it would give targeting to
+     *  the most armed structures no radar covers yet. */
+    bool findRadarSite(Task* requester, int32_t* out, int32_t unitType);
+
+    /** The steps of the defence and radar searches. */
+    void markDefenceNeed(Task* requester, int16_t need);
+    void subtractCoverage(int32_t coverType, Task* requester, int16_t priority);
+    /** Whether anything was counted. */
+    bool markRadarNeed(Task* requester, int32_t unitType);
+    /** Whether a radar of the base, or a planned one other than the requester, covers a
+     *  weapon of the range on the square. */
+    bool isCoveredByRadar(int x, int y, int16_t range, Task* requester);
+    void clearFootprints(Task* requester);
+    void clearThreatened();
+    void clearNearRadars(Task* requester);
+
     SiteGrid grid;
+    /** How much a defence, or a radar, is wanted on each square. */
+    MapByteGrid need;
 
 private:
     /** The per-square counters limitClusterSize keeps over all clusters of the search. */

@@ -2,39 +2,13 @@
 // choice of the best valid square.
 #include <gtest/gtest.h>
 
-#include "ai/sitesearch.h"
-#include "tests/ai/taskkit.h"
-#include "world/deposits.h"
+#include "tests/ai/sitekit.h"
 #include "world/unittype.h"
 
 namespace {
 
-class SiteSearch : public TaskKit {
+class SiteSearch : public SiteKit {
 protected:
-    void SetUp() override {
-        TaskKit::SetUp();
-        ResetMineralDeposits();
-    }
-    void TearDown() override {
-        ResetMineralDeposits();
-        fStructures.clear();
-        TaskKit::TearDown();
-    }
-
-    /** Places a green structure of the base. */
-    UNITINFO* build(int32_t type, int16_t x, int16_t y) {
-        UNITINFO* unit = place(type, kKitGreen, x, y);
-        fStructures.append(unit);
-        return unit;
-    }
-    BaseSiteInfo base(int16_t cx = 8, int16_t cy = 8) {
-        BaseSiteInfo info;
-        info.team = kKitGreen;
-        info.structures = &fStructures;
-        info.planned = &fPlanned;
-        info.centre = int32_t(PackSquare(cx, cy));
-        return info;
-    }
     /** A deposit the green team has seen. */
     static void deposit(int32_t kind, int16_t x, int16_t y, uint8_t amount = 5) {
         AddMineralDeposit(kind, x, y, amount);
@@ -48,9 +22,6 @@ protected:
             ++y;
         }
     }
-
-    SmartList fStructures;
-    SmartList fPlanned;
 };
 
 TEST_F(SiteSearch, RectanglesAreClampedToTheMap) {
