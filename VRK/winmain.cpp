@@ -155,6 +155,7 @@ int WinMain(intptr_t instance, intptr_t, const char* commandLine, int showComman
         return 0;
     }
     sysInstallFatalSignalHandlers();
+    sysInstallQuitSignalHandlers();
     gAppActive = 1;
     if (gProgramMain) gProgramMain(args.argc, args.argv);
 

@@ -1,5 +1,7 @@
 #include "platform/sysinput.h"
 
+#include "platform/sysexit.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -147,6 +149,13 @@ void sysPumpEvents() {
     }
     mapPointer();
     sysDisplayPresent();
+    // A quit signal closes the window once, as the window's own close button does.
+    static bool quitDelivered = false;
+    if (sysQuitSignalled() && !quitDelivered) {
+        quitDelivered = true;
+        std::lock_guard<std::mutex> lock(gInputMutex);
+        pushWindowEvent(SysWindowEventKind::Close);
+    }
 }
 
 bool sysIsMainThread() {

@@ -107,9 +107,11 @@ void waitForUnits() {
 /** Turn-based round; false when the round is to end without the end of round. */
 bool turnBasedRound(int& mode) {
     bool first = true;
+    bool played = false;
     const int firstSlot = mode == kPlayGameResume ? gTurnTeam : 0;
     for (int team = firstSlot; team < kPlayerTeamCount; ++team) {
         if (!IsTeamPresent(team)) continue;
+        played = true;
         if (mode != kPlayGameResume) beginTeamRound(team);
         if (gDemoPlayback) {
             BuildMinimapImage(team, gAllSquaresVisible, false);
@@ -138,6 +140,12 @@ bool turnBasedRound(int& mode) {
         SaveTeamView(gLocalTeam);
         mode = kPlayGameRound;
         first = false;
+    }
+    if (!played && mode == kPlayGameResume) {
+        // A loaded game whose turn team and every later slot are gone (eliminated during the
+        // turn that was saved): the teams before it have played, so the round ends here.
+        gGameState = kGameStateTurnEnded;
+        mode = kPlayGameRound;
     }
     return gGameState == kGameStateTurnEnded;
 }

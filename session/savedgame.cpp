@@ -28,6 +28,7 @@
 #include "world/mapstate.h"
 #include "world/mining.h"
 #include "world/neighbours.h"
+#include "world/reactions.h"
 #include "world/teamlayers.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
@@ -390,6 +391,9 @@ bool readTeamGrids(BinaryObjectReader& r, TeamRecord& record, bool keep) {
     return !r.hasError();
 }
 
+/** Set by readBody when the file names a team slot that cannot play: the player is told. */
+bool gTeamIndexRefused = false;
+
 /** The body of a loaded game from its stream; false when the stream is damaged. */
 bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, bool applyOptions,
               bool panelLayoutSix) {
@@ -427,8 +431,13 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
     const int16_t windStrength = r.readShortValue(), windDirection = r.readShortValue();
     const int16_t windTimer = r.readShortValue();
     if (r.hasError()) return false;
-    if (turnTeam >= kPlayerTeamCount || localTeam >= kPlayerTeamCount) {
+    // The turn team of turn-based play must name a team (an eliminated one is passed over by
+    // the round loop), and the local team always must: a file that names an empty slot would
+    // resume a turn nobody can play.
+    if (turnTeam >= kPlayerTeamCount || localTeam >= kPlayerTeamCount || gTeams[localTeam].kind == kTeamNone ||
+        (gPlayMode == kPlayTurnBased && gTeams[turnTeam].kind == kTeamNone)) {
         r.fail(StreamError::BadValue);
+        gTeamIndexRefused = true;
         return false;
     }
     gTurnTeam = turnTeam;
@@ -538,6 +547,7 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
 
     InvalidateMapView();
     RebuildTeamMaps(gAllSquaresVisible != 0, false);
+    ForgetReactionMovers();  // the rebuild spots every unit again; none of them moved
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         TeamRecord& record = gTeams[team];
         for (int i = 0; i < kBookmarkCount; ++i) record.bookmarks[i].followedUnit = findReference(refs[team].bookmarks[i]);
@@ -703,8 +713,12 @@ bool CheckSavedGame(int slot, int type) {
 int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(programPath(SaveFileName(slot, type)), bytes)) return 0;
-    if (bytes.size() < kSaveHeaderSize) return 0;
-    const uint8_t* header = bytes.data();
+    return LoadGameFromBytes(bytes.data(), bytes.size(), slot, type, applyOptions, panelLayoutSix);
+}
+
+int LoadGameFromBytes(const uint8_t* data, size_t size, int slot, int type, bool applyOptions, bool panelLayoutSix) {
+    if (!data || size < kSaveHeaderSize) return 0;
+    const uint8_t* header = data;
     if (get16(header + kHeaderVersion) != kSaveVersion) {
         ShowMessage(kWrongSaveVersionText, 2, 1, 1, 0);
         return 0;
@@ -726,16 +740,18 @@ int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix) {
         gSettings.setInt(kSettingRedTeamClan + team, header[kHeaderTeamClans + team]);
 
     BinaryObjectReader reader;
-    reader.openMemory(bytes.data() + kSaveHeaderSize, bytes.size() - kSaveHeaderSize);
+    reader.openMemory(data + kSaveHeaderSize, size - kSaveHeaderSize);
     // While the body is read the game is loading (the units' alerts keep quiet); the
     // caller's state comes back unless the load changed it.
     const int32_t state = gGameState;
     gGameState = kGameStateLoading;
+    gTeamIndexRefused = false;
     const bool loaded = readBody(reader, header, slot, type, applyOptions, panelLayoutSix) && !reader.hasError();
     if (gGameState == kGameStateLoading) gGameState = state;
     reader.close();
     if (!loaded) {
         ClearGameWorld();
+        if (gTeamIndexRefused) ShowMessage(kWrongSaveVersionText, 2, 1, 1, 0);
         return 0;
     }
     return 1;

@@ -100,6 +100,8 @@ bool SaveGame(const char* fileName, const char* description, bool announce);
  *  released). applyOptions: take the file's game options into the settings. panelLayoutSix:
  *  the control panel gets layout 6 instead of the local team's stored layout. */
 int LoadGame(int slot, int type, bool applyOptions, bool panelLayoutSix);
+/** The same over a saved game's bytes already in memory (slot and type as the file's). */
+int LoadGameFromBytes(const uint8_t* data, size_t size, int slot, int type, bool applyOptions, bool panelLayoutSix);
 
 /** Checks save<slot>.<type's extension> as LoadGame does before it changes anything: the
  *  file is there, of version 137 (else the modal message), its header sound and a body

@@ -112,3 +112,19 @@ void CopyBlockFromTarget(const DrawTarget& target, int32_t x, int32_t y, Pixel* 
     bufferCopy(target.pixels + ptrdiff_t(y + p.top) * target.pitch + (x + p.left), p.right - p.left,
                p.bottom - p.top, target.pitch, dest + ptrdiff_t(p.top) * destPitch + p.left, destPitch);
 }
+
+LayoutCanvas::LayoutCanvas(const DrawTarget& window, int32_t layoutWidth, int32_t layoutHeight)
+    : fWindow(window), fTarget(window) {
+    const int32_t w = window.right - window.left, h = window.bottom - window.top;
+    if (!window.pixels || (w >= layoutWidth && h >= layoutHeight && window.pitch >= layoutWidth)) return;
+    const int32_t width = std::max(w, layoutWidth), height = std::max(h, layoutHeight);
+    fPixels.assign(size_t(width) * size_t(height), Pixel(0));
+    CopyBlockFromTarget(window, 0, 0, fPixels.data(), w, h, width);
+    fTarget = DrawTarget{0, 0, width, height, int16_t(width), window.window, fPixels.data()};
+}
+
+LayoutCanvas::~LayoutCanvas() {
+    if (fPixels.empty()) return;
+    CopyBlockToTarget(fWindow, 0, 0, fPixels.data(), fWindow.right - fWindow.left, fWindow.bottom - fWindow.top,
+                      fTarget.pitch);
+}

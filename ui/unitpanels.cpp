@@ -263,6 +263,17 @@ void DrawUnitTypeStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unit
                   current->hits, current->speed, false, true);
 }
 
+void DrawUnitTypeStatsAt(const DrawTarget& target, int32_t x, int32_t y, int32_t width, int32_t unitType, int team,
+                         const UnitValues* current) {
+    if (!target.pixels) return;
+    const Rect surface = TargetSurface(target);
+    if (x < surface.left || y < surface.top || x >= surface.right || y >= surface.bottom) return;
+    gRowsAreaHeight = surface.bottom - y;
+    DrawUnitTypeStats(target.pixels + ptrdiff_t(y) * target.pitch + x, target.pitch,
+                      std::min(width, surface.right - x), unitType, team, current);
+    gRowsAreaHeight = kNoRowsLimit;
+}
+
 void DrawKeyedImage(Pixel* pixels, int32_t pitch, int32_t picture) {
     const ImageResource* image = iconOf(picture);
     if (image) drawIcon(pixels, pitch, image->width, image->height, image, 0, 0);
@@ -372,23 +383,11 @@ struct TextBox {
 constexpr TextBox kStatusName{390, 60, 232, 11};
 constexpr TextBox kStatusDescription{395, 90, 225, 328};
 constexpr TextBox kStatusTitle{343, 7, 207, 25};
-}  // namespace
+/** The size of the status picture that the fixed places above belong to. */
+constexpr int32_t kStatusLayoutWidth = 640, kStatusLayoutHeight = 480;
 
-uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
-    SetCursorShape(1);
-    if (!unit || !ResourcePresent(kStatusPicture)) return 0;
-    auto window = std::make_unique<Window>(kStatusPicture);
-    window->open(true);
-    if (window->libraryWindow() <= 0) return 0;
-    DisableUnitPanelButton();
-    auto done = std::make_unique<Button>(kStatusDoneUp, kStatusDoneDown, kStatusDoneX, kStatusDoneY);
-    fontSet(kTitleFont);
-    done->drawCaption("Done", 0, 0, gCaptionBlue, gCaptionGold, gCaptionGrey, gCaptionGrey);
-    done->setCodes(kPressDone, kKeyEnter);
-    done->setSound(kSoundOpened);
-    done->create(window->libraryWindow());
-    DrawTarget own;
-    window->getDrawTarget(&own);
+/** The status screen's portrait, rows and texts at their places of the status picture. */
+void drawStatusScreen(const DrawTarget& own, UNITINFO* unit) {
     fontSet(kStatusFont);
     if (IsValidUnitType(unit->unit_type) && own.pixels) {
         DrawTarget area{kStatusPictureArea.left, kStatusPictureArea.top, kStatusPictureArea.right,
@@ -416,6 +415,31 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
     fontSet(kTitleFont);
     DrawOutlinedText(own, "Unit Status Screen", kStatusTitle.x, kStatusTitle.y, kStatusTitle.w, kStatusTitle.h, true,
                      true, uint32_t(labelColour()) | (uint32_t(gColorBlack) << 16), gColorBlack);
+}
+
+}  // namespace
+
+uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
+    SetCursorShape(1);
+    if (!unit || !ResourcePresent(kStatusPicture)) return 0;
+    auto window = std::make_unique<Window>(kStatusPicture);
+    window->open(true);
+    if (window->libraryWindow() <= 0) return 0;
+    DisableUnitPanelButton();
+    auto done = std::make_unique<Button>(kStatusDoneUp, kStatusDoneDown, kStatusDoneX, kStatusDoneY);
+    fontSet(kTitleFont);
+    done->drawCaption("Done", 0, 0, gCaptionBlue, gCaptionGold, gCaptionGrey, gCaptionGrey);
+    done->setCodes(kPressDone, kKeyEnter);
+    done->setSound(kSoundOpened);
+    done->create(window->libraryWindow());
+    DrawTarget windowTarget;
+    window->getDrawTarget(&windowTarget);
+    {
+        // The rows, texts and portrait stand at fixed places of the full-size status picture;
+        // a smaller picture shows what fits.
+        LayoutCanvas canvas(windowTarget, kStatusLayoutWidth, kStatusLayoutHeight);
+        drawStatusScreen(canvas.target(), unit);
+    }
     windowDrawRect(window->libraryWindow(), ScreenRect{0, 0, window->width() - 1, window->height() - 1});
     RunModalLoop(kModalUnitStatus, [&](int32_t code, ModalLoop& loop) {
         if (code == kKeyAltP && !gGamePaused) PauseGame(gLocalTeam);

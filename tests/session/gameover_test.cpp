@@ -11,6 +11,7 @@
 
 #include "VRK/font.h"
 #include "VRK/input.h"
+#include "core/colortables.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "multiplayer/placeholders.h"
@@ -23,6 +24,8 @@
 #include "tests/ui/uifixture.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
+#include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
 
 namespace {
 
@@ -214,6 +217,8 @@ class Typewriter : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);  // the summary's colours are of the 565 screen
+        resetSummaryInputs();
         fontSet(kFontId);
         fPixels.assign(size_t(kWidth) * kHeight, 0);
         fTarget = BufferTarget(fPixels.data(), kWidth, kHeight);
@@ -221,7 +226,20 @@ protected:
     }
     void TearDown() override {
         ResetSummaryColours();
+        resetSummaryInputs();
         UiTest::TearDown();
+    }
+    /** What the summary reads of the game: teams, counters, victory and outcome. */
+    static void resetSummaryInputs() {
+        ResetTeams();
+        gObjectives = ObjectiveCounters();
+        for (UnitCensus& census : gUnitCensus) census.clear();
+        gMissionNumber = 0;
+        gHotSeatPlayers = 0;
+        gConnectionKind = 0;
+        gLocalTeam = 0;
+        gVictoryType = kNoVictoryCondition;
+        ResetOutcome();
     }
     static constexpr int32_t kWidth = 64, kHeight = 16;
     std::vector<Pixel> fPixels;

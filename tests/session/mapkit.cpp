@@ -6,12 +6,14 @@
 #include "VRK/window.h"
 #include "core/colortables.h"
 #include "platform/sysexit.h"
+#include "session/mapframe.h"
 #include "session/mapterrain.h"
 #include "session/overlaycells.h"
 #include "tests/ui/uifixture.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
+#include "ui/maparea.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
 
@@ -41,6 +43,8 @@ MapKit::~MapKit() = default;
 
 void MapKit::SetUp() {
     WorldKit::SetUp();
+    fBlinkCountdown = gSelectionBlinkCountdown;
+    fBlinkColour = gSelectionBlinkColor;
     fLibrary = std::make_unique<Library>();
     fLibrary->start();
     ASSERT_EQ(StartScreen(), kStartScreenOk);
@@ -81,6 +85,8 @@ void MapKit::TearDown() {
     gSpyCamUnit.release();
     gMapRedrawDue = 0;
     gBordersDirty = 0;
+    gSelectionBlinkCountdown = fBlinkCountdown;
+    gSelectionBlinkColor = fBlinkColour;
     sysRunExitHandlers();  // the service thread ends before the library
     fLibrary->stop();
     fLibrary.reset();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "VRK/pixel.h"
 #include "tests/world/worldkit.h"
 
 class MapKit : public WorldKit {
@@ -41,6 +42,9 @@ protected:
 
     struct Library;
     std::unique_ptr<Library> fLibrary;
+    /** The selection frame's blink, which every drawn frame moves on. */
+    uint8_t fBlinkCountdown = 0;
+    Pixel fBlinkColour = 0;
     std::vector<uint8_t> fTiles;
     std::vector<uint16_t> fTileTable;
 };

@@ -16,6 +16,11 @@ namespace {
 
 class OverlayCells : public testing::Test {
 protected:
+    void SetUp() override {
+        gShowOverlay = 0;
+        gShowRangeCircles = 0;
+        gMapRedrawDue = 0;
+    }
     void TearDown() override {
         FreeOverlayCells();
         gShowOverlay = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/objectstream.h"
 #include "core/ticks.h"
@@ -30,6 +31,8 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/orderstate.h"
+#include "world/reactions.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
 #include "world/unitlists.h"
@@ -45,7 +48,8 @@ class SavedGame : public SessionKit {
 protected:
     void SetUp() override {
         SessionKit::SetUp();
-        gSettings.load();  // the defaults, written into the scratch folder
+        const std::string defaults = DefaultSettingsText();  // no file: the test writes none
+        ASSERT_TRUE(gSettings.loadText(defaults.data(), defaults.size()));
         sysCalendarSetFixed(true, kFixedTime);
         fBoxes = sysMessageBoxCount();
         loadFlatWorld(kSide, kSide);
@@ -87,11 +91,13 @@ protected:
         gTeams[kKitRed].saved_selection = b;
         gTeams[kKitRed].bookmarks[2].followedUnit = c;
         // The names a load gives the teams (the player's, a computer team's colour), and the
-        // coverage a load rebuilds, so that the game is as a load leaves it.
+        // coverage a load rebuilds (with no reaction movers), so that the game is as a load
+        // leaves it.
         gSettings.setText(kSettingPlayerName, "Commander");
         gSettings.setText(kSettingRedTeamName, "Commander");
         gSettings.setText(kSettingGreenTeamName, "Green Team");
         RebuildTeamMaps(false, false);
+        ForgetReactionMovers();
         *leader = a;
     }
     std::string hash() const { return std::to_string(WorldStateHash(fScratch->path() + "/hash.bin")); }
@@ -341,6 +347,48 @@ TEST_F(SavedGame, ASmallGameComesBackWholeAndSavesAgainTheSame) {
     first.replace(kHeaderGameNumber, 4, 4, '\0');
     second.replace(kHeaderGameNumber, 4, 4, '\0');
     EXPECT_TRUE(first == second);
+}
+
+/** A saved file's bytes without the header's fields that name the file and the time. */
+std::string withoutFileStamp(std::string bytes) {
+    if (bytes.size() < kSaveHeaderSize) return bytes;
+    bytes.replace(kHeaderGameNumber, 4, 4, '\0');
+    bytes.replace(kHeaderPlayingTime, 4, 4, '\0');
+    return bytes;
+}
+
+TEST_F(SavedGame, FiveLoadsInARowPlayOnAsTheUninterruptedGameAndSaveTheSameBytes) {
+    constexpr int kLoads = 5, kStepsBetween = 70;
+    UNITINFO* leader = nullptr;
+    buildSmallGame(&leader);
+    gSettings.setInt(kSettingEffects, 1);
+    ASSERT_TRUE(SaveGame("save1.dta", "start", false));
+    const auto play = [] {
+        for (int step = 0; step < kStepsBetween; ++step) ProcessAllUnits();
+    };
+    // The uninterrupted game: its world after each stretch of steps (the idle tanks' turrets
+    // sway meanwhile).
+    ASSERT_EQ(LoadGame(1, kFileCustom, true, false), 1);
+    SeedWorldRandom(99);
+    std::vector<std::string> uninterrupted;
+    for (int load = 0; load < kLoads; ++load) {
+        play();
+        uninterrupted.push_back(hash());
+    }
+    // The same game saved and loaded after each stretch plays on to the same worlds, and each
+    // load saves again the bytes it was loaded from.
+    ASSERT_EQ(LoadGame(1, kFileCustom, true, false), 1);
+    SeedWorldRandom(99);
+    for (int load = 0; load < kLoads; ++load) {
+        play();
+        ASSERT_TRUE(SaveGame("save2.dta", "again", false));
+        ASSERT_EQ(LoadGame(2, kFileCustom, true, false), 1) << load;
+        EXPECT_EQ(hash(), uninterrupted[size_t(load)]) << "after load " << load + 1;
+        ASSERT_TRUE(SaveGame("save3.dta", "again", false));
+        EXPECT_TRUE(withoutFileStamp(file("save2.dta")) == withoutFileStamp(file("save3.dta")))
+            << "save, load, save after load " << load + 1;
+    }
+    EXPECT_NE(uninterrupted.front(), uninterrupted.back()) << "the game moved on";
 }
 
 TEST_F(SavedGame, ALayoutOutsideTheClansRangeIsCorrected) {

@@ -3,8 +3,11 @@
 
 #include "core/settings.h"
 #include "platform/systime.h"
+#include "session/gameover.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/mapframe.h"
+#include "session/placeholders.h"
 #include "session/savedgame.h"
 
 #include <cstdio>
@@ -35,6 +38,15 @@ void TurnKit::SetUp() {
 void TurnKit::TearDown() {
     ResetFakeSessionParts();
     gFakeGameInput = nullptr;
+    // A game decided or ended in the test is over for the next one.
+    ResetOutcome();
+    gOutcomeTick = 0;
+    gObjectives = ObjectiveCounters();
+    gVictoryCountdown = VictoryCountdown();
+    gGameEnded = 0;
+    gHotSeatPlayers = 0;
+    gMissionNumber = 0;
+    gInBackgroundTick = 0;
     SessionKit::TearDown();
 }
 

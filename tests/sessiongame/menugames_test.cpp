@@ -132,11 +132,8 @@ std::pair<std::string, int> loadFrom(const std::string& saveFile, int loadSlot, 
 /** Writes the data set's first campaign mission as a custom game (red against green) into
  *  the file; false when the mission cannot be read. */
 bool writeMissionAsCustomGame(const std::string& path) {
-    std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() <= kSaveHeaderSize) return false;
-    bytes[kHeaderType] = char(kFileCustom);
-    bytes[kHeaderMission] = bytes[kHeaderMission + 1] = 0;
+    const std::string bytes = CampaignMissionAsCustomGame();
+    if (bytes.empty()) return false;
     std::ofstream(path, std::ios::binary) << bytes;
     return true;
 }
