@@ -7,6 +7,7 @@
 #include "session/gametick.h"
 #include "session/gametimer.h"
 #include "session/mapframe.h"
+#include "session/missionrules.h"
 #include "session/placeholders.h"
 #include "session/savedgame.h"
 
