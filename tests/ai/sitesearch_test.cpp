@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ai/sitekit.h"
+#include "world/terrain.h"
 #include "world/unittype.h"
 
 namespace {
@@ -192,6 +193,50 @@ TEST_F(SiteSearch, NoCandidateNoSite) {
     int32_t site = -1;
     EXPECT_FALSE(search.chooseSite(kStorageUnit, &site));
     EXPECT_EQ(site, -1);
+}
+
+TEST_F(SiteSearch, ASiteThatWouldShutInADepositIsRefused) {
+    deposit(kDepositMaterial, 7, 5);
+    BuildingSiteSearch search(base());
+    search.grid.at(6, 5) = kSiteTouching;
+    EXPECT_FALSE(search.isValidSite(6, 5, kStorageUnit));
+    EXPECT_TRUE(search.isValidSite(6, 5, kMiningStation)) << "a mine is what the deposit waits for";
+    BuildingSiteSearch far(base());
+    far.grid.at(2, 9) = kSiteTouching;
+    EXPECT_TRUE(far.isValidSite(2, 9, kStorageUnit));
+}
+
+TEST_F(SiteSearch, TerrainTurnsCodesForTheType) {
+    // Column 3 water, column 4 shore, column 5 other terrain; the rest land.
+    auto setTerrain = [](int x, uint8_t kind) {
+        for (int y = 0; y < gMapHeight; ++y) gTerrainMap[size_t(y) * size_t(gMapWidth) + size_t(x)] = kind;
+    };
+    setTerrain(3, kTerrainWater);
+    setTerrain(4, kTerrainShore);
+    setTerrain(5, kTerrainKind8);
+    struct Case {
+        int32_t type;
+        int16_t priority;
+        int16_t before;
+        int16_t water, shore, other, land;
+    };
+    const Case cases[] = {
+        {kStorageUnit, 0, kSiteTouching, kSiteWaterTouching, kSiteWaterInLine, kSiteUnfit, kSiteTouching},
+        {kStorageUnit, 0, kSiteInLine, kSiteWaterInLine, kSiteWaterInLine, kSiteUnfit, kSiteInLine},
+        {kStorageUnit, 0, kSiteFree, kSiteFree, kSiteFree, kSiteUnfit, kSiteFree},
+        {kLightUnitsPlant, 4000, kSiteFree, kSiteOccupied, kSiteFree, kSiteUnfit, kSiteFree},
+        {kLightUnitsPlant, 3840, kSiteFree, kSiteFree, kSiteFree, kSiteUnfit, kSiteFree},
+        {kWaterPlatform, 0, kSiteTouching, kSiteWaterTouching, kSiteUnfit, kSiteUnfit, kSiteUnfit},
+    };
+    for (const Case& c : cases) {
+        BuildingSiteSearch search(base());
+        FillSiteRect(search.grid, 0, 0, gMapWidth, gMapHeight, c.before);
+        search.markPlannedSites(nullptr, c.type, c.priority);
+        EXPECT_EQ(search.grid.at(3, 8), c.water) << c.type << " from " << c.before;
+        EXPECT_EQ(search.grid.at(4, 8), c.shore) << c.type << " from " << c.before;
+        EXPECT_EQ(search.grid.at(5, 8), c.other) << c.type << " from " << c.before;
+        EXPECT_EQ(search.grid.at(8, 8), c.land) << c.type << " from " << c.before;
+    }
 }
 
 }  // namespace
