@@ -62,9 +62,7 @@ protected:
         std::memcpy(fCensus, gUnitCensus, sizeof fCensus);
     }
     void TearDown() override {
-        if (fAttack.isNotNull()) fAttack.as<TaskAttack>()->finish();
-        fAttack = nullptr;
-        gTaskManager.clear();
+        clearWorld();
         std::memcpy(gUnitCensus, fCensus, sizeof fCensus);
         MovingKit::TearDown();
     }
