@@ -1,3 +1,4 @@
+// The program's entry point and its window procedure.
 #include "VRK/winmain.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The production tasks (unit production, structure construction and the alien spawn).
 #include "ai/createtasks.h"
 
 #include "ai/taskmanager.h"

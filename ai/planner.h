@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/strategy.h"
+#include "core/indexedlist.h"
 #include "core/smartobject.h"
 #include "world/teams.h"
 
@@ -216,7 +217,7 @@ public:
     SmartPointer attackSlots[kAttackSlotCount];
 
     /** Enemy units the team has spotted (saved with the game). */
-    SmartList knownEnemies;
+    IndexedList knownEnemies;
     /** Own units with an attack value above 0. */
     SmartList attackUnits;
 

@@ -32,7 +32,7 @@ void ComputerPlayer::enemySpotted(UNITINFO* unit) {
     const bool mine = unit->unit_type == kLandMine || unit->unit_type == kSeaMine;
     if ((unit->flags & (kGroundCover | kTreeCover)) && !mine) return;
     UpdateCombatFootprint(unit, uint32_t(PackSquare(unit->grid_x, unit->grid_y)), team);
-    if (knownEnemies.findNode(unit)) return;
+    if (knownEnemies.contains(unit)) return;
     knownEnemies.append(unit);
 }
 

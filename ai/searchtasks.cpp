@@ -1,3 +1,4 @@
+// The area search tasks: exploring around a square, and the search for mines.
 #include "ai/searchtasks.h"
 
 #include "core/smartobject.h"

@@ -87,7 +87,7 @@ void BM_FootprintUpdateOfAMovingArmedUnit(benchmark::State& state) {
     UNITINFO* tank = armed(0, 50, 50);
     bool east = false;
     for (auto _ : state) {
-        const uint32_t square = uint32_t(PackSquare(int16_t(east ? 51 : 50), 50));
+        const uint32_t square = uint32_t(PackSquare(int16_t(east ? 51 : 50), int16_t(50)));
         for (int team = 0; team < kTeams; ++team) tank->combat_footprints[team].update(tank, square, team);
         east = !east;
     }

@@ -157,7 +157,7 @@ void BM_MoveRefresh(benchmark::State& state) {
         gUnitsBySquare.addUnit(gMover, false);
         CoverageUnitMoved(gMover);
         // The game's reaction pass empties these lists every step.
-        for (SmartList& movers : gReactionMovers) movers.clear();
+        for (IndexedList& movers : gReactionMovers) movers.clear();
     }
 }
 BENCHMARK(BM_MoveRefresh)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 // search walks the whole map.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/orderstate.h"
 #include "world/deposits.h"
 #include "world/mining.h"
 #include "world/teams.h"
@@ -160,6 +162,39 @@ void BM_CreaturesOnMostlyWater(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NewWorld)->Unit(benchmark::kMillisecond);
+
+/** The units' share of a logic pass on the new world of six computer teams (about 1,100
+ *  units): every unit processed once; beside it, a frame's copy. */
+void BM_UnitsPassOnANewWorld(benchmark::State& state) {
+    setUpTeams();
+    makeContinent();
+    gSettings.setInt(kSettingVictoryType, 2);
+    gSettings.setInt(kSettingFlagStart, 1);
+    clearWorld();
+    gGameSeed = 1;
+    PlaceResourceDeposits();
+    PlaceFlags();
+    for (int team = kPlayerTeamCount - 1; team >= 0; --team) CreateStartingUnits(team);
+    PlantTrees();
+    PlaceAlienCreatures(2);
+    // A few passes first, as play would have run them.
+    for (int pass = 0; pass < 50; ++pass) ProcessAllUnits();
+    for (auto _ : state) ProcessAllUnits();
+    state.counters["units"] = double(gBuildingUnits.count() + gMobileUnits.count() + gGroundCoverUnits.count());
+    clearWorld();
+}
+BENCHMARK(BM_UnitsPassOnANewWorld)->Unit(benchmark::kMicrosecond);
+
+/** The reference: one 640 x 480 frame of 16-bit pixels copied. */
+void BM_FrameCopy(benchmark::State& state) {
+    std::vector<uint16_t> from(640 * 480, 0x1234), to(640 * 480);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaceResourceDeposits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlantTrees)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreaturesOnMostlyWater)->Unit(benchmark::kMillisecond);

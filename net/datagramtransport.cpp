@@ -1,3 +1,4 @@
+// What the UDP and IPX transports share: a datagram socket of the platform layer.
 #include "net/datagramtransport.h"
 
 #include "net/netstatus.h"
@@ -21,6 +22,14 @@ uint32_t getNetLong(const uint8_t* area, int offset) {
 void putFamily(uint8_t* area, uint16_t family) {
     area[0] = uint8_t(family);
     area[1] = uint8_t(family >> 8);
+}
+
+tNetAddress explicitAddress(uint8_t length, uint16_t family) {
+    tNetAddress a;
+    a.fKind = kAddressExplicit;
+    a.fLength = length;
+    putFamily(a.fArea, family);
+    return a;
 }
 
 uint16_t getFamily(const uint8_t* area) { return uint16_t(area[0] | (area[1] << 8)); }
@@ -73,7 +82,10 @@ int32_t tDatagramTransport::mSend(const tNetAddress& to, const uint8_t* data, in
         if (fSocket) fSocket->sendTo(data, length, endpointOf(packetAddress));
         return kNetOk;
     }
-    queuePacket(fOutgoing, packetAddress, data, length);  // an empty pool drops it quietly
+    // An empty pool drops it quietly. The first packet of an empty queue wakes the worker to
+    // send it now; behind it, the worker sends the rest before it waits again.
+    const bool first = fOutgoing.empty();
+    if (queuePacket(fOutgoing, packetAddress, data, length) && first && fSocket) fSocket->wake();
     return kNetOk;
 }
 
@@ -105,15 +117,21 @@ void tDatagramTransport::workerPass() {
         std::lock_guard<std::mutex> lock(fLock);
         waiting = !fOutgoing.empty();
     }
+    // The wait ends early for a datagram, a send that can go, or a packet mSend queued.
     bool readable = false, writable = false;
     fSocket->wait(kWorkerWaitMs, waiting, &readable, &writable);
     if (readable) {
         std::lock_guard<std::mutex> lock(fLock);
-        receiveOne();
+        // Datagrams beyond the free packets wait in the socket, as one by one they would.
+        while (fIncoming.count() + fOutgoing.count() < kPacketPoolSize && receiveOne()) {
+        }
     }
     if (waiting && writable) {
-        std::lock_guard<std::mutex> lock(fLock);
-        if (tTransportPacket* p = fOutgoing.takeOldest()) {
+        // Every packet queued goes before the next wait, oldest first.
+        for (;;) {
+            std::lock_guard<std::mutex> lock(fLock);
+            tTransportPacket* p = fOutgoing.takeOldest();
+            if (!p) break;
             fSocket->sendTo(p->fPayload, p->fLength, endpointOf(p->fAddress));
             fPool->push(p);
         }

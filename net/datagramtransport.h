@@ -1,6 +1,7 @@
 /** @file datagramtransport.h What the UDP and IPX transports share: a datagram socket of the
- *  platform layer, a worker that waits on it 5 ms at a time, queues each received datagram
- *  of up to 500 bytes with its sender's address and sends one waiting packet per pass. The
+ *  platform layer, a worker that waits on it 5 ms at a time (a queued packet wakes it at
+ *  once), queues every received datagram of up to 500 bytes with its sender's address while
+ *  the pool has room, and sends every waiting packet in each pass. The
  *  concrete transport says how its addresses are written and where each kind goes. */
 #pragma once
 #include <memory>
@@ -57,4 +58,6 @@ void putNetLong(uint8_t* area, int offset, uint32_t value);
 uint32_t getNetLong(const uint8_t* area, int offset);
 /** The address family word as the socket library keeps it (low byte first). */
 void putFamily(uint8_t* area, uint16_t family);
+/** An explicit address record (kind 4) of the length, its area opening with the family. */
+tNetAddress explicitAddress(uint8_t length, uint16_t family);
 uint16_t getFamily(const uint8_t* area);

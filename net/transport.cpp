@@ -1,3 +1,4 @@
+// The transport interface of the network library and the registry of its transports.
 #include "net/transport.h"
 
 #include <algorithm>
@@ -71,7 +72,10 @@ void tNetTransport::stopWorker() {
 
 void tNetTransport::workerLoop() {
     fRunning.store(true);
-    while (fOpen.load()) workerPass();
+    while (fOpen.load()) {
+        workerPass();
+        fPasses.fetch_add(1, std::memory_order_relaxed);
+    }
     fRunning.store(false);
 }
 

@@ -88,6 +88,8 @@ public:
     bool isOpen() const { return fOpen.load(); }
     /** Packets dropped because the pool was empty (sending and receiving). */
     int32_t droppedPackets() const { return fDropped.load(); }
+    /** Passes the worker has run since the transport was made. */
+    uint32_t workerPasses() const { return fPasses.load(std::memory_order_relaxed); }
 
 protected:
     /** Makes the packet pool when there is none. */
@@ -99,7 +101,7 @@ protected:
     bool startWorker();
     /** Clears the open flag and waits until the worker has ended. */
     void stopWorker();
-    /** One pass of the worker's loop: receive what the device has, send one waiting packet,
+    /** One pass of the worker's loop: receive what the device has, send the waiting packets,
      *  or wait a few milliseconds. */
     virtual void workerPass() = 0;
     /** Puts a copy of the bytes with the address into a pooled packet at the end of queue
@@ -118,6 +120,7 @@ protected:
 
 private:
     void workerLoop();
+    std::atomic<uint32_t> fPasses{0};
     tTransportRegistry& fRegistry;
     std::thread fWorker;
 };

@@ -1,3 +1,4 @@
+// The one 640x480 display.
 #include "platform/sysdisplay.h"
 
 #include <SDL.h>
@@ -174,14 +175,40 @@ bool rendersOnProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
+/** Whether a renderer on the graphics card can exist, asked before any is made (making one
+ *  loads its library and starts its threads, which stay when it is thrown away): SDL must
+ *  offer an accelerated driver, and one that is only OpenGL needs a graphics device of this
+ *  machine, without the OpenGL library told to draw on the processor. */
+bool acceleratedRendererLikely() {
+    bool openGlOnly = true, any = false;
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || !info.name || !(info.flags & SDL_RENDERER_ACCELERATED)) continue;
+        if (std::strcmp(info.name, "software") == 0) continue;
+        any = true;
+        if (std::strncmp(info.name, "opengl", 6) != 0) openGlOnly = false;
+    }
+    if (!any) return false;
+    if (!openGlOnly) return true;
+    const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
+                   std::strcmp(driver, "kmsdrm") == 0)) {
+        // A machine without a graphics device draws OpenGL on the processor.
+        return access("/dev/dri", F_OK) == 0;
+    }
+    return true;
+}
+
 /** Chooses how frames are shown: an accelerated renderer scales on the graphics card; without
- *  one (or when the software renderer is asked for, or the renderer's OpenGL is itself drawn
- *  on the processor) the window's own surface is written directly; a surface in a format
+ *  one (when none can exist, when the software renderer is asked for, or when the renderer's
+ *  OpenGL turns out to be drawn on the processor) the window's own surface is written directly; a surface in a format
  *  this layer does not write falls back to SDL's software renderer, which converts. */
 void chooseBackend() {
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool software = wanted && SDL_strcasecmp(wanted, "software") == 0;
-    if (!software) {
+    if (!software && (wanted || acceleratedRendererLikely())) {
         gDisplay.renderer = SDL_CreateRenderer(gDisplay.window, -1, SDL_RENDERER_ACCELERATED);
         if (gDisplay.renderer && !rendersOnProcessor(gDisplay.renderer) && makeTexture(gDisplay.renderer)) {
             gDisplay.backend = Backend::Texture;

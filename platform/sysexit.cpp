@@ -1,3 +1,4 @@
+// The one way out of the program.
 #include "platform/sysexit.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The input event queues.
 #include "platform/sysinput.h"
 
 #include "platform/sysexit.h"

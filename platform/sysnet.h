@@ -99,6 +99,9 @@ public:
     virtual int receiveFrom(uint8_t* buffer, int capacity, SysNetEndpoint* from) = 0;
     /** Waits at most timeoutMs until a datagram waits or, with wantWrite, a send can go. */
     virtual void wait(uint32_t timeoutMs, bool wantWrite, bool* readable, bool* writable) = 0;
+    /** From any thread: the wait under way, or else the next one, returns at once (with
+     *  nothing readable unless a datagram waits). */
+    virtual void wake() = 0;
 };
 
 /** A machine's view of a network: the POSIX one or a host of an in-memory network. */
@@ -184,6 +187,7 @@ public:
     bool sendTo(const uint8_t* data, int length, SysNetEndpoint to) override;
     int receiveFrom(uint8_t* buffer, int capacity, SysNetEndpoint* from) override;
     void wait(uint32_t timeoutMs, bool wantWrite, bool* readable, bool* writable) override;
+    void wake() override { fUnicast->wake(); }
 
 private:
     SysLanSocket(SysNet& net, std::unique_ptr<SysDatagramSocket> unicast,

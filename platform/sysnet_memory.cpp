@@ -31,6 +31,7 @@ public:
     bool sendTo(const uint8_t* data, int length, SysNetEndpoint to) override;
     int receiveFrom(uint8_t* buffer, int capacity, SysNetEndpoint* from) override;
     void wait(uint32_t timeoutMs, bool wantWrite, bool* readable, bool* writable) override;
+    void wake() override;
 
     /** True when the oldest queued datagram is due (network lock held). */
     bool due(uint32_t now) const {
@@ -41,6 +42,7 @@ public:
     uint16_t fPort;
     bool fShare;
     std::map<QueueKey, Datagram> fQueue;
+    bool fWoken = false;  ///< (network lock) a wake the next wait takes
 };
 
 class MemHost : public SysNet {
@@ -134,6 +136,14 @@ void MemSocket::wait(uint32_t timeoutMs, bool wantWrite, bool* readable, bool* w
     fHost.waitAny(&self, 1, timeoutMs, wantWrite, readable, writable);
 }
 
+void MemSocket::wake() {
+    {
+        std::lock_guard<std::mutex> lock(fHost.fNet.mutex);
+        fWoken = true;
+    }
+    fHost.fNet.changed.notify_all();
+}
+
 std::unique_ptr<SysDatagramSocket> MemHost::openUdp(const SysUdpOptions& options, SysNetStatus* status) {
     std::lock_guard<std::mutex> lock(fNet.mutex);
     uint16_t port = options.port;
@@ -159,13 +169,16 @@ void MemHost::waitAny(SysDatagramSocket* const* sockets, int count, uint32_t tim
     std::unique_lock<std::mutex> lock(fNet.mutex);
     for (;;) {
         uint32_t now = sysTicks();
-        bool any = false;
+        bool any = false, woken = false;
         for (int i = 0; i < count; ++i) {
-            readable[i] = static_cast<MemSocket*>(sockets[i])->due(now);
+            auto* socket = static_cast<MemSocket*>(sockets[i]);
+            readable[i] = socket->due(now);
             any = any || readable[i];
+            woken = woken || socket->fWoken;
+            socket->fWoken = false;
         }
         *writable = wantWrite && fWritable;
-        if (any || *writable) return;
+        if (any || *writable || woken) return;
         // Datagrams held for later fall due as the clock moves, which wakes nobody: look
         // again at least every millisecond.
         auto slice = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1));

@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,14 +41,21 @@ struct Held {
 
 class PosixSocket : public SysDatagramSocket {
 public:
-    PosixSocket(PosixNet& net, int fd, SysNetEndpoint local) : fNet(net), fFd(fd), fLocal(local) {}
-    ~PosixSocket() override { ::close(fFd); }
+    PosixSocket(PosixNet& net, int fd, int wakeFd, SysNetEndpoint local)
+        : fNet(net), fFd(fd), fWakeFd(wakeFd), fLocal(local) {}
+    ~PosixSocket() override {
+        ::close(fFd);
+        ::close(fWakeFd);
+    }
     SysNetEndpoint localEndpoint() const override { return fLocal; }
     bool sendTo(const uint8_t* data, int length, SysNetEndpoint to) override;
     int receiveFrom(uint8_t* buffer, int capacity, SysNetEndpoint* from) override;
     void wait(uint32_t timeoutMs, bool wantWrite, bool* readable, bool* writable) override;
+    void wake() override;
 
     int fd() const { return fFd; }
+    /** The counter that wake() raises, which every wait watches beside the socket. */
+    int wakeFd() const { return fWakeFd; }
     /** Sends what the fault filter held and is now due; returns ms until the next is due
      *  (or UINT32_MAX when nothing is held). */
     uint32_t releaseDue();
@@ -57,6 +65,7 @@ private:
 
     PosixNet& fNet;
     int fFd;
+    int fWakeFd;
     SysNetEndpoint fLocal;
     std::vector<Held> fHeld;
     uint64_t fHeldCount = 0;
@@ -139,6 +148,12 @@ void PosixSocket::wait(uint32_t timeoutMs, bool wantWrite, bool* readable, bool*
     fNet.waitAny(&self, 1, timeoutMs, wantWrite, readable, writable);
 }
 
+void PosixSocket::wake() {
+    const uint64_t one = 1;
+    // A full counter already wakes the wait; nothing else can fail here.
+    [[maybe_unused]] ssize_t n = ::write(fWakeFd, &one, sizeof one);
+}
+
 std::unique_ptr<SysDatagramSocket> PosixNet::openUdp(const SysUdpOptions& options, SysNetStatus* status) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
     if (fd < 0) {
@@ -169,20 +184,35 @@ std::unique_ptr<SysDatagramSocket> PosixNet::openUdp(const SysUdpOptions& option
         *status = kSysNetBindFailed;
         return nullptr;
     }
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        ::close(fd);
+        *status = kSysNetNoSocket;
+        return nullptr;
+    }
     *status = kSysNetOk;
-    return std::make_unique<PosixSocket>(*this, fd, SysNetEndpoint{0, ntohs(bound.sin_port)});
+    return std::make_unique<PosixSocket>(*this, fd, wakeFd, SysNetEndpoint{0, ntohs(bound.sin_port)});
 }
 
 void PosixNet::waitAny(SysDatagramSocket* const* sockets, int count, uint32_t timeoutMs, bool wantWrite,
                        bool* readable, bool* writable) {
-    std::vector<pollfd> fds(size_t(std::max(count, 0)));
+    // The sockets, then their wake counters.
+    const size_t n = size_t(std::max(count, 0));
+    std::vector<pollfd> fds(2 * n);
     uint32_t wait = timeoutMs;
     for (int i = 0; i < count; ++i) {
         auto* s = static_cast<PosixSocket*>(sockets[i]);
         wait = std::min(wait, s->releaseDue());
         fds[size_t(i)] = {s->fd(), short(POLLIN | (i == 0 && wantWrite ? POLLOUT : 0)), 0};
+        fds[n + size_t(i)] = {s->wakeFd(), POLLIN, 0};
     }
     int ready = ::poll(fds.data(), nfds_t(fds.size()), int(std::min<uint32_t>(wait, 60000)));
+    for (size_t i = n; ready > 0 && i < 2 * n; ++i) {
+        uint64_t woken;
+        if (fds[i].revents & POLLIN) {
+            [[maybe_unused]] ssize_t r = ::read(fds[i].fd, &woken, sizeof woken);
+        }
+    }
     for (int i = 0; i < count; ++i) {
         static_cast<PosixSocket*>(sockets[i])->releaseDue();
         readable[i] = ready > 0 && (fds[size_t(i)].revents & POLLIN);

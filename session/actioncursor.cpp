@@ -1,3 +1,4 @@
+// The map action cursor: for the square under the pointer.
 #include "session/actioncursor.h"
 
 #include <algorithm>

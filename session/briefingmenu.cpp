@@ -110,7 +110,12 @@ void BriefingMenu::drawDescription(const DrawTarget& screen) const {
 
 }  // namespace
 
+int (*gBriefingMenuHook)(int16_t missionNumber, int32_t seconds, int result) = nullptr;
+
 int RunBriefingMenu(int16_t missionNumber, int32_t seconds, int result) {
+    if (gBriefingMenuHook) {
+        return gBriefingMenuHook(missionNumber, seconds, result);
+    }
     BriefingMenu menu(missionNumber, seconds, result);
     menu.open();
     const bool wentOn = menu.run();

@@ -1,3 +1,4 @@
+// The campaign game: four campaigns of nine shipped missions played one after the other.
 #include "session/campaignmenu.h"
 
 #include <algorithm>

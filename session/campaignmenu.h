@@ -49,6 +49,8 @@ int RunCampaignMenu();
  *  time then): 1 when the player went on (Continue, Retry or Skip), 0 when cancelled or quit
  *  (then gMissionNumber is 0). */
 int RunBriefingMenu(int16_t missionNumber, int32_t seconds, int result);
+/** Tests: when set, RunBriefingMenu calls it in place of the briefing menu. */
+extern int (*gBriefingMenuHook)(int16_t missionNumber, int32_t seconds, int result);
 /** A won (skipped false) or skipped mission: the skip mark, the next mission, the progress
  *  settings and last_campaign_played, and the settings file saved. */
 void RecordCampaignProgress(bool skipped);

@@ -1,3 +1,4 @@
+// The clan selection menu a player team opens before a game.
 #include "session/clanmenu.h"
 
 #include <algorithm>

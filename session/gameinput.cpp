@@ -1,3 +1,4 @@
+// The game screen's input step.
 #include "session/gameinput.h"
 
 #include <algorithm>
@@ -312,7 +313,7 @@ void scrollFromRegion(int region) {
     gViewRequests.keyScrollPending = true;
 }
 
-/** Step 12: the held arrow keys set the scroll direction. */
+/** The held arrow keys set the scroll direction. */
 void applyScrollKeys() {
     GameInputState& in = gGameInput;
     if (!in.scrollKeys) return;
@@ -414,7 +415,7 @@ bool insideOutline(const ProjectedCorner (&c)[4], int32_t px, int32_t py) {
     return inside;
 }
 
-/** Step 24: the drag ends. */
+/** The drag ends. */
 void endDrag(uint32_t bits) {
     GameInputState& in = gGameInput;
     in.pressRegion = 0;
@@ -435,7 +436,7 @@ void endDrag(uint32_t bits) {
     gDragRedraw = 0;
 }
 
-/** Step 21: a press in the map view begins a drag. */
+/** A press in the map view begins a drag. */
 void beginDrag(int region) {
     GameInputState& in = gGameInput;
     in.pressRegion = region;
@@ -455,7 +456,7 @@ void beginDrag(int region) {
     gMapDragState = kDragPressed;
 }
 
-/** Step 19, over the list of an open side menu: the row under the pointer names its unit on
+/** Over the list of an open side menu: the row under the pointer names its unit on
  *  info line 2 (a build row a unit of its type made for it, numbered as the team's next one);
  *  a right release opens that unit's status screen. True when a menu is open: the step ends
  *  the call. */
@@ -486,7 +487,7 @@ bool menuListStep(uint32_t bits) {
     return true;
 }
 
-/** Step 27: the click by region. */
+/** The click by region. */
 void clickByRegion(int region, uint32_t bits, int32_t kind) {
     switch (region) {
     case kRegionZoomSlider:
@@ -778,9 +779,11 @@ bool DispatchGameCode(int32_t code) {
     return false;
 }
 
-void HandleGameInput() {
-    GameInputState& in = gGameInput;
-    // Steps 1 to 4: one code, offered first to the open entry fields and menus.
+namespace {
+
+/** One code, offered first to the open rename field, the transport menu and the typed
+ *  line; kInputNone when one of them took it. */
+int32_t readCode() {
     int32_t code = inputPoll();
     if (TextEntryField* rename = UnitRenameField(); rename && code >= 0 && rename->handleKey(code)) {
         FinishUnitRename(code);
@@ -791,52 +794,65 @@ void HandleGameInput() {
         if (TransportMenuCargoCount() == 0) CloseBuildMenus();
     }
     if (code >= 0 && code < 256 && HandleTypedKey(code)) code = kInputNone;
-    // Step 5.
+    return code;
+}
+
+/** The step's time and modifier keys; releasing Shift starts what was planned with it. */
+void readModifiers(GameInputState& in) {
     in.tick = GetTicks();
     in.shift = isHeld(kScanLeftShift, kScanRightShift);
     in.ctrl = isHeld(kScanLeftCtrl, kScanRightCtrl);
     in.alt = isHeld(kScanLeftAlt, kScanRightAlt);
-    // Step 6: releasing Shift starts what was planned with it.
     if (!in.shift) {
         if (auto* unit = gSelectedUnit.as<UNITINFO>()) {
             if (!CommitFormationMove() && unit->state == STATE_ROUTE) StartPlannedMove(unit);
         }
     }
-    // Step 7: the turn time ran out.
-    TeamRecord& team = localTeam();
-    if (gGameTimer.isExpired()) {
-        const bool ownTurn = gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam;
-        if (!team.turn_ended && ownTurn && (team.kind == kTeamLocalHuman || team.kind == kTeamComputer)) {
-            DisableUnitPanelButton();  // the panel's buttons and its unit-name button
-            if (gMessagePopupShown) {
-                code = kKeyEsc;
-            } else if (!in.placementMode) {
-                code = kCodeEndTurn;
-            }
-        } else if (team.turn_ended) {
-            for (int t = 0; t < kPlayerTeamCount; ++t)
-                if (gTeams[t].kind == kTeamComputer && !gTeams[t].turn_ended) EndTurn(t);
+}
+
+/** When the turn's time has run out: the local team's own turn ends (or first its popup
+ *  closes), and once it has ended the computer teams end theirs. The code to act on. */
+int32_t codeAfterTimeOut(int32_t code, const TeamRecord& team, const GameInputState& in) {
+    if (!gGameTimer.isExpired()) return code;
+    const bool ownTurn = gPlayMode != kPlayTurnBased || gTurnTeam == gLocalTeam;
+    if (!team.turn_ended && ownTurn && (team.kind == kTeamLocalHuman || team.kind == kTeamComputer)) {
+        DisableUnitPanelButton();  // the panel's buttons and its unit-name button
+        if (gMessagePopupShown) {
+            code = kKeyEsc;
+        } else if (!in.placementMode) {
+            code = kCodeEndTurn;
         }
+    } else if (team.turn_ended) {
+        for (int t = 0; t < kPlayerTeamCount; ++t)
+            if (gTeams[t].kind == kTeamComputer && !gTeams[t].turn_ended) EndTurn(t);
     }
-    // Steps 8 and 9.
+    return code;
+}
+
+/** The game's commands and the selected unit's keys; a button press that nothing took
+ *  sounds once. */
+void dispatchCode(int32_t code, GameInputState& in) {
     if (code >= 1 && code < kFirstPressCode) in.pressCodeSounded = false;
     if (code > 0 && !DispatchGameCode(code) && !HandleUnitKey(code) && code >= kFirstPressCode &&
         !in.pressCodeSounded) {
         effect(gGameState == kGameStateSetup ? kEffectSetupRefused : kEffectClick);
         in.pressCodeSounded = true;
     }
-    if (gGameState != kGameStateTurnInPlay && gGameState != kGameStateSetup && gGameState != kGameStateTurnEnded)
-        return;
-    // Step 10: the cycling spy cam.
+}
+
+/** What moves on by itself each step: the cycling spy cam, the water's waves while effects
+ *  are shown, and the held scroll keys. */
+void stepScreen(const TeamRecord& team, GameInputState& in) {
     if (team.bookmark_flag && !gGamePaused && in.tick - in.spyCamCycleStamp > kSpyCamCycleMs) {
         ShowNextSpyCam(team.current_bookmark);
         in.spyCamCycleStamp = in.tick;
     }
-    // Step 11: the water's waves move on while effects are shown.
     if (gSettings.getInt(kSettingEffects) && gWaterEffect.active) gWaterEffect.step();
-    // Step 12.
     applyScrollKeys();
-    // Step 13: one mouse event.
+}
+
+/** One mouse event, or else where the pointer is. */
+void readMouse(GameInputState& in) {
     MouseEvent event;
     if (PopMouseEvent(&event)) {
         in.mouseBits = event.code;
@@ -846,25 +862,33 @@ void HandleGameInput() {
         in.mouseBits = 0;
         mouseGetPosition(&in.pointerX, &in.pointerY);
     }
-    // Step 14.
+}
+
+/** Where the pointer is and the cursor it shows there. */
+struct PointerPlace {
+    int region = 0;
+    int32_t cursor = kCursorPointer;
+    bool secondView = false;  ///< the spy cam's view is being drawn (EndMapDraw closes it)
+};
+
+/** The region under the pointer and its cursor: an edge strip's scroll arrow, or over a map
+ *  view (the spy cam's too) the action the square under it offers. */
+PointerPlace placePointer(const TeamRecord& team, GameInputState& in) {
+    PointerPlace at;
     int region = RegionAtPointer();
     if (gGameState == kGameStateSetup && region != kRegionMapView)
         region = inRegion(kRegionMapView, in.pointerX, in.pointerY) ? kRegionMapView : 0;
-    // Step 15.
     int32_t kind = region >= kRegionFirstEdgeStrip && region <= kRegionLastEdgeStrip ? EdgeScrollClass(region)
                                                                                         : kCursorPointer;
-    // Step 16.
     if (gMapDragState == kDragRectangle && gDragInSpyCam) {
         clampInto(kRegionSpyCamWindow, &in.pointerX, &in.pointerY);
         region = kRegionSpyCamWindow;
     }
-    // Steps 17 and 18: the pointer over a map view.
-    bool secondView = false;
     if (gSpyCamShown && region == kRegionSpyCamWindow && (gMapDragState != kDragRectangle || gDragInSpyCam)) {
         in.spyCamCycleStamp = in.tick;
         if (IsSpyCamSlotInUse(team.current_bookmark)) {
             BeginMapDraw();
-            secondView = true;
+            at.secondView = true;
             int16_t sx = 0, sy = 0;
             kind = PointerToMapSquare(in.pointerX, in.pointerY, kRegionSpyCamWindow, &sx, &sy)
                        ? GetMapActionCursor(sx, sy)
@@ -880,22 +904,20 @@ void HandleGameInput() {
         InvalidateMapView();
     }
     in.cursorKind = kind;
-    // Steps 19 and 20.
-    if (region == kRegionListOfMenu && menuListStep(in.mouseBits)) {
-        if (secondView) EndMapDraw();
-        return;
-    }
-    SetCursorShape(kind);
-    if (region != in.lastInfoRegion) {
-        in.lastInfoRegion = region;
-        ShowInfoLine(kInfoLineTooltip, RegionTooltip(region));
-    }
+    at.region = region;
+    at.cursor = kind;
+    return at;
+}
+
+/** The mouse buttons' bits of this step in the pointer's region: a press in the map begins
+ *  a drag (not a right press with Shift), a held button repeats its press, a press that
+ *  began elsewhere keeps to its region or is dropped, and a release ends the drag. The
+ *  bits left for a click; the region may become the press's. */
+uint32_t buttonBits(int& region, GameInputState& in) {
     uint32_t bits = in.mouseBits;
-    // Step 21: a press in the map begins a drag (not a right press with Shift).
     if ((bits & kInputDownBits) && region == kRegionMapView && gMapDragState == kDragNone &&
         !((bits & kInputRightDown) && in.shift))
         beginDrag(region);
-    // Step 22: a held button repeats its press.
     if (bits == 0) {
         const int held = mouseGetButtons();
         if (held & (kMouseLeftPressed | kMouseLeftHeld)) {
@@ -904,7 +926,6 @@ void HandleGameInput() {
             bits = kInputRightDown;
         }
     }
-    // Step 23: a press that began elsewhere.
     if (bits && in.pressRegion != region) {
         const int from = in.pressRegion;
         const bool edgeFrom = from >= kRegionFirstEdgeStrip && from <= kRegionLastEdgeStrip;
@@ -921,7 +942,6 @@ void HandleGameInput() {
         }
     }
     if ((bits & kInputDownBits) && in.pressRegion == 0) in.pressRegion = region;
-    // Step 24: the drag ends.
     if ((bits & kInputUpBits) && gMapDragState != kDragNone) {
         const bool wasRectangle = gMapDragState == kDragRectangle;
         endDrag(bits);
@@ -929,11 +949,15 @@ void HandleGameInput() {
     } else if (bits & kInputUpBits) {
         in.pressRegion = 0;
     }
-    // Step 25: edge scrolling.
+    return bits;
+}
+
+/** Edge scrolling, the readout of the square under the pointer (and the placed unit's
+ *  move to it), and the click in its region. */
+void actOnPointer(int region, uint32_t bits, int32_t cursor, GameInputState& in) {
     if (region >= kRegionFirstEdgeStrip && region <= kRegionLastEdgeStrip &&
         (!gSettings.getInt(kSettingClickScroll) || (bits & kInputLeftDown) || gMapDragState != kDragNone))
         scrollFromRegion(region);
-    // Step 26: the square readout.
     if (region == kRegionMapView && (in.squareX != in.shownX || in.squareY != in.shownY)) {
         in.shownX = in.squareX;
         in.shownY = in.squareY;
@@ -941,9 +965,36 @@ void HandleGameInput() {
         if (in.placementMode)
             if (auto* unit = in.placementModeUnit.as<UNITINFO>()) PlaceUnitAt(unit, in.squareX, in.squareY);
     }
-    // Step 27.
-    if (bits) clickByRegion(region, bits, kind);
-    if (secondView) EndMapDraw();
+    if (bits) clickByRegion(region, bits, cursor);
+}
+
+}  // namespace
+
+void HandleGameInput() {
+    GameInputState& in = gGameInput;
+    int32_t code = readCode();
+    readModifiers(in);
+    TeamRecord& team = localTeam();
+    code = codeAfterTimeOut(code, team, in);
+    dispatchCode(code, in);
+    if (gGameState != kGameStateTurnInPlay && gGameState != kGameStateSetup && gGameState != kGameStateTurnEnded)
+        return;
+    stepScreen(team, in);
+    readMouse(in);
+    PointerPlace at = placePointer(team, in);
+    // Over the list of a menu the list takes the mouse.
+    if (at.region == kRegionListOfMenu && menuListStep(in.mouseBits)) {
+        if (at.secondView) EndMapDraw();
+        return;
+    }
+    SetCursorShape(at.cursor);
+    if (at.region != in.lastInfoRegion) {
+        in.lastInfoRegion = at.region;
+        ShowInfoLine(kInfoLineTooltip, RegionTooltip(at.region));
+    }
+    const uint32_t bits = buttonBits(at.region, in);
+    actOnPointer(at.region, bits, at.cursor, in);
+    if (at.secondView) EndMapDraw();
     // An idle step waits on the platform clock rather than spinning.
     if (code < 0 && bits == 0 && TicksSince(gFrameStartTick) < kLogicPassMs) sysSleep(kIdleInputWaitMs);
 }

@@ -1,3 +1,4 @@
+// The pages that set up a custom or hot-seat game before the options menu.
 #include "session/gamesetup.h"
 
 #include <algorithm>

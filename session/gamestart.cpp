@@ -1,7 +1,8 @@
-// The game start: the reset of the game screen, the world load of a new game, each human
+// The game start: the world load of a new game, each human
 // team's cargo and start location with its growing zones, the computer teams, the placement
 // of the world's units, the zoom-in, and the load of a saved game.
 #include "session/gamestart.h"
+#include "session/gamereset.h"
 #include "session/displaytoggles.h"
 #include "session/teamview.h"
 
@@ -29,6 +30,7 @@
 #include "session/savedgame.h"
 #include "session/teamturn.h"
 #include "session/typedcommand.h"
+#include "session/unitalert.h"
 #include "session/viewcontrol.h"
 #include "session/worldload.h"
 #include "ui/controlpanel.h"
@@ -40,6 +42,7 @@
 #include "world/coverage.h"
 #include "world/explosions.h"
 #include "world/gamestate.h"
+#include "world/mining.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/pathrequest.h"
@@ -60,19 +63,13 @@
 namespace {
 
 constexpr int32_t kSquareCentre = 32;
-constexpr int16_t kMinGameSpeed = 1;
-constexpr int16_t kMaxGameSpeed = 20;
-/** The display toggles' panel rows (fog, range and scan among them), and the fog's byte in
- *  the team's copy. */
-constexpr int kDisplayToggleRows[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22};
+/** The display toggles' rows of fog, range and scan, and the fog's byte in the team's copy. */
 constexpr int kFogToggleRow = 15;
 constexpr int kRangeToggleRow = 16;
 constexpr int kScanToggleRow = 17;
 /** The music pieces of the panel layouts below 3, and of the others. */
 constexpr int32_t kMusicFirst = 3194, kMusicLast = 3200;
 constexpr int32_t kAlienMusicFirst = 3204, kAlienMusicLast = 3209;
-/** The unit types whose sprites every game start loads: the stasis bubble, the smoke trail. */
-constexpr int32_t kPreloadedSpriteTypes[] = {130, 127};
 /** The team-player setting of a team that the hot-seat check eliminated. */
 constexpr int32_t kEliminatedPlayer = 4;
 /** The network message that tells the others the local team's clan. */
@@ -370,41 +367,6 @@ void startLoadedGame() {
 
 }  // namespace
 
-void ResetGameScreenState() {
-    ResetTypedCommand();  // the typed line, the revealed map and the cheat penalty
-    gSoundManager.setVolume(kSoundMusic, gSettings.getInt(kSettingMusicLevel) / 3);
-    FlushResources();
-    ResetUnitQueues();
-    // Every unit type afresh from its template, with its sprites loaded again when drawn; the
-    // stasis bubble's and the smoke trail's now.
-    for (int type = 0; type < kUnitTypeCount; ++type) gUnitTypes[type].copyFrom(gUnitTypeTemplates[type]);
-    for (int32_t type : kPreloadedSpriteTypes) LoadUnitSprites(gUnitTypes[type], type);
-    for (int team = kTeamSlotCount - 1; team >= 0; --team) InitTeamCatalogue(team);
-    // The clock gives the game its seed; outside network play it is also the game's number.
-    const uint32_t seed = GetTicks();
-    if (!gRemotePlay) gGameNumber = int32_t(seed);
-    gGameSeed = seed;
-    SeedWorldRandom(seed);
-    SeedLocalRandom(seed);
-    gGameTimer.setGameTime(0);
-    gGameTimer.start(true);
-    for (int row : kDisplayToggleRows) SetDisplayToggle(row, false);
-    gShowRangeCircles = 0;
-    gShowScanCircles = 0;
-    gGamePaused = 0;
-    gHotSeatPlayers = 0;
-    gSettings.setInt(kSettingAllVisible, 0);
-    gGameSpeed = int16_t(std::clamp<int32_t>(gSettings.getInt(kSettingGameSpeed), kMinGameSpeed, kMaxGameSpeed));
-    gPlayMode = uint8_t(std::clamp<int32_t>(gSettings.getInt(kSettingPlayMode), kPlayTurnBased, kPlayRealTime));
-    gTurnNumber = 1;
-    gSelectedUnit.release();
-    gPlacementUnit.release();
-    gDeferredUiUpdate.flags = 0;
-    CloseUnitActionMenu(0, 1);
-    ResetGameInput();  // the input's state, the drag, the number-key groups, the formation marks
-    gSpyCamShown = 0;
-}
-
 void LoadWorldForGame() {
     // The network is serviced on its own thread while the world loads, so that peers do not
     // time this machine out.
@@ -598,24 +560,19 @@ void ZoomInOnPoint(int32_t x, int32_t y) {
     } while (zoom < target || tilt < kZoomInTilt);
 }
 
+void (*gStartGameHook)(int mode) = nullptr;
+
 void StartGame(int mode) {
-    gWorldLoaded = false;
-    ClearForbiddenUnitTypes();
-    ResetObjectives();
-    ResetOutcome();
-    ResetGameScreenState();
-    if (gRemotePlay) {
-        if (mode == 6) {
-            RMT_SendSimpleMessage(kMessageTeamClan, gLocalTeam, gTeams[gLocalTeam].clan);
-            InitTeamCatalogue(gLocalTeam);
-        }
-        gGameSeed = uint32_t(gGameNumber);
-        SeedWorldRandom(gGameSeed);  // the stream every machine shares
+    if (gStartGameHook) {
+        gStartGameHook(mode);
+        return;
     }
-    ResetComputerPlayers();
-    ClearPathRequests();
-    ClearMouseEvents();
-    ResetSpyCamView();
+    gWorldLoaded = false;
+    ResetGameState();
+    if (gRemotePlay && mode == 6) {
+        RMT_SendSimpleMessage(kMessageTeamClan, gLocalTeam, gTeams[gLocalTeam].clan);
+        InitTeamCatalogue(gLocalTeam);
+    }
     if (mode == 6)
         startNewGame();
     else

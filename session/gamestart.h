@@ -9,6 +9,7 @@
  *  is 8. Main thread only. */
 #pragma once
 #include <cstdint>
+#include "world/unittype.h"
 
 /** The zoom-in's target zoom (16 with reduced graphics), its last tilt and its steps. */
 constexpr int32_t kZoomInTarget = 32;
@@ -23,15 +24,16 @@ constexpr int32_t kStartPromptVoice = 2108;
 /** A click this close (squares, in both directions) to the noticed location keeps it. */
 constexpr int kKeepLocationRange = 3;
 /** The unit that marks a team's start location while it chooses, with its zones. */
-constexpr int32_t kStartMarkerType = 36;
+constexpr int32_t kStartMarkerType = kConstructor;
 /** The clan whose teams use the alien screen layout, and that layout. */
 constexpr int kAlienClan = 9;
 constexpr int kAlienScreenLayout = 3;
 
 /** Sets up a new game (mode 6) or loads the saved game of the settings (mode 11). */
 void StartGame(int mode);
-/** The first step of every game start: screen, timers, seed and game flags reset. */
-void ResetGameScreenState();
+/** Tests of the round loop and the menus: when set, StartGame hands its mode to it instead
+ *  of starting a game. */
+extern void (*gStartGameHook)(int mode);
 /** Loads the world of the settings, allocates the team maps and shows it at zoom 4. */
 void LoadWorldForGame();
 /** Sets gHotSeatPlayers from the teams of kind 1; two or more force turn-based play. */

@@ -1,3 +1,4 @@
+// The program's front-end menus: the main menu (the home screen, which never returns).
 #include "session/mainmenu.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The loop every set-up menu of the game runs.
 #include "session/menuloop.h"
 
 #include "VRK/button.h"

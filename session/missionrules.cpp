@@ -27,12 +27,12 @@ constexpr int32_t kAntiAirTurret = 23;
 constexpr int32_t kRequiredBuildings[] = {0, 2, 3, 15, 16, 28};
 /** Remaining buildings: Depot, Hangar, Dock, the plants and the Research Center, the Power
  *  Station, the Mining Station and the alien buildings. */
-constexpr int32_t kRemainingBuildingTypes[] = {2, 3, 4, 14, 15, 16, 17, 18, 20, 28, 64, 65, 66,
-                                               67, 68, 69, 70, 71, 72, 73};
-constexpr int32_t kProductionTypes[] = {14, 15, 16, 17, 28, 64, 65, 66, 67, 68};
-constexpr int32_t kAirProductionTypes[] = {3, 17, 67, 71};
+constexpr int32_t kRemainingBuildingTypes[] = {kDepot, kHangar, kDock, kShipyard, kLightUnitsPlant, kHeavyUnitsPlant, kAirUnitsPlant, kResearchCenter, kGoldMiningStation, kMiningStation, kMaterialHarvester, kLightBreeder, kHeavyBreeder,
+                                               kAirBreeder, kSeaBreeder, kGoldHarvester, kHive, kNest, kSeaPen, kResearchStations};
+constexpr int32_t kProductionTypes[] = {kShipyard, kLightUnitsPlant, kHeavyUnitsPlant, kAirUnitsPlant, kMiningStation, kMaterialHarvester, kLightBreeder, kHeavyBreeder, kAirBreeder, kSeaBreeder};
+constexpr int32_t kAirProductionTypes[] = {kHangar, kAirUnitsPlant, kAirBreeder, kNest};
 constexpr int32_t kSpawnTypes[] = {kSpawn, kPsiSpawn, kIncubator};
-constexpr int32_t kAboardTypes[] = {92, 93, 110};
+constexpr int32_t kAboardTypes[] = {kLightningCannon, kStasisProjector, kZuverodAssaultGun};
 constexpr int kPercent = 100;
 
 int32_t gRemainingBuildings[kTeamSlotCount] = {};

@@ -7,6 +7,7 @@
  *  checks every generated file against the same rows. Main thread only. */
 #pragma once
 #include <cstdint>
+#include "world/unittype.h"
 
 class SmartList;
 class UNITINFO;
@@ -208,7 +209,7 @@ int32_t RemainingBuildings(int team);
 void CountProductionBuildings(int32_t* local, int32_t* others);
 /** Per type 39, 40, 41 and 109: the local listed units in their squares, and those marked. */
 constexpr int kArrivalTypeCount = 4;
-constexpr int32_t kArrivalTypes[kArrivalTypeCount] = {39, 40, 41, 109};
+constexpr int32_t kArrivalTypes[kArrivalTypeCount] = {kAssaultGun, kRocketLauncher, kMissileCrawler, kZuverodTank};
 struct DestinationArrivals {
     int32_t inside[kArrivalTypeCount] = {};
     int32_t marked[kArrivalTypeCount] = {};

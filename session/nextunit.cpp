@@ -8,7 +8,13 @@
 #include "world/unitfinders.h"
 #include "world/unitlists.h"
 
+void (*gSelectNextUnitHook)(int direction) = nullptr;
+
 void SelectNextUnit(int direction) {
+    if (gSelectNextUnitHook) {
+        gSelectNextUnitHook(direction);
+        return;
+    }
     InvalidateMapView();
     UNITINFO* next = FindNextTeamUnit(gLocalTeam, gSelectedUnit.as<UNITINFO>(), direction == 1);
     if (!next) next = FindTeamFallbackUnit(gLocalTeam);

@@ -37,7 +37,7 @@ constexpr int32_t kFirstCreature = 137;
 constexpr int32_t kLastCreature = 141;
 /** Types that can hide from every team: Infiltrator, Submarine, APC, EW Pod, Psi-Spawn,
  *  Spawn and the alien Submarine. */
-constexpr int32_t kHideableTypes[] = {49, 55, 48, 76, 96, 97, 100};
+constexpr int32_t kHideableTypes[] = {kInfiltrator, kSubmarine, kApc, kEwPod, kPsiSpawn, kSpawn, kAlienSubmarine};
 /** Scenario missions whose destination area the start pass sets, in squares. */
 struct ScenarioArea {
     int16_t mission;

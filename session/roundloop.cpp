@@ -48,7 +48,7 @@ constexpr int kTurnFont = 5;
 /** Unit flag: held inside another unit. */
 constexpr uint32_t kHeldInside = 0x100;
 /** Holder types whose cargo is serviced at the turn start. */
-constexpr int32_t kServicingHolders[] = {2, 3, 4, 70, 71, 72};
+constexpr int32_t kServicingHolders[] = {kDepot, kHangar, kDock, kHive, kNest, kSeaPen};
 
 /** The game's first turn, for the game-over test. */
 int32_t gFirstTurn = 0;
@@ -304,7 +304,10 @@ void RegenerateTeamUnits(int team, const SmartList& list) {
     forTeamUnits(team, list, [](UNITINFO* unit) { unit->regenerateTurn(); });
 }
 
+void (*gGameEndObserver)() = nullptr;
+
 void EndGameSession() {
+    if (gGameEndObserver) gGameEndObserver();
     gSpyCamShown = 0;
     gGameTimer.start(false);
     gSoundManager.stopAll();

@@ -37,6 +37,9 @@ void BeginTeamUnitsTurn(int team, const SmartList& list);
 void RegenerateTeamUnits(int team, const SmartList& list);
 /** Releases everything the game built. */
 void EndGameSession();
+/** Tests: called first thing in EndGameSession, with the ended game's world still standing
+ *  (null: nothing is called). */
+extern void (*gGameEndObserver)();
 /** The per-team share of a turn for n present teams: ceil(1280 / n). */
 int16_t TurnShare(int presentTeams);
 /** Whether the team slot holds a team that plays (kind neither 0 nor 4). */

@@ -1,3 +1,4 @@
+// The saved-game file: its 247-byte header and the whole game state in the object stream.
 #include "session/mapframe.h"
 #include "session/savedgame.h"
 
@@ -78,8 +79,8 @@ constexpr int kHitsDivisor = 4;
 constexpr long kMaxSaveFileBytes = 64L << 20;
 
 /** Unit types of the mission automation rules. */
-constexpr int32_t kAlwaysFireTypes[] = {49, 76};
-constexpr int32_t kHoldFireTypes[] = {55, 96, 100};
+constexpr int32_t kAlwaysFireTypes[] = {kInfiltrator, kEwPod};
+constexpr int32_t kHoldFireTypes[] = {kSubmarine, kPsiSpawn, kAlienSubmarine};
 
 /** The game option rows a mission keeps from the player. */
 constexpr int kMissionKeptOptions[] = {kSettingOpponent,   kSettingTimer,       kSettingEndturn,

@@ -1,3 +1,4 @@
+// The one screen for choosing a saved game: ten numbered slots a page, ten pages (slots 1-100).
 #include "session/saveloadmenu.h"
 
 #include <algorithm>
@@ -502,7 +503,12 @@ void DrawSaveLoadMenu(SaveSlotRow* rows, int count, MenuRecord& menu, bool saveA
     mouseShow();
 }
 
+int (*gSaveLoadMenuHook)(bool saveAllowed, bool textMode) = nullptr;
+
 int RunSaveLoadMenu(bool saveAllowed, bool textMode) {
+    if (gSaveLoadMenuHook) {
+        return gSaveLoadMenuHook(saveAllowed, textMode);
+    }
     SaveLoadMenu menu(saveAllowed, textMode);
     return menu.run();
 }

@@ -61,3 +61,5 @@ void DrawSaveLoadMenu(SaveSlotRow* rows, int count, MenuRecord& buttons, bool sa
 /** Runs the save/load menu. Returns the slot chosen for loading (1-100), or 0 when nothing
  *  is to be loaded (Cancel or Return, Esc, Quit, a save, the set-up room closing). */
 int RunSaveLoadMenu(bool saveAllowed, bool textMode);
+/** Tests: when set, RunSaveLoadMenu calls it in place of the save and load menu. */
+extern int (*gSaveLoadMenuHook)(bool saveAllowed, bool textMode);

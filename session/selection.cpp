@@ -1,3 +1,4 @@
+// The selected unit and what follows it: selecting a unit (its frame, panels, sounds and menus).
 #include "session/selection.h"
 
 #include <algorithm>

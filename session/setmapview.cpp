@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int32_t kSquare = 64;
-constexpr double kPi = 3.1415;  // the angle conversion the tilt's cosine and sine use
-constexpr int32_t kFixedOne = 65536;
 
 /** Zoom and tilt; false when nothing changed. */
 bool setZoomAndTilt(int32_t zoom, int32_t tilt, bool force) {
@@ -29,14 +27,8 @@ bool setZoomAndTilt(int32_t zoom, int32_t tilt, bool force) {
     zoom = std::clamp(zoom, kMinViewZoom, kMaxViewZoom);
     tilt = std::clamp(tilt, 0, kMaxViewTilt);
     if (zoom == v.zoom && tilt == gRequestedTilt && !force) return false;
-    v.zoom = zoom;
-    v.scale = kViewScaleNumerator / zoom;
-    v.spriteScale = v.scale;
     const int32_t used = TiltInUse(zoom, tilt);
-    v.tilt = int16_t(used);
-    const double radians = used * kPi / 180;
-    v.cosine = int32_t(std::cos(radians) * kFixedOne);
-    v.sine = int32_t(std::sin(radians) * kFixedOne);
+    SetViewProjection(v, zoom, used);
     gRequestedTilt = int16_t(tilt);
     gControlPanel.drawThirdSliderKnob(tilt);
     const int64_t cz = int64_t(v.cosine) * zoom;
@@ -45,7 +37,6 @@ bool setZoomAndTilt(int32_t zoom, int32_t tilt, bool force) {
     const int32_t step = int32_t((int64_t(gSettings.getInt(kSettingQuickScroll)) * v.scale) >> 16);
     gViewScrollStep = gKeyScrollStep = int16_t(step);
     gControlPanel.drawSecondSliderKnob(zoom);
-    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
     gMinimapDirty = 1;
     if (zoom < kWaterEffectZoom) {
         gWaterEffect.clear();
@@ -72,7 +63,13 @@ bool setCentre(int32_t x, int32_t y) {
 
 }  // namespace
 
+void (*gSetMapViewHook)(int kind, int32_t a, int32_t b, bool force) = nullptr;
+
 void SetMapView(int kind, int32_t a, int32_t b, bool force) {
+    if (gSetMapViewHook) {
+        gSetMapViewHook(kind, a, b, force);
+        return;
+    }
     MapViewState& v = gMainView;
     if (kind == kViewZoomAndTilt) {
         if (!setZoomAndTilt(a, b, force)) return;

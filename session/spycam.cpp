@@ -57,13 +57,6 @@ void fitToSpyCamWindow(MapViewState& v) {
     v.sine = 0;
 }
 
-void setZoom(MapViewState& v, int32_t zoom) {
-    v.zoom = zoom;
-    v.scale = kViewScaleNumerator / zoom;
-    v.spriteScale = v.scale;
-    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
-}
-
 /** The second view's whole world rectangle drawn anew and made its one dirty rectangle. */
 void redrawWhole(const MapViewState& v) {
     RedrawTerrain(v.left, v.top, v.right, v.bottom);
@@ -280,7 +273,7 @@ void SetSpyCamView(int16_t mode, int16_t a, int16_t b, uint8_t force) {
             EndMapDraw();
             return;
         }
-        setZoom(v, zoom);
+        SetViewZoom(v, zoom);
         SetSpyCamCentre(v.centreX, v.centreY);
     } else {
         if (mode == kSpyCamScroll) {
@@ -309,7 +302,7 @@ void ResetSpyCamView() {
     BeginMapDraw();
     MapViewState& v = gOverlayView;
     fitToSpyCamWindow(v);
-    setZoom(v, kLocationCameraZoom);
+    SetViewZoom(v, kLocationCameraZoom);
     SetSpyCamCentre(gMainView.centreX, gMainView.centreY);
     if (drawn) redrawWhole(v);
     EndMapDraw();

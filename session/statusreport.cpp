@@ -64,143 +64,228 @@ void materialLine(std::string& text, int32_t goal) {
     add(text, "%s: %i/%i\n\n", "Material", ListValueInDestRect(gMissionDestinationList, local()), goal);
 }
 
-void campaignTable(std::string& text) {
+// The campaign missions whose report adds lines of their own.
+
+void mission12(std::string& text) {
+    for (int32_t type : {kRadarStation, kDepot, kHangar, kLightUnitsPlant, kHeavyUnitsPlant}) builtLine(text, type, "\n");
+    builtLine(text, kMiningStation, "\n\n");
+    turnsTo(text, 30);
+}
+
+void mission15(std::string& text) {
+    survivors(text);
+    turnsTo(text, 15);
+}
+
+void mission17(std::string& text) {
+    add(text, "%s: %s\n", name(kRadarPod),
+        AllListUnitsSpotted(gMissionSpotList) ? "Enemy detected within radar range!" : "Not found.");
+    if (const UNITINFO* first = firstListed(gMissionDisableList))
+        add(text, "%s: %s\n\n", name(first->unit_type), ListDisabledState(gMissionDisableList, false) ? "Disabled" : "Enabled");
+    survivors(text);
+}
+
+void mission18(std::string& text) {
+    add(text, "%s: %s\n\n", name(kRadarPod), ListDisabledState(gMissionDisableList, false) ? "Disabled" : "Enabled");
+    survivors(text);
+}
+
+void mission19(std::string& text) {
+    materialLine(text, 640);
+    turnsTo(text, 25);
+}
+
+void mission21(std::string& text) {
+    if (const UNITINFO* first = firstListed(gMissionDestinationList))
+        add(text, "%s: %s\n\n", name(kInfiltrator), (first->missionFlags & kMissionFlagMarked) ? "Disabled" : "Enabled");
+    survivors(text);
+}
+
+void mission22(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    add(text, "%s: %i\n\n", name(kRadarPod), c.unitCount[1]);
+    survivors(text);
+}
+
+void mission23(std::string& text) {
+    const int L = local();
+    add(text, "%s: %i %s.\n", name(kAntiAircraftTurret), census(L, kAntiAircraftTurret), "Units Built");
+    add(text, "%s: %i %s.\n\n", name(kMissileTurret), census(L, kMissileTurret), "Units Built");
+    survivors(text);
+    turnsTo(text, 25);
+}
+
+void mission26(std::string& text) {
+    add(text, "%s: %i\n\n", "Units Built", insideCount());
+    survivors(text);
+}
+
+void mission27(std::string& text) {
+    materialLine(text, 600);
+    survivors(text);
+}
+
+void mission28(std::string& text) {
+    add(text, "%s: %i/%i\n\n", "Get to destination", insideCount(), 8);
+    survivors(text);
+}
+
+void mission31(std::string& text) {
+    missionTwoUnits(text);
+    survivors(text);
+}
+
+void mission32(std::string& text) {
+    add(text, "%s: %i/%i\n", "Get to destination", insideCount(), 2);
+    missionTwoUnits(text);
+    survivors(text);
+}
+
+void mission33(std::string& text) {
+    add(text, "%s: %i %s.\n", name(kRadarPod), census(1, kRadarPod), "Must be killed");
+    add(text, "%s: %i %s.\n\n", name(kMaterialHarvester), census(1, kMaterialHarvester), "Must be killed");
+    survivors(text);
+}
+
+void mission34(std::string& text) {
+    const int32_t start = campaignValue(kCampaignStartTally);
+    add(text, "%s: %i%%.\n\n", "Buildings Lost", share(start - campaignValue(kCampaignTally), start));
+    survivors(text);
+}
+
+void mission35(std::string& text) {
+    add(text, "%s: %i.\n", "Air Units", campaignValue(kCampaignCount2));
+    add(text, "%s: %i.\n\n", "Land Units", campaignValue(kCampaignCount1));
+    survivors(text);
+}
+
+void mission36(std::string& text) {
+    const int L = local();
+    builtLine(text, kResearchCenter, "\n");
+    if (census(L, kResearchCenter) != 0) turnsTo(text, campaignValue(kCampaignTurnStamp) + 15);
+    text += "\n";
+}
+
+void mission37(std::string& text) {
+    builtLine(text, kAlienSeaTransport, "\n");
+    builtLine(text, kAlienAirTransport, "\n");
+    add(text, "%s %s: %i%%.\n", "Kryllax", "Sea Units",
+        share(campaignValue(kCampaignSeaTally), campaignValue(kCampaignStartTally)));
+    add(text, "%s: %i/%i\n", "Get to destination", insideCount(), int(gMissionDestinationList.count()));
+    survivors(text);
+}
+
+void mission38(std::string& text) {
+    add(text, "%s: %s\n", name(kCommandUnit),
+        ListHasUnitOfType(gMissionCaptureList, kCommandUnit) ? "Enemy unit captured." : "Unable to capture enemy unit.");
+    survivors(text);
+}
+
+void mission39(std::string& text) {
     const ObjectiveCounters& c = counters();
     const int L = local();
-    switch (gMissionNumber) {
-    case 11: case 13: case 14: case 16: case 24: case 29: case 42: case 43:
-        survivors(text);
-        break;
-    case 12:
-        for (int32_t type : {0, 2, 3, 15, 16}) builtLine(text, type, "\n");
-        builtLine(text, 28, "\n\n");
-        turnsTo(text, 30);
-        break;
-    case 15: case 25:
-        survivors(text);
-        turnsTo(text, 15);
-        break;
-    case 17: {
-        add(text, "%s: %s\n", name(kRadarPod),
-            AllListUnitsSpotted(gMissionSpotList) ? "Enemy detected within radar range!" : "Not found.");
-        if (const UNITINFO* first = firstListed(gMissionDisableList))
-            add(text, "%s: %s\n\n", name(first->unit_type), ListDisabledState(gMissionDisableList, false) ? "Disabled" : "Enabled");
-        survivors(text);
-        break;
-    }
-    case 18:
-        add(text, "%s: %s\n\n", name(kRadarPod), ListDisabledState(gMissionDisableList, false) ? "Disabled" : "Enabled");
-        survivors(text);
-        break;
-    case 19:
-        materialLine(text, 640);
-        turnsTo(text, 25);
-        break;
-    case 21:
-        if (const UNITINFO* first = firstListed(gMissionDestinationList))
-            add(text, "%s: %s\n\n", name(kInfiltrator), (first->missionFlags & kMissionFlagMarked) ? "Disabled" : "Enabled");
-        survivors(text);
-        break;
-    case 22:
-        add(text, "%s: %i\n\n", name(kRadarPod), c.unitCount[1]);
-        survivors(text);
-        break;
-    case 23:
-        add(text, "%s: %i %s.\n", name(23), census(L, 23), "Units Built");
-        add(text, "%s: %i %s.\n\n", name(25), census(L, 25), "Units Built");
-        survivors(text);
-        turnsTo(text, 25);
-        break;
-    case 26:
-        add(text, "%s: %i\n\n", "Units Built", insideCount());
-        survivors(text);
-        break;
-    case 27:
-        materialLine(text, 600);
-        survivors(text);
-        break;
-    case 28:
-        add(text, "%s: %i/%i\n\n", "Get to destination", insideCount(), 8);
-        survivors(text);
-        break;
-    case 31:
-        missionTwoUnits(text);
-        survivors(text);
-        break;
-    case 32:
-        add(text, "%s: %i/%i\n", "Get to destination", insideCount(), 2);
-        missionTwoUnits(text);
-        survivors(text);
-        break;
-    case 33:
-        add(text, "%s: %i %s.\n", name(kRadarPod), census(1, kRadarPod), "Must be killed");
-        add(text, "%s: %i %s.\n\n", name(kMaterialHarvester), census(1, kMaterialHarvester), "Must be killed");
-        survivors(text);
-        break;
-    case 34: {
-        const int32_t start = campaignValue(kCampaignStartTally);
-        add(text, "%s: %i%%.\n\n", "Buildings Lost", share(start - campaignValue(kCampaignTally), start));
-        survivors(text);
-        break;
-    }
-    case 35:
-        add(text, "%s: %i.\n", "Air Units", campaignValue(kCampaignCount2));
-        add(text, "%s: %i.\n\n", "Land Units", campaignValue(kCampaignCount1));
-        survivors(text);
-        break;
-    case 36:
-        builtLine(text, kResearchCenter, "\n");
-        if (census(L, kResearchCenter) != 0) turnsTo(text, campaignValue(kCampaignTurnStamp) + 15);
-        text += "\n";
-        break;
-    case 37:
-        builtLine(text, 103, "\n");
-        builtLine(text, 106, "\n");
-        add(text, "%s %s: %i%%.\n", "Kryllax", "Sea Units",
-            share(campaignValue(kCampaignSeaTally), campaignValue(kCampaignStartTally)));
-        add(text, "%s: %i/%i\n", "Get to destination", insideCount(), int(gMissionDestinationList.count()));
-        survivors(text);
-        break;
-    case 38:
-        add(text, "%s: %s\n", name(kCommandUnit),
-            ListHasUnitOfType(gMissionCaptureList, kCommandUnit) ? "Enemy unit captured." : "Unable to capture enemy unit.");
-        survivors(text);
-        break;
-    case 39:
-        add(text, "%s %s: %i\n", "Zuverod", "Combat Units", c.unitCount[L]);
-        add(text, "%s %s: %i\n", "Kryllax", "Remaining Buildings", c.unitCount[1]);
-        break;
-    case 41:
-        add(text, "%s %s: %i\n", "Total", "Spawn", census(L, kPsiSpawn) + census(L, kSpawn));
-        add(text, "%s %s: %i\n", "Total", "Animals", c.animalsAlive);
-        break;
-    case 44:
-        add(text, "%s %s: %i\n\n", "Kryllax", "Combat Units", c.unitCount[L]);
-        for (int32_t type : {14, 15, 16, 17, 45, 36}) add(text, "%s: %i %s\n", "Must be killed", census(1, type), name(type));
-        break;
-    case 45:
-        add(text, "%s %s: %i\n", "Kryllax", "Sea Units", c.unitCount[L]);
-        add(text, "%s %s: %i\n", "Zuverod", "Sea Units", c.unitCount[1]);
-        break;
-    case 46:
-        add(text, "%s %s: %i\n", "Kryllax", "Combat Units", c.unitCount[L]);
-        add(text, "%s %s: %i\n", "Zuverod", "Infantry", c.unitCount[1]);
-        break;
-    case 47:
-        add(text, "%s %s: %i\n", "Kryllax", "Combat Units", c.unitCount[L]);
-        for (int32_t type : {48, 44}) add(text, "%s: %i %s %s\n", "Must be killed", census(1, type), "Zuverod", name(type));
-        break;
-    case 48:
-        add(text, "%s %s: %i.\n", "Kryllax", "Remaining Buildings", c.unitCount[L]);
-        add(text, "%s %s: %i.\n", "Zuverod", "Units", c.unitCount[1]);
-        add(text, "%s %s: %i.\n", "Zuverod", "Mobile Units Captured", int(gMissionCaptureList.count()));
-        break;
-    case 49:
-        materialLine(text, 1000);
-        survivors(text);
-        break;
-    default:
-        break;
+    add(text, "%s %s: %i\n", "Zuverod", "Combat Units", c.unitCount[L]);
+    add(text, "%s %s: %i\n", "Kryllax", "Remaining Buildings", c.unitCount[1]);
+}
+
+void mission41(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    const int L = local();
+    add(text, "%s %s: %i\n", "Total", "Spawn", census(L, kPsiSpawn) + census(L, kSpawn));
+    add(text, "%s %s: %i\n", "Total", "Animals", c.animalsAlive);
+}
+
+void mission44(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    const int L = local();
+    add(text, "%s %s: %i\n\n", "Kryllax", "Combat Units", c.unitCount[L]);
+    for (int32_t type : {kShipyard, kLightUnitsPlant, kHeavyUnitsPlant, kAirUnitsPlant, kEngineer, kConstructor}) add(text, "%s: %i %s\n", "Must be killed", census(1, type), name(type));
+}
+
+void mission45(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    const int L = local();
+    add(text, "%s %s: %i\n", "Kryllax", "Sea Units", c.unitCount[L]);
+    add(text, "%s %s: %i\n", "Zuverod", "Sea Units", c.unitCount[1]);
+}
+
+void mission46(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    const int L = local();
+    add(text, "%s %s: %i\n", "Kryllax", "Combat Units", c.unitCount[L]);
+    add(text, "%s %s: %i\n", "Zuverod", "Infantry", c.unitCount[1]);
+}
+
+void mission47(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    const int L = local();
+    add(text, "%s %s: %i\n", "Kryllax", "Combat Units", c.unitCount[L]);
+    for (int32_t type : {kApc, kScanner}) add(text, "%s: %i %s %s\n", "Must be killed", census(1, type), "Zuverod", name(type));
+}
+
+void mission48(std::string& text) {
+    const ObjectiveCounters& c = counters();
+    const int L = local();
+    add(text, "%s %s: %i.\n", "Kryllax", "Remaining Buildings", c.unitCount[L]);
+    add(text, "%s %s: %i.\n", "Zuverod", "Units", c.unitCount[1]);
+    add(text, "%s %s: %i.\n", "Zuverod", "Mobile Units Captured", int(gMissionCaptureList.count()));
+}
+
+void mission49(std::string& text) {
+    materialLine(text, 1000);
+    survivors(text);
+}
+
+/** The campaign report of a mission: the lines it adds. */
+struct MissionReport {
+    int16_t mission;
+    void (*write)(std::string& text);
+};
+constexpr MissionReport kCampaignReports[] = {
+    {11, survivors},
+    {12, mission12},
+    {13, survivors},
+    {14, survivors},
+    {15, mission15},
+    {16, survivors},
+    {17, mission17},
+    {18, mission18},
+    {19, mission19},
+    {21, mission21},
+    {22, mission22},
+    {23, mission23},
+    {24, survivors},
+    {25, mission15},
+    {26, mission26},
+    {27, mission27},
+    {28, mission28},
+    {29, survivors},
+    {31, mission31},
+    {32, mission32},
+    {33, mission33},
+    {34, mission34},
+    {35, mission35},
+    {36, mission36},
+    {37, mission37},
+    {38, mission38},
+    {39, mission39},
+    {41, mission41},
+    {42, survivors},
+    {43, survivors},
+    {44, mission44},
+    {45, mission45},
+    {46, mission46},
+    {47, mission47},
+    {48, mission48},
+    {49, mission49},
+};
+
+void campaignTable(std::string& text) {
+    for (const MissionReport& report : kCampaignReports) {
+        if (report.mission == gMissionNumber) {
+            report.write(text);
+            return;
+        }
     }
 }
 
@@ -236,9 +321,9 @@ void scenarioTable(std::string& text) {
     }
     case 8:
         add(text, "%s:\n", "Get to destination");
-        add(text, "- %s: %i\n", name(93), listedOfType(gMissionDestinationList, 93));
-        add(text, "- %s: %i\n", name(92), listedOfType(gMissionDestinationList, 92));
-        add(text, "- %s: %i\n\n", name(110), listedOfType(gMissionDestinationList, 110));
+        add(text, "- %s: %i\n", name(kStasisProjector), listedOfType(gMissionDestinationList, kStasisProjector));
+        add(text, "- %s: %i\n", name(kLightningCannon), listedOfType(gMissionDestinationList, kLightningCannon));
+        add(text, "- %s: %i\n\n", name(kZuverodAssaultGun), listedOfType(gMissionDestinationList, kZuverodAssaultGun));
         add(text, "%s:\n", "Must survive");
         add(text, "- %s: %i\n\n", name(kSeaTransport), census(L, kSeaTransport));
         survivors(text);
@@ -253,7 +338,7 @@ void scenarioTable(std::string& text) {
     case 10: {
         int32_t localValue = 0, others = 0;
         for (int team = 0; team < kPlayerTeamCount; ++team) {
-            const int32_t n = census(team, kHangar) + census(team, kAirUnitsPlant) + census(team, 67) + census(team, 71);
+            const int32_t n = census(team, kHangar) + census(team, kAirUnitsPlant) + census(team, kAirBreeder) + census(team, kNest);
             (team == L ? localValue : others) += n;
         }
         sidesBlock(text, name(kHangar), name(kAirUnitsPlant), localValue, others);

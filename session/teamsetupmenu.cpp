@@ -1,3 +1,4 @@
+// The game options menu that comes before every game.
 #include "session/teamsetupmenu.h"
 
 #include <array>

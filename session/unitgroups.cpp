@@ -1,3 +1,4 @@
+// The game screen's work around movement groups: the ten number-key slots.
 #include "session/unitgroups.h"
 
 #include "ai/taskmanager.h"

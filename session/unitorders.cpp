@@ -1,3 +1,4 @@
+// Unit orders from the game screen.
 #include "session/unitorders.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The unit status panel: while a unit is selected.
 #include "session/unitpanel.h"
 
 #include <algorithm>

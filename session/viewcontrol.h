@@ -29,6 +29,8 @@ extern uint32_t gViewDepthReciprocal;
  *  changes nothing unless forced (the centre: never). Then the view's rectangle, the action
  *  menu closed, the views marked for redraw and the sounds' panning. */
 void SetMapView(int kind, int32_t a, int32_t b, bool force);
+/** Tests: when set, SetMapView calls it in place of the main view's move and zoom. */
+extern void (*gSetMapViewHook)(int kind, int32_t a, int32_t b, bool force);
 /** The tilt a view uses at a zoom: none at 4, half at 5, else the requested tilt. */
 int32_t TiltInUse(int32_t zoom, int32_t tilt);
 /** Whether the unit's square (both squares of a building's 2 x 2) lies in the main view's

@@ -1,3 +1,4 @@
+// The moving water waves of the main map view.
 #include "session/watereffect.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Loading a world (a planet map) as the current map, behind the load bar.
 #include "session/worldload.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ void ClearGameWorld() {
     ClearUnitList(gDrawOrderUnits);
     ClearUnitList(gBuildMarkers);
     ClearUnitList(gFireQueue);
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
     gUnitsBySquare.clear();
     gSelectedUnit = nullptr;
     FreeWorldGrids();

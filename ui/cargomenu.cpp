@@ -434,7 +434,12 @@ bool CargoMenu::handleKey(int32_t code) {
     return AbstractUpgradeMenu::handleKey(code);
 }
 
+bool (*gCargoMenuHook)(int team) = nullptr;
+
 bool RunCargoMenu(int team) {
+    if (gCargoMenuHook) {
+        return gCargoMenuHook(team);
+    }
     CargoMenu menu(team);
     return menu.run();
 }

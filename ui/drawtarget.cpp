@@ -1,3 +1,4 @@
+// Where the game's interface draws: the drawing target of a window or a screen layout region.
 #include "ui/drawtarget.h"
 
 #include <algorithm>

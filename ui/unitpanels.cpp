@@ -401,10 +401,14 @@ void drawStatusScreen(const DrawTarget& own, UNITINFO* unit) {
     gStatPanelLayout.barGap = kTypePanel.barGap;
     const auto* current = unit->base_values.as<UnitValues>();
     const UnitValues* base = baseValuesOf(unit->team, unit->unit_type);
-    if (own.pixels && current && base)
+    if (own.pixels && current && base) {
+        // The rows stop at the foot of the status picture.
+        gRowsAreaHeight = kStatusLayoutHeight - kStatusRowsY;
         DrawUnitStats(own.pixels + ptrdiff_t(kStatusRowsY) * own.pitch + kStatusRowsX, own.pitch, kStatusRowsW,
                       unit->unit_type, current, base, unit->armor, unit->attack, unit->shield_strength, unit->max_hits,
                       unit->max_speed, false, true);
+        gRowsAreaHeight = kNoRowsLimit;
+    }
     const std::string name = unit->getDisplayName();
     fontSet(kStatusFont);
     DrawTextInBox(own.pixels, own.pitch, name.c_str(), kStatusName.x, kStatusName.y, kStatusName.w, kStatusName.h,

@@ -1,3 +1,4 @@
+// The map's global state and the two spatial indexes through which all game code finds units.
 #include "world/mapstate.h"
 
 #include <algorithm>
@@ -135,7 +136,25 @@ int16_t UnitSquareIndex::bucketOf(int16_t x, int16_t y) const {
     return int16_t(bucket);
 }
 
+int UnitSquareIndex::squareSlot(int16_t x, int16_t y) {
+    if (x < 0 || y < 0 || x >= kMaxMapSide || y >= kMaxMapSide) return -1;
+    return int(x) * kMaxMapSide + int(y);
+}
+
+void UnitSquareIndex::noteEntry(MapHashList* entry) {
+    const int slot = squareSlot(entry->x, entry->y);
+    if (slot < 0) return;
+    if (fSquares.empty()) fSquares.assign(size_t(kMaxMapSquares), nullptr);
+    if (!fSquares[size_t(slot)]) fSquares[size_t(slot)] = entry;
+}
+
 MapHashList* UnitSquareIndex::findEntry(int16_t x, int16_t y) const {
+    const int slot = squareSlot(x, y);
+    if (slot >= 0) return fSquares.empty() ? nullptr : fSquares[size_t(slot)];
+    return walkBucket(x, y);
+}
+
+MapHashList* UnitSquareIndex::walkBucket(int16_t x, int16_t y) const {
     for (ListNode* node = fBuckets[size_t(bucketOf(x, y))].head(); node; node = node->nextNode()) {
         auto* entry = node->item.as<MapHashList>();
         if (entry->x == x && entry->y == y) return entry;
@@ -153,6 +172,7 @@ void UnitSquareIndex::addUnitAt(UNITINFO* unit, int16_t x, int16_t y, bool atBac
     if (!entry) {
         entry = new MapHashList(x, y);
         fBuckets[size_t(bucketOf(x, y))].prepend(entry);
+        noteEntry(entry);
     }
     const bool tape = unit->unit_type == kLargeTape || unit->unit_type == kSmallTape;
     if (atBack && !tape) {
@@ -182,10 +202,17 @@ void UnitSquareIndex::removeUnitAt(UNITINFO* unit, int16_t x, int16_t y) {
     if (!entry) return;
     SmartPointer keepUnit(unit->refCount() > 0 ? unit : nullptr);  // the index may hold the last reference
     entry->units.remove(unit);
-    if (entry->units.count() == 0) fBuckets[size_t(bucketOf(x, y))].remove(entry);
+    if (entry->units.count() == 0) {
+        const int slot = squareSlot(x, y);
+        if (slot >= 0) fSquares[size_t(slot)] = nullptr;
+        fBuckets[size_t(bucketOf(x, y))].remove(entry);
+        // A second entry of the square (a saved index may hold one) becomes the first.
+        if (slot >= 0) fSquares[size_t(slot)] = walkBucket(x, y);
+    }
 }
 
 void UnitSquareIndex::clear() {
+    fSquares.clear();
     for (SmartList& bucket : fBuckets) bucket.clear();
 }
 
@@ -216,13 +243,16 @@ void UnitSquareIndex::read(BinaryObjectReader& reader) {
     fBuckets = std::vector<SmartList>(size_t(count));
     fShift = shift;
     if (!reader.checkCount(uint32_t(count), kBucketBytes)) return;
-    for (SmartList& bucket : fBuckets) {
+    for (size_t b = 0; b < fBuckets.size(); ++b) {
+        SmartList& bucket = fBuckets[b];
         const int16_t entries = readCount(reader, kSquareEntryBytes);
         for (int e = 0; e < entries && !reader.hasError(); ++e) {
             const int16_t x = reader.readShortValue();
             const int16_t y = reader.readShortValue();
             auto* entry = new MapHashList(x, y);
             bucket.append(entry);
+            // An entry stored in another bucket than its square's is never found, as before.
+            if (size_t(bucketOf(x, y)) == b) noteEntry(entry);
             ReadUnitList(entry->units, reader);
         }
         if (reader.hasError()) break;

@@ -132,9 +132,18 @@ public:
 
 private:
     MapHashList* findEntry(int16_t x, int16_t y) const;
+    /** The first entry of the square from its bucket's head, by a walk of the bucket. */
+    MapHashList* walkBucket(int16_t x, int16_t y) const;
+    /** The slot of an on-map square in fSquares, or -1. */
+    static int squareSlot(int16_t x, int16_t y);
+    /** Puts an entry's square into fSquares when it has no entry there yet. */
+    void noteEntry(MapHashList* entry);
 
     int16_t fShift = 0;
     std::vector<SmartList> fBuckets;
+    /** Beside the buckets, each on-map square's first entry (null when it has none), so that
+     *  a lookup needs no walk of the bucket; off-map squares are walked for. */
+    std::vector<MapHashList*> fSquares;
 };
 
 /** Units by their 16-bit id. */

@@ -53,7 +53,7 @@ void reportReaction(UNITINFO* reactor, UNITINFO* mover) {
 }
 
 void emptyMovers() {
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ void NoteReactionMover(UNITINFO* unit) {
     if (gSettings.getInt(kSettingDisableFire) != 0) return;
     if (!IsValidUnitType(unit->unit_type) || !(unit->type().flags & kSelectable)) return;
     if (unit->team >= kTeamSlotCount) return;
-    SmartList& movers = gReactionMovers[unit->team];
-    if (!IsUnitInList(movers, unit)) movers.prepend(unit);
+    IndexedList& movers = gReactionMovers[unit->team];
+    if (!movers.contains(unit)) movers.prepend(unit);
     gReactionPending = 1;
 }
 

@@ -1,3 +1,4 @@
+// The global unit lists and queues that the step driver, the drawing code and the saved game walk.
 #include "world/unitlists.h"
 
 #include "world/teams.h"
@@ -10,7 +11,7 @@ SmartList gAirEffectUnits;
 SmartList gDrawOrderUnits;
 SmartList gUnitEvents;
 SmartList gFireQueue;
-SmartList gReactionMovers[kTeamSlotCount];
+IndexedList gReactionMovers[kTeamSlotCount];
 SmartPointer gPendingEngagers[kTeamSlotCount];
 SmartPointer gAirGroupMover;
 int16_t gReactionTeam = 0;
@@ -139,7 +140,7 @@ bool IsUnitInList(const SmartList& list, const UNITINFO* unit) {
 }
 
 void ResetUnitQueues() {
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
     gFireQueue.clear();
     gReactionTeam = 0;
     gReactionTokenCount = 0;

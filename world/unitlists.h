@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/indexedlist.h"
 #include "core/smartobject.h"
 #include "world/unit.h"
 
@@ -26,7 +27,7 @@ extern SmartList gUnitEvents;
 /** Units waiting to fire. */
 extern SmartList gFireQueue;
 /** Per team slot, units that moved or acted since the last reaction pass. */
-extern SmartList gReactionMovers[kTeamSlotCount];
+extern IndexedList gReactionMovers[kTeamSlotCount];
 /** Per team slot, a pursuing unit waiting for its reaction turn. */
 extern SmartPointer gPendingEngagers[kTeamSlotCount];
 /** The aircraft group member the move states handle in this step. */

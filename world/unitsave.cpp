@@ -1,3 +1,4 @@
+// The saved forms of a unit.
 #include "world/unitsave.h"
 
 #include <cstring>

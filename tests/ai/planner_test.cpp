@@ -243,4 +243,42 @@ TEST_F(PlannerTest, KnownEnemiesKeepOnlyUnitsStillInTheGame) {
     }
 }
 
+TEST_F(PlannerTest, KnownEnemyIndexFollowsTheListThroughSpottingDeathAndALoadedGame) {
+    gTeams[0].kind = kTeamComputer;
+    ComputerPlayer& record = gComputerPlayers[0];
+    auto expectIndexed = [&record]() {
+        for (ListNode* node = record.knownEnemies.head(); node; node = node->nextNode())
+            EXPECT_EQ(record.knownEnemies.findNode(node->item.get()), record.knownEnemies.list().findNode(node->item.get()));
+    };
+    UNITINFO* enemies[] = {place(kTank, 1, 2, 2), place(kTank, 1, 4, 4), place(kTank, 2, 6, 6)};
+    for (int round = 0; round < 2; ++round)
+        for (UNITINFO* enemy : enemies) record.enemySpotted(enemy);
+    EXPECT_EQ(record.knownEnemies.count(), 3) << "spotted twice, listed once";
+    expectIndexed();
+    // Out of sight, an enemy stays known.
+    enemies[1]->visible_to[0] = 0;
+    record.enemySpotted(enemies[0]);
+    EXPECT_TRUE(record.knownEnemies.contains(enemies[1]));
+    record.unitRemoved(enemies[1]);
+    EXPECT_FALSE(record.knownEnemies.contains(enemies[1]));
+    EXPECT_EQ(record.knownEnemies.count(), 2);
+    expectIndexed();
+    const std::string block = saveBlock();
+    BinaryObjectReader reader;
+    ASSERT_TRUE(reader.openMemory(block.data(), block.size()));
+    LoadComputerPlayers(reader);
+    EXPECT_FALSE(reader.hasError());
+    ASSERT_EQ(record.knownEnemies.count(), 2);
+    expectIndexed();
+    // The loaded units are the saved game's own; the record finds them, not the old ones.
+    SmartObject* loaded = record.knownEnemies.headItem();
+    EXPECT_TRUE(record.knownEnemies.contains(loaded));
+    EXPECT_FALSE(record.knownEnemies.contains(enemies[0]));
+    record.unitRemoved(static_cast<UNITINFO*>(loaded));
+    EXPECT_EQ(record.knownEnemies.count(), 1);
+    expectIndexed();
+    record.knownEnemies.clear();  // the copies go before the reader's table
+    reader.close();
+}
+
 }  // namespace

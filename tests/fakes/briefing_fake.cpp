@@ -6,8 +6,14 @@
 #include "session/campaignmenu.h"
 #include "tests/fakes/sessionparts_fake.h"
 
-int RunBriefingMenu(int16_t mission, int32_t seconds, int result) {
+namespace {
+
+int recordRunBriefingMenu(int16_t mission, int32_t seconds, int result) {
     gFakePartsCalls.push_back("briefing " + std::to_string(mission) + " " + std::to_string(seconds) + " " +
                               std::to_string(result));
     return 0;
 }
+
+const bool gHookSet = (gBriefingMenuHook = recordRunBriefingMenu, true);
+
+}  // namespace

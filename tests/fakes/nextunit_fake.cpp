@@ -5,4 +5,10 @@
 #include "session/selection.h"
 #include "tests/fakes/sessionparts_fake.h"
 
-void SelectNextUnit(int forward) { gFakePartsCalls.push_back("nextunit " + std::to_string(forward)); }
+namespace {
+
+void recordSelectNextUnit(int forward) { gFakePartsCalls.push_back("nextunit " + std::to_string(forward)); }
+
+const bool gHookSet = (gSelectNextUnitHook = recordSelectNextUnit, true);
+
+}  // namespace

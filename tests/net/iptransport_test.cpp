@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "net/iptransport.h"
 #include "tests/net/nettest.h"
@@ -209,4 +211,43 @@ TEST(IPTransport, SettingThePortReopensAnOpenTransport) {
     ASSERT_EQ(ip.mSetPort(31000), kNetOk);
     EXPECT_TRUE(ip.isOpen());
     EXPECT_EQ(getNetWord(ip.mGetLocalAddress().fArea, 2), 31000);
+}
+
+// The worker thread: a burst arrives whole and in order, sent as soon as it is queued, and
+// an idle worker sleeps in its wait.
+TEST_F(LoopbackPair, ABurstOfAThousandThroughTheWorkerArrivesWholeAndInOrder) {
+    ASSERT_FALSE(a.ip.isInline());
+    constexpr int kCount = 1000, kBurst = 50;
+    int sent = 0, received = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received < kCount && std::chrono::steady_clock::now() < giveUp) {
+        if (sent == received) {
+            for (int i = 0; i < kBurst && sent < kCount; ++i, ++sent) {
+                uint8_t message[200] = {uint8_t(sent >> 8), uint8_t(sent)};
+                ASSERT_EQ(a.ip.mSend(toB(), message, sizeof message), kNetOk);
+            }
+        }
+        uint8_t in[500];
+        int32_t length = 0;
+        tNetAddress from;
+        ASSERT_EQ(b.ip.mReceive(in, sizeof in, &length, &from), kNetOk);
+        if (length == 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(length, 200);
+        ASSERT_EQ((in[0] << 8) | in[1], received) << "out of order";
+        ++received;
+    }
+    EXPECT_EQ(received, kCount);
+    EXPECT_EQ(a.ip.droppedPackets() + b.ip.droppedPackets(), 0);
+}
+
+TEST_F(LoopbackPair, AnIdleWorkerSleepsInItsWait) {
+    const uint32_t before = a.ip.workerPasses();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint32_t passes = a.ip.workerPasses() - before;
+    // A 5 ms wait gives about 40 passes; a worker that spun would run thousands.
+    EXPECT_LE(passes, 80u);
+    EXPECT_GE(passes, 1u);
 }

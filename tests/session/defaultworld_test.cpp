@@ -59,6 +59,87 @@ TEST(DefaultWorld, HasLandWaterShoreHillsAndSpreadStartBlocks) {
     }
 }
 
+TEST(DefaultWorld, LandAndWaterShareTheMapOnSeveralLandMasses) {
+    const WorldDescription world = worldwriterDefaultWorld();
+    const int squares = world.width * world.height;
+    int water = 0;
+    for (uint8_t c : world.squareClass) water += c == kClassWater;
+    EXPECT_GE(water * 4, squares);
+    EXPECT_LE(water * 4, squares * 3);
+    EXPECT_GE((squares - water) * 4, squares);
+    EXPECT_LE((squares - water) * 4, squares * 3);
+    // Land masses: squares that are not water, joined through their four sides.
+    std::vector<int> mass(size_t(squares), -1);
+    int masses = 0;
+    for (int start = 0; start < squares; ++start) {
+        if (world.squareClass[size_t(start)] == kClassWater || mass[size_t(start)] >= 0) continue;
+        std::vector<int> open = {start};
+        mass[size_t(start)] = masses;
+        while (!open.empty()) {
+            const int at = open.back();
+            open.pop_back();
+            const int x = at % world.width, y = at / world.width;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= world.width || ny >= world.height) continue;
+                const int next = ny * world.width + nx;
+                if (world.squareClass[size_t(next)] == kClassWater || mass[size_t(next)] >= 0) continue;
+                mass[size_t(next)] = masses;
+                open.push_back(next);
+            }
+        }
+        ++masses;
+    }
+    EXPECT_GE(masses, 2);
+}
+
+TEST(DefaultWorld, TilesMeetTheirNeighboursWithoutSeams) {
+    const WorldDescription world = worldwriterDefaultWorld();
+    const WorldContent content = worldwriterContent(world);
+    constexpr int kSide = 32, kFirstRamp = 16, kRamp = 16;
+    const auto pixel = [&](int square, int x, int y) {
+        return int(content.tiles[content.squareTiles[size_t(square)]][size_t(y * kSide + x)]) - kFirstRamp;
+    };
+    int edges = 0, seams = 0;
+    for (int y = 0; y < world.height; ++y)
+        for (int x = 0; x < world.width; ++x)
+            for (int across = 0; across < 2; ++across) {
+                const int a = y * world.width + x;
+                if (across ? y + 1 >= world.height : x + 1 >= world.width) continue;
+                const int b = across ? a + world.width : a + 1;
+                if (content.squareTiles[size_t(a)] == content.squareTiles[size_t(b)]) continue;
+                ++edges;
+                // the texture right at the edge, and the mean shade of a band four pixels deep
+                // on each side (the grain varies from pixel to pixel)
+                constexpr int kBand = 4;
+                int otherTexture = 0, shadeA = 0, shadeB = 0, sameTexture = 0;
+                for (int i = 0; i < kSide; ++i) {
+                    const int pa = across ? pixel(a, i, kSide - 1) : pixel(a, kSide - 1, i);
+                    const int pb = across ? pixel(b, i, 0) : pixel(b, 0, i);
+                    if (pa / kRamp != pb / kRamp) {
+                        ++otherTexture;
+                        continue;
+                    }
+                    for (int d = 0; d < kBand; ++d) {
+                        const int qa = across ? pixel(a, i, kSide - 1 - d) : pixel(a, kSide - 1 - d, i);
+                        const int qb = across ? pixel(b, i, d) : pixel(b, d, i);
+                        if (qa / kRamp != pa / kRamp || qb / kRamp != pa / kRamp) continue;
+                        ++sameTexture;
+                        shadeA += qa % kRamp;
+                        shadeB += qb % kRamp;
+                    }
+                }
+                const bool seam = otherTexture > 4 || (sameTexture > 0 && std::abs(shadeA - shadeB) > 3 * sameTexture / 2);
+                if (seam) {
+                    ++seams;
+                    ADD_FAILURE() << "seam between squares " << a << " and " << b << ": " << otherTexture
+                                  << " pixels of another texture, shades " << shadeA << " and " << shadeB;
+                }
+                if (seams > 10) return;
+            }
+    EXPECT_GT(edges, 1000);
+}
+
 TEST(DefaultWorld, TheWriterIsDeterministic) {
     EXPECT_EQ(worldwriterEncode(worldwriterDefaultWorld()), worldwriterEncode(worldwriterDefaultWorld()));
 }

@@ -103,14 +103,7 @@ void MapKit::setMainView(int32_t zoom, int32_t tilt, int16_t centreX, int16_t ce
     const DrawTarget* region = GetLayoutRegion(kRegionMapView);
     MapViewState& v = gMainView;
     v = MapViewState{};
-    v.zoom = zoom;
-    v.tilt = int16_t(tilt);
-    v.scale = kViewScaleNumerator / zoom;
-    v.spriteScale = v.scale;
-    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
-    const double radians = tilt * 3.1415 / 180;
-    v.cosine = int32_t(std::cos(radians) * 65536);
-    v.sine = int32_t(std::sin(radians) * 65536);
+    SetViewProjection(v, zoom, tilt);
     v.width = int16_t(region->right - region->left + 1);
     v.height = int16_t(region->bottom - region->top + 1);
     v.clipRight = int16_t(v.width - 1);

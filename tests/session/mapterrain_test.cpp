@@ -19,11 +19,7 @@ namespace {
 
 MapViewState viewAt(int32_t zoom, int32_t tilt) {
     MapViewState v;
-    v.scale = kViewScaleNumerator / zoom;
-    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
-    const double radians = tilt * 3.1415 / 180;
-    v.cosine = int32_t(std::cos(radians) * 65536);
-    v.sine = int32_t(std::sin(radians) * 65536);
+    SetViewProjection(v, zoom, tilt);
     v.centreX = 256;
     v.centreY = 256;
     v.centreViewX = 254;

@@ -6,6 +6,7 @@
 #include "session/gameover.h"
 #include "session/gametick.h"
 #include "session/gametimer.h"
+#include "session/missionrules.h"
 #include "session/mapframe.h"
 #include "session/missionrules.h"
 #include "session/placeholders.h"

@@ -117,9 +117,10 @@ const Damage kDamages[] = {
     {"width 113", [](WorldBytes& b, const WorldFileLayout& l) { put16(b, l.sizes, 113); }, 7},
     {"height -1", [](WorldBytes& b, const WorldFileLayout& l) { put16(b, l.sizes + 2, -1); }, 7},
     {"no tiles", [](WorldBytes& b, const WorldFileLayout& l) { put16(b, l.tileCount, 0); }, 7},
-    {"tile index T", [](WorldBytes& b, const WorldFileLayout& l) { put16(b, l.tileMap + 2 * 7, 8); }, 7},
+    {"tile index T", [](WorldBytes& b, const WorldFileLayout& l) { put16(b, l.tileMap + 2 * 7, kWorldTileCount); }, 7},
     {"negative tile index", [](WorldBytes& b, const WorldFileLayout& l) { put16(b, l.tileMap, -1); }, 7},
-    {"terrain class 6", [](WorldBytes& b, const WorldFileLayout& l) { b[l.tileClasses] = 6; }, 7},
+    {"terrain class 6",  // on the tile of the first square
+     [](WorldBytes& b, const WorldFileLayout& l) { b[l.tileClasses + (b[l.tileMap] | b[l.tileMap + 1] << 8)] = 6; }, 7},
     {"cut in the header", [](WorldBytes& b, const WorldFileLayout&) { b.resize(4); }, 7},
     {"cut in the sizes", [](WorldBytes& b, const WorldFileLayout& l) { b.resize(l.sizes + 3); }, 7},
     {"cut in the minimap", [](WorldBytes& b, const WorldFileLayout& l) { b.resize(l.minimap + 100); }, 7},
@@ -138,7 +139,7 @@ TEST_F(WorldLoading, DamagedWorldFilesEndTheProgram) {
     const WorldFileLayout layout = worldwriterLayout(6, 5, int(content.tiles.size()));
     const WorldBytes good = worldwriterEncode(world, content);
     ASSERT_EQ(good.size(), layout.end);
-    ASSERT_EQ(content.tiles.size(), size_t(8));
+    ASSERT_EQ(content.tiles.size(), size_t(kWorldTileCount));
     for (const Damage& d : kDamages) {
         WorldBytes bytes = good;
         d.damage(bytes, layout);

@@ -25,6 +25,7 @@
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
+#include "session/objectives.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "ui/layouttable.h"
@@ -124,6 +125,10 @@ void play(void*) {
         prepared = true;
     }
     if (gGameState == kGameStateStarting || gGameState == kGameStateSetup) {
+        // No victory condition decides the game: the peer lands nothing, and under the
+        // mining stations' condition its team would be out when the objectives are next
+        // counted (as soon as a unit is made or lost), before it could leave.
+        gVictoryType = kNoVictoryCondition;
         if (modal) {  // the purchase menu
             ClickStep(kDone.x, kDone.y, clickPhase);
             return;

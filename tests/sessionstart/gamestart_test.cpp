@@ -1,6 +1,7 @@
 // The game start: the start-location rules and the choice with scripted clicks, the teams of
 // a new game on a flat world, the zoom-in, hot seat, and a failing load.
 #include "session/gamestart.h"
+#include "session/gamereset.h"
 
 #include <gtest/gtest.h>
 
@@ -424,7 +425,7 @@ TEST_F(GameStart, AFailingLoadLeaves) {
 TEST_F(GameStart, TheResetTakesTheUnitTypesAfreshAndClearsTheInput) {
     gUnitTypes[kTank].terrainMask = 0;  // as the working table is before any game
     gRevealAll = 1;
-    ResetGameScreenState();
+    ResetGameState();
     EXPECT_EQ(gUnitTypes[kTank].terrainMask, gUnitTypeTemplates[kTank].terrainMask);
     EXPECT_EQ(gRevealAll, 0);  // the typed command line's reset
     EXPECT_EQ(CountFakePartsCalls("resetinput"), 1);

@@ -207,6 +207,36 @@ TEST_F(MapStateTest, EmptyListIsTheCountAlone) {
     EXPECT_EQ(bytes[1], 0);
 }
 
+TEST_F(MapStateTest, SquareLookupsAgreeWithAWalkOfTheBucket) {
+    // Units entered and taken out at random on and off the map, with a small bucket count so
+    // that squares share buckets: every lookup finds what a walk of the square's bucket finds.
+    UnitSquareIndex index(16);
+    std::vector<SmartPointer> units;
+    for (uint16_t id = 1; id <= 12; ++id) units.emplace_back(kitUnit(id, 0, 0));
+    uint32_t seed = 5;
+    auto draw = [&seed](int n) {
+        seed = seed * 214013u + 2531011u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    const int16_t squares[][2] = {{0, 0}, {3, 1}, {111, 111}, {-1, 4}, {128, 0}, {112, 5}, {4, 3}, {0, 16}};
+    for (int step = 0; step < 3000; ++step) {
+        const auto& square = squares[draw(8)];
+        UNITINFO* unit = units[size_t(draw(12))].as<UNITINFO>();
+        if (draw(2)) index.addUnitAt(unit, square[0], square[1], draw(2));
+        else index.removeUnitAt(unit, square[0], square[1]);
+        for (const auto& s : squares) {
+            const SmartList* walked = nullptr;
+            for (ListNode* node = index.bucket(index.bucketOf(s[0], s[1])).head(); node && !walked; node = node->nextNode()) {
+                auto* entry = node->item.as<MapHashList>();
+                if (entry->x == s[0] && entry->y == s[1]) walked = &entry->units;
+            }
+            ASSERT_EQ(index.findUnitsAt(s[0], s[1]), walked) << s[0] << "," << s[1] << " at step " << step;
+        }
+    }
+    index.clear();
+    EXPECT_EQ(index.findUnitsAt(3, 1), nullptr);
+}
+
 TEST_F(MapStateTest, IndexesRoundTripWithTheirOrder) {
     ScratchDir dir;
     const std::string path = dir.path() + "/index.bin";

@@ -46,7 +46,7 @@ TEST_F(ReactionFire, ReactsByRangeShotsSettingAndTeam) {
         }
         remove(gun);
         remove(mover);
-        for (SmartList& movers : gReactionMovers) movers.clear();
+        for (IndexedList& movers : gReactionMovers) movers.clear();
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(ReactionFire, AnInfiltratorStealingReactsOnlyBeside) {
         EXPECT_EQ(spy->orders, reacts ? ORDER_STEAL : ORDER_AWAIT) << x;
         remove(spy);
         remove(mover);
-        for (SmartList& movers : gReactionMovers) movers.clear();
+        for (IndexedList& movers : gReactionMovers) movers.clear();
     }
 }
 
@@ -212,7 +212,7 @@ std::vector<std::string> playTokenExchange() {
         if (call.rfind("token", 0) == 0) record.push_back(call);
     }
     for (SmartPointer* unit : {&first, &second, &mover}) TakeUnitOffMap(unit->as<UNITINFO>());
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
     return record;
 }
 

@@ -24,9 +24,9 @@ protected:
     }
 
     static bool listedAnywhere(const UNITINFO* unit) {
-        for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits,
-                                      &gDrawOrderUnits, &gFireQueue, &gReactionMovers[kKitRed],
-                                      &gReactionMovers[kKitGreen]}) {
+        for (const SmartList* list : std::initializer_list<const SmartList*>{&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits,
+                                      &gDrawOrderUnits, &gFireQueue, &gReactionMovers[kKitRed].list(),
+                                      &gReactionMovers[kKitGreen].list()}) {
             if (IsUnitInList(*list, unit)) return true;
         }
         return false;

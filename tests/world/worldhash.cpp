@@ -154,7 +154,7 @@ void ClearWorldState() {
     for (SmartList* list : kSavedLists) ReleaseUnitLinks(*list);
     gUnitsById.clear();  // groups left, references dropped
     for (SmartList* list : kSavedLists) ClearUnitList(*list);
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
     gDrawOrderUnits.clear();
     gUnitsBySquare.clear();
     ResetMineralDeposits();

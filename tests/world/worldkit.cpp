@@ -66,7 +66,7 @@ void WorldKit::TearDown() {
         ClearUnitList(*list);
     }
     gFireQueue.clear();
-    for (SmartList& movers : gReactionMovers) movers.clear();
+    for (IndexedList& movers : gReactionMovers) movers.clear();
     gUnitsBySquare.clear();
     gUnitsById.clear();
     gFakeApplyUnitMessage = nullptr;

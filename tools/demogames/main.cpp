@@ -7,8 +7,16 @@
 //
 // The work folder is emptied and gets links to the game folder's data and its own
 // "qel2.ini"; the demonstration is moved into the game folder when it is written.
+//
+//   demogames --fast <game folder> <work folder> <rounds> <teams 2-6> <play mode> [world]
+//
+// fast-forwards instead: every team the computer, on the virtual clock with no waits, the
+// given rounds on the world (0 by default); then it saves the game in the work folder and
+// prints the rounds, the seconds they took, rounds per second and the saved world's hash.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +57,13 @@ int gNumber = 0;
 fs::path gGameFolder;
 int gSteps = 0;
 
+/** The fast-forward's choices; rounds 0 writes a demonstration instead. */
+int32_t gRounds = 0;
+int gTeams = 0;
+int gFastPlayMode = 0;
+int gWorld = 0;
+std::chrono::steady_clock::time_point gStarted;
+
 /** The demonstrations' teams: two to four computer teams by number, each of its own clan. */
 void writeSettings() {
     {
@@ -56,7 +71,11 @@ void writeSettings() {
         out << DefaultSettingsText();
     }
     gSettings.load();
-    const int players = 2 + (gNumber - 1) % 3;
+    const int players = gRounds > 0 ? gTeams : 2 + (gNumber - 1) % 3;
+    if (gRounds > 0) {
+        gSettings.setInt(kSettingPlayMode, gFastPlayMode);
+        gSettings.setInt(kSettingWorld, gWorld);
+    }
     const int rows[] = {kSettingRedTeamPlayer,    kSettingGreenTeamPlayer,  kSettingBlueTeamPlayer,
                         kSettingGrayTeamPlayer,   kSettingYellowTeamPlayer, kSettingMagentaTeamPlayer};
     for (int team = 0; team < 6; ++team) gSettings.setInt(rows[team], team < players ? 2 : 0);
@@ -70,6 +89,23 @@ void finish(int status, const char* message) {
     _exit(status);
 }
 
+/** The fast-forward's end: the game saved in the work folder, its figures printed. */
+void fastForwardDone() {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gStarted).count();
+    const char* name = "fastforward.sav";
+    if (!SaveGame(name, "Fast forward", false)) finish(1, "the game could not be saved");
+    std::ifstream in(name, std::ios::binary);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c; in.get(c);) {
+        hash ^= uint8_t(c);
+        hash *= 0x100000001B3ull;
+    }
+    std::printf("rounds %d teams %d mode %d world %d seconds %.3f rounds/s %.2f hash %016llx\n", gRounds, gTeams,
+                gFastPlayMode, gWorld, seconds, seconds > 0 ? gRounds / seconds : 0.0, static_cast<unsigned long long>(hash));
+    std::fflush(stdout);
+    finish(0, nullptr);
+}
+
 void pressKey(uint8_t key) {
     sysInjectKey(key, true);
     sysInjectKey(key, false);
@@ -81,7 +117,7 @@ void pressKey(uint8_t key) {
  *  place. */
 void step(void*) {
     static bool newGameNext = true;
-    if (++gSteps > kMaxSteps) finish(1, "the game did not reach its rounds");
+    if (++gSteps > kMaxSteps * std::max(1, gRounds / kRoundsPlayed)) finish(1, "the game did not reach its rounds");
     if (gGameState == kGameStateLeaving) {
         pressKey(newGameNext ? kScanN : kScanU);
         if (!newGameNext)
@@ -89,7 +125,12 @@ void step(void*) {
         newGameNext = !newGameNext;
         return;
     }
-    if (gGameState != kGameStateTurnInPlay || gTurnNumber <= kRoundsPlayed) return;
+    if (gGameState != kGameStateTurnInPlay) return;
+    if (gRounds > 0) {
+        if (gTurnNumber <= gRounds) return;
+        fastForwardDone();
+    }
+    if (gTurnNumber <= kRoundsPlayed) return;
     gSettings.setInt(kSettingGameFileType, kDemoFileType);
     gSettings.setInt(kSettingGameFileNumber, gNumber);
     const std::string name = SaveFileName(gNumber, kDemoFileType);
@@ -109,12 +150,27 @@ void stepAfterTheMovie(void* user) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: demogames <game folder> <number 1-10> <work folder>\n");
+    const bool fast = argc >= 7 && argc <= 8 && std::string(argv[1]) == "--fast";
+    if (argc != 4 && !fast) {
+        std::fprintf(stderr,
+                     "usage: demogames <game folder> <number 1-10> <work folder>\n"
+                     "       demogames --fast <game folder> <work folder> <rounds> <teams 2-6> <play mode> [world]\n");
         return 2;
     }
-    gGameFolder = fs::absolute(argv[1]);
-    gNumber = std::atoi(argv[2]);
+    gGameFolder = fs::absolute(argv[fast ? 2 : 1]);
+    if (fast) {
+        gNumber = 1;
+        gRounds = std::atoi(argv[4]);
+        gTeams = std::atoi(argv[5]);
+        gFastPlayMode = std::atoi(argv[6]);
+        gWorld = argc == 8 ? std::atoi(argv[7]) : 0;
+        if (gRounds < 1 || gTeams < 2 || gTeams > 6 || gFastPlayMode < 0 || gWorld < 0) {
+            std::fprintf(stderr, "demogames: rounds from 1, teams 2 to 6, play mode and world from 0\n");
+            return 2;
+        }
+    } else {
+        gNumber = std::atoi(argv[2]);
+    }
     if (gNumber < 1 || gNumber > 10) {
         std::fprintf(stderr, "demogames: the number is 1 to 10\n");
         return 2;
@@ -140,6 +196,7 @@ int main(int argc, char** argv) {
     // Each number starts its clock elsewhere, so its game takes another seed.
     sysClockSetVirtual(true, 1000 + 7919 * uint32_t(gNumber));
     sysCalendarSetFixed(true, kCalendarSeconds);
+    gStarted = std::chrono::steady_clock::now();
     sysTimerStart(kStepMs, stepAfterTheMovie, nullptr);
     char name[] = "qel2";
     char* args[] = {name, nullptr};
