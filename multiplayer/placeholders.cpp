@@ -5,16 +5,15 @@
 
 #include "ui/chatmenu.h"
 #include "world/neighbours.h"
+#include "core/settings.h"
+#include "world/gamestate.h"
+#include "world/teams.h"
 
 
 // Reports a ranked game to the online service once there is one.
 void RMT_BeginRankedGame() {}
 // Exchanges the diagnostic saves of the round once there is a network game.
 void RMT_ExchangeDebugSave() {}
-// Sends the chat line to the destination team once there is a network game.
-void RMT_SendChat(int, int, const char*) {}
-// Asks the other players for a draw once there is a network game.
-void RMT_RequestDraw() {}
 // Report a rated result and end the ranked game once the online service exists.
 void RMT_ReportWin() {}
 void RMT_ReportLoss() {}
@@ -43,7 +42,38 @@ int RMT_WaitForStartLocations() { return kStartAccepted; }
 
 // The save request comes with the network game set-up; until then none is sent.
 void RMT_SendSaveRequest(const char*, const char*) {}
-// No network game can be set up yet: the settings and the load announcement of the game
-// screen's turn flow go nowhere.
-void RMT_SendSettings() {}
+// The load announcement of the game screen's turn flow goes nowhere until the sync work
+// sends it.
 void RMT_AnnounceLoadedGame() {}
+
+// Least form of the team set-up at a network game's start, which the sync work owns and
+// completes: the local team from the set-up menu's slot, the slots with a player made
+// human teams (remote unless the own), the others empty; the count of remote teams.
+int RMT_SetUpTeams() {
+    MultiSetupMenu* m = gSetupMenu;
+    if (!m) return 0;
+    gLocalTeam = m->mySlot < kNetTeams ? m->mySlot : 0;
+    gSettings.setInt(kSettingRedTeamPlayer + gLocalTeam, kTeamLocalHuman);
+    gTeams[gLocalTeam].kind = kTeamLocalHuman;
+    RMT_SetPlayerName(m->playerName.c_str());
+    const int32_t clan = gSettings.getInt(kSettingPlayerClan);
+    gSettings.setInt(kSettingRedTeamClan + gLocalTeam, clan);
+    gTeams[gLocalTeam].clan = uint8_t(clan);
+    int remote = 0;
+    for (int slot = kNetTeams - 1; slot >= 0; --slot) {
+        if (slot == gLocalTeam) continue;
+        if (m->slotPlayer[size_t(slot)] > kNetTeams) {
+            gSettings.setText(kSettingRedTeamName + slot, m->slotNames[size_t(slot)].c_str());
+            gSettings.setInt(kSettingRedTeamPlayer + slot, kTeamRemoteHuman);
+            gTeams[slot].kind = kTeamRemoteHuman;
+            ++remote;
+        } else {
+            gSettings.setInt(kSettingRedTeamPlayer + slot, kTeamNone);
+            gTeams[slot].kind = kTeamNone;
+        }
+    }
+    if (m->slotPlayer[gLocalTeam] > kNetTeams) gSettings.setText(kSettingRedTeamName + gLocalTeam, m->playerName.c_str());
+    // The host plays the alien team.
+    if (!m->isHost) gTeams[kAlienTeam].kind = kTeamRemoteHuman;
+    return remote;
+}

@@ -39,5 +39,7 @@ void RMT_SendUnitName(UNITINFO* unit);
 void RMT_SendSaveRequest(const char* fileName, const char* description);
 /** Sends the game settings that the Preferences may have changed to the other players. */
 void RMT_SendSettings();
+/** The teams of a network game from the set-up room's slots; the remote human teams. */
+int RMT_SetUpTeams();
 /** Tells the other players that this machine loaded a saved game in place. */
 void RMT_AnnounceLoadedGame();

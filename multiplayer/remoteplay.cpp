@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <thread>
 
@@ -16,6 +17,8 @@
 #include "multiplayer/sessionlinks.h"
 #include "net/netserver.h"
 #include "net/netstatus.h"
+#include "ui/gamescreen.h"
+#include "ui/messagebox.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
@@ -45,6 +48,7 @@ constexpr int32_t kClosingPicture2 = 3515;
 constexpr uint32_t kClosingPictureMs = 60000;
 
 std::string gStatusWindowText;
+std::unique_ptr<StatusWindow> gStatusWindow;
 std::thread::id gMainThread = std::this_thread::get_id();
 
 /** The resigning voice of team 0; the others follow. */
@@ -236,6 +240,7 @@ void RMT_ClosePort(int depth) {
     rp.loggedOn = 0;
     gConnectionKind = 0;
     if (depth == kCloseLink) return;
+    gStatusWindow.reset();  // the screen's windows go at the program's end
     theNet->mShutdown();
     rp.networkStarted = 0;
     gNetworkStarted = 0;
@@ -268,11 +273,22 @@ void RMT_SetInSetupMenu(int flag) { gOurCallback.inSetupMenu = uint8_t(flag != 0
 void RMT_SetChatScreen(TScrollList* screen) { gOurCallback.chatScreen = screen; }
 
 void ShowStatusWindow(int show, const char* text) {
+    gStatusWindow.reset();
     gStatusWindowText.clear();
-    if (show && text) gStatusWindowText = text;
+    if (!show || !text) return;
+    gStatusWindowText = text;
+    if (GetScreenWindow() >= 0) gStatusWindow = std::make_unique<StatusWindow>(text);
 }
 
 const std::string& StatusWindowText() { return gStatusWindowText; }
+
+bool StatusWindowShown() { return gStatusWindow && gStatusWindow->libraryWindow() >= 0; }
+
+int32_t RMT_GetAccountInfo() {
+    int32_t seconds = 0;
+    NetGetAccountInfo(theNet, &seconds);
+    return seconds;
+}
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "multiplayer/gamemessage.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/setuproom.h"
 #include "multiplayer/turnsync.h"
 #include "ui/scrolllist.h"
 #include "world/gamestate.h"
@@ -128,6 +129,12 @@ bool passesChecks(const MessageRow& row, int type, uint16_t id, size_t n, int32_
         ++gMessageDrops.size;
         return false;
     }
+    // A chat text shown alone names no team: only the host sends it.
+    if (type == kMsgChat && (id & kChatTextAloneBit)) {
+        const bool ok = sender != kNoPlayer && sender == gOurCallback.hostPlayerId;
+        if (!ok) ++gMessageDrops.sender;
+        return ok;
+    }
     if (row.id == IdMeaning::kTeam && namedTeam(type, id) < 0) {
         ++gMessageDrops.range;
         return false;
@@ -231,7 +238,7 @@ void onSlotRelease(uint16_t slot, int32_t sender) {
     RemotePlayState& rp = gOurCallback;
     const int32_t player = rp.teamPlayerIds[slot];
     if (player == kNoPlayer || player == 0) return;
-    if (player != sender && RMT_LibraryListsPlayer(player)) {
+    if (player != sender && sender != rp.hostPlayerId && RMT_LibraryListsPlayer(player)) {
         ++gMessageDrops.sender;
         return;
     }
@@ -270,7 +277,7 @@ bool handle(int type, uint16_t id, MessageReader& p, int32_t sender) {
             RMT_OnTurnToken(team, fired, p.i32());
             break;
         }
-        default: break;  // the handlers of the synchronisation and set-up messages
+        default: RMT_HandleRoomMessage(type, id, p, sender); break;
     }
     return true;
 }

@@ -63,9 +63,19 @@ struct MultiSetupMenu {
     uint8_t needsRefresh = 0;
     int32_t playerCount = 0;
     int32_t chosenGame = -1;
-    std::array<int16_t, kNetTeams> slotPlayer{};
+    std::array<int16_t, kNetTeams> slotPlayer{};  ///< room ids: 0 empty, -1 reserved
     std::array<uint8_t, kNetTeams> slotReady{};
     std::vector<std::pair<std::string, int16_t>> chatLines;
+
+    int32_t maxPlayers = kNetTeams;
+    std::string playerName;
+    std::array<std::string, kNetTeams> slotNames;
+    int16_t chatColour = 0;
+    int32_t connectMode = 0;
+    /** The slots whose start answer (5) the host has counted. */
+    std::array<uint8_t, kNetTeams> startAnswered{};
+    /** The room ids the host gave, by the player they were given to. */
+    std::vector<std::pair<int16_t, int32_t>> givenRoomIds;
 };
 extern MultiSetupMenu* gSetupMenu;
 /** Registers the open set-up menu (null: none) and clears its chosen game. */

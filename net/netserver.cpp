@@ -10,3 +10,8 @@ int32_t NetEnumerateServers(tNet*, std::vector<std::string>* servers, const std:
 int32_t NetConnectServer(tNet*, int32_t, const std::string&) { return 12; }
 
 int32_t NetDisconnectServer(tNet*) { return 0; }
+
+int32_t NetGetAccountInfo(tNet*, int32_t* seconds) {
+    if (seconds) *seconds = 0;
+    return 0;
+}

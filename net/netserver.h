@@ -15,3 +15,6 @@ int32_t NetEnumerateServers(tNet* net, std::vector<std::string>* servers, const 
 int32_t NetConnectServer(tNet* net, int32_t index, const std::string& text);
 /** Drops the server connection: 0 (there is none). */
 int32_t NetDisconnectServer(tNet* net);
+/** The account's revocation time in seconds (0: none or permanent): 0, with 0 seconds
+ *  (there is no server to ask). */
+int32_t NetGetAccountInfo(tNet* net, int32_t* seconds);
