@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
-#include <thread>
 
 #include "VRK/mouse.h"
 #include "core/settings.h"
@@ -49,7 +48,6 @@ constexpr uint32_t kClosingPictureMs = 60000;
 
 std::string gStatusWindowText;
 std::unique_ptr<StatusWindow> gStatusWindow;
-std::thread::id gMainThread = std::this_thread::get_id();
 
 /** The resigning voice of team 0; the others follow. */
 constexpr int32_t kResignVoice = 2096;
@@ -112,7 +110,6 @@ void noteStatus(const char* word) {
     cb.statusTexts[size_t(cb.statusIndex)] = word;
 }
 
-bool onMainThread() { return std::this_thread::get_id() == gMainThread; }
 
 }  // namespace
 
@@ -656,8 +653,9 @@ void tOurCallback::mOnPlayerEvent(int32_t event, tPlayer* player) {
             break;
         case kNetPlayerKicked:
             lastPlayerEvent = "kicked";
+            // Recorded: the next poll tells it, outside the library's service pass (whose
+            // state the close would pull away).
             gOurCallback.kickPending = true;
-            if (onMainThread()) RMT_SendPendingLeaves();
             break;
         default: break;
     }
@@ -667,7 +665,6 @@ void tOurCallback::mOnSessionEvent(int32_t event, iString, int32_t, int32_t hand
     RemotePlayState& rp = gOurCallback;
     if (event == kNetHostChanged) {
         rp.hostChangedPending = true;
-        if (onMainThread()) RMT_SendPendingLeaves();
     } else if (event == kNetSessionEnded && handle == rp.session && gLobbyState == 3) {
         // The game's session is gone: every remote player has left it.
         rp.sessionGone = true;
@@ -684,7 +681,6 @@ int32_t tOurCallback::connectionStatus(int32_t code) {
     switch (code) {
         case kNetServerSilent:
             rp.serverLostPending = true;
-            if (onMainThread()) RMT_SendPendingLeaves();
             break;
         case kStatusLinkUp:
             noteStatus("connected");

@@ -38,6 +38,8 @@ int16_t RunClanSelectMenu(int team);
 void ApplyResourceLevels();
 /** Reads the saved game's header (slot, file type); false when it cannot be read. */
 bool ReadSaveHeader(int slot, int type, uint8_t* header, bool applyOptions);
+/** The number of worlds the game offers (0 to this - 1). */
+extern const int gWorldCount;
 /** The world's display name, or null. */
 const char* GetWorldName(int world);
 /** The game ends drawn. */

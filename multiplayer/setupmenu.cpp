@@ -760,6 +760,8 @@ void BuildHostGameMenu(NetSetupMenu& m) { buildMenu(m, true); }
 void BuildJoinGameMenu(NetSetupMenu& m) { buildMenu(m, false); }
 
 void SetupMenuHandleCode(NetSetupMenu& m, int32_t code) {
+    // Esc is Cancel's key before any field sees it.
+    if (code == kKeyEsc && !m.startNow && gLobbyState != 3) code = kCodeBase + kSetupButtonCancel;
     // The active field takes the code first.
     if (m.activeField != kFieldNone && m.fields[size_t(m.activeField)]) {
         const bool ownCode = (m.activeField == kFieldChat && (code == kCodeBase + kSetupButtonChat ||

@@ -30,8 +30,6 @@
 
 RoomDrops gRoomDrops;
 
-extern const int gWorldCount;
-
 namespace {
 
 constexpr int kSettingsBytes = 65;
