@@ -26,7 +26,7 @@ tNetAddress tCommLineTransport::lineAddress() {
     return a;
 }
 
-bool tCommLineTransport::startLine(std::unique_ptr<SysSerialPort> port) {
+bool tCommLineTransport::startLine(std::shared_ptr<SysSerialPort> port) {
     fPort = std::move(port);
     fKiss = tKISS();
     fConnected.store(true);

@@ -49,7 +49,7 @@ public:
 protected:
     /** Keeps the port, sets the connected flag and starts the comm thread (inline: none);
      *  false when the thread did not start (the port is let go). */
-    bool startLine(std::unique_ptr<SysSerialPort> port);
+    bool startLine(std::shared_ptr<SysSerialPort> port);
     /** Clears the connected flag, waits for the comm thread to end, closes the port. */
     void stopLine();
     /** One pass of the comm thread: read everything waiting, else write one packet; false
@@ -59,7 +59,7 @@ protected:
     virtual void portLost() {}
     void workerPass() override {}
 
-    std::unique_ptr<SysSerialPort> fPort;
+    std::shared_ptr<SysSerialPort> fPort;
     tKISS fKiss;
     std::atomic<bool> fConnected{false};
     std::atomic<bool> fSendPending{false};

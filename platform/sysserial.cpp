@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -206,13 +207,34 @@ std::unique_ptr<SysSerialPort> SysSerialPort::open(const char* name, SysSerialOp
     return openDevice(sysSerialDevice(number), result);
 }
 
+namespace {
+
+/** A terminal device opened by this process. */
+class TermiosPort : public SysSerialPort {
+public:
+    explicit TermiosPort(int fd) : fFd(fd) {}
+    ~TermiosPort() override;
+    bool configure(const SysSerialSettings& settings) override;
+    int32_t read(uint8_t* buffer, int32_t capacity) override;
+    int32_t write(const uint8_t* data, int32_t length) override;
+    int32_t bytesWaiting() const override;
+    int32_t outputQueued() const override;
+    bool ctsHold() const override;
+    void clearError() override;
+
+private:
+    int fFd;
+};
+
+}  // namespace
+
 std::unique_ptr<SysSerialPort> SysSerialPort::openDevice(const std::string& path, SysSerialOpen* result) {
     int fd = openPath(path, result);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<SysSerialPort>(new SysSerialPort(fd));
+    return std::make_unique<TermiosPort>(fd);
 }
 
-SysSerialPort::~SysSerialPort() {
+TermiosPort::~TermiosPort() {
     if (fFd >= 0) {
         // The exclusive mark stays on a terminal that someone else keeps open (a
         // pseudo-terminal's other end), so it is taken off before the port is let go.
@@ -221,7 +243,7 @@ SysSerialPort::~SysSerialPort() {
     }
 }
 
-bool SysSerialPort::configure(const SysSerialSettings& settings) {
+bool TermiosPort::configure(const SysSerialSettings& settings) {
     if (!validSettings(settings)) return false;
     struct termios2 t {};
     if (ioctl(fFd, TCGETS2, &t) != 0) return false;
@@ -246,7 +268,7 @@ bool SysSerialPort::configure(const SysSerialSettings& settings) {
     return true;
 }
 
-int32_t SysSerialPort::read(uint8_t* buffer, int32_t capacity) {
+int32_t TermiosPort::read(uint8_t* buffer, int32_t capacity) {
     if (capacity <= 0) return 0;
     ssize_t n = ::read(fFd, buffer, size_t(capacity));
     if (n >= 0) return int32_t(n);
@@ -254,9 +276,9 @@ int32_t SysSerialPort::read(uint8_t* buffer, int32_t capacity) {
     return -1;
 }
 
-int32_t SysSerialPort::write(const uint8_t* data, int32_t length) {
+int32_t TermiosPort::write(const uint8_t* data, int32_t length) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteLimitMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(SysSerialPort::kWriteLimitMs);
     int32_t done = 0;
     while (done < length) {
         ssize_t n = ::write(fFd, data + done, size_t(length - done));
@@ -273,19 +295,19 @@ int32_t SysSerialPort::write(const uint8_t* data, int32_t length) {
     return done;
 }
 
-int32_t SysSerialPort::bytesWaiting() const {
+int32_t TermiosPort::bytesWaiting() const {
     int n = 0;
     if (ioctl(fFd, FIONREAD, &n) != 0) return -1;
     return n;
 }
 
-int32_t SysSerialPort::outputQueued() const {
+int32_t TermiosPort::outputQueued() const {
     int n = 0;
     if (ioctl(fFd, TIOCOUTQ, &n) != 0) return -1;
     return n;
 }
 
-bool SysSerialPort::ctsHold() const {
+bool TermiosPort::ctsHold() const {
     int lines = 0;
     if (ioctl(fFd, TIOCMGET, &lines) != 0) return false;
     // Output waits for CTS only where hardware flow control is on, which configure turns off;
@@ -295,10 +317,67 @@ bool SysSerialPort::ctsHold() const {
     return (t.c_cflag & CRTSCTS) != 0 && (lines & TIOCM_CTS) == 0;
 }
 
-void SysSerialPort::clearError() {
+void TermiosPort::clearError() {
     // A terminal keeps no sticky error state; dropping what is half read or written is the
     // nearest to forgetting a line fault.
     (void)ioctl(fFd, TCFLSH, TCIFLUSH);
+}
+
+namespace {
+
+/** The bytes travelling one way between the two ends of a memory pair. */
+struct MemoryWire {
+    std::mutex lock;
+    std::deque<uint8_t> aToB, bToA;
+    bool aOpen = true, bOpen = true;
+};
+
+class MemoryPort : public SysSerialPort {
+public:
+    MemoryPort(std::shared_ptr<MemoryWire> wire, bool isA) : fWire(std::move(wire)), fIsA(isA) {}
+    ~MemoryPort() override {
+        std::lock_guard<std::mutex> guard(fWire->lock);
+        (fIsA ? fWire->aOpen : fWire->bOpen) = false;
+    }
+    bool configure(const SysSerialSettings& settings) override { return validSettings(settings); }
+    int32_t read(uint8_t* buffer, int32_t capacity) override {
+        std::lock_guard<std::mutex> guard(fWire->lock);
+        if (!farOpen() && incoming().empty()) return -1;
+        int32_t n = 0;
+        while (n < capacity && !incoming().empty()) {
+            buffer[n++] = incoming().front();
+            incoming().pop_front();
+        }
+        return n;
+    }
+    int32_t write(const uint8_t* data, int32_t length) override {
+        std::lock_guard<std::mutex> guard(fWire->lock);
+        if (!farOpen()) return -1;
+        outgoing().insert(outgoing().end(), data, data + length);
+        return length;
+    }
+    int32_t bytesWaiting() const override {
+        std::lock_guard<std::mutex> guard(fWire->lock);
+        if (!farOpen() && incoming().empty()) return -1;
+        return int32_t(incoming().size());
+    }
+    int32_t outputQueued() const override { return 0; }
+    bool ctsHold() const override { return false; }
+    void clearError() override {}
+
+private:
+    bool farOpen() const { return fIsA ? fWire->bOpen : fWire->aOpen; }
+    std::deque<uint8_t>& incoming() const { return fIsA ? fWire->bToA : fWire->aToB; }
+    std::deque<uint8_t>& outgoing() const { return fIsA ? fWire->aToB : fWire->bToA; }
+    std::shared_ptr<MemoryWire> fWire;
+    bool fIsA;
+};
+
+}  // namespace
+
+std::pair<std::unique_ptr<SysSerialPort>, std::unique_ptr<SysSerialPort>> sysSerialMemoryPair() {
+    auto wire = std::make_shared<MemoryWire>();
+    return {std::make_unique<MemoryPort>(wire, true), std::make_unique<MemoryPort>(wire, false)};
 }
 
 std::unique_ptr<SysSerialLink> SysSerialLink::create() {

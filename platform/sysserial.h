@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** The line settings of a port: rate in bits per second, parity 'N', 'E', 'O', 'M' or 'S',
@@ -41,6 +42,7 @@ enum class SysSerialOpen {
     notCharacterDevice
 };
 
+/** An open serial port: a device opened by name, or one end of an in-memory pair. */
 class SysSerialPort {
 public:
     /** Opens the port called name ("COM1".."COM9") for reading and writing, exclusively, not
@@ -49,37 +51,39 @@ public:
     static std::unique_ptr<SysSerialPort> open(const char* name, SysSerialOpen* result);
     /** Opens a device path directly (the modem provider names its device so). */
     static std::unique_ptr<SysSerialPort> openDevice(const std::string& path, SysSerialOpen* result);
-    ~SysSerialPort();
+    virtual ~SysSerialPort() = default;
     SysSerialPort(const SysSerialPort&) = delete;
     SysSerialPort& operator=(const SysSerialPort&) = delete;
 
     /** Raw bytes at the settings' rate, parity checked as given, no hardware or XON/XOFF flow
      *  control; DTR and RTS cleared where the device allows (pseudo-terminals do not, and that
      *  is not a failure). False when the device refuses the settings. */
-    bool configure(const SysSerialSettings& settings);
+    virtual bool configure(const SysSerialSettings& settings) = 0;
     /** Reads what has arrived, at most capacity bytes, without waiting: the count (0 when
      *  nothing waits) or -1 on a failure. */
-    int32_t read(uint8_t* buffer, int32_t capacity);
+    virtual int32_t read(uint8_t* buffer, int32_t capacity) = 0;
     /** Writes up to length bytes, waiting at most 2000 ms in all: the count written (less when
      *  the time ran out) or -1 on a failure. */
-    int32_t write(const uint8_t* data, int32_t length);
+    virtual int32_t write(const uint8_t* data, int32_t length) = 0;
     /** Received bytes waiting to be read, or -1 when that cannot be asked. */
-    int32_t bytesWaiting() const;
+    virtual int32_t bytesWaiting() const = 0;
     /** Bytes the driver has not sent yet, or -1 when that cannot be asked. */
-    int32_t outputQueued() const;
+    virtual int32_t outputQueued() const = 0;
     /** True only when the line status can be read and the CTS line holds output back. */
-    bool ctsHold() const;
+    virtual bool ctsHold() const = 0;
     /** Forgets a line error so the next read or write is tried afresh. */
-    void clearError();
-    /** The device's descriptor; for waiting on it in tests. */
-    int descriptor() const { return fFd; }
+    virtual void clearError() = 0;
 
     static constexpr uint32_t kWriteLimitMs = 2000;
 
-private:
-    explicit SysSerialPort(int fd) : fFd(fd) {}
-    int fFd = -1;
+protected:
+    SysSerialPort() = default;
 };
+
+/** Two ports joined in memory: what one writes the other reads, at once and in order. Either
+ *  end may be destroyed first; the other then fails every read and write. Tests and the
+ *  scripted modems use them where timing must not depend on the system. */
+std::pair<std::unique_ptr<SysSerialPort>, std::unique_ptr<SysSerialPort>> sysSerialMemoryPair();
 
 /** A linked pair of pseudo-terminals for tests and the line tool: what is written to one end's
  *  port arrives at the other's. The two device names are what ports are mapped to. */
