@@ -411,6 +411,12 @@ SysSerialLink::~SysSerialLink() {
         if (fd >= 0) ::close(fd);
 }
 
+std::unique_ptr<SysSerialPort> SysSerialLink::masterPort(bool a) {
+    int fd = fcntl(a ? fMasterA : fMasterB, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<TermiosPort>(fd);
+}
+
 int32_t SysSerialLink::pump(const Filter& filter) {
     int32_t moved = 0;
     uint8_t bytes[4096];

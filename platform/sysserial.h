@@ -100,6 +100,10 @@ public:
      *  its own. */
     using Filter = std::function<void(bool fromA, const uint8_t* bytes, int32_t length, std::vector<uint8_t>& out)>;
     int32_t pump(const Filter& filter = Filter());
+    /** A port on the far side of end A (or B): what the computer on that end writes is read
+     *  there, and the reverse. For a program that plays the device itself (a scripted modem)
+     *  instead of pumping bytes across. */
+    std::unique_ptr<SysSerialPort> masterPort(bool a);
     /** The masters' descriptors (for waiting on them). */
     int masterA() const { return fMasterA; }
     int masterB() const { return fMasterB; }

@@ -57,31 +57,63 @@ TEST(FrameFilter, TheSameSeedLosesTheSameFrames) {
     EXPECT_GT(a.duplicated(), 0);
 }
 
-TEST(LineTool, CarriesBytesBetweenTheTwoPortsItNames) {
-    ChildProcess tool(testPath("QEL2LINE_PROGRAM"), {"--seed", "3"});
-    ASSERT_TRUE(tool.started());
-    ASSERT_TRUE(tool.waitFor("\nB ", 10000)) << tool.output();
-    ASSERT_TRUE(tool.waitFor("\n", 10000));
+namespace {
+
+/** The tool's two ports, opened and set up; false when its names did not come. */
+bool openEnds(ChildProcess& tool, std::unique_ptr<SysSerialPort>* a, std::unique_ptr<SysSerialPort>* b) {
+    if (!tool.waitFor("\nB ", 10000) || !tool.waitFor("\n", 10000)) return false;
     std::istringstream names(tool.output());
     std::string tagA, pathA, tagB, pathB;
     names >> tagA >> pathA >> tagB >> pathB;
-    ASSERT_EQ(tagA, "A");
-    ASSERT_EQ(tagB, "B");
-    auto a = SysSerialPort::openDevice(pathA, nullptr);
-    auto b = SysSerialPort::openDevice(pathB, nullptr);
-    ASSERT_TRUE(a && b);
-    ASSERT_TRUE(a->configure(SysSerialSettings{}));
-    ASSERT_TRUE(b->configure(SysSerialSettings{}));
-    const Bytes sent{0xFF, 'h', 'i', 0xFF};
-    ASSERT_EQ(a->write(sent.data(), 4), 4);
-    Bytes got;
-    for (int i = 0; i < 2000 && got.size() < 4; ++i) {
-        uint8_t buffer[16];
-        int32_t n = b->read(buffer, sizeof buffer);
-        if (n > 0) got.insert(got.end(), buffer, buffer + n);
+    if (tagA != "A" || tagB != "B") return false;
+    *a = SysSerialPort::openDevice(pathA, nullptr);
+    *b = SysSerialPort::openDevice(pathB, nullptr);
+    return *a && *b && (*a)->configure(SysSerialSettings{}) && (*b)->configure(SysSerialSettings{});
+}
+
+/** Reads from port until what came holds text, within two seconds. */
+std::string readUntil(SysSerialPort& port, const std::string& text) {
+    std::string got;
+    for (int i = 0; i < 2000 && got.find(text) == std::string::npos; ++i) {
+        uint8_t buffer[64];
+        int32_t n = port.read(buffer, sizeof buffer);
+        if (n > 0) got.append(reinterpret_cast<char*>(buffer), size_t(n));
         else std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(got, sent);
+    return got;
+}
+
+void say(SysSerialPort& port, const std::string& text) {
+    ASSERT_EQ(port.write(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size())), int32_t(text.size()));
+}
+
+}  // namespace
+
+TEST(LineTool, CarriesBytesBetweenTheTwoPortsItNames) {
+    ChildProcess tool(testPath("QEL2LINE_PROGRAM"), {"--seed", "3"});
+    ASSERT_TRUE(tool.started());
+    std::unique_ptr<SysSerialPort> a, b;
+    ASSERT_TRUE(openEnds(tool, &a, &b)) << tool.output();
+    say(*a, "\xFFhi\xFF");
+    EXPECT_EQ(readUntil(*b, "hi\xFF"), "\xFFhi\xFF");
+    tool.signal(SIGTERM);
+    EXPECT_EQ(tool.exitStatus(5000), 0) << tool.output();
+}
+
+TEST(LineTool, WithModemsOneEndDialsAndTheOtherAnswers) {
+    ChildProcess tool(testPath("QEL2LINE_PROGRAM"), {"--modems"});
+    ASSERT_TRUE(tool.started());
+    std::unique_ptr<SysSerialPort> a, b;
+    ASSERT_TRUE(openEnds(tool, &a, &b)) << tool.output();
+    say(*a, "ATZ\r");
+    EXPECT_NE(readUntil(*a, "OK").find("OK"), std::string::npos);
+    say(*a, "ATD5551234\r");
+    EXPECT_NE(readUntil(*b, "RING").find("RING"), std::string::npos);
+    say(*b, "ATA\r");
+    EXPECT_NE(readUntil(*a, "CONNECT").find("CONNECT 14400"), std::string::npos);
+    EXPECT_NE(readUntil(*b, "CONNECT").find("CONNECT"), std::string::npos);
+    say(*b, "data");
+    EXPECT_NE(readUntil(*a, "data").find("data"), std::string::npos);
     tool.signal(SIGTERM);
     EXPECT_EQ(tool.exitStatus(5000), 0) << tool.output();
 }

@@ -138,7 +138,13 @@ void ScriptedModemPair::step(uint32_t now) {
             }
             if (!data.empty()) {
                 m.lastData = now;
-                if (other.state == Modem::State::online) other.port->write(data.data(), int32_t(data.size()));
+                if (lineFilter) {
+                    std::vector<uint8_t> out;
+                    lineFilter(side, data.data(), int32_t(data.size()), out);
+                    data.swap(out);
+                }
+                if (other.state == Modem::State::online && !data.empty())
+                    other.port->write(data.data(), int32_t(data.size()));
             }
             continue;
         }

@@ -6,8 +6,10 @@
  *  the other side). Other commands answer "OK". Time is what the caller says it is. */
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sysserial.h"
 
@@ -27,6 +29,9 @@ public:
     /** The telephone line fails: both modems in a call report "NO CARRIER". */
     void dropCall();
     bool inCall() const;
+    /** Sees the data of a call on its way from one side's modem to the other's and appends to
+     *  out what arrives (the line tool loses or repeats frames with it). */
+    std::function<void(int fromSide, const uint8_t* bytes, int32_t length, std::vector<uint8_t>& out)> lineFilter;
 
 private:
     struct Modem;
