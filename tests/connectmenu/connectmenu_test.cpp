@@ -11,6 +11,8 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
+#include "media/soundmanager.h"
+#include "ui/gamescreen.h"
 #include "core/settings.h"
 #include "multiplayer/connectmenu.h"
 #include "multiplayer/remoteplay.h"
@@ -36,12 +38,16 @@ protected:
         scratch->write("qel2.res", bytes.str());
         ASSERT_EQ(InitResources(), kResourceOk);
         startScreen();
+        // The sound service stays off: the tests hear nothing and open no sound device.
+        StopServiceThread();
+        inputRemoveBackgroundProcess(SoundService);
         gSettings.load();
         if (!link.link) GTEST_SKIP() << "no pseudo-terminals on this machine";
     }
     void TearDown() override {
         RMT_ClosePort(kCloseProgram);
         sysTelephonySetProvider(nullptr);
+        gSoundManager.stopAll();
         ScreenUiTest::TearDown();
     }
     /** Two modems on a simulated line, served while the menu waits for input. */
