@@ -5,7 +5,7 @@
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/worldload.h"
+#include "session/game/worldload.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "world/unitlists.h"
 
