@@ -271,14 +271,25 @@ void writeTeamGrids(BinaryObjectWriter& w, const TeamRecord& r) {
     }
 }
 
-bool writeBody(BinaryObjectWriter& w) {
+// The body's blocks in their order, each written by one function below and read by its
+// pair after the placeholder's helpers: the game options and unit-type restrictions, the team
+// blocks, the turn, the squares' grids, the preferences, the units, the mineral deposits, the
+// teams' maps, the groups, the message log and the computer players.
+
+void writeOptions(BinaryObjectWriter& w) {
     gSettings.writeSection(w, kSectionOptions);
     for (int32_t flags : gUnitTypeRestrictions) w.writeLong(flags);
+}
+
+void writeTeams(BinaryObjectWriter& w) {
     for (int slot = 0; slot < kPlayerTeamCount; ++slot) {
         TeamReferences refs;
         BlockWriter io(w);
         visitTeamBlock(io, gTeams[slot], refs);
     }
+}
+
+void writeTurn(BinaryObjectWriter& w) {
     w.writeByte(gTurnTeam);
     w.writeByte(gLocalTeam);
     w.writeLong(gTurnNumber);
@@ -286,19 +297,32 @@ bool writeBody(BinaryObjectWriter& w) {
     w.writeShort(gWindStrength);
     w.writeShort(gWindDirection);
     w.writeShort(gWindTimer);
+}
+
+void writeSquareGrids(BinaryObjectWriter& w) {
     for (MapByteGrid* grid : {&gSquareDeposit, &gSquareTeamBits})
         for (int x = 0; x < gMapWidth; ++x) w.write((*grid)[x], size_t(gMapHeight));
-    gSettings.writeSection(w, kSectionPreferences);
+}
+
+void writePreferences(BinaryObjectWriter& w) { gSettings.writeSection(w, kSectionPreferences); }
+
+void writeUnits(BinaryObjectWriter& w) {
     for (int slot = 0; slot < kPlayerTeamCount; ++slot) gUnitCatalogues[slot].write(w);
     for (SmartList* list : kSavedLists) WriteUnitList(*list, w);
     gUnitsById.write(w);
     gUnitsBySquare.write(w);
-    WriteMineralDeposits(w);
+}
+
+void writeTeamMaps(BinaryObjectWriter& w) {
     for (int slot = 0; slot < kPlayerTeamCount; ++slot) {
         if (gTeams[slot].kind == kTeamNone) continue;
         writeTeamGrids(w, gTeams[slot]);
         gTeamLayers[slot].write(w);
     }
+}
+
+// The movement groups, the number keys' groups (by their first unit) and the packs.
+void writeAllGroups(BinaryObjectWriter& w) {
     writeGroups(w, &UNITINFO::group);
     for (int slot = kNumberKeyGroupCount - 1; slot >= 0; --slot) {
         SmartList* group = gNumberKeyGroups[slot];
@@ -306,6 +330,18 @@ bool writeBody(BinaryObjectWriter& w) {
         w.writeShort(first ? first->id : 0);
     }
     writeGroups(w, &UNITINFO::pack);
+}
+
+bool writeBody(BinaryObjectWriter& w) {
+    writeOptions(w);
+    writeTeams(w);
+    writeTurn(w);
+    writeSquareGrids(w);
+    writePreferences(w);
+    writeUnits(w);
+    WriteMineralDeposits(w);
+    writeTeamMaps(w);
+    writeAllGroups(w);
     SaveMessageLog(w);
     SaveComputerPlayers(w);
     return !w.hasError();
@@ -395,34 +431,48 @@ bool readTeamGrids(BinaryObjectReader& r, TeamRecord& record, bool keep) {
 /** Set by readBody when the file names a team slot that cannot play: the player is told. */
 bool gTeamIndexRefused = false;
 
-/** The body of a loaded game from its stream; false when the stream is damaged. */
-bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, bool applyOptions,
-              bool panelLayoutSix) {
-    const int fileType = header[kHeaderType];
-    // Game options: a mission keeps the player's own.
+/** What the readers of the body's blocks share: the file's header and how it is loaded,
+ *  the team blocks' unit references (resolved once the units are read) and the team kinds
+ *  the file was saved with. */
+struct BodyLoad {
+    const uint8_t* header;
+    int slot;
+    int type;
+    bool applyOptions;
+    bool panelLayoutSix;
+    TeamReferences refs[kPlayerTeamCount];
+    uint8_t savedKinds[kPlayerTeamCount] = {};
+};
+
+// Game options: a mission keeps the player's own.
+bool readOptions(BinaryObjectReader& r, BodyLoad& load) {
     int32_t kept[kMissionKeptCount];
     for (int i = 0; i < kMissionKeptCount; ++i) kept[i] = gSettings.getInt(kMissionKeptOptions[i]);
-    if (!gSettings.readSection(r, kSectionOptions, applyOptions)) return false;
-    if (isMissionType(type))
+    if (!gSettings.readSection(r, kSectionOptions, load.applyOptions)) return false;
+    if (isMissionType(load.type))
         for (int i = 0; i < kMissionKeptCount; ++i) gSettings.setInt(kMissionKeptOptions[i], kept[i]);
     gPlayMode = uint8_t(gSettings.getInt(kSettingPlayMode));
-    gGameClock.savedSeconds = int32_t(get32(header + kHeaderPlayingTime));
+    gGameClock.savedSeconds = int32_t(get32(load.header + kHeaderPlayingTime));
     gGameClock.startTick = GetTicks();
-
     for (int32_t& flags : gUnitTypeRestrictions) r.readLong(&flags);
+    return true;
+}
+
+void readTeams(BinaryObjectReader& r, BodyLoad& load) {
     ResetTeams();
-    TeamReferences refs[kPlayerTeamCount];
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         TeamRecord& record = gTeams[team];
         BlockReader io(r);
-        visitTeamBlock(io, record, refs[team]);
+        visitTeamBlock(io, record, load.refs[team]);
         std::memset(record.reserved, 0xFF, sizeof record.reserved);
         if (record.kind > kTeamEliminated || record.clan > kMaxClan) r.fail(StreamError::BadValue);
         const bool clanNine = record.clan == kMaxClan;
         const int low = clanNine ? kClanNineFirstLayout : 0, high = clanNine ? kClanNineLastLayout : kLastOtherLayout;
         if (record.view_setting < low || record.view_setting > high) record.view_setting = int16_t(low);
     }
+}
 
+bool readTurn(BinaryObjectReader& r) {
     uint8_t turnTeam = 0, localTeam = 0;
     r.readByte(&turnTeam);
     r.readByte(&localTeam);
@@ -448,17 +498,28 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
     gWindStrength = uint8_t(windStrength);
     gWindDirection = uint8_t(windDirection);
     gWindTimer = windTimer;
+    return true;
+}
 
-    LoadWorld(header[kHeaderWorld]);
+// The world is loaded first: its size gives the grids'.
+void readSquareGrids(BinaryObjectReader& r, const BodyLoad& load) {
+    LoadWorld(load.header[kHeaderWorld]);
     for (MapByteGrid* grid : {&gSquareDeposit, &gSquareTeamBits})
         for (int x = 0; x < gMapWidth; ++x) r.read((*grid)[x], size_t(gMapHeight));
+}
 
+// The preferences: a mission keeps the player's own.
+bool readPreferences(BinaryObjectReader& r, const BodyLoad& load) {
     int32_t preferences[kPreferenceRowCount];
     for (int i = 0; i < kPreferenceRowCount; ++i) preferences[i] = gSettings.getInt(kSettingRememberPassword + i);
     if (!gSettings.readSection(r, kSectionPreferences, true)) return false;
-    if (isMissionType(type))
+    if (isMissionType(load.type))
         for (int i = 0; i < kPreferenceRowCount; ++i) gSettings.setInt(kSettingRememberPassword + i, preferences[i]);
+    return true;
+}
 
+// The units, then the census counted from them and a mission's automation.
+bool readUnits(BinaryObjectReader& r, const BodyLoad& load) {
     for (int team = 0; team < kPlayerTeamCount; ++team) gUnitCatalogues[team].read(r);
     ResetUnitQueues();
     for (SmartList* list : kSavedLists) ReadUnitList(*list, r);
@@ -473,22 +534,30 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
             const UNITINFO* unit = unitOf(node);
             if (unit->unit_id != 0 && unit->team < kTeamSlotCount) gUnitCensus[unit->team].addUnit(unit->unit_type);
         }
-    if (isScriptedMission(type)) {
+    if (isScriptedMission(load.type)) {
         SetMissionUnitAutomation(gBuildingUnits);
         SetMissionUnitAutomation(gMobileUnits);
         SetMissionUnitAutomation(gAirEffectUnits);
     }
+    return true;
+}
+
+bool readMineralDeposits(BinaryObjectReader& r) {
     gMineralDeposits.clear();
     if (!ReadMineralDeposits(r)) return false;
     for (int team = 0; team < kPlayerTeamCount; ++team) gTeams[team].catalogue = &gUnitCatalogues[team];
+    return true;
+}
 
-    // Team kinds at this machine.
-    uint8_t savedKinds[kPlayerTeamCount];
+// Team kinds at this machine (no bytes of the file): each team's saved kind is kept for the
+// team maps' block, which holds the maps of the teams saved as present.
+void takeTeamKinds(BodyLoad& load) {
+    const uint8_t* header = load.header;
     bool localChosen = false;
     char name[kSaveTeamNameSize];
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         TeamRecord& record = gTeams[team];
-        savedKinds[team] = record.kind;
+        load.savedKinds[team] = record.kind;
         if (record.kind != kTeamNone) {
             const int playerKind = gSettings.getInt(kSettingRedTeamPlayer + team);
             if (gRemotePlay) {
@@ -499,14 +568,14 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
                               sizeof name);
                     gSettings.setText(kSettingPlayerName, name);
                 }
-            } else if (type == kFileMultiplayerScenario) {
+            } else if (load.type == kFileMultiplayerScenario) {
                 record.kind = uint8_t(playerKind);
                 if (record.kind == kTeamLocalHuman && !localChosen) {
                     gLocalTeam = uint8_t(team);
                     localChosen = true;
                 }
             } else if (record.kind == kTeamLocalHuman) {
-                if (type != kFileHotSeat && gSettings.getText(kSettingPlayerName, name, sizeof name))
+                if (load.type != kFileHotSeat && gSettings.getText(kSettingPlayerName, name, sizeof name))
                     gSettings.setText(kSettingRedTeamName + team, name);
             } else if (record.kind == kTeamComputer) {
                 gSettings.setText(kSettingRedTeamName + team, kTeamColourNames[team]);
@@ -517,11 +586,15 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
         }
         gSettings.setInt(kSettingRedTeamPlayer + team, record.kind);
     }
-    gControlPanel.reset(panelLayoutSix ? kControlPanelLayoutSix : gTeams[gLocalTeam].view_setting);
+    gControlPanel.reset(load.panelLayoutSix ? kControlPanelLayoutSix : gTeams[gLocalTeam].view_setting);
     AllocateTeamMaps();
+}
 
+// A team saved as present but not playing at this machine: its maps are read past and its
+// units leave the game.
+bool readTeamMaps(BinaryObjectReader& r, const BodyLoad& load) {
     for (int team = 0; team < kPlayerTeamCount; ++team) {
-        if (savedKinds[team] == kTeamNone) continue;
+        if (load.savedKinds[team] == kTeamNone) continue;
         const bool present = gTeams[team].kind != kTeamNone;
         if (!readTeamGrids(r, gTeams[team], present)) return false;
         if (present) {
@@ -533,7 +606,10 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
         removeTeamUnits(team);
         if (gReactionTeam == team) gReactionTeam = int16_t((team + 1) % kPlayerTeamCount);
     }
+    return true;
+}
 
+bool readAllGroups(BinaryObjectReader& r) {
     readGroups(r, false);
     for (int key = kNumberKeyGroupCount - 1; key >= 0; --key) {
         const uint16_t id = uint16_t(r.readShortValue());
@@ -541,22 +617,31 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
         gNumberKeyGroups[key] = unit ? unit->group : nullptr;
     }
     readGroups(r, true);
-    if (r.hasError() || !LoadMessageLog(r)) return false;
-    if (type == kFileMultiplayerScenario) ResetComputerPlayers();
-    else LoadComputerPlayers(r);
-    if (r.hasError()) return false;
+    return !r.hasError();
+}
 
+// A multiplayer scenario's computer players start afresh: the file holds none for them.
+bool readComputerPlayers(BinaryObjectReader& r, const BodyLoad& load) {
+    if (load.type == kFileMultiplayerScenario) ResetComputerPlayers();
+    else LoadComputerPlayers(r);
+    return !r.hasError();
+}
+
+// What follows from the whole body: the teams' maps rebuilt, the team blocks' references
+// resolved, the quick-save slot, the weakened scenario's units, the objectives.
+void finishBodyLoad(const BodyLoad& load) {
     InvalidateMapView();
     RebuildTeamMaps(gAllSquaresVisible != 0, false);
     ForgetReactionMovers();  // the rebuild spots every unit again; none of them moved
     for (int team = 0; team < kPlayerTeamCount; ++team) {
         TeamRecord& record = gTeams[team];
-        for (int i = 0; i < kBookmarkCount; ++i) record.bookmarks[i].followedUnit = findReference(refs[team].bookmarks[i]);
-        record.saved_selection = findReference(refs[team].selection);
+        for (int i = 0; i < kBookmarkCount; ++i)
+            record.bookmarks[i].followedUnit = findReference(load.refs[team].bookmarks[i]);
+        record.saved_selection = findReference(load.refs[team].selection);
     }
     gSelectedUnit = nullptr;
-    if (!isScriptedMission(fileType)) gQuickSaveSlot = slot;
-    if (type == kFileScenario && slot == kWeakenedScenario) {
+    if (!isScriptedMission(load.header[kHeaderType])) gQuickSaveSlot = load.slot;
+    if (load.type == kFileScenario && load.slot == kWeakenedScenario) {
         for (SmartList* list : kCensusLists)
             for (ListNode* node = list->head(); node; node = node->nextNode()) {
                 UNITINFO* unit = unitOf(node);
@@ -565,6 +650,25 @@ bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, 
             }
     }
     ResetObjectives();
+}
+
+/** The body of a loaded game from its stream, block by block as writeBody wrote it; false
+ *  when the stream is damaged. */
+bool readBody(BinaryObjectReader& r, const uint8_t* header, int slot, int type, bool applyOptions,
+              bool panelLayoutSix) {
+    BodyLoad load{header, slot, type, applyOptions, panelLayoutSix, {}, {}};
+    if (!readOptions(r, load)) return false;
+    readTeams(r, load);
+    if (!readTurn(r)) return false;
+    readSquareGrids(r, load);
+    if (!readPreferences(r, load)) return false;
+    if (!readUnits(r, load)) return false;
+    if (!readMineralDeposits(r)) return false;
+    takeTeamKinds(load);
+    if (!readTeamMaps(r, load)) return false;
+    if (!readAllGroups(r) || !LoadMessageLog(r)) return false;
+    if (!readComputerPlayers(r, load)) return false;
+    finishBodyLoad(load);
     return true;
 }
 
