@@ -6,6 +6,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "session/game/worldload.h"
+#include "tests/session/resetkit.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "world/unitlists.h"
 
@@ -40,7 +41,7 @@ void SessionKit::SetUp() {
 }
 
 void SessionKit::TearDown() {
-    ClearGameWorld();
+    ResetGameStateAfterTest();
     gLoadBarObserver = nullptr;
     CloseResources();
     fExits.reset();

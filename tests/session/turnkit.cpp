@@ -40,13 +40,12 @@ void TurnKit::SetUp() {
 void TurnKit::TearDown() {
     ResetFakeSessionParts();
     gFakeGameInput = nullptr;
-    // A game decided or ended in the test is over for the next one.
-    ResetOutcome();
+    // A game decided or ended in the test is over for the next one (the game's own reset,
+    // which SessionKit runs, puts back the rest).
     gOutcomeTick = 0;
     gObjectives = ObjectiveCounters();
     gVictoryCountdown = VictoryCountdown();
     gGameEnded = 0;
-    gHotSeatPlayers = 0;
     gMissionNumber = 0;
     gInBackgroundTick = 0;
     SessionKit::TearDown();

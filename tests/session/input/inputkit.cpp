@@ -11,6 +11,7 @@
 #include "session/mapview/mapterrain.h"
 #include "session/input/unitgroups.h"
 #include "tests/fakes/gamescreen_fake.h"
+#include "tests/session/resetkit.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "ui/controlpanel.h"
@@ -49,9 +50,7 @@ void InputKit::SetUp() {
 void InputKit::TearDown() {
     gSoundManager.setEffectsOff(false);
     gSoundManager.setVoiceOff(false);
-    ResetGameInput();
-    gSelectedUnit.release();
-    gPlacementUnit.release();
+    ResetGameStateAfterTest();  // the input's state, the selection and the placement among the rest
     gControlPanel.shown = 0;
     MapKit::TearDown();  // the screen's service thread has ended
     ReleaseSoundOutput();  // a sound the service thread started opened the output
