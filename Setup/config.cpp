@@ -1,3 +1,4 @@
+// The installer's settings store.
 #include "Setup/config.h"
 
 #include <cctype>

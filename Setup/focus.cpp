@@ -1,3 +1,4 @@
+// Keyboard focus over the controls of an installer panel: each control.
 #include "Setup/focus.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The installer's smoothed fonts "font%d.aaf" (d = 0 to 15).
 #include "Setup/fontmgr.h"
 
 #include <algorithm>

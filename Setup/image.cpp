@@ -1,3 +1,4 @@
+// Picture loading for the installer's panels.
 #include "Setup/image.h"
 
 #include <cstring>

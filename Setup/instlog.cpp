@@ -1,3 +1,4 @@
+// The install log "uninst.log": a header naming the product and the time.
 #include "Setup/instlog.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The installing and finish panels, the second and third of the installer's panels.
 #include "Setup/instpanel.h"
 
 #include <algorithm>

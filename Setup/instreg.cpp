@@ -1,3 +1,4 @@
+// The registry entries of an installation.
 #include "Setup/instreg.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The installer's toolbox: the installer database.
 #include "Setup/instutil.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The installer's tracking allocator: every allocation of the installer's own code.
 #include "Setup/memdbg.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The installer's mouse cursor: a PCX picture named by the script.
 #include "Setup/mousemgr.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The installer's modal message boxes: msgBox asks with OK, OK and Cancel.
 #include "Setup/msgbox.h"
 
 #include <string>

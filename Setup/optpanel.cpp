@@ -1,3 +1,4 @@
+// The options panel, the first of the installer's three panels.
 #include "Setup/optpanel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The installer's PCX pictures (backgrounds, progress-bar pictures, the cursor).
 #include "Setup/pcx.h"
 
 #include <cstring>

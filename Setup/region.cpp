@@ -1,3 +1,4 @@
+// Regions of installer windows: a rectangle in window pixels with a block of data the region owns.
 #include "Setup/region.h"
 
 #include "Setup/memdbg.h"

@@ -1,3 +1,4 @@
+// The installer's list widget.
 #include "Setup/scroll.h"
 
 #include <algorithm>

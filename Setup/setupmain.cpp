@@ -1,3 +1,4 @@
+// The installer's main line, from the command line to the process exit: options, database.
 #include "Setup/setupmain.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The installation's Start-menu shortcuts.
 #include "Setup/shortcut.h"
 
 #include <cstdint>

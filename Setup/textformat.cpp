@@ -1,3 +1,4 @@
+// Fills values into texts that come from the installer's script.
 #include "Setup/textformat.h"
 
 #include <cctype>

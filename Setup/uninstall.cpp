@@ -1,3 +1,4 @@
+// Reading an install log back and undoing what it lists.
 #include "Setup/uninstall.h"
 
 #include <cstdio>

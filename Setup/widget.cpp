@@ -1,3 +1,4 @@
+// The installer's small widgets that draw into library windows.
 #include "Setup/widget.h"
 
 #include <algorithm>

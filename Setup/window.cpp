@@ -1,3 +1,4 @@
+// The installer's window layer over the library's windows.
 #include "Setup/window.h"
 
 #include <algorithm>

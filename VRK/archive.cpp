@@ -1,3 +1,4 @@
+// The library's file layer: archive records.
 #include "VRK/archive.h"
 
 #include <algorithm>

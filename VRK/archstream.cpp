@@ -1,3 +1,4 @@
+// Streams of the archive file layer.
 #include "VRK/archstream.h"
 
 #include <algorithm>

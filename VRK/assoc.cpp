@@ -1,3 +1,4 @@
+// The library's associative array: a table of text keys.
 #include "VRK/assoc.h"
 
 #include <climits>

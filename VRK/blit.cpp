@@ -1,3 +1,4 @@
+// The map's inner loops.
 #include "VRK/blit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing on plain pixel buffers: lines, outlines, bevels, fills, block copies.
 #include "VRK/buffer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Buttons and radio groups of the library's windows.
 #include "VRK/button.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The library's 256-colour palette state for 8-bit drawing.
 #include "VRK/color.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The thin device layer under the keyboard and the mouse.
 #include "VRK/dinput.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The library's 1-bit bitmap fonts.
 #include "VRK/font.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The input loop.
 #include "VRK/input.h"
 
 #include <cstdio>

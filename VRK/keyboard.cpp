@@ -1,3 +1,4 @@
+// The keyboard: DirectInput key events become set-1 scan codes.
 #include "VRK/keyboard.h"
 
 #include <cstring>

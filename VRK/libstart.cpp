@@ -1,3 +1,4 @@
+// The library modules that the window manager starts and stops around the display: the file layer.
 #include "VRK/libstart.h"
 
 #include "VRK/archive.h"

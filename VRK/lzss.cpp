@@ -1,3 +1,4 @@
+// LZSS decoding of packed archive members and of their 16 KB blocks.
 #include "VRK/lzss.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The library's guarded allocator and its debug output.
 #include "VRK/memory.h"
 
 #include <cstdarg>

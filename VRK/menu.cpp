@@ -1,3 +1,4 @@
+// Pull-down menu bars of the library's windows.
 #include "VRK/menu.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The library's software mouse cursor.
 #include "VRK/mouse.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Input recording and playback.
 #include "VRK/record.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Rectangle lists of the window manager.
 #include "VRK/rectlist.h"
 
 #include "VRK/memory.h"

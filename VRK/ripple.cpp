@@ -1,3 +1,4 @@
+// The water-ripple height field and its renderer.
 #include "VRK/ripple.h"
 
 #include <algorithm>

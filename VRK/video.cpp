@@ -1,3 +1,4 @@
+// The video layer: the one window and display.
 #include "VRK/video.h"
 
 #include <bit>

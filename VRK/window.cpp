@@ -1,3 +1,4 @@
+// The window manager: up to 50 rectangular windows in a z-order on the 640x480 screen.
 #include "VRK/window.h"
 
 #include <cstring>

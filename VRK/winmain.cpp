@@ -1,3 +1,4 @@
+// The program's entry point and its window procedure.
 #include "VRK/winmain.h"
 
 #include <cctype>
@@ -155,6 +156,7 @@ int WinMain(intptr_t instance, intptr_t, const char* commandLine, int showComman
         return 0;
     }
     sysInstallFatalSignalHandlers();
+    sysInstallQuitSignalHandlers();
     gAppActive = 1;
     if (gProgramMain) gProgramMain(args.argc, args.argv);
 

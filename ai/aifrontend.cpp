@@ -1,3 +1,4 @@
+// The computer player's front end: how the rest of the game reaches the computer players.
 #include "ai/aifrontend.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The computer players' random streams: one per team slot 0-5, and the alien slot 6's stream.
 #include "ai/airandom.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The base building management: one manager per base of a team.
 #include "ai/basemanager.h"
 
 // Not part of this build yet: nothing is made.

@@ -1,3 +1,4 @@
+// Each team's combat maps (for the teams played at this machine: local humans and computer teams).
 #include "ai/combatmaps.h"
 
 #include <algorithm>

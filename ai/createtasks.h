@@ -9,20 +9,37 @@
 
 #include "ai/task.h"
 
+class UNITINFO;
+
 /** Base of the production tasks (types 8 unit, 9 structure, 10 spawn). */
 class TaskCreate : public Task {
 public:
     /** Of the parent's team and priority; a request as parent lists it as a creator. */
     TaskCreate(int32_t producedType, Task* parent, TaskSquare site);
+    /** For a unit already producing: of its team and the parent's priority, producing its
+     *  current build type (a constructor inside the structure it builds: the structure's
+     *  type); the unit becomes the producer. */
+    TaskCreate(Task* parent, UNITINFO* producing);
     ~TaskCreate() override = default;
+
+    /** The producer goes back to the task manager; the task leaves it, the parent untold. */
+    void finish() override;
 
     /** Whether the production is under way (the builder works on it). */
     virtual bool isStarted();
+    /** Whether the site is settled: other structures keep off it. */
+    virtual bool isCommitted();
+    /** Gives up: the parent is told, then the task finishes. */
+    virtual void abandon();
+
+    UNITINFO* producerUnit() const { return producer.as<UNITINFO>(); }
 
     /** The unit type produced. */
     int32_t unitType = -1;
     /** Where the unit is wanted. */
     TaskSquare site;
+    /** The builder or factory doing the work; empty until one is found. */
+    SmartPointer producer;
 };
 
 /** The production task a task of type 8, 9 or 10 is, or null for any other task. */

@@ -37,12 +37,21 @@ int16_t ComputerPlayer::chooseTargetTeam() {
         const UNITINFO* unit = node->item.as<UNITINFO>();
         if (unit->team < kPlayerTeamCount) ++buildings[unit->team];
     }
+    // An eliminated team counts only while it still has units: one without would be chosen
+    // at every turn start, start no attack and leave every live team untargeted.
+    bool hasUnits[kPlayerTeamCount] = {};
+    for (const SmartList* list : {&gBuildingUnits, &gMobileUnits, &gAirEffectUnits}) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->team < kPlayerTeamCount && unit->hits > 0) hasUnits[unit->team] = true;
+        }
+    }
     const int32_t ownScore = gTeams[team].score;
     int16_t chosen = -1;
     int32_t bestValue = 0;
     for (int slot = 0; slot < kPlayerTeamCount; ++slot) {
         const uint8_t kind = gTeams[slot].kind;
-        if (slot == team || kind == kTeamNone) continue;
+        if (slot == team || kind == kTeamNone || (kind == kTeamEliminated && !hasUnits[slot])) continue;
         int32_t value = gTeams[slot].score;
         if (kind != kTeamComputer) value += gTeams[slot].score < ownScore ? kWeakerHumanBonus : kHumanBonus;
         if (chosen < 0 || value > bestValue || (value == bestValue && buildings[chosen] < buildings[slot])) {

@@ -1,17 +1,29 @@
+// The kill task: the part of an attack that deals with one enemy unit.
 #include "ai/killtask.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "ai/aifrontend.h"
 #include "ai/attacktask.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
+#include "ai/unitattack.h"
+#include "ai/unitrequests.h"
+#include "core/ticks.h"
 #include "world/attackrules.h"
 #include "world/fireorder.h"
 #include "world/gamestate.h"
 #include "world/orders.h"
 #include "world/floodfill.h"
 #include "world/unit.h"
+#include "world/pathsearch.h"
+#include "world/teams.h"
+#include "world/terrain.h"
+#include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
 #include "world/unithelpers.h"
+#include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
 
@@ -31,6 +43,13 @@ constexpr int16_t kValueEconomy = 0x18, kValueRadar = 0x10, kValueArmed = 8;
 constexpr int16_t kWeakArmor = 27;
 
 const UnitValues* valuesOf(const UNITINFO* unit) { return unit->base_values.as<UnitValues>(); }
+
+/** The counter-list filter that weighs stationary types 0. */
+constexpr int kCounterNoStationary = 1;
+/** The domains of attack a type adds (air, sea, land). */
+constexpr uint32_t kAttackDomains = kAttackAir | kAttackSea | kAttackLand;
+
+bool isScout(int32_t type) { return type == kScout || type == kAlienScout; }
 
 }  // namespace
 
@@ -194,9 +213,158 @@ void TaskKillUnit::beginTurn() {
     wakeUnits();
 }
 
-// Taking free units and requesting new ones is not part of this build yet: the task works
-// with the units it is given.
-bool TaskKillUnit::recruit() { return false; }
+void TaskKillUnit::buildUsefulTypes() {
+    UNITINFO* unit = target();
+    if (!unit || team < 0 || team >= kPlayerTeamCount) return;
+    const ComputerPlayer& planner = gComputerPlayers[team];
+    usefulTypes = gComputerPlayers[team].chooseCounterTypes(unit, kCounterNoStationary);
+    const bool scoutHorde = planner.strategy == kStrategyScoutHorde;
+    uint32_t domain = 0;
+    for (int i = 0; i < usefulTypes.count(); ++i) {
+        const TypeWeight& entry = usefulTypes.at(i);
+        if (entry.weight <= 0 || !IsValidUnitType(entry.type)) continue;
+        // A Scout counts as a land unit unless the strategy is a horde of Scouts.
+        domain |= (isScout(entry.type) && !scoutHorde) ? kAttackLand : (gUnitTypes[entry.type].flags & kAttackDomains);
+    }
+    uint32_t parentMask = kAttackDomains;
+    if (Task* attack = parent.as<Task>(); attack && attack->getType() == kTaskAttack) {
+        parentMask = static_cast<TaskAttack*>(attack)->domainMask;
+    }
+    uint32_t allowed = domain & (parentMask | ((unit->flags & kMobileAirUnit) ? kAttackAir : 0));
+    if (allowed == 0) allowed = domain & kAttackAir;
+    for (int i = 0; i < usefulTypes.count(); ++i) {
+        TypeWeight& entry = usefulTypes.at(i);
+        if (entry.type == kInfiltrator || entry.type == kPsiSpawn || !IsValidUnitType(entry.type)) continue;
+        if (!(gUnitTypes[entry.type].flags & allowed)) entry.weight = 0;
+        if (isScout(entry.type) && !(allowed & kAttackLand) && !scoutHorde) entry.weight = 0;
+    }
+}
+
+UNITINFO* TaskKillUnit::findNearestRecruit(const SmartList& list, int32_t& bestDistance, UNITINFO* best,
+                                           ReachabilityMap* reach) {
+    const uint32_t at = targetSquare();
+    const int16_t own = getPriority();
+    for (ListNode* node = list.head(); node; node = node->nextNode()) {
+        UNITINFO* unit = node->item.as<UNITINFO>();
+        if (!unit || unit->team != team || unit->hits == 0 || unit->attack <= 0) continue;
+        if (unit->orders != ORDER_AWAIT && unit->orders != ORDER_MOVE && unit->orders != ORDER_MOVE_TO_ENTER) continue;
+        if (Task* holder = CurrentTaskOf(unit)) {
+            if (holder == this) continue;
+            SmartPointer held(holder);
+            if (holder->comparePriority(own) <= 0 || !holder->canReleaseUnit(unit)) continue;
+        }
+        if (!wantsUnit(unit)) continue;
+        if (reach && !reach->canReach(unit->grid_x, unit->grid_y)) continue;
+        const int32_t distance = SquaredDistance(PackSquare(unit->grid_x, unit->grid_y), at);
+        if (best && distance >= bestDistance) continue;
+        best = unit;
+        bestDistance = distance;
+    }
+    return best;
+}
+
+namespace {
+
+/** The reachability a land leader's recruits are taken from; null for other leaders. */
+std::unique_ptr<ReachabilityMap> recruitingGround(UNITINFO* leader) {
+    if (!leader || (leader->flags & (kMobileAirUnit | kMobileSeaUnit))) return nullptr;
+    if (leader->unit_type == kInfiltrator || leader->unit_type == kPsiSpawn) return nullptr;
+    return std::make_unique<ReachabilityMap>(leader, kBlockOtherTeams, kCautionNormal, GetTransportTypeFor(leader, false));
+}
+
+bool budgetSpent() { return int64_t(GetTicks() - gFrameStartTick) >= int64_t(gFrameBudgetMs); }
+
+}  // namespace
+
+bool TaskKillUnit::recruit() {
+    if (!target()) return false;
+    SmartPointer self(this);
+    SmartPointer heldTarget(targetUnit);
+    bool built = false;
+    if (usefulTypes.count() == 0) {
+        buildUsefulTypes();
+        built = true;
+    }
+    WalkList(recruits, [this](SmartObject* item) {
+        UNITINFO* unit = static_cast<UNITINFO*>(item);
+        bool useful = false;
+        for (int i = 0; i < usefulTypes.count() && !useful; ++i) useful = usefulTypes.at(i).type == unit->unit_type;
+        if (!useful) gTaskManager.releaseUnit(unit, false);
+        return false;
+    });
+    if (pointsGathered < pointsMax && active && target()) {
+        if (!built) buildUsefulTypes();
+        Task* parentTask = parent.as<Task>();
+        TaskAttack* attack =
+            parentTask && parentTask->getType() == kTaskAttack ? static_cast<TaskAttack*>(parentTask) : nullptr;
+        SmartPointer heldAttack(attack);
+        UNITINFO* leader = attack ? attack->chooseLeader() : nullptr;
+        std::unique_ptr<ReachabilityMap> reach = recruitingGround(leader);
+        while (target() && pointsGathered < pointsMax) {
+            int32_t distance = 0;
+            UNITINFO* unit = findNearestRecruit(gMobileUnits, distance, nullptr, reach.get());
+            unit = findNearestRecruit(gAirEffectUnits, distance, unit, nullptr);
+            if (!unit) break;
+            SmartPointer held(unit);
+            if (unit->getCurrentTask()) {
+                unit->clearTasks();
+                if (unit->orders != ORDER_AWAIT) unit->issueOrders(ORDER_AWAIT, STATE_STOP);
+            }
+            addUnit(unit);
+            if (budgetSpent()) {
+                // The rest in a later slice.
+                scheduleTurnStart(false);
+                return true;
+            }
+            if (!leader && attack) {
+                leader = attack->chooseLeader();
+                reach = recruitingGround(leader);
+            }
+        }
+        active = 0;
+    }
+    if (!target() || pointsGathered >= pointsMax || pendingRequests > 0) return false;
+    // Requests for the points still missing, by the counter weights, for types the team can
+    // build before the game ends.
+    TypeWeightList wanted(usefulTypes, true);
+    const int16_t turnsLeft = TurnsLeftInGame();
+    const UnitCensus* census = team < kCensusTeamCount ? &gUnitCensus[team] : nullptr;
+    for (int i = 0; i < wanted.count(); ++i) {
+        TypeWeight& entry = wanted.at(i);
+        const UnitValues* values = IsValidUnitType(entry.type) ? GetUnitValues(gTeams[team], entry.type) : nullptr;
+        if (!values || values->turns > turnsLeft || !census || !census->producible[entry.type]) entry.weight = 0;
+    }
+    int32_t remaining = pointsMax - pointsGathered;
+    RandomStream& random = gComputerPlayers[team].random();
+    const uint32_t at = targetSquare();
+    while (remaining > 0) {
+        const int32_t type = PickWeightedType(wanted, random);
+        if (type < 0) break;
+        // A unit made for the reckoning only: it joins no list, census or count.
+        SmartPointer probe(new UNITINFO(type, uint8_t(team), kNoUnitId, 0));
+        const int16_t points = GetAttackPoints(probe.as<UNITINFO>(), target());
+        if (points <= 0) {
+            // It could not help: it is drawn no more (else the loop would never end).
+            for (int i = 0; i < wanted.count(); ++i) {
+                if (wanted.at(i).type == type) wanted.at(i).weight = 0;
+            }
+            continue;
+        }
+        remaining -= points;
+        auto* request = new TaskObtainUnits(this, TaskSquare{int16_t(SquareX(at)), int16_t(SquareY(at))});
+        SmartPointer heldRequest(request);
+        request->addWish(type);
+        gTaskManager.addTask(request);
+        ++pendingRequests;
+    }
+    return true;
+}
+
+void TaskKillUnit::childFinished(Task* child) {
+    if (!target() || !child || child->getType() != kTaskObtainUnits) return;
+    if (pendingRequests > 0) --pendingRequests;
+    recruit();
+}
 
 void TaskKillUnit::endTurn() {
     if (target()) wakeUnits();

@@ -3,9 +3,9 @@
  *  many it may take, holds the units working against the target with the points each
  *  brought, and hands each of them to the parent attack for orders. Also the small rules the
  *  attack family shares: whether an attack is an agent's, the attack points of a unit
- *  against a target, and how urgent a target is. Taking free units and requesting new ones
- *  is not part of this build yet: the task holds the units it is given. Called by the attack
- *  task (attacktask.h) and the task manager. Main thread only. */
+ *  against a target, and how urgent a target is. It takes free units good against its
+ *  target and requests new ones from production for the points still missing. Called by the
+ *  attack task (attacktask.h) and the task manager. Main thread only. */
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -13,6 +13,8 @@
 #include "ai/strategy.h"
 #include "ai/task.h"
 #include "core/arrays.h"
+
+class ReachabilityMap;
 
 class TaskKillUnit : public Task {
 public:
@@ -40,9 +42,21 @@ public:
     void unitRemoved(UNITINFO* unit) override;
     void unitDestroyed(UNITINFO* unit) override;
 
-    /** Takes and requests units for the points still missing; true when it stopped early
-     *  or requested units. Not part of this build yet: it takes nothing. */
+    /** Takes the nearest free units good against the target (within reach of a land
+     *  leader) until the points allowed are gathered, once a turn and within the frame
+     *  budget (a later turn start goes on), then requests units for the points still
+     *  missing; true when it stopped early or requested units. */
     bool recruit();
+    /** The unit types the planner would send against the target, weighed 0 outside the
+     *  domains the attack may use. */
+    void buildUsefulTypes();
+    /** Among the list's units of the team that are alive, armed, idle or moving, free (or
+     *  held by a less urgent task that lets them go), wanted and, with a reachability map,
+     *  on a reachable square: the nearest to the target, if nearer than best (at its
+     *  squared distance bestDistance). */
+    UNITINFO* findNearestRecruit(const SmartList& list, int32_t& bestDistance, UNITINFO* best, ReachabilityMap* reach);
+    /** A finished request: one fewer pending, and recruiting again. */
+    void childFinished(Task* child) override;
     /** A normal move-finished reminder for every recruit that can move and works for this
      *  task now. */
     void wakeUnits();

@@ -1,3 +1,4 @@
+// What the computer player keeps per map square and asks of the terrain.
 #include "ai/mapgrid.h"
 
 #include "world/floodfill.h"

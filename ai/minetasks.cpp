@@ -1,3 +1,4 @@
+// The mine-laying tasks: the team's mine assistant that places mine fields.
 #include "ai/minetasks.h"
 
 // Not part of this build yet: nothing is made.

@@ -1,3 +1,4 @@
+// The move task (TaskMove, task type 22): one computer unit's move to a square for a parent task.
 #include "ai/movetask.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Paths for computer-player tasks.
 #include "ai/pathtasks.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The planner record of each computer team slot 0-5 (the alien slot has none).
 #include "ai/planner.h"
 
 #include <algorithm>

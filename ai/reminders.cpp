@@ -1,3 +1,4 @@
+// The computer player's deferred events: start or end a task's turn, find work for a free unit.
 #include "ai/reminders.h"
 
 #include "ai/planner.h"

@@ -1,3 +1,4 @@
+// The reserve tasks: the defence and attack reserves made with a team's first base.
 #include "ai/reservetasks.h"
 
 // Not part of this build yet: nothing is made.

@@ -1,3 +1,4 @@
+// The retreat of a threatened unit (TaskRetreat, task type 35).
 #include "ai/retreattasks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The scavenging task: the team's units collect what lies on the map.
 #include "ai/scavenge.h"
 
 // Not part of this build yet: nothing is made.

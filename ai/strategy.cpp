@@ -1,3 +1,4 @@
+// The computer teams' strategies and counter lists: the strategy names.
 #include "ai/strategy.h"
 
 #include <algorithm>

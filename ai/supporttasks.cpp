@@ -1,3 +1,4 @@
+// The support and escort tasks: units of a type that escort a unit.
 #include "ai/supporttasks.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The computer player's work units.
 #include "ai/task.h"
 
 #include "ai/combatmaps.h"

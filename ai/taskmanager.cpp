@@ -1,3 +1,4 @@
+// The one scheduler of every computer team: the task manager holds all live tasks.
 #include "ai/taskmanager.h"
 
 #include "ai/aifrontend.h"

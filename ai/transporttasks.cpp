@@ -1,3 +1,4 @@
+// The transport-assisted movement: the team's carriers help units move.
 #include "ai/transporttasks.h"
 
 // Not part of this build yet: nothing is made.

@@ -1,8 +1,7 @@
 /** @file unitattack.h The attack decision of a single computer unit: whether it can attack
  *  an enemy from where it stands or from a safe square nearby; the search for the safest
  *  square from which a unit can fire at a target; and the carrier type a land unit could
- *  travel with. The target finding of the decision is not part of this build yet: it finds
- *  nothing to attack. Called by the retreat check, the attack task and the move planning.
+ *  travel with. Called by the retreat check, the attack task and the move planning.
  *  Main thread only. */
 #pragma once
 #include <cstdint>
@@ -14,9 +13,30 @@
 class ReachabilityMap;
 class UNITINFO;
 
-/** Gives the unit an attack on the target (or, with none, on an enemy it chooses); true
- *  when it gave an order or created a task. */
+/** Bits of UNITINFO::aiFlags: the unit once found no square to attack from, and from then
+ *  on looks for targets within its range only (never cleared); and, on a target, the
+ *  avoidance counter (bits 1-7, lowered by 2 per penalizing search) set to its top when no
+ *  attack square on it was found. */
+constexpr uint32_t kAiNoAttackSquare = 0x800;
+constexpr uint32_t kAiAvoidanceMask = 0xFE;
+
+/** Gives the unit an attack on the target (or, with none, on an enemy it chooses): it fires
+ *  from where it stands when the target is in range, else it is sent under an assault to the
+ *  safest square it can fire from; with no safe square the target is avoided and another in
+ *  range taken. True when it gave an order, created a task or found a new target to fire at. */
 bool ConsiderAttack(UNITINFO* unit, UNITINFO* target);
+/** The best enemy the team knows for the unit within the radius (s for targets it does not
+ *  see): the most urgent by TargetValue, with a penalty for avoided targets when penalize is
+ *  set (which lowers their counters), ties going to the least threat and then the fewer
+ *  hits. Null when none qualifies. */
+UNITINFO* FindAttackTarget(UNITINFO* unit, int16_t radius, int16_t sightRadius, bool penalize);
+/** Orders the unit to fire at the target (area fire next to it when out of range and the
+ *  opponent setting allows), or parks it in a wait while reactions or shots are pending;
+ *  nothing outside its team's turn. True when an order was given or a wait created. */
+bool AttackTarget(UNITINFO* unit, UNITINFO* target);
+/** The target's square as the team knows it: where it stands while seen, else the square
+ *  its footprint for the team last recorded (where it stands when none was recorded). */
+uint32_t LastKnownSquare(const UNITINFO* target, int team);
 
 /** The search for the square from which a unit fires at a target with the least threat
  *  (then the nearest): squares hidden behind higher ground are passed over for units that

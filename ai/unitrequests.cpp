@@ -1,3 +1,4 @@
+// Requests for units of given types (TaskObtainUnits, task type 24).
 #include "ai/unitrequests.h"
 
 #include <algorithm>

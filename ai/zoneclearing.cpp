@@ -1,3 +1,4 @@
+// Zone clearing: a task that needs squares emptied of its own team's units asks the planner.
 #include "ai/zoneclearing.h"
 
 #include <cstdio>

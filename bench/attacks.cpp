@@ -12,7 +12,7 @@
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "ai/zoneclearing.h"
-#include "bench/benchworld.h"
+#include "bench/attackworld.h"
 #include "core/ticks.h"
 #include "world/floodfill.h"
 #include "world/gamestate.h"
@@ -36,15 +36,7 @@ void setUpWorld() {
     static bool done = false;
     if (done) return;
     done = true;
-    LoadBenchUnitTypes();
-    SetUpBenchComputerTeams(2, kSide);
-    gTeams[0].kind = kTeamLocalHuman;
-    AllocateTeamMaps();
-    for (int team = 0; team < 2; ++team) ResetCombatMaps(team);
-    gComputerPlayers[1].reset(1);
-    gComputerPlayers[1].exploredMap.assign(size_t(kSide), std::vector<uint8_t>(size_t(kSide), 0));
-    gComputerPlayers[1].targetTeam = 0;
-    gComputerPlayers[1].hostileTo[0] = 1;
+    SetUpBenchAttackTeams(kSide);
     for (int a = 0; a < kAttacks; ++a) {
         const int16_t ty = int16_t(20 + 35 * a);
         SmartPointer target = CreateUnit(kMiningStation, 0, 100, ty, 0, 0, false);
@@ -68,8 +60,7 @@ void setUpWorld() {
         gAttacks.push_back(attack);
     }
     for (SmartPointer& unit : gHeld) unit.as<UNITINFO>()->updateCombatFootprints();
-    gTaskManager.normalQueue.clear();
-    gTaskManager.urgentQueue.clear();
+    DropBenchReminders();
 }
 
 /** Which searches a benchmark turn runs: bit 0 staging, bit 1 formation, bit 2 steps. */
@@ -95,8 +86,7 @@ void BM_AttackTurnOfThreeAttacks(benchmark::State& state) {
             if (task->getType() == kTaskMove || task->getType() == kTaskFindPath) task->finish();
             return false;
         });
-        gTaskManager.normalQueue.clear();
-        gTaskManager.urgentQueue.clear();
+        DropBenchReminders();
         state.ResumeTiming();
     }
     state.counters["units"] = double(kAttacks * kUnitsPerAttack);

@@ -21,7 +21,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "platform/syssync.h"
-#include "session/mapterrain.h"
+#include "session/mapview/mapterrain.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
@@ -96,13 +96,7 @@ void setView(int32_t zoom, int32_t tilt) {
     const DrawTarget* region = GetLayoutRegion(kRegionMapView);
     MapViewState& v = gMainView;
     v = MapViewState{};
-    v.zoom = zoom;
-    v.tilt = int16_t(tilt);
-    v.scale = kViewScaleNumerator / zoom;
-    v.spriteScale = v.scale;
-    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
-    v.cosine = int32_t(std::cos(tilt * 3.1415 / 180) * 65536);
-    v.sine = int32_t(std::sin(tilt * 3.1415 / 180) * 65536);
+    SetViewProjection(v, zoom, tilt);
     v.width = int16_t(region->right - region->left + 1);
     v.height = int16_t(region->bottom - region->top + 1);
     v.clipRight = int16_t(v.width - 1);

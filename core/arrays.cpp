@@ -1,3 +1,4 @@
+// Growable arrays for all game code.
 #include "core/arrays.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The two INI-style game-data texts: the clan definitions.
 #include "core/clans.h"
 
 #include <cctype>

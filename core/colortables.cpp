@@ -1,3 +1,4 @@
+// 16-bit colour for the game: the display's pixel format taken from its channel masks.
 #include "core/colortables.h"
 
 #include "VRK/memory.h"

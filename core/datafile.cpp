@@ -1,3 +1,4 @@
+// Data files of the game named as the game names them ("save1.dta", "maps\\world1.wrl").
 #include "core/datafile.h"
 
 #include "platform/sysfiles.h"

@@ -1,3 +1,4 @@
+// Enum tables of the text object format: each kind of enum-typed field.
 #include "core/enums.h"
 
 #include "core/resourceids.h"

@@ -1,3 +1,4 @@
+// The in-memory INI editor: a text of "[section]" headers and "key=value" lines.
 #include "core/inifile.h"
 
 #include <algorithm>

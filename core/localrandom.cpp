@@ -1,3 +1,4 @@
+// The local cosmetic random generator.
 #include "core/localrandom.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The binary object stream of saved games.
 #include "core/objectstream.h"
 
 #include <cstring>

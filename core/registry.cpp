@@ -1,3 +1,4 @@
+// Persistent objects and the class registry.
 #include "core/registry.h"
 
 RegisterArray* gRegisterArray = nullptr;

@@ -1,3 +1,4 @@
+// The fixed resource ids and their names.
 #include "core/resourceids.h"
 
 const char* gResourceNames[kResourceIdCount];

@@ -1,3 +1,4 @@
+// The resource files and their loaders.
 #include "core/resources.h"
 
 #include <cctype>

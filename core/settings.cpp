@@ -1,3 +1,4 @@
+// The settings store: all configuration of the game from "qel2.ini".
 #include "core/settings.h"
 
 #include <cstring>

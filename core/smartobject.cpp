@@ -1,3 +1,4 @@
+// Reference-counted objects for all game code: SmartObject (an intrusive 16-bit count).
 #include "core/smartobject.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The game's two string classes.
 #include "core/strings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The text object format: the readable form of persistent objects.
 #include "core/textobject.h"
 
 #include <cctype>

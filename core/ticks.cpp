@@ -1,3 +1,4 @@
+// Millisecond time stamps for all game code: the tick count and the time elapsed since a stamp.
 #include "core/ticks.h"
 
 #include "platform/systime.h"

@@ -40,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (channels != 0 || rate != 0 || samples != 0) std::abort();
         return 0;
     }
+    // A block is decoded whole before its first sample comes out: one larger than the
+    // samples this target reads would cost the run without exploring more of the format.
+    if (size >= 2 + kAcmHeaderSize) {
+        const uint32_t packing = uint32_t(data[2 + 12]) | uint32_t(data[2 + 13]) << 8;
+        if ((uint64_t(1) << (packing & 0xF)) * (packing >> 4) > uint64_t(kMaxSamples)) {
+            acmClose(d);
+            return 0;
+        }
+    }
     if (channels < 1 || channels > 2 || rate < 1 || samples < 0 || samples % channels != 0) std::abort();
     std::vector<int16_t> out(size_t(request / 2) + 1);
     int32_t total = 0;

@@ -3,7 +3,11 @@
 // seeked and loaded.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include <stdlib.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,15 @@ void readMember(const std::string& name, uint32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = (std::filesystem::temp_directory_path() / "qel2-fuzz-archive.dat").string();
+    // A file of this run's own, made once: runs side by side never share it.
+    static const std::string path = [] {
+        std::string name = (std::filesystem::temp_directory_path() / "qel2-fuzz-archive-XXXXXX").string();
+        const int fd = mkstemp(name.data());
+        if (fd >= 0) close(fd);
+        return name;
+    }();
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);

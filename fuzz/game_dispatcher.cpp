@@ -47,7 +47,9 @@ void setUpWorld() {
     CreateUnit(kTank, 0, 2, 2, 0, 0, false);
     CreateUnit(kTank, 1, 5, 5, 0, 0, false);
     CreateUnit(kTank, 1, 6, 5, 0, 0, false);
-    gPlayMode = kPlaySimultaneous;
+    // Real time: the last remote player leaving ends the game without the game-over screen,
+    // which would wait for a key.
+    gPlayMode = kPlayRealTime;
     gGameState = kGameStateTurnInPlay;
     gLocalTeam = 0;
     gRemotePlay = 1;

@@ -91,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.inlineTransports = true;
     o.volumeSerial = 1;
     o.randomSeed = 9;
+    // An input holds at most a few hundred messages: a pool of a quarter of the standard
+    // size (its reserve scaled alike) is made per input instead of the whole.
+    o.streamPoolSize = kStreamPoolSize / 4;
     tNetImp net(o);
     net.mInitialize();
     net.mSetAppInfo(iString("Qel2"), 1);

@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     BinaryObjectReader reader;
     reader.openMemory(data, size);
+    // The next input's load resets the records (refilling the counter lists) first, so they
+    // are not reset again here; the units they hold are freed then.
     LoadComputerPlayers(reader);
-    ResetComputerPlannerRecords();
     ReleaseFuzzUnitsRead(reader);
     reader.close();
     gFakeUiCalls.clear();

@@ -14,8 +14,8 @@
 #include "core/settings.h"
 #include "fuzz/release_units.h"
 #include "platform/sysexit.h"
-#include "session/savedgame.h"
-#include "session/worldload.h"
+#include "session/game/savedgame.h"
+#include "session/game/worldload.h"
 #include "tests/fakes/multiplayer_fake.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "tools/worldwriter/worldwriter.h"
@@ -30,6 +30,7 @@ constexpr int16_t kFuzzWorldSide = 8;
 [[noreturn]] void trapExit(int) { __builtin_trap(); }
 
 bool gReady = false;
+std::string gFolder;
 
 bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -41,8 +42,15 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qel2_fuzz_saves";
-    std::filesystem::create_directories(folder);
+    // A folder of this run's own: runs side by side never share their files.
+    std::string pattern = (std::filesystem::temp_directory_path() / "qel2_fuzz_saves-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 0;
+    const std::filesystem::path folder = pattern;
+    gFolder = pattern;
+    std::atexit([] {  // registered first: it runs after the resources are closed
+        std::error_code error;
+        std::filesystem::remove_all(gFolder, error);
+    });
     std::filesystem::current_path(folder);
     for (int t = 0; t < kUnitTypeCount; ++t) gUnitTypes[t] = gUnitTypeTemplates[t];
     ResourceFileWriter resources;
@@ -66,8 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gReady) LLVMFuzzerInitialize(nullptr, nullptr);
-    if (!gReady || !writeFile(SaveFileName(1, kFileCustom), data, size)) return 0;
-    LoadGame(1, kFileCustom, true, false);
+    if (!gReady) return 0;
+    LoadGameFromBytes(data, size, 1, kFileCustom, true, false);
     ClearGameWorld();
     gFakeMultiplayerCalls.clear();
     return 0;

@@ -9,7 +9,7 @@
 
 #include "core/datafile.h"
 #include "platform/sysexit.h"
-#include "session/worldload.h"
+#include "session/game/worldload.h"
 #include "world/worldmap.h"
 
 namespace {
@@ -19,23 +19,21 @@ struct FuzzExit {
 };
 [[noreturn]] void throwExit(int code) { throw FuzzExit{code}; }
 
-std::string gWorldPath;
+bool gReady = false;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gWorldPath = (std::filesystem::temp_directory_path() / "qel2_fuzz_world.wrl").string();
     sysSetExitHook(throwExit);
+    gReady = true;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gWorldPath.empty()) LLVMFuzzerInitialize(nullptr, nullptr);
-    std::FILE* out = std::fopen(gWorldPath.c_str(), "wb");
-    if (!out) return 0;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-    DataFile* file = OpenDataFile(gWorldPath.c_str(), "rb");
+    if (!gReady) LLVMFuzzerInitialize(nullptr, nullptr);
+    if (size == 0) return 0;
+    // The input is read as the world file's stream straight from memory.
+    DataFile* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file) return 0;
     try {
         ReadWorldFile(file, nullptr);

@@ -1,3 +1,4 @@
+// The compressed-audio decoder: every sampled sound of the game.
 #include "media/acm.h"
 
 #include <array>

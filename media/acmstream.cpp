@@ -1,3 +1,4 @@
+// Byte streams of 16-bit PCM over the compressed-audio decoder (acm.h).
 #include "media/acmstream.h"
 
 #include <cstring>

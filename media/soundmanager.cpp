@@ -1,3 +1,4 @@
+// The sound manager, the only way the game makes sound.
 #include "media/soundmanager.h"
 
 #include <algorithm>

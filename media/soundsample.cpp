@@ -1,3 +1,4 @@
+// Playable sounds on the sound output (platform/sysaudio.h).
 #include "media/soundsample.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Unit voices and music cues on top of the sound manager.
 #include "media/unitvoices.h"
 
 #include <algorithm>

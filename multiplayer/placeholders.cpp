@@ -11,10 +11,6 @@
 void RMT_BeginRankedGame() {}
 // Exchanges the diagnostic saves of the round once there is a network game.
 void RMT_ExchangeDebugSave() {}
-// Waits for every player at the turn start once there is a network game.
-void RMT_SyncTurnStart() {}
-// Leaves the network game once there is one.
-void RMT_LeaveGame(int, int) {}
 // Sends the chat line to the destination team once there is a network game.
 void RMT_SendChat(int, int, const char*) {}
 // Asks the other players for a draw once there is a network game.
@@ -32,47 +28,18 @@ void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
 
 // What the game world sends and asks of the network; all of it acts once a network game can
 // be set up.
-// Applies a received unit message; with no network game none is ever pending.
-int RMT_ApplyUnitMessage(UNITINFO*, const uint8_t*, size_t) { return 1; }
 // The unit messages to the other players.
 void RMT_SendUnitTypeValues(int, int) {}
 void RMT_SendTeamInfo(int) {}
-void RMT_SendUnitOrder(UNITINFO*, int32_t, int32_t) {}
-void RMT_SendUnitPath(UNITINFO*, int) {}
-void RMT_SendWaypointReached(UNITINFO*) {}
-void RMT_SendUnitHalt(UNITINFO*, int) {}
-void RMT_SendUnitEvent(UNITINFO*, int) {}
-void RMT_SendUnitEntering(UNITINFO*, UNITINFO*) {}
-void RMT_SendBuildFinished(UNITINFO*, uint16_t) {}
 void RMT_SendBuildQueue(UNITINFO*, uint16_t) {}
 void RMT_SendClearingStarted(UNITINFO*, uint16_t) {}
-void RMT_SendMinePlaced(UNITINFO*, int32_t, int32_t, uint16_t) {}
-void RMT_SendMineRemoved(UNITINFO*, uint16_t) {}
-void RMT_SendTurnToken(int, int, int32_t) {}
-void RMT_SendUnitHit(UNITINFO*, UNITINFO*, int, int) {}
-void RMT_SendUnitCaptured(UNITINFO*) {}
 void RMT_SendSpawnHatched(int, int32_t) {}
 void RMT_SendUnitCreated(int, int32_t, int32_t, uint16_t) {}
-// Sends the player's order once network games exist.
-void RMT_SendPlayerOrder(UNITINFO*, int32_t, int32_t, int32_t, int32_t, int, int, int) {}
-void RMT_SendEmergencyStop(UNITINFO*) {}
-void RMT_SyncUnitsIdle() {}
-void RMT_SendUnitInfected(UNITINFO*, UNITINFO*) {}
-void RMT_SendUnitFrozen(UNITINFO*, int16_t) {}
-void RMT_SendUnitArmor(UNITINFO*, int16_t) {}
-void RMT_SendUnitDestroyed(UNITINFO*, UNITINFO*, int16_t, int16_t, int16_t) {}
-void RMT_SendExplosion(UNITINFO*) {}
-void RMT_SendTransferDone(UNITINFO*, UNITINFO*, int) {}
-void RMT_SendUnitDamage(UNITINFO*) {}
-void RMT_SendUnitUpgraded(UNITINFO*) {}
 // Sends the team's start location once there is a network game.
 void RMT_SendStartLocation(int) {}
 // Waits for the other players' start locations once there is a network game: nobody else
 // chooses, so the location stands.
 int RMT_WaitForStartLocations() { return kStartAccepted; }
-
-// Sends the unit's new name to the other players (message 43) once there is a network game.
-void RMT_SendUnitName(UNITINFO*) {}
 
 // The save request comes with the network game set-up; until then none is sent.
 void RMT_SendSaveRequest(const char*, const char*) {}

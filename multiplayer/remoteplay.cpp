@@ -11,6 +11,7 @@
 
 #include "VRK/mouse.h"
 #include "core/settings.h"
+#include "media/soundmanager.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
 #include "net/netserver.h"
@@ -46,6 +47,9 @@ constexpr uint32_t kClosingPictureMs = 60000;
 std::string gStatusWindowText;
 std::thread::id gMainThread = std::this_thread::get_id();
 
+/** The resigning voice of team 0; the others follow. */
+constexpr int32_t kResignVoice = 2096;
+constexpr int16_t kResignVoicePriority = 60;
 const char* const kDropTeamNames[kNetTeams] = {"Red Team", "Green Team", "Blue Team",
                                                 "Gray Team", "Yellow Team", "Magenta Team"};
 
@@ -571,18 +575,36 @@ void RMT_PurgePlayer(int32_t id) {
         if (rp.teamPlayerIds[size_t(team)] == id && gTeams[team].kind != kTeamEliminated) gDropPending[size_t(team)] = 1;
 }
 
-// The leaving of a team: the least form of the synchronisation's drop (which also settles
-// the turn and the victory): the team is out, its slot free for the draw vote, and the
-// players are told.
+// The removal of a team's player: the team is out (its slot free, so that the players left
+// can agree a draw), everyone is told, and when no remote player remains the network game
+// is over and the local team has won.
 void RMT_DropPlayer(int team, int reason) {
     if (team < 0 || team >= kNetTeams) return;
+    gSettings.setInt(kSettingRedTeamPlayer + team, kTeamEliminated);
     gTeams[team].kind = kTeamEliminated;
     gOurCallback.teamPlayerIds[size_t(team)] = kNoPlayer;
+    gDropPending[size_t(team)] = 0;
     char text[96];
-    std::snprintf(text, sizeof text,
-                  reason == kDropResigned ? "%s has resigned." : "%s does not respond. Terminating Connection.",
-                  kDropTeamNames[team]);
-    ShowMessage(text, 0, 1, 0, 1);
+    if (reason == kDropResigned) {
+        if (gGameEnded) return;
+        std::snprintf(text, sizeof text, "%s has resigned the game.", kDropTeamNames[team]);
+        gSoundManager.playVoice(kResignVoice + team, kResignVoice + team, kResignVoicePriority);
+        if (gPlayMode == kPlayRealTime) ResumeGame(team);
+    } else {
+        std::snprintf(text, sizeof text, "%s does not respond. Terminating Connection.", kDropTeamNames[team]);
+    }
+    if (gGameState != kGameStateLeaving) ShowMessage(text, 0, 1, 0, 1);
+    for (int t = 0; t < kNetTeams; ++t) {
+        if (gTeams[t].kind == kTeamRemoteHuman) {
+            ++gGameNumber;
+            return;
+        }
+    }
+    gSettings.setInt(kSettingGameFileType, 0);
+    gRemotePlay = 0;
+    SetGameWon(false);
+    if (gGameState != kGameStateTurnInPlay) gGameState = kGameStateLeaving;
+    else if (gPlayMode != kPlayRealTime) CheckGameOver(0, 0, 0);
 }
 
 void RMT_SendPendingLeaves() {

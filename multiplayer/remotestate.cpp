@@ -13,6 +13,7 @@
 #include "multiplayer/gamemessage.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/turnsync.h"
 #include "ui/scrolllist.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -258,6 +259,17 @@ bool handle(int type, uint16_t id, MessageReader& p, int32_t sender) {
             if (!gGameEnded) AutoSaveGame();
             break;
         case kMsgVictory: SetGameWinner(team); break;
+        case kMsgLeaveGame: {
+            const uint8_t count = p.u8();
+            RMT_OnLeaveNotice(team, count, p.u8());
+            break;
+        }
+        case kMsgLeaveCount: RMT_OnLeaveAnswer(team, p.u8()); break;
+        case kMsgTurnToken: {
+            const uint8_t fired = p.u8();
+            RMT_OnTurnToken(team, fired, p.i32());
+            break;
+        }
         default: break;  // the handlers of the synchronisation and set-up messages
     }
     return true;

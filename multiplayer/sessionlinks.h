@@ -14,6 +14,8 @@ void ShortenTurnTimers();
 void AutoSaveGame();
 /** The team has won. */
 void SetGameWinner(int team);
+/** The local team has won the game (stamped: the time of the win recorded). */
+void SetGameWon(bool stamp);
 /** Set once the game is over. */
 extern uint8_t gGameEnded;
 /** Shows the picture resource until a key, a mouse button or the time-out. */

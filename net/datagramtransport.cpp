@@ -1,3 +1,4 @@
+// What the UDP and IPX transports share: a datagram socket of the platform layer.
 #include "net/datagramtransport.h"
 
 #include "net/netstatus.h"
@@ -21,6 +22,14 @@ uint32_t getNetLong(const uint8_t* area, int offset) {
 void putFamily(uint8_t* area, uint16_t family) {
     area[0] = uint8_t(family);
     area[1] = uint8_t(family >> 8);
+}
+
+tNetAddress explicitAddress(uint8_t length, uint16_t family) {
+    tNetAddress a;
+    a.fKind = kAddressExplicit;
+    a.fLength = length;
+    putFamily(a.fArea, family);
+    return a;
 }
 
 uint16_t getFamily(const uint8_t* area) { return uint16_t(area[0] | (area[1] << 8)); }

@@ -58,4 +58,6 @@ void putNetLong(uint8_t* area, int offset, uint32_t value);
 uint32_t getNetLong(const uint8_t* area, int offset);
 /** The address family word as the socket library keeps it (low byte first). */
 void putFamily(uint8_t* area, uint16_t family);
+/** An explicit address record (kind 4) of the length, its area opening with the family. */
+tNetAddress explicitAddress(uint8_t length, uint16_t family);
 uint16_t getFamily(const uint8_t* area);

@@ -1,3 +1,4 @@
+// The UDP transport "IP": datagrams to a named or numbered host.
 #include "net/iptransport.h"
 
 #include <cstring>
@@ -104,10 +105,7 @@ int32_t tIPTransport::destination(const tNetAddress& to, SysNetEndpoint* endpoin
 }
 
 tNetAddress tIPTransport::addressFor(SysNetEndpoint endpoint) {
-    tNetAddress a;
-    a.fKind = kAddressExplicit;
-    a.fLength = kAddressLength;
-    putFamily(a.fArea, kFamily);
+    tNetAddress a = explicitAddress(kAddressLength, kFamily);
     putNetWord(a.fArea, 2, endpoint.port);
     putNetLong(a.fArea, 4, endpoint.ip);
     return a;

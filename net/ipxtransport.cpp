@@ -1,3 +1,4 @@
+// The local-network transport "IPX", carried over UDP by the platform layer's LAN carrier.
 #include "net/ipxtransport.h"
 
 #include "net/netstatus.h"
@@ -64,10 +65,7 @@ int32_t tIPXTransport::destination(const tNetAddress& to, SysNetEndpoint* endpoi
 }
 
 tNetAddress tIPXTransport::addressFor(SysNetEndpoint endpoint) {
-    tNetAddress a;
-    a.fKind = kAddressExplicit;
-    a.fLength = kAddressLength;
-    putFamily(a.fArea, kFamily);
+    tNetAddress a = explicitAddress(kAddressLength, kFamily);
     if (endpoint.ip == kSysNetBroadcastIp) {
         for (int i = kNetworkOffset; i < kSocketOffset; ++i) a.fArea[i] = 0xFF;
     } else {

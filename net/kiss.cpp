@@ -1,3 +1,4 @@
+// Framing of library messages on raw byte streams (serial and modem lines).
 #include "net/kiss.h"
 
 #include <array>

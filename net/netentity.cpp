@@ -45,12 +45,8 @@ tNetPlayer* tNetImp::newPlayer(int32_t id, int64_t uniqueId, const iString& name
     auto* p = new tNetPlayer;
     p->fId = id;
     p->fUniqueId = uniqueId;
-    p->fName = name;
-    p->fInfo = info;
-    p->fInfoA = infoA;
-    p->fInfoB = infoB;
+    p->heard(name, info, infoA, infoB, sysTicks());
     p->fAddress = address;
-    p->fLastHeard = sysTicks();
     return p;
 }
 

@@ -58,6 +58,16 @@ public:
     iString fInfo;                     ///< account text
     int32_t fInfoA = 0;                ///< games begun
     int32_t fInfoB = 0;                ///< games ended
+
+    /** Takes the name, account text and game counts that a request or record of the player
+     *  carried, heard at `now`. */
+    void heard(const iString& name, const iString& info, int32_t infoA, int32_t infoB, uint32_t now) {
+        fName = name;
+        fInfo = info;
+        fInfoA = infoA;
+        fInfoB = infoB;
+        fLastHeard = now;
+    }
 };
 
 /** A lobby or game session. */

@@ -139,8 +139,9 @@ int32_t tNetImp::mInitialize() {
     fNextPlayerId = 0;
     fNextSessionHandle = 0;
     if (!fStreamPool) {
-        fStreamPool = std::make_unique<tStreamPool>();
-        fPoolReserve = kPoolReserve;
+        fStreamPool = std::make_unique<tStreamPool>(fOptions.streamPoolSize.value_or(kStreamPoolSize));
+        // A smaller pool keeps the same share in reserve.
+        fPoolReserve = int32_t(int64_t(kPoolReserve) * fStreamPool->capacity() / kStreamPoolSize);
     }
     tNetAddress local;
     local.fKind = kAddressLocal;
@@ -204,7 +205,7 @@ int32_t tNetImp::mShutdown() {
     fLostReliable.clear();
     fRequestAddress = tNetAddress();
     destroyTransports();
-    if (fStreamPool) fStreamsLostAtShutdown = tStreamPool::capacity() - fStreamPool->freeCount();
+    if (fStreamPool) fStreamsLostAtShutdown = fStreamPool->capacity() - fStreamPool->freeCount();
     fStreamPool.reset();
     return kNetOk;
 }

@@ -41,6 +41,7 @@ struct tNetOptions {
     bool inlineTransports = false;            ///< no worker threads (tests)
     std::optional<SysLanPorts> lanPorts;      ///< of the "IPX" transport
     std::optional<uint16_t> ipPort;           ///< of the "IP" transport
+    std::optional<int32_t> streamPoolSize;    ///< fewer streams than kStreamPoolSize (fuzzing)
 };
 
 /** Messages refused, by reason; tests read them. */

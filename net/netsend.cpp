@@ -481,11 +481,7 @@ void tNetImp::onChannelOpen(tNetStream& s, const tNetAddress& sender) {
             }
             p->fAddress = sender;
         }
-        p->fName = name;
-        p->fInfo = info;
-        p->fInfoA = infoA;
-        p->fInfoB = infoB;
-        p->fLastHeard = now;
+        p->heard(name, info, infoA, infoB, now);
     } else {
         if (freeStreams() < fPoolReserve) {
             ++fDrops.poolLow;

@@ -1,3 +1,4 @@
+// Byte streams of the network library: tStream.
 #include "net/netstream.h"
 
 #include <cstring>

@@ -128,12 +128,18 @@ inline void tPoolReset(tNetStream& s) {
 template <class T>
 inline void tPoolReset(T&) {}
 
-/** A pool of N objects, all made when the pool is made and lent out one at a time. */
+/** A pool of N objects (or fewer when asked), all made when the pool is made and lent out
+ *  one at a time. */
 template <class T, int N>
 class tBuffer {
 public:
-    tBuffer() : fObjects(new T[N]), fFree(new T*[N]), fFreeCount(N), fLent(new bool[N]) {
-        for (int i = 0; i < N; ++i) {
+    explicit tBuffer(int capacity = N)
+        : fCapacity(capacity < 1 ? 1 : capacity > N ? N : capacity),
+          fObjects(new T[fCapacity]),
+          fFree(new T*[fCapacity]),
+          fFreeCount(fCapacity),
+          fLent(new bool[fCapacity]) {
+        for (int i = 0; i < fCapacity; ++i) {
             fFree[i] = &fObjects[i];
             fLent[i] = false;
         }
@@ -157,7 +163,7 @@ public:
     /** Gives an object back. One that is not lent out from this pool is refused (and stops
      *  a debug build): a second return would hand the same object to two users. */
     void push(T* object) {
-        bool ours = object >= fObjects && object < fObjects + N;
+        bool ours = object >= fObjects && object < fObjects + fCapacity;
         bool lent = ours && fLent[object - fObjects];
         assert(lent && "object given back twice or not from this pool");
         if (!lent) return;
@@ -165,9 +171,10 @@ public:
         fFree[fFreeCount++] = object;
     }
     int freeCount() const { return fFreeCount; }
-    static constexpr int capacity() { return N; }
+    int capacity() const { return fCapacity; }
 
 private:
+    int fCapacity;
     T* fObjects;
     T** fFree;
     int32_t fFreeCount;

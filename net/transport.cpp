@@ -1,3 +1,4 @@
+// The transport interface of the network library and the registry of its transports.
 #include "net/transport.h"
 
 #include <algorithm>

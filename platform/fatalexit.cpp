@@ -1,3 +1,4 @@
+// The game's numbered fatal exits.
 #include "platform/fatalexit.h"
 
 #include "platform/sysexit.h"

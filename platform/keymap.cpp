@@ -1,3 +1,4 @@
+// The system's key numbers turned into DirectInput key numbers.
 #include "platform/keymap.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The display's copy out of the frame buffer.
 #include "platform/sysblit.h"
 
 #include <atomic>

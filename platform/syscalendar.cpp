@@ -1,3 +1,4 @@
+// The calendar time in seconds (what saved games stamp into their header).
 #include "platform/syscalendar.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The one 640x480 display.
 #include "platform/sysdisplay.h"
 
 #include <SDL.h>

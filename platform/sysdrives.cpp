@@ -1,3 +1,4 @@
+// Drive letters of the installer on the host.
 #include "platform/sysdrives.h"
 
 #include <cctype>

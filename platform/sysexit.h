@@ -24,3 +24,13 @@ void sysSetExitHook(SysExitHook hook);
  *  a short note to standard error and lets the signal end the process. It is
  *  async-signal-safe: nothing that takes a lock runs inside it. */
 void sysInstallFatalSignalHandlers();
+
+/** How long the main thread has to end the program after SIGTERM or SIGINT. */
+constexpr int kSysQuitGraceMs = 2000;
+/** Installs the handler of SIGTERM and SIGINT: it only notes the signal, and the next pass of
+ *  the event pump turns it into the window's close (the program's one exit path); a main
+ *  thread that has not ended the program within kSysQuitGraceMs is cut short by a watchdog
+ *  thread with status 128 + the signal. Once per process. */
+void sysInstallQuitSignalHandlers();
+/** The quit signal received so far (0: none). */
+int sysQuitSignalled();

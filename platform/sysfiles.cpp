@@ -1,3 +1,4 @@
+// Game file names on the host.
 #include "platform/sysfiles.h"
 
 #include <dirent.h>

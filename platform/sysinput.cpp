@@ -1,4 +1,7 @@
+// The input event queues.
 #include "platform/sysinput.h"
+
+#include "platform/sysexit.h"
 
 #include <SDL.h>
 
@@ -147,6 +150,13 @@ void sysPumpEvents() {
     }
     mapPointer();
     sysDisplayPresent();
+    // A quit signal closes the window once, as the window's own close button does.
+    static bool quitDelivered = false;
+    if (sysQuitSignalled() && !quitDelivered) {
+        quitDelivered = true;
+        std::lock_guard<std::mutex> lock(gInputMutex);
+        pushWindowEvent(SysWindowEventKind::Close);
+    }
 }
 
 bool sysIsMainThread() {

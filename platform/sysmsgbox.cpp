@@ -1,3 +1,4 @@
+// A message box: the system's own when a display can be reached, else the text on stderr.
 #include "platform/sysmsgbox.h"
 
 #include <SDL.h>

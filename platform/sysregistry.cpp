@@ -1,3 +1,4 @@
+// The installer's registry: a tree of keys with string values.
 #include "platform/sysregistry.h"
 
 #include <unistd.h>

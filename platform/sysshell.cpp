@@ -1,3 +1,4 @@
+// What the installer asks of the system shell.
 #include "platform/sysshell.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// Named mutexes: recursive within the process.
 #include "platform/syssync.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The one clock of the program: millisecond ticks, sleeping, periodic timers.
 #include "platform/systime.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Where the game's window opens.
 #include "platform/syswindowfit.h"
 
 #include <algorithm>

@@ -39,8 +39,8 @@ run_target() {
 failed=0
 for src in $targets; do
   name=$(basename "$src" .cpp)
-  # A target that needs the tests' fakes is not built here; its corpus runs with the tests.
-  [ -x "$build/fuzz/fuzz_$name" ] || { echo "fuzz: $name not built here, skipped"; continue; }
+  # Every target is built and run: one that is missing fails the step.
+  [ -x "$build/fuzz/fuzz_$name" ] || { echo "fuzz: $name was not built"; failed=1; continue; }
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || failed=1; done
   run_target "$name" &
 done

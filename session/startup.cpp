@@ -21,8 +21,8 @@
 #include "platform/sysfiles.h"
 #include "platform/sysmsgbox.h"
 #include "platform/systime.h"
-#include "session/mainmenu.h"
-#include "session/screenshot.h"
+#include "session/menus/mainmenu.h"
+#include "session/screen/screenshot.h"
 #include "session/shutdown.h"
 #include "ui/controlpanel.h"
 #include "ui/cursors.h"
@@ -30,6 +30,7 @@
 #include "ui/imagedraw.h"
 #include "ui/movie.h"
 #include "world/unitcatalogue.h"
+#include "world/unittype.h"
 #include "world/worldmap.h"
 
 std::string gDirPrefixes[kOtherDirPrefixes];
@@ -235,6 +236,8 @@ int GameMain(int, char**) {
     gProgramDirectory.clear();
     for (std::string& prefix : gDirPrefixes) prefix.clear();
     gResourceHooks.onBound = ShowLoadingScreen;
+    // A team-coloured unit type's sprites take their team's colour (type flag 0x01000000).
+    gResourceHooks.unitTypeFlags = [](int type) -> uint32_t { return IsValidUnitType(type) ? gUnitTypes[type].flags : 0; };
     InitGame();
     RunMainMenu();
 }

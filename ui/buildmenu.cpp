@@ -615,9 +615,8 @@ void FactoryBuildMenu::drawDetails(int32_t type) {
         }
     }
     fStats.draw(own);
-    if (Pixel* stats = own.pixels ? own.pixels + ptrdiff_t(kStatsArea.top) * own.pitch + kStatsArea.left : nullptr)
-        DrawUnitTypeStats(stats, own.pitch, kStatsArea.right - kStatsArea.left, type, fBuilder->team,
-                          teamValues(fBuilder->team, type));
+    DrawUnitTypeStatsAt(own, kStatsArea.left, kStatsArea.top, kStatsArea.right - kStatsArea.left, type, fBuilder->team,
+                        teamValues(fBuilder->team, type));
     if (gShowDescription && IsValidUnitType(type)) {
         fontSet(kSmallFont);
         DrawTextInBox(own.pixels, own.pitch, gUnitTypes[type].description, kDescriptionBox.left, kDescriptionBox.top,

@@ -175,10 +175,8 @@ void AbstractUpgradeMenu::onUnitTypeSelected(UnitTypeSelector* selector, uint8_t
 
 void AbstractUpgradeMenu::drawUnit(int32_t type) {
     fValuesBackground.draw(fTarget);
-    if (type >= 0 && type < kUnitTypeCount && fTeam >= 0 && fTeam < kTeamSlotCount && fTarget.pixels) {
-        Pixel* at = fTarget.pixels + ptrdiff_t(kValuesY) * fTarget.pitch + kValuesX;
-        DrawUnitTypeStats(at, fTarget.pitch, kValuesWidth, type, fTeam, GetUnitValues(gTeams[fTeam], type));
-    }
+    if (type >= 0 && type < kUnitTypeCount && fTeam >= 0 && fTeam < kTeamSlotCount)
+        DrawUnitTypeStatsAt(fTarget, kValuesX, kValuesY, kValuesWidth, type, fTeam, GetUnitValues(gTeams[fTeam], type));
     if (fLibraryWindow > 0) windowDraw(fLibraryWindow);
 }
 
@@ -436,7 +434,12 @@ bool CargoMenu::handleKey(int32_t code) {
     return AbstractUpgradeMenu::handleKey(code);
 }
 
+bool (*gCargoMenuHook)(int team) = nullptr;
+
 bool RunCargoMenu(int team) {
+    if (gCargoMenuHook) {
+        return gCargoMenuHook(team);
+    }
     CargoMenu menu(team);
     return menu.run();
 }

@@ -156,3 +156,5 @@ int InitPurchaseList(int team);
 int AddStartingPurchases(int team, SmartArray& list);
 /** Runs the purchase menu for the team; true when it was left with Done. */
 bool RunCargoMenu(int team);
+/** Tests: when set, RunCargoMenu calls it in place of the cargo menu. */
+extern bool (*gCargoMenuHook)(int team);

@@ -1,3 +1,4 @@
+// The game's 28 mouse cursors, drawn by the library's software cursor.
 #include "ui/cursors.h"
 
 #include <algorithm>

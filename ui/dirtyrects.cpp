@@ -1,3 +1,4 @@
+// The map's redraw by dirty rectangles.
 #include "ui/dirtyrects.h"
 
 #include <algorithm>

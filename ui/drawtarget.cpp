@@ -1,3 +1,4 @@
+// Where the game's interface draws: the drawing target of a window or a screen layout region.
 #include "ui/drawtarget.h"
 
 #include <algorithm>
@@ -111,4 +112,20 @@ void CopyBlockFromTarget(const DrawTarget& target, int32_t x, int32_t y, Pixel* 
     if (!dest || !visiblePart(target, x, y, w, h, p)) return;
     bufferCopy(target.pixels + ptrdiff_t(y + p.top) * target.pitch + (x + p.left), p.right - p.left,
                p.bottom - p.top, target.pitch, dest + ptrdiff_t(p.top) * destPitch + p.left, destPitch);
+}
+
+LayoutCanvas::LayoutCanvas(const DrawTarget& window, int32_t layoutWidth, int32_t layoutHeight)
+    : fWindow(window), fTarget(window) {
+    const int32_t w = window.right - window.left, h = window.bottom - window.top;
+    if (!window.pixels || (w >= layoutWidth && h >= layoutHeight && window.pitch >= layoutWidth)) return;
+    const int32_t width = std::max(w, layoutWidth), height = std::max(h, layoutHeight);
+    fPixels.assign(size_t(width) * size_t(height), Pixel(0));
+    CopyBlockFromTarget(window, 0, 0, fPixels.data(), w, h, width);
+    fTarget = DrawTarget{0, 0, width, height, int16_t(width), window.window, fPixels.data()};
+}
+
+LayoutCanvas::~LayoutCanvas() {
+    if (fPixels.empty()) return;
+    CopyBlockToTarget(fWindow, 0, 0, fPixels.data(), fWindow.right - fWindow.left, fWindow.bottom - fWindow.top,
+                      fTarget.pitch);
 }

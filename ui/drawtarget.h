@@ -4,6 +4,7 @@
  *  Main thread. */
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "VRK/pixel.h"
 
@@ -63,3 +64,22 @@ void CopyBlockToTarget(const DrawTarget& target, int32_t x, int32_t y, const Pix
  *  source lies outside the target's surface are left as they are. */
 void CopyBlockFromTarget(const DrawTarget& target, int32_t x, int32_t y, Pixel* dest, int32_t w, int32_t h,
                          int32_t destPitch);
+
+/** Drawing at a layout's fixed places into a window whose buffer may be smaller than the
+ *  layout: while the canvas lives its target is a buffer of the layout's size (at least the
+ *  window's) holding the window's pixels, and at its end what lies inside the window goes
+ *  back. A window at least as large as the layout is drawn into directly. */
+class LayoutCanvas {
+public:
+    LayoutCanvas(const DrawTarget& window, int32_t layoutWidth, int32_t layoutHeight);
+    ~LayoutCanvas();
+    LayoutCanvas(const LayoutCanvas&) = delete;
+    LayoutCanvas& operator=(const LayoutCanvas&) = delete;
+    /** Where to draw: (0, 0) is the window's top left, the window's library window kept. */
+    const DrawTarget& target() const { return fTarget; }
+
+private:
+    DrawTarget fWindow;
+    DrawTarget fTarget;
+    std::vector<Pixel> fPixels;
+};

@@ -1,3 +1,4 @@
+// The game screen: its start-up.
 #include "ui/gamescreen.h"
 
 #include <cstring>

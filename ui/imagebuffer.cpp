@@ -1,3 +1,4 @@
+// The interface's 16-bit picture.
 #include "ui/imagebuffer.h"
 
 #include <algorithm>

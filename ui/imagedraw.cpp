@@ -1,3 +1,4 @@
+// Pictures into 16-bit drawing targets.
 #include "ui/imagedraw.h"
 
 #include <algorithm>

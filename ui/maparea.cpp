@@ -37,7 +37,7 @@ namespace {
 constexpr int32_t kSquare = 64;
 constexpr int32_t kFixedOne = 65536;
 /** Draw layers by unit type. */
-constexpr int32_t kSlabTypes[] = {9, 10, 13, 80, 83};
+constexpr int32_t kSlabTypes[] = {kLargeSlab, kSmallSlab, kRoad, kAlienBridge, kAlienRoad};
 /** The decorations. */
 constexpr int32_t kWaitingMarkZoom = 8;
 constexpr int32_t kFullSizeZoom = 32;

@@ -1,3 +1,4 @@
+// The one way every modal menu and dialog of the game runs: the turn timer paused on entry.
 #include "ui/modalloop.h"
 
 #include "VRK/input.h"

@@ -1,3 +1,4 @@
+// Text for the game's windows on top of the library's bitmap fonts.
 #include "ui/textdraw.h"
 
 #include <algorithm>

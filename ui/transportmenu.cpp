@@ -28,8 +28,8 @@ constexpr int32_t kAllPictures[2][2] = {{1439, 1440}, {1447, 1448}};
 constexpr int16_t kAllX = 61, kAllY = 338;
 constexpr int32_t kSoundRow = 3265;
 constexpr uint32_t kMenuWindowFlags = 1;
-constexpr int32_t kPlaceholderType[2] = {36, 86};
-constexpr int32_t kOwnSquareTypes[2] = {61, 106};
+constexpr int32_t kPlaceholderType[2] = {kConstructor, kAlienConstructor};
+constexpr int32_t kOwnSquareTypes[2] = {kAirTransport, kAlienAirTransport};
 constexpr uint8_t kTerrainLand = 1, kTerrainWater = 2;
 constexpr uint32_t kMoveCostPlacing = 2;
 

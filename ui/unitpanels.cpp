@@ -263,6 +263,17 @@ void DrawUnitTypeStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unit
                   current->hits, current->speed, false, true);
 }
 
+void DrawUnitTypeStatsAt(const DrawTarget& target, int32_t x, int32_t y, int32_t width, int32_t unitType, int team,
+                         const UnitValues* current) {
+    if (!target.pixels) return;
+    const Rect surface = TargetSurface(target);
+    if (x < surface.left || y < surface.top || x >= surface.right || y >= surface.bottom) return;
+    gRowsAreaHeight = surface.bottom - y;
+    DrawUnitTypeStats(target.pixels + ptrdiff_t(y) * target.pitch + x, target.pitch,
+                      std::min(width, surface.right - x), unitType, team, current);
+    gRowsAreaHeight = kNoRowsLimit;
+}
+
 void DrawKeyedImage(Pixel* pixels, int32_t pitch, int32_t picture) {
     const ImageResource* image = iconOf(picture);
     if (image) drawIcon(pixels, pitch, image->width, image->height, image, 0, 0);
@@ -372,6 +383,44 @@ struct TextBox {
 constexpr TextBox kStatusName{390, 60, 232, 11};
 constexpr TextBox kStatusDescription{395, 90, 225, 328};
 constexpr TextBox kStatusTitle{343, 7, 207, 25};
+/** The size of the status picture that the fixed places above belong to. */
+constexpr int32_t kStatusLayoutWidth = 640, kStatusLayoutHeight = 480;
+
+/** The status screen's portrait, rows and texts at their places of the status picture. */
+void drawStatusScreen(const DrawTarget& own, UNITINFO* unit) {
+    fontSet(kStatusFont);
+    if (IsValidUnitType(unit->unit_type) && own.pixels) {
+        DrawTarget area{kStatusPictureArea.left, kStatusPictureArea.top, kStatusPictureArea.right,
+                        kStatusPictureArea.bottom, own.pitch, own.window,
+                        own.pixels + ptrdiff_t(kStatusPictureArea.top) * own.pitch + kStatusPictureArea.left};
+        DrawImageResource(gUnitTypes[unit->unit_type].portraitId, &area, own.pitch, false, 0, 0);
+    }
+    // Three layout values set here; the number width and text x stay the last panel's.
+    gStatPanelLayout.rowHeight = kTypePanel.rowHeight;
+    gStatPanelLayout.barX = kTypePanel.barX;
+    gStatPanelLayout.barGap = kTypePanel.barGap;
+    const auto* current = unit->base_values.as<UnitValues>();
+    const UnitValues* base = baseValuesOf(unit->team, unit->unit_type);
+    if (own.pixels && current && base) {
+        // The rows stop at the foot of the status picture.
+        gRowsAreaHeight = kStatusLayoutHeight - kStatusRowsY;
+        DrawUnitStats(own.pixels + ptrdiff_t(kStatusRowsY) * own.pitch + kStatusRowsX, own.pitch, kStatusRowsW,
+                      unit->unit_type, current, base, unit->armor, unit->attack, unit->shield_strength, unit->max_hits,
+                      unit->max_speed, false, true);
+        gRowsAreaHeight = kNoRowsLimit;
+    }
+    const std::string name = unit->getDisplayName();
+    fontSet(kStatusFont);
+    DrawTextInBox(own.pixels, own.pitch, name.c_str(), kStatusName.x, kStatusName.y, kStatusName.w, kStatusName.h,
+                  labelColour(), true, true);
+    if (IsValidUnitType(unit->unit_type))
+        DrawTextInBox(own.pixels, own.pitch, gUnitTypes[unit->unit_type].description, kStatusDescription.x,
+                      kStatusDescription.y, kStatusDescription.w, kStatusDescription.h, labelColour(), false, false);
+    fontSet(kTitleFont);
+    DrawOutlinedText(own, "Unit Status Screen", kStatusTitle.x, kStatusTitle.y, kStatusTitle.w, kStatusTitle.h, true,
+                     true, uint32_t(labelColour()) | (uint32_t(gColorBlack) << 16), gColorBlack);
+}
+
 }  // namespace
 
 uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
@@ -387,35 +436,14 @@ uint8_t ShowUnitStatusScreen(UNITINFO* unit) {
     done->setCodes(kPressDone, kKeyEnter);
     done->setSound(kSoundOpened);
     done->create(window->libraryWindow());
-    DrawTarget own;
-    window->getDrawTarget(&own);
-    fontSet(kStatusFont);
-    if (IsValidUnitType(unit->unit_type) && own.pixels) {
-        DrawTarget area{kStatusPictureArea.left, kStatusPictureArea.top, kStatusPictureArea.right,
-                        kStatusPictureArea.bottom, own.pitch, own.window,
-                        own.pixels + ptrdiff_t(kStatusPictureArea.top) * own.pitch + kStatusPictureArea.left};
-        DrawImageResource(gUnitTypes[unit->unit_type].portraitId, &area, own.pitch, false, 0, 0);
+    DrawTarget windowTarget;
+    window->getDrawTarget(&windowTarget);
+    {
+        // The rows, texts and portrait stand at fixed places of the full-size status picture;
+        // a smaller picture shows what fits.
+        LayoutCanvas canvas(windowTarget, kStatusLayoutWidth, kStatusLayoutHeight);
+        drawStatusScreen(canvas.target(), unit);
     }
-    // Three layout values set here; the number width and text x stay the last panel's.
-    gStatPanelLayout.rowHeight = kTypePanel.rowHeight;
-    gStatPanelLayout.barX = kTypePanel.barX;
-    gStatPanelLayout.barGap = kTypePanel.barGap;
-    const auto* current = unit->base_values.as<UnitValues>();
-    const UnitValues* base = baseValuesOf(unit->team, unit->unit_type);
-    if (own.pixels && current && base)
-        DrawUnitStats(own.pixels + ptrdiff_t(kStatusRowsY) * own.pitch + kStatusRowsX, own.pitch, kStatusRowsW,
-                      unit->unit_type, current, base, unit->armor, unit->attack, unit->shield_strength, unit->max_hits,
-                      unit->max_speed, false, true);
-    const std::string name = unit->getDisplayName();
-    fontSet(kStatusFont);
-    DrawTextInBox(own.pixels, own.pitch, name.c_str(), kStatusName.x, kStatusName.y, kStatusName.w, kStatusName.h,
-                  labelColour(), true, true);
-    if (IsValidUnitType(unit->unit_type))
-        DrawTextInBox(own.pixels, own.pitch, gUnitTypes[unit->unit_type].description, kStatusDescription.x,
-                      kStatusDescription.y, kStatusDescription.w, kStatusDescription.h, labelColour(), false, false);
-    fontSet(kTitleFont);
-    DrawOutlinedText(own, "Unit Status Screen", kStatusTitle.x, kStatusTitle.y, kStatusTitle.w, kStatusTitle.h, true,
-                     true, uint32_t(labelColour()) | (uint32_t(gColorBlack) << 16), gColorBlack);
     windowDrawRect(window->libraryWindow(), ScreenRect{0, 0, window->width() - 1, window->height() - 1});
     RunModalLoop(kModalUnitStatus, [&](int32_t code, ModalLoop& loop) {
         if (code == kKeyAltP && !gGamePaused) PauseGame(gLocalTeam);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VRK/pixel.h"
+#include "ui/drawtarget.h"
 
 class UNITINFO;
 class UnitValues;
@@ -29,6 +30,10 @@ constexpr int kStatusArrowSlots = 22;
  *  the type-panel layout, lines under the rows, no arrows. */
 void DrawUnitTypeStats(Pixel* pixels, int32_t pitch, int32_t width, int32_t unitType, int team,
                        const UnitValues* current);
+/** The same at (x, y) of the target, width pixels wide: only what lies on the target's
+ *  surface is drawn (rows past its bottom are left out, the width is cut at its right). */
+void DrawUnitTypeStatsAt(const DrawTarget& target, int32_t x, int32_t y, int32_t width, int32_t unitType, int team,
+                         const UnitValues* current);
 /** The selected unit's rows in control-panel window 9, with arrows; only clears without a
  *  unit. */
 void DrawSelectedUnitStatus(UNITINFO* unit);

@@ -1,3 +1,4 @@
+// Unit-type sprites for the interface.
 #include "ui/unitsprites.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The base of every in-game window, menu and dialog, and the notifications its widgets send it.
 #include "ui/window.h"
 
 #include "VRK/window.h"

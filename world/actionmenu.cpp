@@ -1,3 +1,4 @@
+// The selected unit's action menu.
 #include "world/actionmenu.h"
 
 #include <cctype>

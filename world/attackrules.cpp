@@ -1,3 +1,4 @@
+// Which unit may fire at which, distances in squares and weapon ranges.
 #include "world/attackrules.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@
 namespace {
 
 /** Types a stasis weapon set to All leaves alone: stores, roads, platforms and bridges. */
-constexpr int32_t kStasisIgnoredTypes[] = {1, 13, 19, 27, 74, 80, 81, 83};
+constexpr int32_t kStasisIgnoredTypes[] = {kStorageUnit, kRoad, kWaterPlatform, kBridge, kMaterialStorage, kAlienBridge, kPlatform, kAlienRoad};
 /** Reach of an advancing unit: its range (or this without one) plus the advance. */
 constexpr int32_t kAdvanceRangeWithoutWeapon = 4;
 constexpr int32_t kAdvanceReach = 4;

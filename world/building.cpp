@@ -1,3 +1,4 @@
+// Building and build lists.
 #include "world/building.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The order-machine side of building: which step runs in which state of the build (4).
 #include "world/buildorders.h"
 
 #include "world/computerplayer.h"

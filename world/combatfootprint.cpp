@@ -1,3 +1,4 @@
+// What one unit has added to one team's combat maps: every unit keeps one footprint per team 0-5.
 #include "world/combatfootprint.h"
 
 #include "core/objectstream.h"

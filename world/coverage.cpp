@@ -1,3 +1,4 @@
+// A unit's coverage on its team's maps.
 #include "world/coverage.h"
 
 #include <cstdlib>

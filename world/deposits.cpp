@@ -1,3 +1,4 @@
+// The mineral deposits of the current world.
 #include "world/deposits.h"
 
 #include <algorithm>

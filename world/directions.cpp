@@ -1,3 +1,4 @@
+// The eight map directions, 0 to 7 clockwise from north, and their square offsets.
 #include "world/directions.h"
 
 const DirectionOffset gDirectionOffsets[kDirectionCount] = {

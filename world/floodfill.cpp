@@ -1,3 +1,4 @@
+// The one flood fill of the program: a span fill over any grid kept as columns.
 #include "world/floodfill.h"
 
 #include <algorithm>

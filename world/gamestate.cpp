@@ -1,3 +1,4 @@
+// The global game state that the game session owns and every game subsystem reads.
 #include "world/gamestate.h"
 
 #include "core/ticks.h"

@@ -1,3 +1,4 @@
+// Movement groups following their leader.
 #include "world/groupfollow.h"
 
 #include <functional>

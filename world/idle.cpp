@@ -219,8 +219,14 @@ void HandleAwaitOrder(UNITINFO* unit) {
 }
 
 void AnimateIdleUnit(UNITINFO* unit) {
-    if (gSettings.getInt(kSettingEffects) == 0) return;
     if (gGamePaused || unit->id == kNoUnitId || (unit->status & kNoAnimationStatus)) return;
+    // The turret's sway turns the unit's facing, which decides when it can fire: it runs on
+    // every machine alike, whatever the effects setting and the view.
+    const bool swaying = (unit->flags & kTurretSprite) && !(unit->flags & kStationary) && unit->fire_delay == 0;
+    if (gSettings.getInt(kSettingEffects) == 0) {
+        if (swaying) unit->idleTurretStep();
+        return;
+    }
     bool changed = false;
     if (unit->unit_type == kRadarStation || unit->unit_type == kRadarPod) {
         ++unit->image_index;
@@ -241,9 +247,7 @@ void AnimateIdleUnit(UNITINFO* unit) {
         GetEffectiveTerrain(unit->grid_x, unit->grid_y) == kTerrainWater) {
         changed = unit->bobbingStep();
     }
-    if ((unit->flags & kTurretSprite) && !(unit->flags & kStationary) && unit->fire_delay == 0) {
-        changed = unit->idleTurretStep();
-    }
+    if (swaying) changed = unit->idleTurretStep();
     if (gSelectedUnit.get() == unit) redrawAroundSelected(unit, changed);
     if (changed && IsUnitInView(unit) && gIdleAnimationAllowance > 0) --gIdleAnimationAllowance;
 }

@@ -1,3 +1,4 @@
+// The line-of-sight scan.
 #include "world/lineofsight.h"
 
 #include <algorithm>

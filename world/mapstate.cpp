@@ -1,3 +1,4 @@
+// The map's global state and the two spatial indexes through which all game code finds units.
 #include "world/mapstate.h"
 
 #include <algorithm>

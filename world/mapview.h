@@ -3,6 +3,7 @@
  *  spy cam's second view) and points gMapView at the one being drawn; unit drawing in the
  *  world reads it. Main thread. */
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 /** One map view. World point (x, y) maps to view pixel ((x - centreX) x 65,536 / scale +
@@ -40,6 +41,29 @@ struct MapViewState {
 constexpr int32_t kViewDistanceNumerator = 64000;
 /** 64 world pixels per square over zoom view pixels, in 16.16: the scale is this over the zoom. */
 constexpr int32_t kViewScaleNumerator = 4194304;
+
+/** The view's zoom (view pixels per square) and what follows from it: the scale of world to
+ *  view pixels, the sprites' scale and the viewer's distance. */
+inline void SetViewZoom(MapViewState& v, int32_t zoom) {
+    v.zoom = zoom;
+    v.scale = kViewScaleNumerator / zoom;
+    v.spriteScale = v.scale;
+    v.viewDistance = int16_t(kViewDistanceNumerator / zoom);
+}
+/** The view's tilt in degrees and its cosine and sine in 16.16 (the angle converted with
+ *  pi taken as 3.1415, as every view of the game has it). */
+inline void SetViewTilt(MapViewState& v, int32_t tilt) {
+    constexpr double kPi = 3.1415;
+    const double radians = tilt * kPi / 180;
+    v.tilt = int16_t(tilt);
+    v.cosine = int32_t(std::cos(radians) * 65536);
+    v.sine = int32_t(std::sin(radians) * 65536);
+}
+/** The view's projection: its zoom and its tilt. */
+inline void SetViewProjection(MapViewState& v, int32_t zoom, int32_t tilt) {
+    SetViewZoom(v, zoom);
+    SetViewTilt(v, tilt);
+}
 
 /** The main view (screen region 94) and the second view (the spy-cam window). */
 extern MapViewState gMainView;

@@ -1,3 +1,4 @@
+// The economy that runs with the clock.
 #include "world/mining.h"
 
 #include <cstdint>
@@ -94,6 +95,12 @@ void UpdateTeamStores(int team) {
         if (team == gLocalTeam) gDeferredUiUpdate.request(kDeferRefreshEconomy);
     }
     ApplyTeamUpgrade(team, gPlayMode == kPlayRealTime ? gGameSpeed : kTicksPerTurn);
+}
+
+void ResetWind() {
+    gWindStrength = 0;
+    gWindDirection = 0;
+    gWindTimer = kWindTimerPeriod;
 }
 
 void UpdateWind(int16_t ticks) {

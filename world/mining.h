@@ -20,6 +20,9 @@ void UpdateTeamMining(int team, int16_t ticks);
 /** Clamps material to capacity, moves whole units into the storage buildings and runs the
  *  upgrade purchase. */
 void UpdateTeamStores(int team);
+/** The wind of a fresh program: still, direction 0, the countdown at its period (a new
+ *  game then draws its own, a loaded game reads the one it was saved with). */
+void ResetWind();
 /** Counts the wind timer down; on expiry the wind may change. */
 void UpdateWind(int16_t ticks);
 /** Stores the wind; with wind, every Gas Cloud of a team that is not remote drifts. */

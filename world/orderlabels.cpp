@@ -1,3 +1,4 @@
+// The names a player reads for the 27 unit orders.
 #include "world/orderlabels.h"
 
 const char* const gOrderNames[kOrderLabelCount] = {

@@ -1,3 +1,4 @@
+// The step driver of the world: ProcessAllUnits runs the game steps due now.
 #include "world/orderstate.h"
 
 #include "world/computerplayer.h"

@@ -1,3 +1,4 @@
+// Path requests and the one path generator.
 #include "world/pathrequest.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The inside of the path generator: the passability grid of a unit.
 #include "world/pathsearch.h"
 
 #include <algorithm>

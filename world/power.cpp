@@ -1,3 +1,4 @@
+// Power and mines: the team power totals kept in step with the units that produce or need it.
 #include "world/power.h"
 
 #include "world/computerplayer.h"

@@ -101,6 +101,11 @@ void EndReactionRound() {
     emptyMovers();
 }
 
+void ForgetReactionMovers() {
+    gReactionPending = 0;
+    emptyMovers();
+}
+
 bool TryReaction(UNITINFO* reactor, UNITINFO* mover) {
     if (reactor->shots == 0 || reactor->delayed_reaction || reactor->fire_delay > 0) return false;
     if (mover->damage_pending) return false;

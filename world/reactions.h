@@ -33,6 +33,9 @@ void ClearDelayedReactions(const SmartList& list);
 bool AnyUnitFiring();
 /** Ends a reaction round: nothing pending, every unit may react again, no movers. */
 void EndReactionRound();
+/** Forgets the noted movers and the pending flag, leaving the units' delayed reactions: a
+ *  loaded game's coverage rebuild spots its units again, which moved nobody. */
+void ForgetReactionMovers();
 /** A reaction token from another player: the fired flag marks a reaction pending; a newer
  *  count hands the next check to the team it names. */
 void ReceiveReactionToken(int team, bool fired, int32_t count);

@@ -1,3 +1,4 @@
+// The game world's square visitors.
 #include "world/squarevisitors.h"
 
 #include "world/floodfill.h"

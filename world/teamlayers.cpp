@@ -1,3 +1,4 @@
+// The three extra coverage counters per square of each player team that alien units feed.
 #include "world/teamlayers.h"
 
 TeamCoverageLayers gTeamLayers[kPlayerTeamCount];

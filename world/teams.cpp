@@ -1,3 +1,4 @@
+// The seven team records (gTeams: red, green, blue, gray, yellow, magenta and the alien team).
 #include "world/teams.h"
 
 #include "world/computerplayer.h"

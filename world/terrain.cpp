@@ -1,3 +1,4 @@
+// Terrain lookups and the cost of entering a square.
 #include "world/terrain.h"
 
 #include <algorithm>

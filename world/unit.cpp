@@ -1,3 +1,4 @@
+// The unit object UNITINFO: everything that stands, moves or happens on the map.
 #include "world/unit.h"
 
 #include <cstring>

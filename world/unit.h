@@ -209,9 +209,11 @@ public:
     bool stepAside(int16_t squareX, int16_t squareY, uint8_t direction);
     /** Keeps the selected unit in the map view while it moves, when the player wants that. */
     void shouldFollow();
-    /** Idle animations; each does nothing once the step's allowance is used up and gives
-     *  whether the unit changed. Turret swivel of an idle turret unit: */
+    /** Idle animations; each gives whether the unit changed. Turret swivel of an idle
+     *  turret unit, every 32nd call by the unit's own count (game state: it runs whatever
+     *  the view and the effects setting): */
     bool idleTurretStep();
+    /** The others do nothing once the step's allowance is used up: */
     /** Floating up and down of a unit on water. */
     bool bobbingStep();
     /** Bobbing of a hovering unit at rest. */
@@ -597,7 +599,7 @@ public:
     uint8_t keep_formation = 0;
     uint8_t next_waypoint = 0;
     uint16_t connectors = 0;           ///< UnitConnector bits
-    uint8_t spare_flag = 0;
+    uint8_t spare_flag = 0;            ///< saved; the idle turret sway's call count
     uint8_t delay_counter = 0;
     int32_t destRect_ulx = 0;
     int32_t destRect_uly = 0;

@@ -1,3 +1,4 @@
+// Which unit types may be built in the current game and which builder builds which type.
 #include "world/unitavailability.h"
 
 #include "world/mapstate.h"

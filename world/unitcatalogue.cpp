@@ -1,3 +1,4 @@
+// Each team slot's UnitCatalogue: per unit type the team's base and current UnitValues.
 #include "world/unitcatalogue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Each team's count of its units by type.
 #include "world/unitcensus.h"
 
 #include "world/unitavailability.h"

@@ -1,3 +1,4 @@
+// Unit names and marks, the training level, the drawing of a unit on the map view.
 #include "world/unitdraw.h"
 
 #include <cstddef>

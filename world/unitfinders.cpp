@@ -1,3 +1,4 @@
+// Small questions of the map and the unit lists: which unit of a kind stands on a square.
 #include "world/unitfinders.h"
 
 #include <algorithm>

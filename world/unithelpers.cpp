@@ -1,3 +1,4 @@
+// Small shared operations of the unit code.
 #include "world/unithelpers.h"
 
 #include <cstring>

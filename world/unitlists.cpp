@@ -1,3 +1,4 @@
+// The global unit lists and queues that the step driver, the drawing code and the saved game walk.
 #include "world/unitlists.h"
 
 #include "world/teams.h"

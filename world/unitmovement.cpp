@@ -99,8 +99,6 @@ bool advanceBob(UNITINFO* unit, uint8_t cycle) {
     return true;
 }
 
-uint32_t gTurretSwivelCalls = 0;
-
 }  // namespace
 
 uint8_t gWindStrength = 0;
@@ -393,10 +391,14 @@ void UNITINFO::shouldFollow() {
 }
 
 bool UNITINFO::idleTurretStep() {
-    if (!idleAllowed()) return false;
-    ++gTurretSwivelCalls;
-    if (gTurretSwivelCalls % kTurretSwivelPeriod != 0) return false;
-    const int8_t sway = kTurretSway[(gTurretSwivelCalls / kTurretSwivelPeriod) % kDirectionCount];
+    // The sway's phase is the unit's own saved call count (its spare byte; 256 calls are
+    // the period of 32 times the table's eight steps), offset by its id so that units do
+    // not sway in step. The facing is game state, so the sway runs whatever is drawn: no
+    // allowance, the same on every machine and after a load as before it.
+    ++spare_flag;
+    const uint32_t phase = uint32_t(spare_flag + unit_id) & 0xFF;
+    if (phase % kTurretSwivelPeriod != 0) return false;
+    const int8_t sway = kTurretSway[(phase / kTurretSwivelPeriod) % kDirectionCount];
     if (sway == 0) return false;
     setTurretAngle(uint8_t((turret_angle + sway) & (kDirectionCount - 1)), true);
     return true;

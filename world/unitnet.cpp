@@ -1,3 +1,4 @@
+// The unit's own share of network traffic.
 #include "world/unitnet.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The paths that units walk.
 #include "world/unitpath.h"
 
 #include <algorithm>

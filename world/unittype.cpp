@@ -1,3 +1,4 @@
+// The fixed table of the 142 unit types: what never changes for a unit of a type.
 #include "world/unittype.h"
 
 #include <cstring>

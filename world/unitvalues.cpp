@@ -1,3 +1,4 @@
+// The upgradeable values of one unit type for one team, and one team's economy totals.
 #include "world/unitvalues.h"
 
 #include "core/objectstream.h"

@@ -1,3 +1,4 @@
+// The scenery of a new world that belongs to no player: trees on fertile land.
 #include "world/wildlife.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// World generation of a new game.
 #include "world/worldgen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The grids of the loaded world that the map drawing and the game read: the tile of every square.
 #include "world/worldmap.h"
 
 #include "world/gamestate.h"

@@ -73,10 +73,13 @@ TEST_F(EnemyTeams, TheTargetTeamByScoreHumansFirstThenBuildings) {
         uint8_t grayKind;
         int redBuildings, blueBuildings;
         int16_t target;
+        int grayUnits = 0;
     } const cases[] = {
         {"a human at the planner's score beats a computer team", 20, 900, 0, kTeamNone, 0, 0, kKitRed},
         {"a weaker human counts one more than its score", 10, 12, 0, kTeamNone, 0, 0, kBlue},
-        {"an eliminated team takes part", 10, 12, 2000, kTeamEliminated, 0, 0, kGray},
+        {"an eliminated team with a unit left takes part", 10, 12, 2000, kTeamEliminated, 0, 0, kGray, 1},
+        // Chosen, it would start no attack and leave every live team untargeted.
+        {"an eliminated team without units does not", 10, 12, 2000, kTeamEliminated, 0, 0, kBlue, 0},
         {"equal values: more buildings win", 10, 11, 0, kTeamNone, 1, 2, kBlue},
         {"equal values and buildings: the earlier slot", 10, 11, 0, kTeamNone, 1, 1, kKitRed},
     };
@@ -91,6 +94,7 @@ TEST_F(EnemyTeams, TheTargetTeamByScoreHumansFirstThenBuildings) {
         std::vector<UNITINFO*> plants;
         for (int i = 0; i < c.redBuildings; ++i) plants.push_back(place(kPowerPlant, kKitRed, int16_t(1 + 2 * i), 1));
         for (int i = 0; i < c.blueBuildings; ++i) plants.push_back(place(kPowerPlant, kBlue, int16_t(1 + 2 * i), 5));
+        for (int i = 0; i < c.grayUnits; ++i) plants.push_back(place(kTank, kGray, int16_t(1 + i), 9));
         gComputerPlayers[kKitGreen].targetTeam = -1;
         EXPECT_EQ(gComputerPlayers[kKitGreen].chooseTargetTeam(), c.target);
         gComputerPlayers[kKitGreen].targetTeam = kKitGreen + 1;

@@ -4,13 +4,18 @@
 // attack ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "ai/attacktask.h"
 #include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/taskmanager.h"
 #include "ai/unitattack.h"
+#include "ai/unitrequests.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "tests/ai/movingkit.h"
@@ -18,7 +23,9 @@
 #include "world/fireorder.h"
 #include "world/floodfill.h"
 #include "world/gamestate.h"
+#include "world/teams.h"
 #include "world/unitcensus.h"
+#include "world/unitlists.h"
 #include "world/unittype.h"
 #include "world/unitvalues.h"
 
@@ -31,8 +38,14 @@ protected:
         MovingKit::SetUp();
         std::memcpy(fCensus, gUnitCensus, sizeof fCensus);
         fLineOfSight = gSettings.getInt(kSettingLineOfSight);
+        // Tests that fill green's counter lists put back what other tests find there.
+        for (int i = 0; i < kCounterListCount; ++i) {
+            fCounters.emplace_back(gComputerPlayers[kKitGreen].counterList(i), true);
+        }
     }
     void TearDown() override {
+        for (int i = 0; i < kCounterListCount; ++i) gComputerPlayers[kKitGreen].counterList(i) = fCounters[size_t(i)];
+        fCounters.clear();
         fKill = nullptr;
         std::memcpy(gUnitCensus, fCensus, sizeof fCensus);
         gSettings.setInt(kSettingLineOfSight, fLineOfSight);
@@ -45,6 +58,7 @@ protected:
         return fKill.as<TaskKillUnit>();
     }
     SmartPointer fKill;
+    std::vector<TypeWeightList> fCounters;
     UnitCensus fCensus[kCensusTeamCount];
     int32_t fLineOfSight = 0;
 };
@@ -259,6 +273,157 @@ TEST_F(AttackSquareTest, TransportTypesFollowTheCensus) {
         for (int32_t type : c.owned) gUnitCensus[kKitGreen].count[type] = 1;
         for (int32_t type : c.producible) gUnitCensus[kKitGreen].producible[type] = 1;
         EXPECT_EQ(GetTransportTypeFor(c.unit, c.allowUnbuilt), c.expected);
+    }
+}
+
+// Recruiting and requests -------------------------------------------------------------------
+
+TEST_F(KillTaskTest, RecruitingTakesTheNearestUsefulTanksUpToTheMaximumAndResumesAfterABudgetCut) {
+    UNITINFO* plant = mover(kPowerPlant, kKitRed, 12, 12);
+    std::vector<UNITINFO*> tanks;
+    for (int i = 0; i < 3; ++i) tanks.push_back(mover(kTank, kKitGreen, 10 - 3 * i, 12));
+    const int16_t points = GetAttackPoints(tanks[0], plant);
+    ASSERT_GT(points, 0);
+    plant->hits = uint8_t(points + 1);  // two Tanks reach the maximum
+    gComputerPlayers[kKitGreen].fillCounterLists(2);
+    TaskKillUnit* kill = killTask(plant);
+    kill->buildUsefulTypes();
+    ASSERT_GT(WeightOfType(kill->usefulTypes, kTank), 0) << "Tanks are good against a plant";
+    UNITINFO* turret = mover(kGunTurret, kKitGreen, 11, 12);  // armed, but stationary: of no use
+    gTaskManager.addTask(kill);
+    dropReminders();
+    // A spent budget: one unit, then the rest in a later slice.
+    const int32_t budget = gFrameBudgetMs;
+    gFrameBudgetMs = 0;
+    EXPECT_TRUE(kill->recruit());
+    gFrameBudgetMs = budget;
+    EXPECT_EQ(kill->recruits.count(), 1);
+    EXPECT_TRUE(kill->recruits.findNode(tanks[0])) << "the nearest first";
+    EXPECT_EQ(kill->turnStartPending, 1);
+    dropReminders();
+    kill->recruit();
+    EXPECT_EQ(kill->recruits.count(), 2);
+    EXPECT_TRUE(kill->recruits.findNode(tanks[1]));
+    EXPECT_FALSE(kill->recruits.findNode(tanks[2])) << "the maximum is reached";
+    EXPECT_FALSE(kill->recruits.findNode(turret));
+    EXPECT_EQ(kill->pointsGathered, 2 * points);
+    EXPECT_EQ(kill->active, 0) << "once a turn";
+    EXPECT_EQ(kill->pendingRequests, 0) << "nothing missing, nothing requested";
+    char text[96];
+    EXPECT_NE(std::string(kill->getStatusText(text)).find(" (ready)"), std::string::npos);
+    kill->finish();
+    dropReminders();
+}
+
+TEST_F(KillTaskTest, RequestsAskForTheMissingPointsOfTypesBuiltInTimeAndWorthAnything) {
+    UNITINFO* plant = mover(kPowerPlant, kKitRed, 12, 12);
+    const int16_t points = GetAttackPoints(mover(kTank, kKitGreen, 2, 2), plant);
+    plant->hits = uint8_t(std::min(3 * points, 250));
+    gUnitCensus[kKitGreen].producible[kTank] = 1;
+    gUnitCensus[kKitGreen].producible[kConstructor] = 1;
+    const int16_t victory = gVictoryType, limit = gTurnLimit;
+    struct Row {
+        const char* name;
+        std::vector<int32_t> types;
+        int16_t turnsLeft;  // 0: no limit
+        int expected;       // requests made
+    };
+    const std::vector<Row> rows = {
+        {"Tanks for the missing points", {kTank}, 0, (plant->hits + points - 1) / points},
+        {"too late to build a Tank", {kTank}, 1, 0},
+        {"an unarmed type is worth nothing: the loop ends", {kConstructor}, 0, 0},
+        {"a type the team cannot build", {kScout}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gVictoryType = row.turnsLeft ? 0 : 1;
+        gTurnLimit = int16_t(gTurnNumber + row.turnsLeft);
+        TaskKillUnit* kill = killTask(plant);
+        for (int32_t type : row.types) kill->usefulTypes.append(TypeWeight(type, 10));
+        gTaskManager.addTask(kill);
+        const int16_t liveUnits = UNITINFO::liveCount();
+        const int32_t listed = gMobileUnits.count();
+        kill->active = 0;  // nothing to take: requests only
+        EXPECT_EQ(kill->recruit(), true);
+        EXPECT_EQ(kill->pendingRequests, row.expected);
+        int requests = 0;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+            Task* task = node->item.as<Task>();
+            if (task->getType() == kTaskObtainUnits && task->parent.get() == kill) ++requests;
+        }
+        EXPECT_EQ(requests, row.expected);
+        EXPECT_EQ(UNITINFO::liveCount(), liveUnits) << "the probes are gone";
+        EXPECT_EQ(gMobileUnits.count(), listed) << "no probe joined a list";
+        // A finished request lowers the count and recruits again.
+        if (row.expected > 0) {
+            for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+                Task* task = node->item.as<Task>();
+                if (task->getType() != kTaskObtainUnits) continue;
+                kill->childFinished(task);
+                break;
+            }
+            EXPECT_EQ(kill->pendingRequests, row.expected - 1) << "no new requests while others are pending";
+        }
+        kill->finish();
+        gTaskManager.clear();
+        dropReminders();
+    }
+    gVictoryType = victory;
+    gTurnLimit = limit;
+}
+
+TEST_F(KillTaskTest, AUnitGivenBackIsNotTakenAgainUntilTheNextTurnStart) {
+    gComputerPlayers[kKitGreen].fillCounterLists(2);
+    UNITINFO* plant = mover(kPowerPlant, kKitRed, 12, 12);
+    UNITINFO* tank = mover(kTank, kKitGreen, 8, 12);
+    TaskKillUnit* kill = killTask(plant);
+    gTaskManager.addTask(kill);
+    kill->recruit();
+    ASSERT_TRUE(kill->recruits.findNode(tank));
+    kill->refuse(tank);
+    EXPECT_FALSE(kill->recruits.findNode(tank));
+    kill->active = 1;
+    kill->recruit();
+    EXPECT_FALSE(kill->recruits.findNode(tank)) << "refused this turn";
+    ++gTurnNumber;
+    kill->active = 1;
+    kill->beginTurn();
+    --gTurnNumber;
+    EXPECT_TRUE(kill->recruits.findNode(tank)) << "taken again at the next turn start";
+    kill->finish();
+    dropReminders();
+}
+
+TEST_F(KillTaskTest, UsefulTypesKeepToTheAttacksDomains) {
+    ComputerPlayer& planner = gComputerPlayers[kKitGreen];
+    planner.fillCounterLists(2);
+    UNITINFO* tank = mover(kTank, kKitRed, 12, 12);
+    struct Row {
+        const char* name;
+        uint32_t domains;
+        uint32_t required;  // every weighted type but agents has one of these flags
+    };
+    const std::vector<Row> rows = {
+        {"every domain", kAttackAir | kAttackSea | kAttackLand, kMobileAirUnit | kMobileSeaUnit | kMobileLandUnit},
+        {"land only", kAttackLand, kMobileLandUnit},
+        {"air only", kAttackAir, kMobileAirUnit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmartPointer attack(new TaskAttack(tank, kKitGreen, 7168));
+        attack.as<TaskAttack>()->domainMask = row.domains;
+        auto* kill = static_cast<TaskKillUnit*>(attack.as<TaskAttack>()->activeKillTasks.headItem());
+        kill->buildUsefulTypes();
+        int weighted = 0;
+        for (int i = 0; i < kill->usefulTypes.count(); ++i) {
+            const TypeWeight& entry = kill->usefulTypes.at(i);
+            if (entry.weight <= 0 || entry.type == kInfiltrator || entry.type == kPsiSpawn) continue;
+            ++weighted;
+            EXPECT_TRUE(gUnitTypes[entry.type].flags & row.required) << entry.type;
+            EXPECT_FALSE(gUnitTypes[entry.type].flags & kStationary) << "stationary types weigh 0";
+        }
+        EXPECT_GT(weighted, 0);
+        attack.as<TaskAttack>()->finish();
     }
 }
 

@@ -28,6 +28,7 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
+#include "world/orderstate.h"
 #include "world/pathrequest.h"
 #include "world/teams.h"
 #include "world/unitcensus.h"
@@ -62,9 +63,7 @@ protected:
         std::memcpy(fCensus, gUnitCensus, sizeof fCensus);
     }
     void TearDown() override {
-        if (fAttack.isNotNull()) fAttack.as<TaskAttack>()->finish();
-        fAttack = nullptr;
-        gTaskManager.clear();
+        clearWorld();
         std::memcpy(gUnitCensus, fCensus, sizeof fCensus);
         MovingKit::TearDown();
     }
@@ -98,10 +97,15 @@ protected:
             gComputerPlayers[kKitGreen].knownEnemies.append(red);
         }
         fTanks.clear();
+        // Busy at first (with the Scout) with work more urgent than the attack, which must
+        // wait for them.
+        fBusy = makeTask("busy", kKitGreen, 100);
         for (int i = 0; i < 6; ++i) {
             fTanks.push_back(mover(kTank, kKitGreen, 2 + i % 2, int16_t(10 + 2 * i), 6));
+            fTanks.back()->pushTask(fBusy);
         }
         fScout = mover(kScout, kKitGreen, 3, 22, 10);
+        fScout->pushTask(fBusy);
         gUnitCensus[kKitGreen].count[kScout] = 1;
         gUnitCensus[kKitGreen].count[kTank] = 6;
         gUnitCensus[kKitGreen].producible[kTank] = 1;
@@ -161,9 +165,13 @@ protected:
         int32_t last = -1;
         for (int turn = 0; turn < kTurns && !raid->ended; ++turn) {
             if (turn == 1) {
-                // The planner's recruiting stands in: the kill task gets the Tanks.
+                // The Tanks come free of their more urgent work: the kill task takes them.
                 TaskKillUnit* kill = static_cast<TaskKillUnit*>(raid->activeKillTasks.headItem());
-                for (UNITINFO* tank : fTanks) kill->addUnit(tank);
+                fScout->removeTask(fBusy, false);
+                for (UNITINFO* tank : fTanks) {
+                    tank->removeTask(fBusy, false);
+                    kill->addUnit(tank);
+                }
             }
             for (int n = 0; n < kPassesPerTurn; ++n) {
                 loopPass();
@@ -210,7 +218,12 @@ protected:
         ClearPathRequests();
         gComputerPlayers[kKitGreen].storedPaths.clear();
         gComputerPlayers[kKitGreen].knownEnemies.clear();
-        for (SmartList* list : {&gMobileUnits, &gBuildingUnits}) ClearUnitList(*list);
+        for (SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits}) ClearUnitList(*list);
+        // Shots the Tanks fired leave no queue, engager or combat mark to the next run.
+        gFireQueue.clear();
+        for (SmartPointer& engager : gPendingEngagers) engager = nullptr;
+        gCombatActive = 0;
+        gComputerPlayerState = kComputerPlayersIdle;
         gUnitsBySquare.clear();
         gUnitsById.clear();
     }
@@ -221,6 +234,7 @@ protected:
     UNITINFO* fGuard = nullptr;
     UNITINFO* fScout = nullptr;
     std::vector<UNITINFO*> fTanks;
+    ScriptTask* fBusy = nullptr;
     int16_t fTurretY = 0;
     UnitCensus fCensus[kCensusTeamCount];
 };

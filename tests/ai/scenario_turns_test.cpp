@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ai/aifrontend.h"
+#include "ai/attacktask.h"
+#include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "core/objectstream.h"
@@ -217,6 +219,102 @@ TEST_F(TurnScenario, ASavedAndLoadedGamePlaysOnAlike) {
     gFakeEndedTurns.clear();
     const std::string reloaded = playRounds(true);
     EXPECT_EQ(reloaded, straight);
+}
+
+/** Turn-based rounds at opponent 2 with a red Mining Station both computer teams know of and
+ *  no task holding their Tanks; per pass each team's attacks are counted. The units' squares
+ *  and hits at the end, hashed. */
+struct TargetRun {
+    int16_t targets[3] = {-1, -1, -1};
+    uint8_t hostile[3][kTeamSlotCount] = {};
+    int mostAttacks = 0;
+    int stationTanks[3] = {};
+    bool doubleTargeted = false;
+    uint32_t hash = 17;
+};
+
+TEST_F(TurnScenario, FromOpponentTwoEachComputerTeamTargetsTheHumanAndGathersTanksOnItsStation) {
+    const auto play = [this](uint32_t seed) {
+        TargetRun run;
+        gSettings.setInt(kSettingOpponent, 2);
+        buildWorld(seed);
+        // No task holds the Tanks: the attacks may take them.
+        std::vector<SmartPointer> takers;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) takers.emplace_back(node->item.get());
+        for (SmartPointer& task : takers) task.as<Task>()->finish();
+        dropReminders();
+        UNITINFO* station = place(kMiningStation, kKitRed, 14, 14);
+        for (const uint8_t team : {kKitGreen, kBlue}) NotifyUnitSpotted(station, team);
+        gPlayMode = kPlayTurnBased;
+        for (int round = 1; round <= kRounds; ++round) {
+            gTurnNumber = round;
+            for (const uint8_t team : {kKitGreen, kBlue}) {
+                gTurnTeam = team;
+                gTeams[team].turn_ended = 0;
+                gGameState = kGameStateTurnInPlay;
+                economyUpdate(team);
+                StartComputerTurn(team);
+                for (int passes = 0; !gTeams[team].turn_ended && passes < 2 * kMaxPassesPerTurn; ++passes) {
+                    onePass();
+                    for (const uint8_t t : {kKitGreen, kBlue}) {
+                        int attacks = 0;
+                        std::vector<const UNITINFO*> targeted;
+                        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+                            Task* task = node->item.as<Task>();
+                            if (task->team != t || task->getType() != kTaskAttack) continue;
+                            ++attacks;
+                            for (ListNode* kill = static_cast<TaskAttack*>(task)->killTasks.head(); kill; kill = kill->nextNode()) {
+                                const UNITINFO* target = kill->item.as<TaskKillUnit>()->target();
+                                if (!target) continue;
+                                run.doubleTargeted |= std::find(targeted.begin(), targeted.end(), target) != targeted.end();
+                                targeted.push_back(target);
+                            }
+                        }
+                        run.mostAttacks = std::max(run.mostAttacks, attacks);
+                    }
+                }
+            }
+        }
+        for (const uint8_t team : {kKitGreen, kBlue}) {
+            run.targets[team] = gComputerPlayers[team].targetTeam;
+            std::copy(std::begin(gComputerPlayers[team].hostileTo), std::end(gComputerPlayers[team].hostileTo), run.hostile[team]);
+            if (auto* raid = static_cast<TaskAttack*>(station->combat_footprints[team].attackTaskOf())) {
+                for (ListNode* kill = raid->killTasks.head(); kill; kill = kill->nextNode())
+                    for (ListNode* unit = kill->item.as<TaskKillUnit>()->recruits.head(); unit; unit = unit->nextNode())
+                        run.stationTanks[team] += unit->item.as<UNITINFO>()->unit_type == kTank;
+            }
+        }
+        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                run.hash = run.hash * 31u + uint32_t(unit->grid_x) * 7u + uint32_t(unit->grid_y) * 131u + unit->hits;
+            }
+        }
+        // The attacks hold their targets and the targets' footprints the attacks.
+        std::vector<SmartPointer> attacks;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode())
+            if (node->item.as<Task>()->getType() == kTaskAttack) attacks.emplace_back(node->item.get());
+        for (SmartPointer& attack : attacks) attack.as<Task>()->finish();
+        gTaskManager.clear();
+        dropReminders();
+        ResetComputerPlannerRecords();
+        for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) ClearUnitList(*list);
+        gUnitsBySquare.clear();
+        gUnitsById.clear();
+        for (UnitCensus& census : gUnitCensus) census.clear();
+        return run;
+    };
+    const TargetRun run = play(21);
+    for (const uint8_t team : {kKitGreen, kBlue}) {
+        SCOPED_TRACE(int(team));
+        EXPECT_EQ(run.targets[team], kKitRed) << "the human, not the other computer team";
+        EXPECT_EQ(run.hostile[team][kKitRed], 1);
+        EXPECT_EQ(run.hostile[team][team == kKitGreen ? kBlue : kKitGreen], 0) << "computer teams leave each other alone";
+        EXPECT_GT(run.stationTanks[team], 0) << "the attack on the station gathered Tanks";
+    }
+    EXPECT_LE(run.mostAttacks, 3);
+    EXPECT_FALSE(run.doubleTargeted) << "no unit is targeted by two attacks of one team";
+    EXPECT_EQ(play(21).hash, run.hash) << "the same seed, the same world";
 }
 
 TEST_F(TurnScenario, SimultaneousAndRealTimePlay) {

@@ -3,11 +3,17 @@
 // object of its own so that it takes the place of the session library's briefing menu.
 #include <string>
 
-#include "session/campaignmenu.h"
+#include "session/menus/campaignmenu.h"
 #include "tests/fakes/sessionparts_fake.h"
 
-int RunBriefingMenu(int16_t mission, int32_t seconds, int result) {
+namespace {
+
+int recordRunBriefingMenu(int16_t mission, int32_t seconds, int result) {
     gFakePartsCalls.push_back("briefing " + std::to_string(mission) + " " + std::to_string(seconds) + " " +
                               std::to_string(result));
     return 0;
 }
+
+const bool gHookSet = (gBriefingMenuHook = recordRunBriefingMenu, true);
+
+}  // namespace

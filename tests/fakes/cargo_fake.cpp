@@ -6,8 +6,14 @@
 std::vector<int> gFakeCargoMenus;
 std::function<bool(int)> gFakeCargoMenu;
 
-bool RunCargoMenu(int team) {
+namespace {
+
+bool recordRunCargoMenu(int team) {
     gFakeCargoMenus.push_back(team);
     if (gStartLocations[team].cargo.count() == 0) InitPurchaseList(team);
     return gFakeCargoMenu ? gFakeCargoMenu(team) : true;
 }
+
+const bool gHookSet = (gCargoMenuHook = recordRunCargoMenu, true);
+
+}  // namespace

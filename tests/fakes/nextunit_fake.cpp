@@ -2,7 +2,13 @@
 // calls ("nextunit <forward>").
 #include <string>
 
-#include "session/selection.h"
+#include "session/screen/selection.h"
 #include "tests/fakes/sessionparts_fake.h"
 
-void SelectNextUnit(int forward) { gFakePartsCalls.push_back("nextunit " + std::to_string(forward)); }
+namespace {
+
+void recordSelectNextUnit(int forward) { gFakePartsCalls.push_back("nextunit " + std::to_string(forward)); }
+
+const bool gHookSet = (gSelectNextUnitHook = recordSelectNextUnit, true);
+
+}  // namespace

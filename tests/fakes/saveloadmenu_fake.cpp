@@ -3,13 +3,19 @@
 // nothing is chosen).
 #include <string>
 
-#include "session/saveloadmenu.h"
+#include "session/menus/saveloadmenu.h"
 #include "tests/fakes/saveloadmenu_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 std::function<int(bool, bool)> gFakeSaveLoadMenu;
 
-int RunSaveLoadMenu(bool saveAllowed, bool textMode) {
+namespace {
+
+int recordRunSaveLoadMenu(bool saveAllowed, bool textMode) {
     gFakePartsCalls.push_back("saveloadmenu " + std::to_string(saveAllowed) + " " + std::to_string(textMode));
     return gFakeSaveLoadMenu ? gFakeSaveLoadMenu(saveAllowed, textMode) : 0;
 }
+
+const bool gHookSet = (gSaveLoadMenuHook = recordRunSaveLoadMenu, true);
+
+}  // namespace

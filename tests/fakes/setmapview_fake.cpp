@@ -2,10 +2,16 @@
 // session parts' calls ("setview <kind> <a> <b>").
 #include <string>
 
-#include "session/viewcontrol.h"
+#include "session/screen/viewcontrol.h"
 #include "tests/fakes/sessionparts_fake.h"
 
-void SetMapView(int kind, int32_t a, int32_t b, bool) {
+namespace {
+
+void recordSetMapView(int kind, int32_t a, int32_t b, bool) {
     gFakePartsCalls.push_back("setview " + std::to_string(kind) + " " + std::to_string(a) + " " +
                               std::to_string(b));
 }
+
+const bool gHookSet = (gSetMapViewHook = recordSetMapView, true);
+
+}  // namespace

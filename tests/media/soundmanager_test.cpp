@@ -199,12 +199,12 @@ TEST_F(Sound, TheMenuVictoryAndDefeatTracksStartAgainWhenTheyEnd) {
         gSoundManager.playMusic(track, false);
         gSoundManager.update();
         ASSERT_EQ(gSoundManager.musicId(), track);
-        const SoundSample* first = gSoundManager.musicChannel()->sample;
+        // A new start stamps the music tick (a new sample may take the old one's address).
         const uint32_t started = gLastMusicTick;
-        for (int i = 0; i < 40 && gSoundManager.musicChannel()->sample == first; ++i) run(50);
+        for (int i = 0; i < 40 && gLastMusicTick == started; ++i) run(50);
         EXPECT_EQ(gSoundManager.musicId(), track);
-        EXPECT_NE(gSoundManager.musicChannel()->sample, first) << "a new start";
-        EXPECT_GT(gLastMusicTick, started);
+        EXPECT_GT(gLastMusicTick, started) << "a new start";
+        EXPECT_NE(gSoundManager.musicChannel()->sample, nullptr);
         gSoundManager.stopMusic();
     }
 }

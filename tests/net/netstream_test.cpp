@@ -278,6 +278,16 @@ TEST(StreamPool, ASecondReturnIsRefused) {
 }
 #endif
 
+TEST(StreamPool, ASmallerPoolLendsOnlyItsOwnObjects) {
+    tBuffer<tNetStream, 8> pool(3);
+    EXPECT_EQ(pool.capacity(), 3);
+    tNetStream* lent[3] = {pool.pop(), pool.pop(), pool.pop()};
+    EXPECT_EQ(pool.pop(), nullptr) << "three and no more";
+    for (tNetStream* s : lent) pool.push(s);
+    EXPECT_EQ(pool.freeCount(), 3);
+    EXPECT_EQ((tBuffer<tNetStream, 8>(100).capacity()), 8) << "never more than the standard size";
+}
+
 TEST(NetAddress, CopiesEveryField) {
     tNetAddress a;
     a.fKind = kAddressExplicit;

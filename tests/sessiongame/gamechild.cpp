@@ -5,17 +5,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "VRK/mouse.h"
 #include "VRK/winmain.h"
 #include "platform/sysinput.h"
-#include "session/gameinput.h"
+#include "session/input/gameinput.h"
 #include "ui/layouttable.h"
 #include "world/mapstate.h"
 #include "world/terrain.h"
 #include "world/worldgen.h"
 #include "platform/sysexit.h"
 #include "session/gamemain.h"
+#include "session/game/savedgame.h"
 #include "ui/gamescreen.h"
 #include "ui/movie.h"
 
@@ -74,6 +77,22 @@ bool ClickStep(int32_t x, int32_t y, int& phase) {
     PollMouseButtons();
     phase = (phase + 1) % 3;
     return phase == 0;
+}
+
+std::string CampaignMissionAsCustomGame() {
+    std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() <= kSaveHeaderSize) return {};
+    bytes[kHeaderType] = char(kFileCustom);
+    bytes[kHeaderMission] = bytes[kHeaderMission + 1] = 0;
+    return bytes;
+}
+
+std::string FirstLineOf(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
 }
 
 bool StartSquarePoint(int32_t* px, int32_t* py) {

@@ -24,6 +24,11 @@ void ScriptDuringMovie(bool on);
  *  game sees it at this moment of the virtual clock whatever the threads' timing. */
 bool ClickStep(int32_t x, int32_t y, int& phase);
 
+/** The data set's first campaign mission ("save11.cam") as the bytes of a custom game's
+ *  saved file, red against green; empty when the file cannot be read. */
+std::string CampaignMissionAsCustomGame();
+/** The first line of a text file (empty when missing). */
+std::string FirstLineOf(const std::string& path);
 /** A screen point over the main map view whose square takes a start location (a 3 x 3 block
  *  of plain land inside the map), searched from the view's centre out; false while the map
  *  is not up. */

@@ -23,8 +23,8 @@
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
-#include "session/gameover.h"
-#include "session/savedgame.h"
+#include "session/game/gameover.h"
+#include "session/game/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -35,7 +35,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
-#include "session/missionrules.h"
+#include "session/rules/missionrules.h"
 
 namespace {
 
@@ -132,11 +132,8 @@ std::pair<std::string, int> loadFrom(const std::string& saveFile, int loadSlot, 
 /** Writes the data set's first campaign mission as a custom game (red against green) into
  *  the file; false when the mission cannot be read. */
 bool writeMissionAsCustomGame(const std::string& path) {
-    std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() <= kSaveHeaderSize) return false;
-    bytes[kHeaderType] = char(kFileCustom);
-    bytes[kHeaderMission] = bytes[kHeaderMission + 1] = 0;
+    const std::string bytes = CampaignMissionAsCustomGame();
+    if (bytes.empty()) return false;
     std::ofstream(path, std::ios::binary) << bytes;
     return true;
 }

@@ -25,6 +25,7 @@
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
+#include "session/rules/objectives.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "ui/layouttable.h"
@@ -124,6 +125,10 @@ void play(void*) {
         prepared = true;
     }
     if (gGameState == kGameStateStarting || gGameState == kGameStateSetup) {
+        // No victory condition decides the game: the peer lands nothing, and under the
+        // mining stations' condition its team would be out when the objectives are next
+        // counted (as soon as a unit is made or lost), before it could leave.
+        gVictoryType = kNoVictoryCondition;
         if (modal) {  // the purchase menu
             ClickStep(kDone.x, kDone.y, clickPhase);
             return;
@@ -231,8 +236,8 @@ private:
         if (!fStopped && (++fChecks % 64) == 0) fStopped = std::filesystem::exists(fStopFile);
         return fStopped;
     }
-    void send(int type, int id) {
-        const uint8_t m[6] = {uint8_t(type), uint8_t(id), 0, 1, 0, 0};
+    void send(int type, int id, int value = 0) {
+        const uint8_t m[6] = {uint8_t(type), uint8_t(id), 0, 1, 0, uint8_t(value)};
         fNet.mSend(0, 2, fHandle, fChild, fMe, m, 6);
     }
     void waitMs(int ms) {
@@ -247,6 +252,9 @@ private:
             if (fNet.mReceive(&kind, &session, &to, &from, b, sizeof b, &length) != 0 || length == 0) break;
             fChild = from;
             if (kind == 0 && length >= 6 && b[0] == kMsgTurnEnded && b[1] == 0) ++fTurnEnds;
+            // Green meets red at every barrier with the same count.
+            if (kind == 0 && length >= 6 && (b[0] == kMsgTurnBarrier || b[0] == kMsgUnitsIdle) && b[1] == 0)
+                send(b[0], 1, b[5]);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

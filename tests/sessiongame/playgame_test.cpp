@@ -5,7 +5,8 @@
 // red against the computer's green (scripted Enter keys end red's turns), leaves the game on
 // Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
 // give the same world. A longer game has green attack red's Mining Station with a force the
-// test gives it: the attack gathers, closes in and engages.
+// test gives it: the attack gathers, closes in and engages, and the Tanks in reach fire until
+// the station is destroyed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -24,16 +26,18 @@
 #include "VRK/winmain.h"
 #include "ai/attacktask.h"
 #include "ai/killtask.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
+#include "core/colortables.h"
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
-#include "session/gameinput.h"
+#include "session/input/gameinput.h"
 #include "session/gamemain.h"
-#include "session/overlaycells.h"
-#include "session/savedgame.h"
+#include "session/mapview/overlaycells.h"
+#include "session/game/savedgame.h"
 #include "session/startup.h"
 #include "VRK/window.h"
 #include "world/actionmenu.h"
@@ -185,6 +189,14 @@ void writeSetupPopup() {
 void scriptedKeys(void*) {
     static bool newGameNext = true;
     if (purchaseMenuOpen()) {
+        // The menu as it first shows, before any click: "purchase.raw".
+        static bool purchaseFrameWritten = false;
+        if (!purchaseFrameWritten && gMenuClick == 0 && gClickPhase == 0) {
+            const std::vector<uint16_t> frame = sysDisplayReadback();
+            std::ofstream("purchase.raw", std::ios::binary)
+                .write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size() * 2));
+            purchaseFrameWritten = true;
+        }
         if (clickStep(gMenuClicks[std::min(gMenuClick, gMenuClicks.size() - 1)], gClickPhase)) ++gMenuClick;
         return;
     }
@@ -274,15 +286,15 @@ void spyCamKeys(void* data) {
     scriptedKeys(data);
 }
 
-/** Green's force of the attack game: six Tanks and a Scout placed beside its base on free
- *  land squares, searched ring by ring round the base's first building. */
+/** Green's force of the attack game: six Tanks placed beside its base on free land squares,
+ *  searched ring by ring round the base's first building. */
 std::vector<UNITINFO*> placeGreenForce() {
     std::vector<UNITINFO*> force;
     const UNITINFO* base = nullptr;
     for (ListNode* node = gBuildingUnits.head(); node && !base; node = node->nextNode())
         if (node->item.as<UNITINFO>()->team == 1) base = node->item.as<UNITINFO>();
     if (!base) return force;
-    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank, kScout};
+    const int32_t types[] = {kTank, kTank, kTank, kTank, kTank, kTank};
     size_t next = 0;
     for (int ring = 2; ring < 12 && next < std::size(types); ++ring)
         for (int dy = -ring; dy <= ring && next < std::size(types); ++dy)
@@ -302,22 +314,30 @@ std::vector<UNITINFO*> placeGreenForce() {
  *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
  *  Tanks in its kill task, as the computer player's target choice will; each round then
  *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
- *  hits (-1 once it is gone) and red's count of mining stations lost to "attack.txt". */
+ *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
+ *  "attack.txt". */
 void attackKeys(void* data) {
     static SmartPointer attack;
-    static std::vector<UNITINFO*> tanks;
+    static std::vector<SmartPointer> tanks;
     static SmartPointer station;
     static int32_t round = -1;
+    static bool stationGone = false;
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
-        if (attack.isNotNull() && gTurnNumber != round && !gHashWritten) {
+        const UNITINFO* target = station.as<UNITINFO>();
+        // The row that finds the station gone is written at once: its loss can end red's game,
+        // and a new game resets the counts.
+        const bool gone = target && !stationGone && !gBuildingUnits.findNode(station.get());
+        if (attack.isNotNull() && (gTurnNumber != round || gone) && !gHashWritten && !stationGone) {
             round = gTurnNumber;
-            const UNITINFO* target = station.as<UNITINFO>();
+            stationGone = gone;
             int32_t distance = 0;
-            for (const UNITINFO* tank : tanks) distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
+            for (const SmartPointer& held : tanks)
+                if (const UNITINFO* tank = held.as<UNITINFO>())
+                    distance += StepDistance(tank->grid_x - target->grid_x, tank->grid_y - target->grid_y);
             std::ofstream("attack.txt", std::ios::app)
                 << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
-                << " " << (target->hits > 0 && target->id != kNoUnitId ? int(target->hits) : -1) << " "
+                << " " << (stationGone ? -1 : int(target->hits)) << " "
                 << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
         }
         scriptedKeys(data);
@@ -339,6 +359,62 @@ void attackKeys(void* data) {
         tanks.push_back(unit);
     }
     round = gTurnNumber - 1;
+    scriptedKeys(data);
+}
+
+/** The rows of numbers of a file the game wrote, each of the given count. */
+std::vector<std::vector<int32_t>> readRows(const std::string& path, size_t count) {
+    std::ifstream in(path);
+    std::vector<std::vector<int32_t>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<int32_t> row(count, 0);
+        for (int32_t& value : row) fields >> value;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/** The game of scriptedKeys in which green attacks on its own: in green's first turn six
+ *  Tanks are placed beside its base, nothing else; each round (and at once when red's Mining
+ *  Station is gone) appends green's target team, its running attacks, the Tanks held by its
+ *  attack on the station (-1 without one), the station's hits (-1 once gone, the last row)
+ *  and red's count of mining stations lost to "own.txt". */
+void ownAttackKeys(void* data) {
+    static bool placed = false, done = false;
+    static int32_t round = -1;
+    static SmartPointer station;
+    const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
+    if (!placed && gGameState == kGameStateTurnInPlay && greensTurn && gTurnNumber >= 1 && !gHashWritten) {
+        for (ListNode* node = gBuildingUnits.head(); node && station.isNull(); node = node->nextNode())
+            if (node->item.as<UNITINFO>()->team == 0 && node->item.as<UNITINFO>()->unit_type == kMiningStation)
+                station = node->item.as<UNITINFO>();
+        placeGreenForce();
+        placed = true;
+    }
+    if (placed && !done && !gHashWritten && station.isNotNull()) {
+        const bool gone = !gBuildingUnits.findNode(station.get());
+        if (gTurnNumber != round || gone) {
+            round = gTurnNumber;
+            done = gone;
+            int attacks = 0;
+            for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+                Task* task = node->item.as<Task>();
+                attacks += task->team == 1 && task->getType() == kTaskAttack;
+            }
+            int tanks = -1;
+            const UNITINFO* target = station.as<UNITINFO>();
+            if (auto* raid = static_cast<TaskAttack*>(target->combat_footprints[1].attackTaskOf())) {
+                tanks = 0;
+                for (ListNode* node = raid->killTasks.head(); node; node = node->nextNode())
+                    for (ListNode* unit = node->item.as<TaskKillUnit>()->recruits.head(); unit; unit = unit->nextNode())
+                        tanks += unit->item.as<UNITINFO>()->unit_type == kTank;
+            }
+            std::ofstream("own.txt", std::ios::app)
+                << round << " " << gComputerPlayers[1].targetTeam << " " << attacks << " " << tanks << " "
+                << (gone ? -1 : int(target->hits)) << " " << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+        }
+    }
     scriptedKeys(data);
 }
 
@@ -868,6 +944,65 @@ TEST(GameSession, TheSelectedUnitsWindowShowsItsNameRankAndStatus) {
         fs::copy_file(folder.path() + "/unit.raw", fs::path(keep) / "unit.raw", fs::copy_options::overwrite_existing);
 }
 
+TEST(GameSession, ThePurchaseMenuShowsTheTypesPictureAndIcons) {
+    ScratchDir folder;
+    ASSERT_EQ(playInChild(folder.path()), 0);
+    std::vector<uint16_t> frame(640 * 480);
+    std::ifstream(folder.path() + "/purchase.raw", std::ios::binary)
+        .read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 2));
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/purchase.raw", fs::path(keep) / "purchase.raw", fs::copy_options::overwrite_existing);
+    const auto colours = [&](const Rect& r) {
+        std::set<uint16_t> seen;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left; x <= r.right; ++x) seen.insert(frame[size_t(y) * 640 + x]);
+        return seen.size();
+    };
+    // The type's large picture, and the available list's rows with their icons.
+    EXPECT_GT(colours(Rect{20, 30, 300, 230}), 8u) << "the picture area is one colour";
+    EXPECT_GT(colours(Rect{478, 67, 510, 386}), 8u) << "the icon frames are empty";
+}
+
+TEST(GameSession, EachTeamsUnitsShowTheirTeamsColourOnTheMap) {
+    // A red and a green Tank beside red's base, in the view that the game opens on, with the
+    // team colours shown (the panel's Colors toggle).
+    constexpr int kColorsRow = 13;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{keyStage(kScanSpace), panelClickStage(kColorsRow), waitStage(), waitStage(),
+                                  frameStage("before"), [] {
+            const StartLocation& start = gStartLocations[0];
+            int placed = 0;
+            for (int dy = -3; dy <= 3 && placed < 2; ++dy)
+                for (int dx = -3; dx <= 3 && placed < 2; ++dx) {
+                    const int16_t x = int16_t(start.x + dx), y = int16_t(start.y + dy);
+                    if (GetTerrain(x, y) != kTerrainLand || gUnitsBySquare.firstUnitAt(x, y)) continue;
+                    SmartPointer tank = CreateUnit(kTank, uint8_t(placed), x, y, 2, 0, false);
+                    if (auto* unit = tank.as<UNITINFO>()) {
+                        for (int team = 0; team < kTeamSlotCount; ++team) unit->visible_to[team] = 1;
+                        ++placed;
+                    }
+                }
+            std::ofstream("placed.txt") << placed << "\n";
+            return true;
+        }, waitStage(), waitStage(), frameStage("after"), keyStage(kScanSpace)};
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/placed.txt").substr(0, 1), "2");
+    const auto before = readFrame(folder.path() + "/before.raw"), after = readFrame(folder.path() + "/after.raw");
+    if (const char* keep = std::getenv("QEL2_TEST_KEEP_FRAMES"))
+        fs::copy_file(folder.path() + "/after.raw", fs::path(keep) / "tanks.raw", fs::copy_options::overwrite_existing);
+    const Rect view{160, 34, 620, 447};
+    const auto count = [&](const std::vector<uint16_t>& frame, uint16_t colour) {
+        int64_t n = 0;
+        for (int32_t y = view.top; y <= view.bottom; ++y)
+            for (int32_t x = view.left; x <= view.right; ++x) n += frame[size_t(y) * 640 + x] == colour;
+        return n;
+    };
+    InitPixelFormatFromMasks(0xF800, 0x07E0, 0x001F);
+    for (int team : {0, 1})
+        EXPECT_GT(count(after, gTeamColors[team]) - count(before, gTeamColors[team]), 40) << "team " << team;
+}
+
 TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
     // The stock drawn twice in a step (10 then 20, and 30 then 20 again): both frames show
     // 20 alone when each drawing starts from the window's blank picture.
@@ -966,6 +1101,32 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
 }
 
+TEST(GameSession, AComputerTeamTargetsTheHumanGathersTanksAndDestroysTheMiningStation) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kDone};
+        gRoundsPlayed = 30;
+        // From this opponent setting the computer knows its enemies' Mining Stations at once.
+        writeSettingsWith("opponent", "3");
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, ownAttackKeys, prepare), 0);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/own.txt", 6);
+    ASSERT_GE(rounds.size(), 2u);
+    bool held = false;
+    for (const auto& row : rounds) {
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(row[1], 0) << "green targets red from the first round";
+        EXPECT_LE(row[2], 3) << "never more than three attacks";
+        held = held || (row[0] <= 5 && row[3] > 0);
+    }
+    EXPECT_TRUE(held) << "within 5 rounds the attack on the station holds recruited Tanks";
+    EXPECT_EQ(rounds.back()[4], -1) << "the station was destroyed";
+    EXPECT_GE(rounds.back()[5], 1) << "red counts the mining station lost";
+    EXPECT_LE(rounds.back()[0], 30);
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, ownAttackKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+}
+
 TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
     for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
         SCOPED_TRACE(mode);
@@ -976,21 +1137,27 @@ TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
             writeSettingsWith("play_mode", mode);
         };
         ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, attackKeys, prepare), 0);
-        std::ifstream in(first.path() + "/attack.txt");
-        std::vector<std::vector<int32_t>> rounds;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::vector<int32_t> row(5, 0);
-            for (int32_t& value : row) fields >> value;
-            rounds.push_back(row);
-        }
+        const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/attack.txt", 5);
         ASSERT_GE(rounds.size(), 2u) << "the attack was not started";
         bool engaged = false;
         for (const auto& row : rounds) engaged = engaged || row[1] == ATTACK_ENGAGE;
         EXPECT_TRUE(engaged) << "the attack engaged within 25 rounds";
         EXPECT_EQ(rounds.front()[1], ATTACK_GATHER) << "six Tanks are enough: the force gathers first";
         EXPECT_LT(rounds.back()[2], rounds.front()[2] / 4) << "the Tanks closed in on the station";
-        // Firing at the station is the unit attack decision's, which this build does not make yet.
+        // The station loses hits in reach of the Tanks: a row shows it damaged, or six Tanks
+        // in reach destroy it within one round (the row before its end shows them close).
+        bool hit = false;
+        for (size_t k = 0; k < rounds.size(); ++k) {
+            const auto& row = rounds[k];
+            hit = hit || (row[3] >= 0 && row[3] < rounds.front()[3]);
+            hit = hit || (row[3] == -1 && k > 0 && rounds[k - 1][2] < rounds.front()[2] / 4);
+        }
+        std::string table;
+        for (const auto& row : rounds)
+            table += std::to_string(row[0]) + ": " + std::to_string(row[2]) + " away, " + std::to_string(row[3]) + " hits; ";
+        EXPECT_TRUE(hit) << "the Tanks in reach fired at the station: " << table;
+        EXPECT_EQ(rounds.back()[3], -1) << "the station was destroyed";
+        EXPECT_GE(rounds.back()[4], 1) << "red counts the mining station lost";
         ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
         EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
     }

@@ -1,6 +1,8 @@
 // The rectangle helpers and the surface bounds every drawing routine keeps to.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "VRK/window.h"
 #include "tests/ui/uifixture.h"
 #include "ui/drawtarget.h"
@@ -99,6 +101,39 @@ TEST_F(Surface, FrameRectIsCutToTheWindow) {
               "..5555\n"
               "..5...\n"
               "..5...");
+}
+
+TEST(LayoutCanvas, DrawingAtFixedPlacesPastASmallWindowKeepsToItsBuffer) {
+    // A 6 x 4 "window" inside guard pixels; the layout is 20 x 10.
+    constexpr int32_t kW = 6, kH = 4, kGuard = 8;
+    std::vector<Pixel> memory(size_t(kGuard + kW * kH + kGuard), Pixel(0x1111));
+    Pixel* buffer = memory.data() + kGuard;
+    for (int32_t i = 0; i < kW * kH; ++i) buffer[i] = Pixel(0x2222);
+    const DrawTarget window = BufferTarget(buffer, kW, kH);
+    {
+        LayoutCanvas canvas(window, 20, 10);
+        const DrawTarget& t = canvas.target();
+        ASSERT_GE(t.right - t.left, 20);
+        ASSERT_GE(t.bottom - t.top, 10);
+        EXPECT_EQ(t.pixels[1 * t.pitch + 1], Pixel(0x2222)) << "the window's pixels are under the drawing";
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                if ((x + y) % 2 == 0) t.pixels[y * t.pitch + x] = Pixel(0x3333);
+    }
+    for (int32_t i = 0; i < kGuard; ++i) {
+        EXPECT_EQ(memory[size_t(i)], Pixel(0x1111));
+        EXPECT_EQ(memory[memory.size() - 1 - size_t(i)], Pixel(0x1111));
+    }
+    EXPECT_EQ(buffer[0], Pixel(0x3333));
+    EXPECT_EQ(buffer[1], Pixel(0x2222));
+    EXPECT_EQ(buffer[(kH - 1) * kW + kW - 1], Pixel(0x3333));
+}
+
+TEST(LayoutCanvas, AWindowAsLargeAsTheLayoutIsDrawnDirectly) {
+    std::vector<Pixel> buffer(20 * 10, Pixel(0));
+    const DrawTarget window = BufferTarget(buffer.data(), 20, 10);
+    LayoutCanvas canvas(window, 20, 10);
+    EXPECT_EQ(canvas.target().pixels, buffer.data());
 }
 
 }  // namespace

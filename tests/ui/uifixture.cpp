@@ -3,6 +3,8 @@
 #include "VRK/font.h"
 #include "core/colortables.h"
 #include "core/resources.h"
+#include "core/settings.h"
+#include "ui/dirtyrects.h"
 #include "tools/fontwriter/fontwriter.h"
 
 namespace {
@@ -47,6 +49,13 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
+    // Drawing queued and not presented is the test's own.
+    gMainDirtyRects.clear();
+    gOverlayDirtyRects.clear();
+    // The settings leave their file in the scratch folder: the defaults from memory take
+    // their place, so that nothing is written when the program ends.
+    const std::string defaults = DefaultSettingsText();
+    gSettings.loadText(defaults.data(), defaults.size());
     CloseResources();
     LibraryTest::TearDown();
 }

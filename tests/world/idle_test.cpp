@@ -162,6 +162,26 @@ TEST_F(IdleUnit, ARadarDishTurnsAndWrapsOnlyWithEffects) {
     EXPECT_EQ(radar->image_index, 2);
 }
 
+TEST_F(IdleUnit, TheTurretSwaysWithoutEffectsAsWithThem) {
+    // Two tanks with the same phase, one animated with effects and one without, face alike.
+    UNITINFO* shown = place(kTank, kKitRed, 5, 5);
+    UNITINFO* plain = place(kTank, kKitRed, 7, 5);
+    plain->spare_flag = uint8_t(shown->spare_flag + shown->unit_id - plain->unit_id);
+    plain->turret_angle = shown->turret_angle;
+    int turns = 0;
+    for (int call = 0; call < 256; ++call) {
+        setSetting(kSettingEffects, 1);
+        const uint8_t before = shown->turret_angle;
+        AnimateIdleUnit(shown);
+        setSetting(kSettingEffects, 0);
+        AnimateIdleUnit(plain);
+        turns += shown->turret_angle != before ? 1 : 0;
+        ASSERT_EQ(plain->turret_angle, shown->turret_angle) << call;
+    }
+    setSetting(kSettingEffects, 1);
+    EXPECT_EQ(turns, 6);
+}
+
 TEST_F(IdleUnit, AtMostFiveVisibleIdleAnimationsRunPerStep) {
     // Hovering units at rest bob; each change in view uses up one of the step's allowance.
     std::vector<UNITINFO*> floaters;

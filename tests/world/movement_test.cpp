@@ -451,15 +451,31 @@ TEST_F(MovementTest, IdleTurretSwaysBackAndForth) {
     for (uint8_t angle : angles) EXPECT_LE(std::abs(angle - 4), 3);
 }
 
-TEST_F(MovementTest, IdleAnimationsStopWhenTheAllowanceIsUsedUp) {
+TEST_F(MovementTest, TheSwaysPhaseIsTheUnitsOwnAndGoesOnFromItsSavedCount) {
+    UNITINFO* a = place(kTank, kKitRed, kCentre, kCentre);
+    UNITINFO* b = place(kTank, kKitRed, kCentre + 2, kCentre);
+    // b stands where a would be after 100 calls, as a loaded copy of a would: same id part
+    // of the phase, same count; other units' calls in between change nothing.
+    b->spare_flag = uint8_t(a->spare_flag + 100 + a->unit_id - b->unit_id);
+    for (int call = 0; call < 100; ++call) a->idleTurretStep();
+    b->turret_angle = a->turret_angle;
+    for (int call = 0; call < 300; ++call) {
+        EXPECT_EQ(a->idleTurretStep(), b->idleTurretStep()) << call;
+        EXPECT_EQ(a->turret_angle, b->turret_angle) << call;
+    }
+}
+
+TEST_F(MovementTest, IdleAnimationsStopWhenTheAllowanceIsUsedUpButTheTurretSways) {
     UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     gIdleAnimationAllowance = 0;
+    int sways = 0;
     for (int call = 0; call < 64; ++call) {
-        EXPECT_FALSE(u->idleTurretStep());
+        sways += u->idleTurretStep() ? 1 : 0;
         EXPECT_FALSE(u->bobbingStep());
         EXPECT_FALSE(u->hoverStep());
     }
     EXPECT_EQ(u->bobbing_state, 0);
+    EXPECT_GT(sways, 0) << "the facing is game state, not an effect of the view";
 }
 
 TEST_F(MovementTest, BobbingRaisesAndLowersTheImage) {

@@ -1,10 +1,9 @@
 #include "tools/gamedata/campaignart.h"
 
-#include <cstring>
 #include <string>
 
 #include "core/resourceids.h"
-#include "tools/gamedata/artpicture.h"
+#include "tools/artcanvas/artcanvas.h"
 
 namespace {
 
@@ -25,40 +24,10 @@ constexpr uint8_t kLettering = ArtCube(5, 5, 4);
 constexpr uint8_t kSlotFace = ArtCube(1, 2, 1);
 constexpr uint8_t kSlotPressed = ArtCube(0, 1, 0);
 constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kPalette = 0;
 
-std::string nameOf(int id) { return id >= 0 && id < kResourceIdCount ? kResourceNameTable[id] : std::string(); }
 
-void image(ResourceFileWriter& w, int id, const Picture& p, int hotX = 0, int hotY = 0) {
-    w.addImage(nameOf(id), p.w, p.h, hotX, hotY, kPalette, p.px);
-}
 
 /** Capital letters, digits and a few signs, 5 x 7, one row a byte (bit 4 the left column). */
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'C', {14, 17, 16, 16, 16, 17, 14}}, {'G', {14, 17, 16, 23, 17, 17, 15}},
-    {'I', {14, 4, 4, 4, 4, 4, 14}},      {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 25, 21, 19, 17, 17, 17}},
-    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'1', {4, 12, 4, 4, 4, 4, 14}},      {'2', {14, 17, 1, 2, 4, 8, 31}},
-    {'3', {31, 2, 4, 2, 1, 17, 14}},     {'4', {2, 6, 10, 18, 31, 2, 2}},     {' ', {0, 0, 0, 0, 0, 0, 0}},
-};
-constexpr int kGlyphW = 5, kGlyphH = 7, kGlyphGap = 1;
-
-int letteringWidth(const char* text) { return int(std::strlen(text)) * (kGlyphW + kGlyphGap) - kGlyphGap; }
-
-/** The text in block letters with its top left corner at (x, y). */
-void letter(Picture& p, const char* text, int x, int y, uint8_t colour) {
-    for (const char* s = text; *s; ++s, x += kGlyphW + kGlyphGap)
-        for (const Glyph& g : kGlyphs) {
-            if (g.c != *s) continue;
-            for (int row = 0; row < kGlyphH; ++row)
-                for (int col = 0; col < kGlyphW; ++col)
-                    if (g.rows[row] & (1 << (kGlyphW - 1 - col))) p.set(x + col, y + row, colour);
-        }
-}
-
 /** A button face, raised or sunken; its corner pixel is the colour key. */
 Picture face(int w, int h, bool down, uint8_t body = kFace, uint8_t pressed = kFacePressed) {
     Picture p(w, h, down ? pressed : body);
@@ -68,8 +37,8 @@ Picture face(int w, int h, bool down, uint8_t body = kFace, uint8_t pressed = kF
 }
 
 void pair(ResourceFileWriter& w, int id, int width, int height) {
-    image(w, id, face(width, height, false));
-    image(w, id + 1, face(width, height, true));
+    ArtAddImage(w, id, face(width, height, false));
+    ArtAddImage(w, id + 1, face(width, height, true));
 }
 
 /** A page arrow pair pointing up or down. */
@@ -80,7 +49,7 @@ void arrowPair(ResourceFileWriter& w, int id, int width, int height, bool up) {
             const int y = up ? height / 3 + row : 2 * height / 3 - row;
             p.fill(width / 2 - row, y + down, 2 * row + 1, 1, kInk);
         }
-        image(w, id + down, p);
+        ArtAddImage(w, id + down, p);
     }
 }
 
@@ -88,8 +57,8 @@ void arrowPair(ResourceFileWriter& w, int id, int width, int height, bool up) {
 void tabPair(ResourceFileWriter& w, int id, int width, int height, const char* name) {
     for (int down = 0; down < 2; ++down) {
         Picture p = face(width, height, down != 0, kTabFace, kTabPressed);
-        if (name) letter(p, name, (width - letteringWidth(name)) / 2, (height - kGlyphH) / 2 + down, kLettering);
-        image(w, id + down, p);
+        if (name) ArtLetter(p, name, (width - ArtLetteringWidth(name, 1)) / 2, (height - 7) / 2 + down, 1, kLettering);
+        ArtAddImage(w, id + down, p);
     }
 }
 
@@ -118,7 +87,7 @@ void addCampaignMenu(ResourceFileWriter& w, const Bytes& palette) {
     for (const auto& t : tabs) seat(p, t[0], t[1], t[2] - t[0] + 1, t[3] - t[1] + 1);
     seat(p, 458, 451, 74, 23);
     seat(p, 551, 451, 76, 23);
-    w.addPicture(nameOf(3443), 0, 0, kScreenW, kScreenH, palette, p.px);
+    w.addPicture(ArtResourceName(3443), 0, 0, kScreenW, kScreenH, palette, p.px);
     tabPair(w, 831, 125, 26, nullptr);
     tabPair(w, 833, 123, 27, "CAMPAIGN 2");
     tabPair(w, 835, 123, 27, "CAMPAIGN 3");
@@ -134,7 +103,7 @@ void addBriefingMenu(ResourceFileWriter& w, const Bytes& palette) {
     seat(p, 92, 437, 128, 37);
     seat(p, 245, 434, 163, 44);
     seat(p, 420, 437, 129, 37);
-    w.addPicture(nameOf(3444), 0, 0, kScreenW, kScreenH, palette, p.px);
+    w.addPicture(ArtResourceName(3444), 0, 0, kScreenW, kScreenH, palette, p.px);
     pair(w, 839, 129, 37);  // Continue or Retry
     pair(w, 841, 128, 37);  // Cancel or Quit
     pair(w, 843, 163, 44);  // Skip
@@ -145,7 +114,7 @@ void addSaveLoadMenu(ResourceFileWriter& w, const Bytes& palette) {
     screenBox(p, 229, 5, 229 + 180, 5 + 20);  // the title
     const int rowYs[5] = {47, 128, 209, 290, 371};
     for (int n = 0; n < 10; ++n) seat(p, 49 + 352 * (n / 5), rowYs[n % 5], kSaveSlotPictureWidth, kSaveSlotPictureHeight);
-    w.addPicture(nameOf(3423), 0, 0, kScreenW, kScreenH, palette, p.px);
+    w.addPicture(ArtResourceName(3423), 0, 0, kScreenW, kScreenH, palette, p.px);
     // Save, its spare pair, Quit, its spare pair, Return/Cancel, Load.
     for (int id : {1029, 1031, 1033, 1035, 1037, 1039}) pair(w, id, 86, 24);
     arrowPair(w, 1041, 26, 20, true);
@@ -153,7 +122,7 @@ void addSaveLoadMenu(ResourceFileWriter& w, const Bytes& palette) {
     // The plate behind Quit.
     Picture plate(94, 32, kPlateDark);
     plate.bevel(0, 0, 94, 32, 2, kPlateLight, kPlateDark, true);
-    image(w, 1045, plate);
+    ArtAddImage(w, 1045, plate);
     // The slots: a plate with a number box and three text boxes; the down picture darker.
     for (int n = 0; n < 10; ++n)
         for (int down = 0; down < 2; ++down) {
@@ -161,13 +130,13 @@ void addSaveLoadMenu(ResourceFileWriter& w, const Bytes& palette) {
             s.set(0, 0, kSlotFace);  // a slot is opaque
             s.bevel(2, 4, n < 5 ? 20 : 25, 20, 1, kFaceDark, kFaceLight, true);
             for (int y : {6, 29, 52}) s.bevel(38, y - 1, 154, 19, 1, kFaceDark, kFaceLight, true);
-            image(w, (down ? 3320 : 3310) + n, s);
+            ArtAddImage(w, (down ? 3320 : 3310) + n, s);
         }
     // The anchors: their offsets and sizes place the file name, description and type names.
     const struct {
         int id, x, y;
     } anchors[] = {{3296, 39, 6}, {3297, 39, 29}, {3298, 39, 52}, {3299, 39, 52}};
-    for (const auto& a : anchors) image(w, a.id, Picture(152, 17, kClear), a.x, a.y);
+    for (const auto& a : anchors) ArtAddImage(w, a.id, Picture(152, 17, kClear), a.x, a.y);
 }
 
 }  // namespace

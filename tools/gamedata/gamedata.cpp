@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "core/resourceids.h"
+#include "tools/artcanvas/artcanvas.h"
 #include "tools/colortable/colortable.h"
 #include "tools/gamedata/campaignart.h"
 #include "tools/gamedata/gamesetupart.h"
 #include "tools/gamedata/menuart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/purchaseart.h"
+#include "tools/gamedata/unitart.h"
 #include "tools/gamedata/worldart.h"
 #include "tools/gamesounds/gamesounds.h"
 
@@ -22,10 +24,8 @@ namespace {
 constexpr int kCubeSide = 6;
 constexpr uint8_t cube(int r, int g, int b) { return uint8_t((r * kCubeSide + g) * kCubeSide + b); }
 constexpr uint8_t kClear = 0;            // transparent in every image
-constexpr uint8_t kTeam = 1;             // replaced by the team's colour in unit sprites
 constexpr uint8_t kInk = 216;            // the darkest grey: outlines
 constexpr uint8_t kGrey = 236;
-constexpr uint8_t kLightGrey = 248;
 constexpr uint8_t kWhite = cube(5, 5, 5);
 constexpr uint8_t kYellow = cube(5, 5, 0);
 constexpr uint8_t kRed = cube(5, 0, 0);
@@ -34,14 +34,6 @@ constexpr uint8_t kBlue = cube(0, 2, 5);
 constexpr uint8_t kOrange = cube(5, 3, 0);
 constexpr uint8_t kBrown = cube(3, 2, 0);
 constexpr uint8_t kPurple = cube(4, 0, 5);
-constexpr uint8_t kCyan = cube(0, 5, 5);
-/** Marker colours that tell unit types apart (type number modulo the count). */
-constexpr uint8_t kTypeMarks[] = {kYellow, kRed, kGreen, kCyan, kOrange, kPurple, kWhite, kBrown,
-                                  cube(5, 0, 3), cube(2, 5, 0), cube(0, 3, 3), cube(5, 4, 3)};
-constexpr int kTypeMarkCount = sizeof kTypeMarks / sizeof kTypeMarks[0];
-
-constexpr int kFacings = 8;
-constexpr int kSpriteSize = 40;
 constexpr int kCursorSize = 32;
 /** The fire-target cursor carries the hit bar: it needs at least 37 x 35 pixels. */
 constexpr int kTargetCursor = 14;
@@ -49,12 +41,6 @@ constexpr int kTargetCursorWidth = 40;
 constexpr int kTargetCursorHeight = 36;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
-/** Animation data: body, turret and firing image counts, the delay, then the turret's
- *  x and y offset for each facing. Until the unit-type table names per-type counts, every
- *  animation resource describes eight body images (one per facing) and nothing else. */
-constexpr uint8_t kDefaultBodyImages = kFacings;
-constexpr uint8_t kDefaultAnimationDelay = 4;
-
 /** Facing d (0 north, clockwise) as a unit vector. */
 void facing(int d, double& dx, double& dy) {
     const double angle = d * M_PI / 4;
@@ -142,61 +128,117 @@ void arrow(Canvas& c, double tx, double ty, double dx, double dy, double length,
               color);
 }
 
-void crosshair(Canvas& c, uint8_t color) {
-    double cx = c.w / 2.0, cy = c.h / 2.0, r = std::fmin(c.w, c.h) / 2.0 - 3;
-    c.ring(cx, cy, r, 2, color);
-    c.line(cx, cy - r - 2, cx, cy - r / 3, 2, color);
-    c.line(cx, cy + r / 3, cx, cy + r + 2, 2, color);
-    c.line(cx - r - 2, cy, cx - r / 3, cy, 2, color);
-    c.line(cx + r / 3, cy, cx + r + 2, cy, 2, color);
-}
 
-/** The 28 cursors, by cursor number: shape, and the hot spot where the cursor points. */
+/** Cursor shapes on the art canvas: every shape is first stroked wider in ink, then drawn in
+ *  its colour, so that it reads on any ground. */
+struct CursorPen {
+    const ArtCanvas& c;
+    static constexpr ArtRgb kOutline = 0x141414;
+    void polygon(const ArtPoints& p, ArtRgb colour) const { c.polygon(p, colour, 2.0, kOutline); }
+    void stroke(const ArtPoints& p, double width, ArtRgb colour) const {
+        c.path(p, width + 2.0, kOutline);
+        c.path(p, width, colour);
+    }
+    void ring(double cx, double cy, double r, double width, ArtRgb colour) const {
+        for (int pass = 0; pass < 2; ++pass) {
+            cairo_new_sub_path(c.cr());
+            cairo_arc(c.cr(), cx, cy, r, 0, 2 * M_PI);
+            c.colour(pass == 0 ? kOutline : colour);
+            cairo_set_line_width(c.cr(), pass == 0 ? width + 2.0 : width);
+            cairo_stroke(c.cr());
+        }
+    }
+    void frame(double x, double y, double w, double h, double width, ArtRgb colour) const {
+        stroke({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}}, width, colour);
+    }
+    void disc(double cx, double cy, double r, ArtRgb colour) const { c.circle(cx, cy, r, colour, 2.0, kOutline); }
+    /** An arrow pointing along (dx, dy) with its tip at (tx, ty). */
+    void arrow(double tx, double ty, double dx, double dy, double length, ArtRgb colour) const {
+        const double nx = -dy, ny = dx, bx = tx - dx * length * 0.5, by = ty - dy * length * 0.5;
+        polygon({{tx, ty},
+                 {bx + nx * length * 0.4, by + ny * length * 0.4},
+                 {bx + nx * length * 0.13, by + ny * length * 0.13},
+                 {tx - dx * length + nx * length * 0.13, ty - dy * length + ny * length * 0.13},
+                 {tx - dx * length - nx * length * 0.13, ty - dy * length - ny * length * 0.13},
+                 {bx - nx * length * 0.13, by - ny * length * 0.13},
+                 {bx - nx * length * 0.4, by - ny * length * 0.4}},
+                colour);
+    }
+    void crosshair(ArtRgb colour) const {
+        const double cx = c.width() / 2.0, cy = c.height() / 2.0, r = std::fmin(c.width(), c.height()) / 2.0 - 4;
+        ring(cx, cy, r, 2, colour);
+        for (const auto& [dx, dy] : {std::pair{0, -1}, {0, 1}, {-1, 0}, {1, 0}})
+            stroke({{cx + dx * (r + 3), cy + dy * (r + 3)}, {cx + dx * r / 3, cy + dy * r / 3}}, 2, colour);
+    }
+};
+
+constexpr ArtRgb kCursorWhite = 0xFFFFFF, kCursorYellow = 0xFFFF00, kCursorGreen = 0x00FF00, kCursorRed = 0xFF0000,
+                 kCursorOrange = 0xFF9900, kCursorPurple = 0xCC00FF, kCursorBlue = 0x0066FF, kCursorBrown = 0x996600,
+                 kCursorGrey = 0x999999;
+
+/** The 28 cursors, by cursor number: shape, and the hot spot where the cursor points. The
+ *  first pixel of each stays clear: it is the colour key. */
 void addCursors(ResourceFileWriter& w) {
     for (int n = 0; n < kCursorCount; ++n) {
-        int cw = n == kTargetCursor ? kTargetCursorWidth : kCursorSize;
-        int ch = n == kTargetCursor ? kTargetCursorHeight : kCursorSize;
-        Canvas c(cw, ch);
+        const int cw = n == kTargetCursor ? kTargetCursorWidth : kCursorSize;
+        const int ch = n == kTargetCursor ? kTargetCursorHeight : kCursorSize;
+        ArtCanvas canvas(cw, ch);
+        const CursorPen c{canvas};
         int hotX = cw / 2, hotY = ch / 2;
-        double m = cw / 2.0;
-        if (n == 0) {
-            // hidden pointer: nothing drawn
-        } else if (n == 1) {
+        const double m = cw / 2.0;
+        if (n == 1) {
             // the ordinary pointer: an arrow towards the top left corner, which is its hot spot
-            c.polygon({{1, 1}, {1, 22}, {7, 17}, {11, 26}, {15, 24}, {11, 16}, {19, 16}}, kWhite);
-            c.outline(kInk);
+            c.polygon({{1.5, 1.5}, {1.5, 22}, {7, 17}, {11, 26}, {15, 24}, {11, 16}, {19, 16}}, kCursorWhite);
             hotX = hotY = 1;
         } else if (n >= 2 && n <= 9) {
             // scroll arrows: pointing north, north-east, ... with the hot spot at the tip
             double dx, dy;
             facing(n - 2, dx, dy);
-            double tx = m + dx * (m - 2), ty = m + dy * (m - 2);
-            arrow(c, tx, ty, dx, dy, m * 1.6, kYellow);
-            c.outline(kInk);
+            const double tx = m + dx * (m - 2.5), ty = m + dy * (m - 2.5);
+            c.arrow(tx, ty, dx, dy, m * 1.6, kCursorYellow);
             hotX = int(std::lround(std::fmin(cw - 1, std::fmax(0, tx))));
             hotY = int(std::lround(std::fmin(ch - 1, std::fmax(0, ty))));
         } else {
             switch (n) {
-                case 10: c.frameRect(4, 4, cw - 8, ch - 8, kGreen); c.frameRect(5, 5, cw - 10, ch - 10, kGreen); break;
-                case 11: c.ring(m, m, m - 4, 3, kGreen); c.line(m, 8, m, ch - 8, 3, kGreen); break;
-                case 12: c.ring(m, m, m - 4, 3, kGreen); break;
-                case 13: case 14: case 24: crosshair(c, kRed); break;
-                case 15: c.line(10, 4, 10, ch - 3, 2, kWhite); c.polygon({{11, 4}, {26, 9}, {11, 14}}, kRed); hotX = 10; hotY = ch - 3; break;
-                case 16: arrow(c, m, ch - 4, 0, 1, ch - 8, kGreen); hotY = ch - 4; break;
-                case 17: crosshair(c, kPurple); break;
-                case 18: crosshair(c, kOrange); break;
-                case 19: c.disc(m, m, m - 6, kYellow); c.ring(m, m, m - 6, 2, kOrange); break;
-                case 20: c.disc(m, m, m - 6, kBrown); c.ring(m, m, m - 6, 2, kOrange); break;
-                case 21: c.line(6, 6, cw - 6, ch - 6, 4, kRed); c.line(cw - 6, 6, 6, ch - 6, 4, kRed); break;
-                case 22: c.fillRect(6, 12, cw - 12, ch - 18, kOrange); c.fillRect(4, ch - 8, cw - 8, 4, kGrey); break;
-                case 23: c.frameRect(4, 4, cw - 8, ch - 8, kBlue); c.frameRect(6, 6, cw - 12, ch - 12, kBlue); break;
-                case 25: c.frameRect(4, 4, cw - 8, ch - 8, kBlue); c.line(6, 6, cw - 6, ch - 6, 3, kRed); c.line(cw - 6, 6, 6, ch - 6, 3, kRed); break;
-                case 26: c.ring(m, m, m - 4, 4, kGreen); break;
-                case 27: c.ring(m, m, m - 4, 4, kRed); c.line(8, 8, cw - 8, ch - 8, 4, kRed); break;
+                case 10: c.frame(5, 5, cw - 10, ch - 10, 2, kCursorGreen); break;
+                case 11: c.ring(m, m, m - 5, 3, kCursorGreen); c.stroke({{m, 8}, {m, ch - 8.0}}, 3, kCursorGreen); break;
+                case 12: c.ring(m, m, m - 5, 3, kCursorGreen); break;
+                case 13: case 14: case 24: c.crosshair(kCursorRed); break;
+                case 15:
+                    c.stroke({{10, 4}, {10, ch - 3.0}}, 2, kCursorWhite);
+                    c.polygon({{11, 4}, {26, 9}, {11, 14}}, kCursorRed);
+                    hotX = 10, hotY = ch - 3;
+                    break;
+                case 16: c.arrow(m, ch - 4, 0, 1, ch - 8, kCursorGreen); hotY = ch - 4; break;
+                case 17: c.crosshair(kCursorPurple); break;
+                case 18: c.crosshair(kCursorOrange); break;
+                case 19: c.disc(m, m, m - 7, kCursorYellow); c.ring(m, m, m - 7, 2, kCursorOrange); break;
+                case 20: c.disc(m, m, m - 7, kCursorBrown); c.ring(m, m, m - 7, 2, kCursorOrange); break;
+                case 21:
+                    c.stroke({{7, 7}, {cw - 7.0, ch - 7.0}}, 4, kCursorRed);
+                    c.stroke({{cw - 7.0, 7}, {7, ch - 7.0}}, 4, kCursorRed);
+                    break;
+                case 22:
+                    c.polygon({{6, 12}, {cw - 6.0, 12}, {cw - 6.0, ch - 6.0}, {6, ch - 6.0}}, kCursorOrange);
+                    c.polygon({{4, ch - 8.0}, {cw - 4.0, ch - 8.0}, {cw - 4.0, ch - 4.0}, {4, ch - 4.0}}, kCursorGrey);
+                    break;
+                case 23: c.frame(5, 5, cw - 10, ch - 10, 2, kCursorBlue); c.frame(8, 8, cw - 16, ch - 16, 1, kCursorBlue); break;
+                case 25:
+                    c.frame(5, 5, cw - 10, ch - 10, 2, kCursorBlue);
+                    c.stroke({{7, 7}, {cw - 7.0, ch - 7.0}}, 3, kCursorRed);
+                    c.stroke({{cw - 7.0, 7}, {7, ch - 7.0}}, 3, kCursorRed);
+                    break;
+                case 26: c.ring(m, m, m - 5, 4, kCursorGreen); break;
+                case 27:
+                    c.ring(m, m, m - 5, 4, kCursorRed);
+                    c.stroke({{9, 9}, {cw - 9.0, ch - 9.0}}, 4, kCursorRed);
+                    break;
+                default: break;  // 0: the hidden pointer, nothing drawn
             }
-            c.outline(kInk);
         }
-        w.addImage(kResourceNameTable[CursorResourceId(n)], cw, ch, hotX, hotY, 0, c.px);
+        Bytes px = canvas.indices();
+        px[0] = kClear;
+        w.addImage(kResourceNameTable[CursorResourceId(n)], cw, ch, hotX, hotY, 0, px);
     }
 }
 
@@ -245,84 +287,6 @@ void addMapDecorations(ResourceFileWriter& w) {
     flag.fillRect(2, 1, 1, 10, kInk);
     flag.fillRect(3, 1, 7, 5, kBlue);
     w.addImage(kResourceNameTable[ICON_CARRYING_FLAG], kLargeIcon, kLargeIcon, 0, 0, 0, flag.px);
-}
-
-bool alienType(const char* name) {
-    return std::strncmp(name, "ALN", 3) == 0 || std::strncmp(name, "KRYLLAX", 7) == 0 ||
-           std::strncmp(name, "CND", 3) == 0;
-}
-
-/** The body frame of a unit type for one facing: a team-coloured disc (a diamond for the
- *  alien side) with the type's marker and an arrow showing where it faces. */
-SpriteFrame unitFrame(int type, int d) {
-    Canvas c(kSpriteSize, kSpriteSize);
-    double m = kSpriteSize / 2.0, r = m - 6;
-    if (alienType(kResourceNameTable[type]))
-        c.polygon({{m, m - r - 2}, {m + r + 2, m}, {m, m + r + 2}, {m - r - 2, m}}, kTeam);
-    else
-        c.disc(m, m, r, kTeam);
-    c.fillRect(int(m) - 4, int(m) - 4, 8, 8, kTypeMarks[type % kTypeMarkCount]);
-    double dx, dy;
-    facing(d, dx, dy);
-    arrow(c, m + dx * (r + 3), m + dy * (r + 3), dx, dy, r * 0.9, kWhite);
-    c.outline(kInk);
-    return SpriteFrame{kSpriteSize, kSpriteSize, int(m), int(m), c.px};
-}
-
-/** Smoke with a flame, in eight stages. */
-SpriteFrame smokeFrame(int stage) {
-    Canvas c(kSpriteSize, kSpriteSize);
-    double m = kSpriteSize / 2.0;
-    for (int k = 0; k < 3; ++k) c.disc(m - 6 + 6 * k, m - stage - 4 * (k % 2), 6 + stage / 2.0, k == 1 ? kLightGrey : kGrey);
-    c.disc(m, m + 8, 4 + (stage % 3), kOrange);
-    c.disc(m, m + 9, 2, kYellow);
-    return SpriteFrame{kSpriteSize, kSpriteSize, int(m), int(m), c.px};
-}
-
-/** The stasis bubble: a cyan shell whose glint turns around it. */
-SpriteFrame bubbleFrame(int stage) {
-    Canvas c(kSpriteSize, kSpriteSize);
-    double m = kSpriteSize / 2.0, r = m - 3;
-    c.ring(m, m, r, 3, kCyan);
-    double dx, dy;
-    facing(stage, dx, dy);
-    c.disc(m + dx * (r - 6), m + dy * (r - 6), 3, kWhite);
-    return SpriteFrame{kSpriteSize, kSpriteSize, int(m), int(m), c.px};
-}
-
-void addUnitSprites(ResourceFileWriter& w) {
-    for (int type = 0; type < kUnitTypeCount; ++type) {
-        std::vector<SpriteFrame> frames;
-        for (int d = 0; d < kFacings; ++d)
-            frames.push_back(type == SMOKFIRE ? smokeFrame(d) : type == BOBBLE ? bubbleFrame(d) : unitFrame(type, d));
-        w.addSpriteSet(kResourceNameTable[type], 0, frames);
-    }
-    std::vector<SpriteFrame> smoke, bubble, shadow;
-    for (int d = 0; d < kFacings; ++d) {
-        smoke.push_back(smokeFrame(d));
-        bubble.push_back(bubbleFrame(d));
-    }
-    Canvas s(kSpriteSize, kSpriteSize);
-    s.disc(kSpriteSize / 2.0, kSpriteSize / 2.0, kSpriteSize / 2.0 - 4, kInk);
-    shadow.push_back(SpriteFrame{kSpriteSize, kSpriteSize, kSpriteSize / 2, kSpriteSize / 2, s.px});
-    w.addSpriteSet(kResourceNameTable[AM_SMOKF], 0, smoke);
-    w.addSpriteSet(kResourceNameTable[AM_BOBBL], 0, bubble);
-    w.addShadowSet(kResourceNameTable[S_BOBBLE], shadow);
-}
-
-/** Every animation data resource (the names D_...): whichever of them the unit-type table
- *  names for a type is present. */
-void addAnimationData(ResourceFileWriter& w) {
-    for (int id = 0; id < kResourceIdCount; ++id) {
-        const char* name = kResourceNameTable[id];
-        if (std::strncmp(name, "D_", 2) != 0) continue;
-        bool seen = false;  // a shared name is written once
-        for (int earlier = 0; earlier < id && !seen; ++earlier) seen = std::strcmp(kResourceNameTable[earlier], name) == 0;
-        if (seen) continue;
-        Bytes data = {kDefaultBodyImages, 0, 0, kDefaultAnimationDelay};
-        data.resize(data.size() + 2 * kFacings, 0);
-        w.addRaw(name, data);
-    }
 }
 
 /** 5 x 7 glyphs for the logo's letters. */
@@ -397,11 +361,10 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
         return false;
     Bytes palette = gamedataPalette();
     w.addPalette(palette);
-    addUnitSprites(w);
+    gamedataAddUnitArt(w, palette);
     addCursors(w);
     addExitMarkers(w);
     addMapDecorations(w);
-    addAnimationData(w);
     // Ids bind in the order of the file's directory: the picture shown when the movie cannot
     // play, then the movie's name, which plays it, then the loading picture.
     addTitlePicture(w, palette, GLOGO, 1, kWhite);

@@ -1,6 +1,5 @@
 /** @file gamedata.h The generator of the default "qel2.res": palette 0, the 28 mouse
- *  cursors, a sprite set for every unit type (placeholders keyed by type number), the
- *  animation data, the shadow and effect sets of the smoke and stasis-bubble types, the
+ *  cursors, the unit types' sprites, shadows, animation data, icons and pictures (unitart.h), the
  *  clan definitions and sound volumes from data/, the loading picture QLOGO, the interface
  *  pictures of the dialogs and the control panel (panelart.h), and the synthesized sounds with the texts naming the music files (tools/gamesounds). Every
  *  picture is drawn here in the game's palette. Used by the build (tools/gamedata program)

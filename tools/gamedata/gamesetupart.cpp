@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/resourceids.h"
-#include "session/clanmenu.h"
-#include "session/credits.h"
-#include "session/gamesetup.h"
-#include "tools/gamedata/artpicture.h"
+#include "session/menus/clanmenu.h"
+#include "session/menus/credits.h"
+#include "session/menus/gamesetup.h"
+#include "tools/artcanvas/artcanvas.h"
+#include "tools/gamedata/worldart.h"
 
 namespace {
 
@@ -29,70 +30,10 @@ constexpr uint8_t kAlienRed = ArtCube(2, 0, 0);
 constexpr uint8_t kAlienDark = ArtCube(1, 0, 0);
 constexpr uint8_t kAlienLight = ArtCube(4, 1, 0);
 constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kPalette = 0;
 
-std::string nameOf(int id) { return id >= 0 && id < kResourceIdCount ? kResourceNameTable[id] : std::string(); }
-void image(ResourceFileWriter& w, int id, const Picture& p) { w.addImage(nameOf(id), p.w, p.h, 0, 0, kPalette, p.px); }
-void picture(ResourceFileWriter& w, const Bytes& palette, int id, int x, int y, const Picture& p) {
-    w.addPicture(nameOf(id), x, y, p.w, p.h, palette, p.px);
-}
 
 // ---------------------------------------------------------------------------------------
-// Lettering: a 5 x 7 capital font, each row five bits (the leftmost the highest).
 
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
-    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
-    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
-    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
-    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
-};
-constexpr int kGlyphW = 5, kGlyphH = 7;
-
-const Glyph* glyphOf(char c) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    for (const Glyph& g : kGlyphs)
-        if (g.c == c) return &g;
-    return nullptr;
-}
-int letteringWidth(const char* text, int scale) { return int(std::strlen(text)) * (kGlyphW + 1) * scale - scale; }
-/** The text in capitals at (x, y), each font pixel scale x scale, with a one-pixel shadow. */
-void letter(Picture& p, const char* text, int x, int y, int scale, uint8_t colour, uint8_t shadow = kInk) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const int off = pass == 0 ? 1 : 0;
-        const uint8_t c = pass == 0 ? shadow : colour;
-        int cx = x;
-        for (const char* t = text; *t; ++t, cx += (kGlyphW + 1) * scale) {
-            const Glyph* g = glyphOf(*t);
-            if (!g) continue;
-            for (int row = 0; row < kGlyphH; ++row)
-                for (int col = 0; col < kGlyphW; ++col)
-                    if (g->rows[row] & (0x10 >> col)) p.fill(cx + col * scale + off, y + row * scale + off, scale, scale, c);
-        }
-    }
-}
-void letterCentred(Picture& p, const char* text, int cx, int y, int scale, uint8_t colour) {
-    letter(p, text, cx - letteringWidth(text, scale) / 2, y, scale, colour);
-}
 
 // ---------------------------------------------------------------------------------------
 // Faces and backgrounds.
@@ -104,8 +45,8 @@ Picture face(int w, int h, bool down, uint8_t colour = kFace) {
     return p;
 }
 void pair(ResourceFileWriter& w, int id, int width, int height) {
-    image(w, id, face(width, height, false));
-    image(w, id + 1, face(width, height, true));
+    ArtAddImage(w, id, face(width, height, false));
+    ArtAddImage(w, id + 1, face(width, height, true));
 }
 
 /** A steel screen with a rust frame, the title box at the top, and sunken panels. */
@@ -137,13 +78,15 @@ constexpr int kLogoW = 46, kLogoH = 16;          // clan logos 1744-1753
 void addOptionsMenu(ResourceFileWriter& w, const Bytes& palette) {
     Picture p = screen();
     panel(p, 152, 6, 481, 31);
-    const int sections[][4] = {{19, 48, 177, 151}, {240, 48, 399, 151}, {461, 48, 619, 151}, {19, 185, 177, 288},
-                               {240, 185, 399, 288}, {461, 185, 619, 288}, {19, 324, 619, 427}};
+    // The middle row's boxes reach up past their headings (which start at y 183), so that no
+    // heading sits on a box's rim.
+    const int sections[][4] = {{19, 48, 177, 151}, {240, 48, 399, 151}, {461, 48, 619, 151}, {19, 181, 177, 288},
+                               {240, 181, 399, 288}, {461, 181, 619, 288}, {19, 324, 619, 427}};
     // Light panels: the groups' sub-headings are black.
     for (const auto& s : sections) panel(p, s[0], s[1], s[2], s[3], ArtCube(1, 2, 2));
     seat(p, 458, 451, kCloseW, kCloseH);
     seat(p, 551, 451, kCloseW, kCloseH);
-    picture(w, palette, 3415, 0, 0, p);
+    ArtAddPicture(w, palette, 3415, 0, 0, p);
     pair(w, 823, kCloseW, kCloseH);
     pair(w, 825, kCloseW, kCloseH);
 }
@@ -155,7 +98,7 @@ void addTypeToggles(ResourceFileWriter& w) {
             Picture p = face(kTypeW, kTypeH, down != 0);
             p.ellipse(kTypeW / 2 - 12, kTypeH / 2 - 12 + down, 24, 24, kInk);
             p.ellipse(kTypeW / 2 - 10, kTypeH / 2 - 10 + down, 20, 20, down ? kLampOn : kLampOff);
-            image(w, id + down, p);
+            ArtAddImage(w, id + down, p);
         }
 }
 
@@ -168,13 +111,13 @@ void addTeamSetup(ResourceFileWriter& w, const Bytes& palette) {
     const int rows[] = {73, 136};
     for (int t = 0; t < 2; ++t) {
         panel(p, 30, rows[t] - 2, 130, rows[t] + kTypeH + 1, ArtCube(0, 0, 1));
-        letterCentred(p, teams[t], 80, rows[t] + kTypeH / 2 - 7, 2, colours[t]);
+        ArtLetterCentred(p, teams[t], 80, rows[t] + kTypeH / 2 - 7, 2, colours[t], kInk);
         for (int x : {145, 256, 367}) seat(p, x, rows[t], kTypeW, kTypeH);
         seat(p, 522, rows[t], kClanButtonW, kClanButtonH);
     }
     seat(p, 458, 451, kCloseW, kCloseH);
     seat(p, 551, 451, kCloseW, kCloseH);
-    picture(w, palette, kTeamSetupPicture, 0, 0, p);
+    ArtAddPicture(w, palette, kTeamSetupPicture, 0, 0, p);
     addTypeToggles(w);
     pair(w, 857, kCloseW, kCloseH);
     pair(w, 859, kCloseW, kCloseH);
@@ -196,7 +139,7 @@ Picture emblem(int clan, bool down) {
         p.fill(cx - half, top + y, 2 * half, 1, y < 2 || half < 2 ? kInk : c);
     }
     const std::string number = std::to_string(clan);
-    letterCentred(p, number.c_str(), cx, top + 12, 2, kLetter);
+    ArtLetterCentred(p, number.c_str(), cx, top + 12, 2, kLetter, kInk);
     return p;
 }
 
@@ -212,7 +155,7 @@ Picture portrait(int clan) {
     p.fill(20, 200, 120, 37, kClear);
     p.fill(4, 200, p.w - 8, 36, ArtCube(0, 0, 1));
     const std::string label = clan == 0 ? "NO CLAN" : clan == kAlienClan ? "KRYLLAX" : "CLAN " + std::to_string(clan);
-    letterCentred(p, label.c_str(), p.w / 2, 211, 2, kLetter);
+    ArtLetterCentred(p, label.c_str(), p.w / 2, 211, 2, kLetter, kInk);
     return p;
 }
 
@@ -226,7 +169,7 @@ void addClanPages(ResourceFileWriter& w, const Bytes& palette) {
     panel(clans, 20, 372, 620, 430, ArtCube(0, 0, 1));
     seat(clans, 352, 11, kTabW, kTabH), seat(clans, 496, 12, kTabW, kTabH);
     seat(clans, 458, 451, kCloseW, kCloseH), seat(clans, 551, 451, kCloseW, kCloseH);
-    picture(w, palette, kClanPagePicture, 0, 0, clans);
+    ArtAddPicture(w, palette, kClanPagePicture, 0, 0, clans);
 
     // The alien page: red rock and the alien faction's portrait where the clans stand.
     Picture alien(kScreenW, kScreenH, kAlienRed);
@@ -237,15 +180,15 @@ void addClanPages(ResourceFileWriter& w, const Bytes& palette) {
     const Picture face9 = portrait(kAlienClan);
     for (int y = 0; y < face9.h; ++y)
         for (int x = 0; x < face9.w; ++x) alien.set(120 + x, 80 + y, face9.at(x, y) == kClear ? kAlienDark : face9.at(x, y));
-    letterCentred(alien, "THE ALIEN FACTION", 200, 336, 2, kLetter);
+    ArtLetterCentred(alien, "THE ALIEN FACTION", 200, 336, 2, kLetter, kInk);
     panel(alien, 20, 372, 620, 430, kAlienDark);
     seat(alien, 352, 11, kTabW, kTabH), seat(alien, 496, 12, kTabW, kTabH);
     seat(alien, 458, 451, kCloseW, kCloseH), seat(alien, 551, 451, kCloseW, kCloseH);
-    picture(w, palette, kAlienPagePicture, 0, 0, alien);
+    ArtAddPicture(w, palette, kAlienPagePicture, 0, 0, alien);
 
     for (int clan = 1; clan <= 8; ++clan) {
-        image(w, 883 + 2 * (clan - 1), emblem(clan, false));
-        image(w, 884 + 2 * (clan - 1), emblem(clan, true));
+        ArtAddImage(w, 883 + 2 * (clan - 1), emblem(clan, false));
+        ArtAddImage(w, 884 + 2 * (clan - 1), emblem(clan, true));
     }
     pair(w, 879, kCloseW, kCloseH);
     pair(w, 881, kCloseW, kCloseH);
@@ -253,28 +196,15 @@ void addClanPages(ResourceFileWriter& w, const Bytes& palette) {
     pair(w, 901, kTabW, kTabH);
     // The portraits: 3433 for no clan, then clans 1-8 (the credits' eight cells).
     for (int clan = 0; clan <= 8; ++clan)
-        picture(w, palette, kClanPortraitBase + clan, kClanPortraitX, kClanPortraitY, portrait(clan));
+        ArtAddPicture(w, palette, kClanPortraitBase + clan, kClanPortraitX, kClanPortraitY, portrait(clan));
     // The logos of the team set-up page's clan buttons: 1744 + clan.
     for (int clan = 0; clan <= 9; ++clan) {
         Picture p(kLogoW, kLogoH, kClear);
         p.fill(1, 1, kLogoW - 2, kLogoH - 2, clan == 0 ? ArtCube(1, 1, 1) : kClanColours[clan - 1]);
         const std::string label = clan == 0 ? "NONE" : clan == kAlienClan ? "ALIEN" : std::to_string(clan);
-        letterCentred(p, label.c_str(), kLogoW / 2, 4, 1, kLetter);
-        image(w, 1744 + clan, p);
+        ArtLetterCentred(p, label.c_str(), kLogoW / 2, 4, 1, kLetter, kInk);
+        ArtAddImage(w, 1744 + clan, p);
     }
-}
-
-/** The world's planet: a sphere of sea and land with a terminator, in a box of w x h. */
-void planet(Picture& p, int cx, int cy, int r) {
-    for (int y = -r; y <= r; ++y)
-        for (int x = -r; x <= r; ++x) {
-            if (x * x + y * y > r * r) continue;
-            const double u = double(x) / r, v = double(y) / r;
-            const bool land = std::sin(u * 5.0 + std::cos(v * 4.0)) + std::cos(v * 6.0 - u) > 0.6;
-            const bool night = u + v * 0.3 > 0.55;
-            const uint8_t c = land ? (night ? ArtCube(0, 2, 0) : ArtCube(1, 3, 0)) : (night ? ArtCube(0, 0, 2) : ArtCube(0, 1, 4));
-            p.set(cx + x, cy + y, c);
-        }
 }
 
 void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
@@ -285,7 +215,7 @@ void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
     panel(p, 336, 55, 602, 390, ArtCube(0, 0, 1));
     seat(p, 304, 198, kArrowW, kArrowH), seat(p, 609, 198, kArrowW, kArrowH);
     seat(p, 455, 450, kCloseW, kCloseH), seat(p, 550, 450, kCloseW, kCloseH);
-    picture(w, palette, kWorldPagePicture, 0, 0, p);
+    ArtAddPicture(w, palette, kWorldPagePicture, 0, 0, p);
     pair(w, 911, kCloseW, kCloseH);
     pair(w, 913, kCloseW, kCloseH);
     for (int id : {915, 917}) {
@@ -296,20 +226,20 @@ void addWorldPage(ResourceFileWriter& w, const Bytes& palette) {
                 const int x = next ? 8 + col : 17 - col;
                 a.fill(x, kArrowH / 2 - (9 - col) + down, 1, 2 * (9 - col) + 1, kInk);
             }
-            image(w, id + down, a);
+            ArtAddImage(w, id + down, a);
         }
     }
     // The world's picture (the picture area) and its second picture (the description area,
     // and scaled down the thumbnails): the planet with its name lettered on it.
     Picture large(266, 200, ArtCube(0, 0, 1));
     for (int i = 0; i < 90; ++i) large.set((i * 97) % 266, (i * 57) % 200, ArtCube(4, 4, 4));
-    planet(large, 133, 100, 90);
-    picture(w, palette, 3446, 0, 0, large);
+    gamedataDrawWorldMap(large, 133 - 92, 100 - 92, 184);
+    ArtAddPicture(w, palette, 3446, 0, 0, large);
     Picture second(234, 204, ArtCube(0, 0, 1));
     for (int i = 0; i < 60; ++i) second.set((i * 83) % 234, (i * 41) % 204, ArtCube(4, 4, 4));
-    planet(second, 117, 90, 70);
-    letterCentred(second, "LUPUS III", 117, 174, 3, kLetter);
-    picture(w, palette, 3478, 0, 0, second);
+    gamedataDrawWorldMap(second, 117 - 74, 86 - 74, 148);
+    ArtLetterCentred(second, "LUPUS III", 117, 174, 3, kLetter, kInk);
+    ArtAddPicture(w, palette, 3478, 0, 0, second);
 }
 
 }  // namespace

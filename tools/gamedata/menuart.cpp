@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/resourceids.h"
-#include "session/mainmenu.h"
-#include "tools/gamedata/artpicture.h"
+#include "session/menus/mainmenu.h"
+#include "tools/artcanvas/artcanvas.h"
 
 namespace {
 
@@ -25,11 +25,7 @@ constexpr uint8_t kFaceDark = ArtCube(1, 1, 0);
 constexpr uint8_t kFacePressed = ArtCube(2, 1, 0);
 
 constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kPalette = 0;
 
-void image(ResourceFileWriter& w, int id, const Picture& p) {
-    w.addImage(kResourceNameTable[id], p.w, p.h, 0, 0, kPalette, p.px);
-}
 
 /** The size of a menu button image pair, by its first image. */
 struct ButtonSize {
@@ -62,8 +58,8 @@ Picture menuFace(int w, int h, bool down) {
 
 void addButtons(ResourceFileWriter& w) {
     for (const ButtonSize& s : kButtonSizes) {
-        image(w, s.image, menuFace(s.w, s.h, false));
-        image(w, s.image + 1, menuFace(s.w, s.h, true));
+        ArtAddImage(w, s.image, menuFace(s.w, s.h, false));
+        ArtAddImage(w, s.image + 1, menuFace(s.w, s.h, true));
     }
 }
 
@@ -154,12 +150,12 @@ void addStatusIcons(ResourceFileWriter& w) {
     bool done[kLastIcon - kFirstIcon + 1] = {};
     for (const IconKind& k : kIcons) {
         const Picture full = statusIcon(k.shape, k.colour);
-        image(w, k.id, full);
-        image(w, k.id + 1, emptied(full));
+        ArtAddImage(w, k.id, full);
+        ArtAddImage(w, k.id + 1, emptied(full));
         done[k.id - kFirstIcon] = done[k.id + 1 - kFirstIcon] = true;
     }
     for (int32_t id = kFirstIcon; id <= kLastIcon; ++id)
-        if (!done[id - kFirstIcon]) image(w, id, statusIcon(IconShape::Bar, kGrey));
+        if (!done[id - kFirstIcon]) ArtAddImage(w, id, statusIcon(IconShape::Bar, kGrey));
 }
 
 }  // namespace

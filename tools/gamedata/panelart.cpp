@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/resourceids.h"
-#include "tools/gamedata/artpicture.h"
+#include "tools/artcanvas/artcanvas.h"
 #include "ui/controlpanel.h"
 #include "ui/layouttable.h"
 #include "ui/messagebox.h"
@@ -29,20 +29,6 @@ constexpr uint8_t kWater = cube(0, 2, 3);
 constexpr uint8_t kKnob = cube(5, 5, 4);
 
 constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kPalette = 0;
-
-const std::string& nameOf(int id) {
-    static const std::string none;
-    static std::map<int, std::string> names;
-    if (id < 0 || id >= kResourceIdCount) return none;
-    auto [it, added] = names.emplace(id, kResourceNameTable[id]);
-    (void)added;
-    return it->second;
-}
-
-void image(ResourceFileWriter& w, int id, const Picture& p, int hotX = 0, int hotY = 0) {
-    w.addImage(nameOf(id), p.w, p.h, hotX, hotY, kPalette, p.px);
-}
 
 /** A button face: raised (up) or sunken (down); its corner pixel is the colour key, so the
  *  face keeps one transparent corner. */
@@ -56,8 +42,8 @@ Picture face(int width, int height, bool down) {
 void buttonPair(ResourceFileWriter& w, int id, int width, int height, std::map<int, bool>& done) {
     if (id < 0 || width <= 0 || height <= 0 || done[id]) return;
     done[id] = true;
-    image(w, id, face(width, height, false));
-    image(w, id + 1, face(width, height, true));
+    ArtAddImage(w, id, face(width, height, false));
+    ArtAddImage(w, id + 1, face(width, height, true));
 }
 
 // --- The dialogs --------------------------------------------------------------------------
@@ -74,7 +60,7 @@ void addDialogs(ResourceFileWriter& w, const Bytes& palette) {
     dialog.bevel(0, 0, kDialogW, kDialogH, 3, kMetalLight, kMetalDark, false);
     dialog.bevel(kDialogShadeX - 3, kDialogShadeY - 3, kDialogShadeWidth + 7, kDialogShadeHeight + 7, 2, kMetalLight,
                  kMetalDark, true);
-    w.addPicture(nameOf(kDialogPicture), 0, 0, kDialogW, kDialogH, palette, dialog.px);
+    w.addPicture(ArtResourceName(kDialogPicture), 0, 0, kDialogW, kDialogH, palette, dialog.px);
 
     const auto frame = [](int width, int height) {
         Picture p(width, height, kMetalDark);
@@ -82,8 +68,8 @@ void addDialogs(ResourceFileWriter& w, const Bytes& palette) {
         p.set(0, 0, kClear);
         return p;
     };
-    image(w, kOkFramePicture, frame(kOkButtonW + kFrameMarginW, kOkButtonH + kFrameMarginH));
-    image(w, kPageFramePicture, frame(kPageFrameW, kPageButtonH + kFrameMarginH));
+    ArtAddImage(w, kOkFramePicture, frame(kOkButtonW + kFrameMarginW, kOkButtonH + kFrameMarginH));
+    ArtAddImage(w, kPageFramePicture, frame(kPageFrameW, kPageButtonH + kFrameMarginH));
     std::map<int, bool> done;
     buttonPair(w, kOkButtonUp, kOkButtonW, kOkButtonH, done);
     // The page buttons' arrows, and their greyed forms for the disabled state.
@@ -94,15 +80,15 @@ void addDialogs(ResourceFileWriter& w, const Bytes& palette) {
         }
         return p;
     };
-    image(w, kPageUpButtonUp, arrow(face(kPageButtonW, kPageButtonH, false), true, kInk));
-    image(w, kPageUpButtonDown, arrow(face(kPageButtonW, kPageButtonH, true), true, kInk));
-    image(w, kPageDownButtonUp, arrow(face(kPageButtonW, kPageButtonH, false), false, kInk));
-    image(w, kPageDownButtonDown, arrow(face(kPageButtonW, kPageButtonH, true), false, kInk));
+    ArtAddImage(w, kPageUpButtonUp, arrow(face(kPageButtonW, kPageButtonH, false), true, kInk));
+    ArtAddImage(w, kPageUpButtonDown, arrow(face(kPageButtonW, kPageButtonH, true), true, kInk));
+    ArtAddImage(w, kPageDownButtonUp, arrow(face(kPageButtonW, kPageButtonH, false), false, kInk));
+    ArtAddImage(w, kPageDownButtonDown, arrow(face(kPageButtonW, kPageButtonH, true), false, kInk));
     Picture greyUp(kPageButtonW, kPageButtonH, kMetal), greyDown(kPageButtonW, kPageButtonH, kMetal);
     greyUp.set(0, 0, kClear);
     greyDown.set(0, 0, kClear);
-    image(w, kPageUpButtonDisabled, arrow(greyUp, true, kMetalDark));
-    image(w, kPageDownButtonDisabled, arrow(greyDown, false, kMetalDark));
+    ArtAddImage(w, kPageUpButtonDisabled, arrow(greyUp, true, kMetalDark));
+    ArtAddImage(w, kPageDownButtonDisabled, arrow(greyDown, false, kMetalDark));
 }
 
 // --- The chat menu ------------------------------------------------------------------------
@@ -123,14 +109,14 @@ void addChatMenu(ResourceFileWriter& w, const Bytes& palette) {
         menu.fill(x, y, 128, 12, kMetalDark);
         menu.bevel(x - 1, y - 1, 130, 14, 1, kMetalLight, kMetalDark, true);
     }
-    w.addPicture(nameOf(3355), 0, 0, kChatW, kChatH, palette, menu.px);
+    w.addPicture(ArtResourceName(3355), 0, 0, kChatW, kChatH, palette, menu.px);
     // The team toggles (1210 to 1221): a dark lamp when up, a lit one when down.
     for (int id = 1210; id <= 1220; id += 2) {
         Picture up = face(kChatToggleW, kChatToggleH, false), down = face(kChatToggleW, kChatToggleH, true);
         up.ellipse(14, 6, 12, 12, kMetalDark);
         down.ellipse(14, 7, 12, 12, kLamp);
-        image(w, id, up);
-        image(w, id + 1, down);
+        ArtAddImage(w, id, up);
+        ArtAddImage(w, id + 1, down);
     }
     // Cancel, Resign, Draw and Send (1222 to 1229): the game draws their captions.
     std::map<int, bool> done;
@@ -170,11 +156,11 @@ void addPanelPictures(ResourceFileWriter& w, const Bytes& palette) {
                 p.bevel(r.left - 1, r.top - 1, widthOf(r) + 2, heightOf(r) + 2, 1, kMetalLight, kMetalDark, true);
             }
             p.bevel(0, 0, kScreenW, kScreenH, 2, kMetalLight, kMetalDark, false);
-            w.addPicture(nameOf(id), 0, 0, kScreenW, kScreenH, palette, p.px);
+            w.addPicture(ArtResourceName(id), 0, 0, kScreenW, kScreenH, palette, p.px);
         }
     }
     Picture background(kScreenW, kScreenH, kNight);
-    w.addPicture(nameOf(3342), 0, 0, kScreenW, kScreenH, palette, background.px);
+    w.addPicture(ArtResourceName(3342), 0, 0, kScreenW, kScreenH, palette, background.px);
 }
 
 void addPanelButtons(ResourceFileWriter& w) {
@@ -212,7 +198,7 @@ void addDecorations(ResourceFileWriter& w) {
             Picture p(widthOf(r), heightOf(r), kMetal);
             p.bevel(0, 0, p.w, p.h, 1, kMetalLight, kMetalDark, false);
             p.set(0, 0, kClear);
-            image(w, id, p);
+            ArtAddImage(w, id, p);
         }
     }
 }
@@ -223,7 +209,7 @@ void addKnobs(ResourceFileWriter& w) {
         Picture p(kKnobW, kKnobH, kKnob);
         p.bevel(0, 0, kKnobW, kKnobH, 1, cube(5, 5, 5), kBrassDark, false);
         p.set(0, 0, kClear);
-        image(w, id, p, kKnobW / 2, kKnobH / 2);  // the hot spot at the centre
+        ArtAddImage(w, id, p, kKnobW / 2, kKnobH / 2);  // the hot spot at the centre
     }
 }
 
@@ -234,7 +220,7 @@ void addWaterMasks(ResourceFileWriter& w, const Bytes& palette) {
     for (const auto& m : masks) {
         Picture p(m.width, m.height, kClear);
         p.ellipse(2, 2, m.width - 4, m.height - 4, kWater);
-        w.addPicture(nameOf(m.id), 0, 0, m.width, m.height, palette, p.px);
+        w.addPicture(ArtResourceName(m.id), 0, 0, m.width, m.height, palette, p.px);
     }
 }
 
@@ -250,11 +236,11 @@ Picture withArrow(Picture p, bool up, uint8_t colour) {
 
 /** Up, down and disabled pictures of an arrow button. */
 void arrowButton(ResourceFileWriter& w, int upId, int downId, int disabledId, int width, int height, bool up) {
-    image(w, upId, withArrow(face(width, height, false), up, kInk));
-    image(w, downId, withArrow(face(width, height, true), up, kInk));
+    ArtAddImage(w, upId, withArrow(face(width, height, false), up, kInk));
+    ArtAddImage(w, downId, withArrow(face(width, height, true), up, kInk));
     Picture grey(width, height, kMetal);
     grey.set(0, 0, kClear);
-    if (disabledId >= 0) image(w, disabledId, withArrow(grey, up, kMetalDark));
+    if (disabledId >= 0) ArtAddImage(w, disabledId, withArrow(grey, up, kMetalDark));
 }
 
 /** A menu background with a sunken field for each rectangle. */
@@ -263,7 +249,7 @@ void menuBackground(ResourceFileWriter& w, const Bytes& palette, int id, int wid
     Picture p(width, height, fill);
     p.bevel(0, 0, width, height, 2, kMetalLight, kMetalDark, false);
     for (const auto& f : fields) p.bevel(f[0] - 1, f[1] - 1, f[2] - f[0] + 2, f[3] - f[1] + 2, 1, kMetalLight, kMetalDark, true);
-    w.addPicture(nameOf(id), 0, 0, width, height, palette, p.px);
+    w.addPicture(ArtResourceName(id), 0, 0, width, height, palette, p.px);
 }
 
 /** A small icon: a filled block in a colour, its first pixel the key. */
@@ -274,7 +260,7 @@ void statIcon(ResourceFileWriter& w, int id, int width, int height, uint8_t colo
     else
         p.fill(0, 1, width - 1, height - 1, colour);
     p.set(0, 0, kClear);
-    image(w, id, p);
+    ArtAddImage(w, id, p);
 }
 
 void addUnitMenus(ResourceFileWriter& w, const Bytes& palette) {
@@ -346,10 +332,10 @@ void addSelfDestructDialog(ResourceFileWriter& w, const Bytes& palette) {
             p.bevel(0, 0, kSwitchW, covered, 2, kMetalLight, kMetalDark, false);
         }
         p.set(0, 0, kClear);
-        image(w, 1552 + frame, p);
+        ArtAddImage(w, 1552 + frame, p);
     }
-    image(w, 1550, redSwitch(false));
-    image(w, 1551, redSwitch(true));
+    ArtAddImage(w, 1550, redSwitch(false));
+    ArtAddImage(w, 1551, redSwitch(true));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/resourceids.h"
-#include "tools/gamedata/artpicture.h"
+#include "tools/artcanvas/artcanvas.h"
 #include "ui/cargomenu.h"
 #include "ui/settingsdialog.h"
 
@@ -21,11 +21,8 @@ constexpr uint8_t kPressed = ArtCube(3, 2, 1);
 constexpr uint8_t kKnobColour = ArtCube(5, 5, 4);
 constexpr uint8_t kLamp = ArtCube(0, 5, 1);
 constexpr int kScreenW = 640, kScreenH = 480;
-constexpr int kPalette = 0;
 
-std::string nameOf(int id) { return id >= 0 && id < kResourceIdCount ? kResourceNameTable[id] : std::string(); }
 
-void image(ResourceFileWriter& w, int id, const Picture& p) { w.addImage(nameOf(id), p.w, p.h, 0, 0, kPalette, p.px); }
 
 /** A button face, raised or sunken, its corner pixel the colour key. */
 Picture face(int width, int height, bool down) {
@@ -36,8 +33,8 @@ Picture face(int width, int height, bool down) {
 }
 /** The up and down faces of a button at id and id + 1. */
 void pair(ResourceFileWriter& w, int id, int width, int height) {
-    image(w, id, face(width, height, false));
-    image(w, id + 1, face(width, height, true));
+    ArtAddImage(w, id, face(width, height, false));
+    ArtAddImage(w, id + 1, face(width, height, true));
 }
 /** A small arrow button pair pointing up or down. */
 void arrowPair(ResourceFileWriter& w, int id, int width, int height, bool up) {
@@ -47,16 +44,25 @@ void arrowPair(ResourceFileWriter& w, int id, int width, int height, bool up) {
             const int y = up ? height / 3 + row : 2 * height / 3 - row;
             p.fill(width / 2 - row, y + down, 2 * row + 1, 1, kInk);
         }
-        image(w, id + down, p);
+        ArtAddImage(w, id + down, p);
     }
 }
-/** A switch: its up face with a dark lamp, its down face with the lamp lit. */
+/** A switch: its up face with a dark lamp, its down face with the lamp lit. A wide switch
+ *  carries its caption centred on the face, so its lamp is a narrow bar along the left edge
+ *  that the caption stays clear of; a small one has a round lamp. */
 void switchPair(ResourceFileWriter& w, int id, int width, int height) {
+    constexpr int kCaptionedWidth = 60, kBarWidth = 4, kInset = 3;
     for (int down = 0; down < 2; ++down) {
         Picture p = face(width, height, down != 0);
-        const int lamp = std::min(12, std::min(width, height) - 6);
-        p.ellipse(3, (height - lamp) / 2, lamp, lamp, down ? kLamp : kMetalDark);
-        image(w, id + down, p);
+        const uint8_t colour = down ? kLamp : kMetalDark;
+        if (width >= kCaptionedWidth) {
+            p.fill(kInset, kInset + 1, kBarWidth, height - 2 * kInset - 2, colour);
+            p.bevel(kInset - 1, kInset, kBarWidth + 2, height - 2 * kInset, 1, kBrassDark, kBrassLight, false);
+        } else {
+            const int lamp = std::min(12, std::min(width, height) - 6);
+            p.ellipse(kInset, (height - lamp) / 2, lamp, lamp, colour);
+        }
+        ArtAddImage(w, id + down, p);
     }
 }
 /** A sunken seat in a background. */
@@ -77,7 +83,7 @@ void addPurchaseMenu(ResourceFileWriter& w, const Bytes& palette) {
     seat(p, 333, 65, 447, 342);  // the purchased list
     seat(p, 476, 65, 619, 388);  // the available list
     seat(p, 317, 450, 442, 462);  // the credit bar
-    w.addPicture(nameOf(kPurchaseMenuPicture), 0, 0, kScreenW, kScreenH, palette, p.px);
+    w.addPicture(ArtResourceName(kPurchaseMenuPicture), 0, 0, kScreenW, kScreenH, palette, p.px);
     pair(w, 1048, 80, 22);  // Cancel
     pair(w, 1050, 80, 22);  // Done
     switchPair(w, 1052, 24, 20);  // the description switch
@@ -90,7 +96,7 @@ void addPurchaseMenu(ResourceFileWriter& w, const Bytes& palette) {
     Picture bar(126, 13, kLamp);
     for (int x = 0; x < bar.w; ++x) bar.fill(x, 0, 1, bar.h, ArtCube(0, 1 + 4 * x / bar.w, 1));
     bar.bevel(0, 0, bar.w, bar.h, 1, kMetalLight, kInk, false);
-    image(w, kCreditBarPicture, bar);
+    ArtAddImage(w, kCreditBarPicture, bar);
 }
 
 /** A settings background: grooves under the sliders, seats under the fields. */
@@ -106,7 +112,7 @@ void addSettingsBackground(ResourceFileWriter& w, const Bytes& palette, int id, 
             seat(p, r.left, r.top, r.right, r.bottom);
         }
     }
-    w.addPicture(nameOf(id), 0, 0, kScreenW, kScreenH, palette, p.px);
+    w.addPicture(ArtResourceName(id), 0, 0, kScreenW, kScreenH, palette, p.px);
 }
 
 void addSettingsDialogs(ResourceFileWriter& w, const Bytes& palette) {
@@ -129,7 +135,7 @@ void addSettingsDialogs(ResourceFileWriter& w, const Bytes& palette) {
     Picture knob(12, 16, kKnobColour);
     knob.bevel(0, 0, knob.w, knob.h, 1, ArtCube(5, 5, 5), kBrassDark, false);
     knob.set(0, 0, kClear);
-    image(w, SettingsDialog::kKnobPicture, knob);
+    ArtAddImage(w, SettingsDialog::kKnobPicture, knob);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "tools/gamedata/worldart.h"
 
 #include "core/resourceids.h"
+#include "tools/artcanvas/artcanvas.h"
 #include "tools/worldwriter/worldwriter.h"
 
 namespace {
 
 // Indices of the game's palette (a 6 x 6 x 6 colour cube, red major, then greys).
-constexpr uint8_t cube(int r, int g, int b) { return uint8_t((r * 6 + g) * 6 + b); }
+constexpr uint8_t cube(int r, int g, int b) { return ArtCube(r, g, b); }
 constexpr uint8_t kInk = 216;
 constexpr uint8_t kDarkGrey = 224;
 constexpr uint8_t kGrey = 236;
@@ -21,30 +22,26 @@ constexpr int kLoadBarTrack = 1611;
 constexpr int kLoadBarFill = 1614;
 constexpr int kWorldZeroName = WORLD_S + 1;
 
-struct Picture {
-    int w, h;
-    Bytes px;
-    Picture(int width, int height, uint8_t fill) : w(width), h(height), px(size_t(width) * height, fill) {}
-    void fill(int x, int y, int rw, int rh, uint8_t c) {
-        for (int j = y; j < y + rh; ++j)
-            for (int i = x; i < x + rw; ++i)
-                if (i >= 0 && j >= 0 && i < w && j < h) px[size_t(j) * w + i] = c;
-    }
-    // A raised bevel: light top and left edges, dark bottom and right edges.
-    void bevel(int x, int y, int rw, int rh, uint8_t light, uint8_t dark) {
-        fill(x, y, rw, 1, light);
-        fill(x, y, 1, rh, light);
-        fill(x, y + rh - 1, rw, 1, dark);
-        fill(x + rw - 1, y, 1, rh, dark);
-    }
-};
 
 }  // namespace
+
+void gamedataDrawWorldMap(Picture& p, int x, int y, int side) {
+    const WorldContent world = worldwriterContent(worldwriterDefaultWorld());
+    constexpr int kMinimap = 112;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const int c = world.minimap[size_t(j * kMinimap / side) * kMinimap + size_t(i * kMinimap / side)];
+            p.set(x + i, y + j, ArtNearestIndex(world.palette[size_t(c) * 3], world.palette[size_t(c) * 3 + 1],
+                                                world.palette[size_t(c) * 3 + 2]));
+        }
+    p.bevel(x - 2, y - 2, side + 4, side + 4, 2, ArtCube(1, 1, 2), ArtCube(0, 0, 1), true);
+}
+
 
 void gamedataAddWorldResources(ResourceFileWriter& w, const Bytes& palette) {
     w.addText(kResourceNameTable[kWorldZeroName], kDefaultWorldFile);
 
-    // The loading picture: a dark sky with a ringed planet.
+    // The loading picture: a dark sky with the world's planet, and its map.
     Picture loading(kScreenW, kScreenH, cube(0, 0, 1));
     constexpr int kPlanetX = 320, kPlanetY = 200, kPlanetR = 120;
     for (int y = 0; y < kScreenH; ++y) {
@@ -55,24 +52,25 @@ void gamedataAddWorldResources(ResourceFileWriter& w, const Bytes& palette) {
             else if ((x * 7 + y * 13) % 211 == 0) loading.px[size_t(y) * kScreenW + x] = kLightGrey;  // stars
         }
     }
-    loading.bevel(8, 8, kScreenW - 16, kScreenH - 16, kOrange, kYellow);
+    gamedataDrawWorldMap(loading, kPlanetX - 84, kPlanetY - 84, 168);
+    loading.bevel(8, 8, kScreenW - 16, kScreenH - 16, 1, kOrange, kYellow, false);
     w.addPicture(kResourceNameTable[kWorldLoadingPicture], 0, 0, kScreenW, kScreenH, palette, loading.px);
 
     // The load bar's window: a bevelled panel with a sunken frame for the minimap above the bar.
     Picture window(kLoadBarWindowWidth, kLoadBarWindowHeight, kGrey);
-    window.bevel(0, 0, kLoadBarWindowWidth, kLoadBarWindowHeight, kLightGrey, kInk);
-    window.bevel(1, 1, kLoadBarWindowWidth - 2, kLoadBarWindowHeight - 2, kLightGrey, kDarkGrey);
+    window.bevel(0, 0, kLoadBarWindowWidth, kLoadBarWindowHeight, 1, kLightGrey, kInk, false);
+    window.bevel(1, 1, kLoadBarWindowWidth - 2, kLoadBarWindowHeight - 2, 1, kLightGrey, kDarkGrey, false);
     window.fill(24, 26, 112, 112, kInk);
-    window.bevel(23, 25, 114, 114, kDarkGrey, kLightGrey);
+    window.bevel(23, 25, 114, 114, 1, kDarkGrey, kLightGrey, false);
     w.addPicture(kResourceNameTable[kLoadBarPicture], 0, 0, kLoadBarWindowWidth, kLoadBarWindowHeight, palette,
                  window.px);
 
     // The bar's track (sunken) and its fill (a yellow band).
     Picture track(kLoadBarImageWidth, kLoadBarImageHeight, kInk);
-    track.bevel(0, 0, kLoadBarImageWidth, kLoadBarImageHeight, kDarkGrey, kLightGrey);
+    track.bevel(0, 0, kLoadBarImageWidth, kLoadBarImageHeight, 1, kDarkGrey, kLightGrey, false);
     w.addImage(kResourceNameTable[kLoadBarTrack], track.w, track.h, 0, 0, 0, track.px);
     Picture fill(kLoadBarImageWidth, kLoadBarImageHeight, kYellow);
-    fill.bevel(0, 0, kLoadBarImageWidth, kLoadBarImageHeight, cube(5, 5, 3), kOrange);
+    fill.bevel(0, 0, kLoadBarImageWidth, kLoadBarImageHeight, 1, cube(5, 5, 3), kOrange, false);
     fill.px[0] = 0;  // the colour key: only the corner is left out of the fill
     w.addImage(kResourceNameTable[kLoadBarFill], fill.w, fill.h, 0, 0, 0, fill.px);
 }

@@ -9,16 +9,17 @@
 
 #include "core/settings.h"
 #include "multiplayer/placeholders.h"
-#include "session/missionrules.h"
-#include "session/objectives.h"
-#include "session/savedgame.h"
-#include "session/worldload.h"
+#include "session/rules/missionrules.h"
+#include "session/rules/objectives.h"
+#include "session/game/savedgame.h"
+#include "session/game/worldload.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
+#include "world/unittype.h"
 #include "world/worldrandom.h"
 
 namespace {
@@ -56,31 +57,31 @@ constexpr bool L = true, E = false;
 // decide the mission at once (every listed unit outside its area, the values below the goal).
 const MissionUnits kCampaignUnits[] = {
     {11, {}},
-    {12, {}},
+    {12, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
     {13, {{E, 15, 1}}},
     {14, {{E, 28, 1}}},
     {15, {{L, 49, 1}, {E, 15, 1}}},
     {16, {}},
-    {17, {{E, 63, 1}}},
-    {18, {{E, 63, 1}}},
+    {17, {{L, kInfiltrator, 1}, {E, 63, 1}}},
+    {18, {{L, kInfiltrator, 1}, {E, 63, 1}}},
     {19, {}},
     {21, {{L, 49, 1}, {L, 56, 1, Place::kWater}}},
     {22, {{E, 63, 1}}},
-    {23, {}},
+    {23, {{L, kConstructor, 1}, {L, kEngineer, 2}}},
     {24, {{E, 15, 1}}},
     {25, {}},
     {26, {{E, 105, 1}}},
-    {27, {{L, 45, 1}}},
+    {27, {{L, 45, 1}, {L, kConstructor, 1}}},
     {28, {{L, 48, 8}}},
     {29, {{E, 64, 1}}},
     {31, {{L, 50, 12}, {L, 61, 2}}},
     {32, {{L, 50, 12}, {L, 61, 2}, {E, 79, 1}}},
     {33, {{E, 63, 1}, {E, 64, 1}}},
     {34, {{L, 15, 1}}},
-    {35, {}},
-    {36, {}},
+    {35, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
+    {36, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
     {37, {{E, 103, 1, Place::kWater}, {E, 106, 1}}},
-    {38, {{E, 84, 1}}},
+    {38, {{L, kInfiltrator, 2}, {E, 84, 1}}},
     {39, {{E, 15, 1}}},
     {41, {}},
     {42, {}},
@@ -89,7 +90,7 @@ const MissionUnits kCampaignUnits[] = {
     {45, {}},
     {46, {{E, 50, 2}}},
     {47, {{E, 48, 1}, {E, 44, 1}}},
-    {48, {{L, 15, 1}}},
+    {48, {{L, 15, 1}, {L, kInfiltrator, 1}}},
     {49, {}},
 };
 
@@ -115,7 +116,7 @@ const MissionUnits kScenarioUnits[] = {
     {20, {}},
     {21, {}},
     {22, {}},
-    {23, {}},
+    {23, {{L, kConstructor, 1}, {L, kEngineer, 2}}},
 };
 
 /** The base blocks: the local team in the south-east, the enemy in the west, both away from
@@ -196,17 +197,142 @@ bool placeUnits(const MissionUnits& row, bool withMiningStations, std::vector<st
     return ok;
 }
 
-bool writeBriefing(int number, int type, std::vector<std::string>* problems) {
-    const std::string name = fileName("descr", number, type);
-    std::ofstream out(name, std::ios::binary);
-    const char* kind = type == kFileCampaign ? "Campaign mission" : "Stand alone mission";
-    out << kind << " " << number << ".\r\n"
-        << "Carry out the orders of this mission.\r\n"
+const char* const kNumberWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                                     "ten", "eleven", "twelve"};
+
+/** "two Tanks", "one Infiltrator", "15". */
+std::string countOf(int count, int32_t type) {
+    const UnitType& t = gUnitTypeTemplates[type];
+    const std::string number = count >= 0 && count <= 12 ? kNumberWords[count] : std::to_string(count);
+    return number + " " + (count == 1 ? t.singularName : t.pluralName);
+}
+
+/** A list joined with commas and "and". */
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+        out += parts[i];
+    }
+    return out;
+}
+
+/** The units a team starts a mission with, by type in the order first placed. */
+std::string forces(const MissionUnits& row, bool local, bool withMiningStations) {
+    std::vector<std::pair<int32_t, int>> counts = {{kTank, 2}};
+    if (withMiningStations) counts.push_back({kMiningStation, 1});
+    for (const MissionUnit& u : row.units) {
+        if (u.local != local) continue;
+        bool found = false;
+        for (auto& c : counts)
+            if (c.first == u.type) c.second += u.count, found = true;
+        if (!found) counts.push_back({u.type, u.count});
+    }
+    std::vector<std::string> parts;
+    for (const auto& [type, count] : counts) parts.push_back(countOf(count, type));
+    return joined(parts);
+}
+
+std::string name(int32_t type) { return gUnitTypeTemplates[type].singularName; }
+std::string plural(int32_t type) { return gUnitTypeTemplates[type].pluralName; }
+
+/** What the player must do, in plain words, from the mission's rule. */
+std::string campaignGoal(int number) {
+    const CampaignMissionRule* r = FindCampaignRule(number);
+    if (!r) return "Defeat the enemy.";
+    const std::string a = std::to_string(r->a), b = std::to_string(r->b);
+    switch (r->family) {
+    case CampaignFamily::kNoRule: return "There is no set goal: explore and build as you like.";
+    case CampaignFamily::kBeaten: return "Defeat the enemy: destroy every one of its units.";
+    case CampaignFamily::kOwnsBuildingsBy:
+        return "By turn " + a + " own a " + name(kRadarStation) + ", a " + name(kDepot) + ", a " + name(kHangar) +
+               ", a " + name(kLightUnitsPlant) + ", a " + name(kHeavyUnitsPlant) + " and a " + name(kMiningStation) +
+               ". Build them with your " + name(kConstructor) + " and " + name(kEngineer) + ".";
+    case CampaignFamily::kBeatenTeam: return "Defeat the enemy by destroying its " + plural(kMiningStation) + ".";
+    case CampaignFamily::kSpotAndReach:
+        return "Find every enemy building and bring your " + name(kInfiltrator) +
+               " into the marked area before turn " + a + ".";
+    case CampaignFamily::kSpotAndDisable:
+        return "Find the enemy's " + name(kRadarPod) + " and disable one enemy unit with your " + name(kInfiltrator) +
+               ". Do not destroy the " + name(kRadarPod) + ".";
+    case CampaignFamily::kDisableAndBeat:
+        return "Disable the enemy's " + name(kRadarPod) + " with your " + name(kInfiltrator) +
+               ", then defeat the enemy. Do not destroy the " + name(kRadarPod) + ".";
+    case CampaignFamily::kValueAtDestination:
+        return "Gather units worth " + a + " in the marked area" + (r->b ? " before turn " + b : std::string()) +
+               (r->c ? ", then defeat every enemy team." : ".");
+    case CampaignFamily::kAboardTransport:
+        return "Bring your " + name(kInfiltrator) + " aboard your " + name(kSeaTransport) + ". Lose neither of them.";
+    case CampaignFamily::kTurretsInPlace:
+        return "Before turn " + b + " build " + a + " " + plural(kAntiAircraftTurret) + " and " + a + " " +
+               plural(kMissileTurret) + " in the marked area.";
+    case CampaignFamily::kBeatenBefore: return "Defeat the enemy before turn " + a + ".";
+    case CampaignFamily::kArrivals: return "Bring " + a + " of your " + plural(kApc) + " into the marked area.";
+    case CampaignFamily::kEscort:
+        return "Defeat the enemy" + std::string(r->c ? " and land your " + plural(kAirTransport) + " in the marked area" : "") +
+               ". Keep at least " + a + " " + plural(kInfantry) + " and " + b + " " + plural(kAirTransport) + " alive.";
+    case CampaignFamily::kTallyShare:
+        return "Defeat the enemy while keeping at least " + a + " percent of your buildings.";
+    case CampaignFamily::kCounts:
+        return r->b ? "Build " + a + " land units and " + b + " aircraft." : "Reach a count of " + a + " spawned units.";
+    case CampaignFamily::kTurnsAfterStamp:
+        return "Start research at a " + name(kResearchCenter) + " and keep it going for " + a + " turns.";
+    case CampaignFamily::kSeaShare:
+        return "Sink the enemy's ships and defeat it before its " + name(kAlienSeaTransport) + " reaches the marked area.";
+    case CampaignFamily::kCaptured:
+        return r->a < 0 ? "Capture an enemy unit with your " + name(kInfiltrator) + " and defeat the enemy."
+                        : "Capture the enemy's " + name(r->a) + " with your " + plural(kInfiltrator) + " and defeat the enemy.";
+    case CampaignFamily::kBeatAll: return "Defeat every enemy team.";
+    }
+    return "Defeat the enemy.";
+}
+
+std::string scenarioGoal(int number) {
+    const ScenarioMissionRule* r = FindScenarioRule(number);
+    const std::string a = r ? std::to_string(r->a) : std::string();
+    switch (r ? r->family : ScenarioFamily::kVictoryType) {
+    case ScenarioFamily::kVictoryType: return "Defeat the enemy: destroy every one of its units.";
+    case ScenarioFamily::kRemaining: return "Destroy all of the enemy's buildings and keep at least one of your own.";
+    case ScenarioFamily::kArrivalsOfTypes:
+        return "Bring two each of your " + plural(kAssaultGun) + ", " + plural(kRocketLauncher) + ", " +
+               plural(kMissileCrawler) + " and " + plural(kZuverodTank) + " into the marked squares.";
+    case ScenarioFamily::kAboardOfTypes:
+        return "Load your " + name(kLightningCannon) + ", " + name(kStasisProjector) + " and " + name(kZuverodAssaultGun) +
+               " aboard your " + name(kSeaTransport) + ".";
+    case ScenarioFamily::kProduction: return "Destroy the enemy's factories and keep one of your own.";
+    case ScenarioFamily::kAirProduction: return "Destroy the enemy's aircraft factories and keep one of your own.";
+    case ScenarioFamily::kReachOrDisarm:
+        return "Bring your " + name(kInfiltrator) + " into the marked squares, or destroy every armed enemy vehicle.";
+    case ScenarioFamily::kNoSpawn:
+        return "Destroy every enemy " + name(kSpawn) + ", " + name(kPsiSpawn) + " and " + name(kIncubator) + ".";
+    case ScenarioFamily::kRemainingAndReach:
+        return "Destroy the enemy's buildings and bring your " + plural(kStasisProjector) +
+               " into the marked squares. Keep at least " + a + " of them.";
+    case ScenarioFamily::kRemainingAndHatch:
+        return "Destroy the enemy's buildings, bring your " + name(kIncubator) + " into the marked squares and hatch a " +
+               name(kSpawn) + ".";
+    case ScenarioFamily::kRemainingAndSpawn:
+        return "Destroy the enemy's buildings and raise a " + name(kSpawn) + " and a " + name(kPsiSpawn) + ".";
+    case ScenarioFamily::kMiningStations: return "Destroy every enemy " + name(kMiningStation) + ".";
+    }
+    return "Defeat the enemy.";
+}
+
+bool writeBriefing(const MissionUnits& row, int type, std::vector<std::string>* problems) {
+    const int number = row.mission;
+    const std::string file = fileName("descr", number, type);
+    std::ofstream out(file, std::ios::binary);
+    const bool campaign = type == kFileCampaign;
+    const bool stations = !campaign;
+    out << (campaign ? "Campaign mission " : "Mission ") << number << ". "
+        << (campaign ? campaignGoal(number) : scenarioGoal(number)) << "\r\n"
+        << "You start with " << forces(row, true, stations) << ". The enemy has " << forces(row, false, stations)
+        << ".\r\n"
         << "[WIN]\r\n"
-        << "Mission " << number << " accomplished.\r\n"
+        << "Mission " << number << " accomplished: well done.\r\n"
         << "[LOSE]\r\n"
-        << "Mission " << number << " failed.\r\n";
-    if (!out) problem(problems, name, "cannot be written");
+        << "Mission " << number << " failed. Try again.\r\n";
+    if (!out) problem(problems, file, "cannot be written");
     return bool(out);
 }
 
@@ -231,7 +357,7 @@ bool writeMission(const MissionUnits& row, int type, std::vector<std::string>* p
         return false;
     }
     file.close();
-    return writeBriefing(row.mission, type, problems);
+    return writeBriefing(row, type, problems);
 }
 
 /** The mission list a campaign rule reads by its first unit. */

@@ -301,17 +301,6 @@ std::vector<Item> coverageItems(bool sixteen) {
     return items;
 }
 
-std::vector<uint8_t> regionHeader(int32_t x, int32_t y, int32_t w, int32_t h, bool exchange) {
-    Bytes d;
-    d.u32(0);
-    d.u16(uint32_t(x));
-    d.u16(uint32_t(y));
-    d.u16(uint32_t(w));
-    d.u16(uint32_t(h));
-    d.u16(exchange ? 1 : 0);
-    return d.v;
-}
-
 struct Writer {
     Model m;
     Random rnd{0x5EED};

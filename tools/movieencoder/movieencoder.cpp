@@ -65,17 +65,6 @@ void codeRows(const Frames& f, const std::vector<uint8_t>& now, const std::vecto
         }
 }
 
-std::vector<uint8_t> regionHeader(int32_t y, int32_t w, int32_t h, bool exchange) {
-    Bytes d;
-    d.u32(0);
-    d.u16(0);
-    d.u16(uint32_t(y));
-    d.u16(uint32_t(w));
-    d.u16(uint32_t(h));
-    d.u16(exchange ? 1 : 0);
-    return d.v;
-}
-
 /** The sound of frame n (silence past the end), as opcode 8 or 9. */
 void soundOpcode(Bytes& body, const MovieEncoderInput& in, size_t frame, size_t perFrame) {
     const size_t from = frame * perFrame;
@@ -182,7 +171,7 @@ std::vector<uint8_t> movieEncode(const MovieEncoderInput& in) {
             const int32_t rows = std::min(rowsPerRegion, in.heightBlocks - row);
             std::vector<uint8_t> map, data;
             codeRows(f, frame.pixels, *previous, *older, row, rows, &map, &data);
-            std::vector<uint8_t> video = regionHeader(row, in.widthBlocks, rows, row == 0);
+            std::vector<uint8_t> video = regionHeader(0, row, in.widthBlocks, rows, row == 0);
             video.insert(video.end(), data.begin(), data.end());
             opcode(body, 15, 0, map);
             opcode(body, 17, 3, video);
@@ -197,7 +186,7 @@ std::vector<uint8_t> movieEncode(const MovieEncoderInput& in) {
             // frame makes that the whole frame.
             std::vector<uint8_t> map(size_t(in.widthBlocks / 2) * size_t(in.heightBlocks), 0x11);
             opcode(body, 15, 0, map);
-            opcode(body, 17, 3, regionHeader(0, in.widthBlocks, in.heightBlocks, false));
+            opcode(body, 17, 3, regionHeader(0, 0, in.widthBlocks, in.heightBlocks, false));
         }
         Bytes show;
         show.u16(0);

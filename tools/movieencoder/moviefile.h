@@ -45,4 +45,17 @@ inline void movieFileHeader(Bytes& file) {
     file.u16(0x1133);
 }
 
+/** A picture opcode's region header: x, y, width and height in blocks, and the flag that
+ *  exchanges the two frame surfaces before it is decoded. */
+inline std::vector<uint8_t> regionHeader(int32_t x, int32_t y, int32_t w, int32_t h, bool exchange) {
+    Bytes d;
+    d.u32(0);
+    d.u16(uint32_t(x));
+    d.u16(uint32_t(y));
+    d.u16(uint32_t(w));
+    d.u16(uint32_t(h));
+    d.u16(exchange ? 1 : 0);
+    return d.v;
+}
+
 }  // namespace movieencoder

@@ -151,6 +151,12 @@ void ResourceFileWriter::addShadowSet(const std::string& name, const std::vector
     addRaw(name, encodeSpriteSet(0, frames, true));
 }
 
+bool ResourceFileWriter::has(const std::string& name) const {
+    for (const Entry& e : fEntries)
+        if (e.name == name) return true;
+    return false;
+}
+
 Bytes ResourceFileWriter::build() const {
     Bytes out(kHeaderSize, 0);
     std::vector<uint32_t> offsets;

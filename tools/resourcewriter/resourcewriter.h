@@ -37,6 +37,9 @@ public:
     /** A shadow sprite set (frame count, frame offsets, frames without index bytes). */
     void addShadowSet(const std::string& name, const std::vector<SpriteFrame>& frames);
 
+    /** True when an entry of the name was added. */
+    bool has(const std::string& name) const;
+
     /** The whole file. */
     Bytes build() const;
     /** Writes it to a host path; false when it cannot be written. */

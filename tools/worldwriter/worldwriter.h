@@ -1,6 +1,8 @@
-/** @file worldwriter.h Writes world map files in the game's format (session/worldload.h):
+/** @file worldwriter.h Writes world map files in the game's format (session/game/worldload.h):
  *  from a description of the map (size, a terrain class per square and the corner
- *  heights) it draws the tile pictures in code, picks each square's tile, builds the
+ *  heights) it draws the tile pictures in code (textures lit by their slope, and transition
+ *  tiles so that coasts and hill edges run smooth), picks each square's tile from the
+ *  square and its neighbours, builds the
  *  world's palette and the minimap from the tiles, and encodes the file with one level.
  *  The default data set's world 0 ("Lupus III", 112 x 112) is described here too. Used by
  *  the data build (tools/worldwriter program) and the tests; deterministic. */
@@ -21,6 +23,11 @@ enum WorldTerrainClass : uint8_t {
     kClassFive = 5,
 };
 constexpr int kWorldClassCount = 6;
+
+/** Tiles of every written world: for water, shore, land and hill four textures in three
+ *  lights each, the transition tiles of water into shore, shore into land and land into
+ *  hill by the corners they share with the higher ground, and one tile each for classes 3-5. */
+constexpr int kWorldTileCount = 4 * 4 * 3 + 3 * 16 + 3;
 
 /** What a world is made from. */
 struct WorldDescription {
@@ -62,8 +69,9 @@ WorldBytes worldwriterEncode(const WorldDescription& world, const WorldContent& 
 WorldBytes worldwriterEncode(const WorldDescription& world);
 /** A flat all-land world of the size with corners at height 8 (tests). */
 WorldDescription worldwriterFlatWorld(int16_t width, int16_t height);
-/** World 0 of the default data set, "Lupus III": 112 x 112 land with a coast, a lake,
- *  shores and two hills, and kStartBlockCount 4 x 4 all-land blocks (kStartBlocks). */
+/** World 0 of the default data set, "Lupus III": 112 x 112, two land lobes joined in the
+ *  south around a bay with a strait to the northern sea, islands, bays, a lake, ridges and
+ *  shallow shores, with kStartBlockCount 4 x 4 all-land blocks (kStartBlocks). */
 WorldDescription worldwriterDefaultWorld();
 
 /** Top-left squares of the default world's 4 x 4 start blocks. */
