@@ -17,7 +17,7 @@
 #include "multiplayer/connectmenu.h"
 #include "multiplayer/remoteplay.h"
 #include "platform/systelephony.h"
-#include "tests/frontend/menuscript.h"
+#include "tests/session/menus/menuscript.h"
 #include "tests/support/seriallink.h"
 #include "tests/support/testpaths.h"
 #include "tests/ui/screenfixture.h"
