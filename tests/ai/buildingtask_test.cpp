@@ -317,4 +317,25 @@ TEST_F(Construction, AWaterSiteWithoutPlatformsIsGivenUpWithoutAManager) {
     EXPECT_FALSE(listed(task)) << task->state;
 }
 
+TEST_F(Construction, AWaterSiteAsksForPlatformsAndLetsTheBuilderGo) {
+    auto* task = construction(kGunTurret, 5, 5);
+    UNITINFO* engineer = place(kEngineer, kKitGreen, 5, 5);
+    task->addUnit(engineer);
+    gUnitCensus[kKitGreen].producible[kPlatform] = 0;
+    gUnitCensus[kKitGreen].producible[kWaterPlatform] = 1;
+    gTerrainMap[size_t(5) * size_t(gMapWidth) + 5] = kTerrainWater;
+    task->giveOrders(engineer);
+    EXPECT_EQ(task->state, kBuildWaitingForPlatform);
+    EXPECT_EQ(task->producerUnit(), nullptr) << "the builder goes back to the pool";
+    EXPECT_NE(engineer->getCurrentTask(), task);
+    EXPECT_TRUE(task->platformRequested);
+    ASSERT_EQ(task->preparation.count(), 1);
+    auto* platform = AsBuildingTask(static_cast<Task*>(task->preparation.headItem()));
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform->unitType, kWaterPlatform);
+    EXPECT_EQ(platform->getPriority(), 2048 - kPlatformPriorityStep);
+    EXPECT_EQ(platform->site.x, 5);
+    EXPECT_TRUE(task->isCommitted());
+}
+
 }  // namespace
