@@ -6,7 +6,8 @@
 // Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
 // give the same world. A longer game has green attack red's Mining Station with a force the
 // test gives it: the attack gathers, closes in and engages, and the Tanks in reach fire until
-// the station is destroyed.
+// the station is destroyed. A game left to green shows it building its base with its landing
+// builders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 
 #include "VRK/winmain.h"
 #include "ai/attacktask.h"
+#include "ai/buildingtask.h"
 #include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
@@ -1099,6 +1101,97 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     }), 0);
     // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
+}
+
+/** The game of scriptedKeys in which green builds its base on its own, with no help: at
+ *  the start of every round (green's turn over) a row goes to "base.txt": the round, green's
+ *  count of buildings built, its finished structures beyond the landing base, the Power
+ *  Plants and the factories among them, its builders standing on a finished structure of
+ *  its own, the most rounds any construction task of green has stayed in one state but
+ *  waiting for a builder, and the most in that state; "sites.txt" gets each round's structures by type and the tasks'
+ *  states and builders' squares. */
+void baseKeys(void* data) {
+    static std::set<uint16_t> landing;
+    static std::map<int16_t, std::pair<int32_t, int32_t>> stateSince;  // task serial: state, round
+    static int32_t round = -1;
+    if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
+        round = gTurnNumber;
+        std::vector<const UNITINFO*> structures;
+        for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->team != 1 || !(unit->flags & kStationary)) continue;
+            if (round == 1) landing.insert(unit->id);
+            if (!(unit->status & kStatusOffMap) && unit->orders != ORDER_SCALE) structures.push_back(unit);
+        }
+        int beyond = 0, power = 0, factories = 0;
+        std::ofstream sites("sites.txt", std::ios::app);
+        sites << round << ":";
+        for (const UNITINFO* unit : structures) {
+            if (landing.count(unit->id) || IsRoadOrSlabType(unit->unit_type) || IsBridgeType(unit->unit_type)) continue;
+            ++beyond;
+            power += unit->unit_type == kPowerPlant;
+            factories += unit->unit_type == kLightUnitsPlant || unit->unit_type == kHeavyUnitsPlant ||
+                         unit->unit_type == kAirUnitsPlant || unit->unit_type == kShipyard;
+            sites << " " << unit->unit_type;
+        }
+        int onFinished = 0;
+        for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* builder = node->item.as<UNITINFO>();
+            if (builder->team != 1 || !(builder->flags & kConstructorUnit) || (builder->status & kStatusOffMap)) continue;
+            for (const UNITINFO* unit : structures) {
+                UnitRect squares;
+                unit->getSquareRect(&squares);
+                onFinished += builder->grid_x >= squares.left && builder->grid_x < squares.right &&
+                              builder->grid_y >= squares.top && builder->grid_y < squares.bottom;
+            }
+            sites << " [" << builder->unit_type << "@" << builder->grid_x << "," << builder->grid_y << "]";
+        }
+        int32_t longest = 0, waiting = 0;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+            auto* task = AsBuildingTask(node->item.as<Task>());
+            if (!task || task->team != 1) continue;
+            auto& since = stateSince[task->serial];
+            if (since.second == 0 || since.first != task->state) since = {task->state, round};
+            // Waiting for a builder lasts while the builders work through the planned queue.
+            int32_t& kept = task->state == kBuildGetBuilder ? waiting : longest;
+            kept = std::max(kept, round - since.second);
+            sites << " (" << task->unitType << " s" << task->state << ")";
+        }
+        sites << "\n";
+        std::ofstream("base.txt", std::ios::app)
+            << round << " " << gTeams[1].event_counts[kStatBuildingsBuilt] << " " << beyond << " " << power << " "
+            << factories << " " << onFinished << " " << longest << " " << waiting << "\n";
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamBuildsItsBaseWithItsLandingBuilders) {
+    for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
+        SCOPED_TRACE(mode);
+        ScratchDir first, second;
+        const auto prepare = [mode] {
+            gMenuClicks = {kDone};
+            gRoundsPlayed = 30;
+            writeSettingsWith("play_mode", mode);
+        };
+        ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, baseKeys, prepare), 0);
+        const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/base.txt", 8);
+        std::ifstream sites(first.path() + "/sites.txt");
+        const std::string log((std::istreambuf_iterator<char>(sites)), std::istreambuf_iterator<char>());
+        ASSERT_GE(rounds.size(), 20u);
+        for (const auto& row : rounds) {
+            SCOPED_TRACE(row[0]);
+            EXPECT_EQ(row[5], 0) << "a builder stands on a finished structure at a round's end\n" << log;
+            EXPECT_LE(row[6], 10) << "a construction task kept one state over 10 rounds\n" << log;
+        }
+        const auto& last = rounds.back();
+        EXPECT_GE(last[2], 3) << "three structures beyond the landing base by round 30\n" << log;
+        EXPECT_GE(last[3], 1) << "a Power Plant among them\n" << log;
+        EXPECT_GE(last[4], 1) << "a factory among them\n" << log;
+        EXPECT_GE(last[1], 3) << "green counts its buildings built";
+        ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, baseKeys, prepare), 0);
+        EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+    }
 }
 
 TEST(GameSession, AComputerTeamTargetsTheHumanGathersTanksAndDestroysTheMiningStation) {
