@@ -23,9 +23,9 @@
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
-#include "session/gameover.h"
-#include "session/gamestart.h"
-#include "session/savedgame.h"
+#include "session/game/gameover.h"
+#include "session/game/gamestart.h"
+#include "session/game/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -36,7 +36,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
-#include "session/missionrules.h"
+#include "session/rules/missionrules.h"
 
 namespace {
 

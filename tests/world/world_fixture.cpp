@@ -9,7 +9,7 @@
 #include "ai/aifrontend.h"
 #include "ai/taskmanager.h"
 #include "core/localrandom.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/pathrequest.h"
