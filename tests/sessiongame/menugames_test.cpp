@@ -24,6 +24,7 @@
 #include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
 #include "session/game/gameover.h"
+#include "session/game/gamestart.h"
 #include "session/game/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
@@ -110,22 +111,40 @@ void loadStep(void*) {
     if (gGameState == kGameStateLeaving) ClickStep(49 + 352 * (row / 5) + 100, 47 + 81 * (row % 5) + 30, phase);
 }
 
+/** The game start of a loading child: the world is hashed as soon as the load is done,
+ *  before the loaded game plays a frame. */
+void startAndHash(int mode) {
+    gStartGameHook = nullptr;
+    StartGame(mode);
+    std::ofstream("started.txt") << WorldStateHash("started.bin") << "\n";
+    gStartGameHook = startAndHash;
+}
+
 int loadInChild(const std::string& folder, int loadSlot, int saveSlot) {
     return RunGameInChild(folder, kStepMs, loadStep, [=] {
         alarm(kRealSecondsLimit);
         gLoadSlot = loadSlot;
         gSaveSlot = saveSlot;
+        gStartGameHook = startAndHash;
     });
 }
 
-/** Runs a loading child in a folder of its own holding the slot's file; the hash and the
- *  slot it wrote. */
-std::pair<std::string, int> loadFrom(const std::string& saveFile, int loadSlot, int saveSlot, ScratchDir& folder) {
+/** What a loading child saw: the world's hash as the load ended, and as its first turn was
+ *  in play (when it saved), and the game file number. */
+struct Loaded {
+    std::string atLoad;
+    std::string inPlay;
+    int fileNumber = 0;
+};
+
+/** Runs a loading child in a folder of its own holding the slot's file. */
+Loaded loadFrom(const std::string& saveFile, int loadSlot, int saveSlot, ScratchDir& folder) {
     fs::copy_file(saveFile, folder.path() + "/" + SaveFileName(loadSlot, kFileCustom));
     EXPECT_EQ(loadInChild(folder.path(), loadSlot, saveSlot), 0);
     std::istringstream line(firstLine(folder.path() + "/loaded.txt"));
-    std::pair<std::string, int> result;
-    line >> result.first >> result.second;
+    Loaded result;
+    line >> result.inPlay >> result.fileNumber;
+    result.atLoad = firstLine(folder.path() + "/started.txt");
     return result;
 }
 
@@ -143,19 +162,23 @@ TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     ScratchDir source;
     ASSERT_TRUE(writeMissionAsCustomGame(source.path() + "/save3.dta"));
     // The game loads slot 3 from the menu and saves its turn into slot 4 as the player's save
-    // does; two later games load slot 4 from the menu and play it with the same world.
+    // does, its world hashed as it saves; two later games load slot 4 from the menu and play
+    // on from the world that was saved.
     ScratchDir first, second, third;
-    EXPECT_EQ(loadFrom(source.path() + "/save3.dta", 3, 4, first).second, 3);
+    const Loaded saved = loadFrom(source.path() + "/save3.dta", 3, 4, first);
+    EXPECT_EQ(saved.fileNumber, 3);
     ASSERT_TRUE(fs::exists(first.path() + "/save4.dta"));
     uint8_t header[kSaveHeaderSize] = {};
-    std::ifstream saved(first.path() + "/save4.dta", std::ios::binary);
-    saved.read(reinterpret_cast<char*>(header), kSaveHeaderSize);
+    std::ifstream file(first.path() + "/save4.dta", std::ios::binary);
+    file.read(reinterpret_cast<char*>(header), kSaveHeaderSize);
     EXPECT_STREQ(reinterpret_cast<const char*>(header + kHeaderDescription), "saved by the game");
-    const auto once = loadFrom(first.path() + "/save4.dta", 4, 0, second);
-    const auto twice = loadFrom(first.path() + "/save4.dta", 4, 0, third);
-    EXPECT_EQ(once.second, 4);
-    EXPECT_FALSE(once.first.empty());
-    EXPECT_EQ(once.first, twice.first) << "each load of the slot plays the same world";
+    const Loaded once = loadFrom(first.path() + "/save4.dta", 4, 0, second);
+    const Loaded twice = loadFrom(first.path() + "/save4.dta", 4, 0, third);
+    EXPECT_EQ(once.fileNumber, 4);
+    EXPECT_FALSE(saved.inPlay.empty());
+    EXPECT_EQ(once.atLoad, saved.inPlay) << "the loaded game's world is the one that was saved";
+    EXPECT_EQ(twice.atLoad, saved.inPlay) << "and so at every load of the slot";
+    EXPECT_EQ(once.inPlay, twice.inPlay) << "and it plays on alike";
     // The spy cam of each loaded game starts at zoom 18 on the loaded game's main view.
     for (const ScratchDir* folder : {&first, &second})
         EXPECT_EQ(firstLine(folder->path() + "/spycam.txt"), "18 1") << folder->path();
