@@ -112,8 +112,9 @@ TEST_F(UnitArtData, TheSpriteSetsHoldTheImagesTheAnimationDataNames) {
         const int firing = (flags & kSpinningTurret) ? 8 : (flags & kHasFiringSprite) ? 16 : 0;
         EXPECT_EQ(counts[kAnimFiringCount], firing) << type;
         // Aircraft and walkers show their own death images, one for each pair of facings.
-        if ((flags & (kMobileAirUnit | kWalkingUnit)) && !(flags & (kMissileUnit | kExploding)))
+        if ((flags & (kMobileAirUnit | kWalkingUnit)) && !(flags & (kMissileUnit | kExploding))) {
             EXPECT_EQ(UnitArtDeathCount(type), 4) << type;
+        }
     }
 }
 
