@@ -8,9 +8,9 @@
 #include <map>
 #include <queue>
 
-#include "session/missionrules.h"
-#include "session/objectives.h"
-#include "session/savedgame.h"
+#include "session/rules/missionrules.h"
+#include "session/rules/objectives.h"
+#include "session/game/savedgame.h"
 #include "world/attackrules.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
