@@ -117,6 +117,15 @@ public:
             if (u == unit) return r.inside(left, top, right, bottom);
         return false;
     }
+    /** Some Constructor or Engineer of the player can reach a square of the rectangle. */
+    bool builderReaches(int left, int top, int right, int bottom) const {
+        for (const auto& [u, r] : units_) {
+            const int32_t t = u->unit_type;
+            const bool builder = t == kConstructor || t == kEngineer || t == kAlienConstructor || t == kAlienEngineer;
+            if (builder && r.inside(left, top, right, bottom)) return true;
+        }
+        return false;
+    }
     bool has(int32_t type) const {
         return any([&](const UNITINFO* u, const Reach&) { return u->unit_type == type; });
     }
@@ -268,9 +277,16 @@ void campaignGoal(const CampaignMissionRule& rule, Goal& g) {
         g.need(f.has(kInfiltrator), "Infiltrator");
         g.need(f.has(kSeaTransport), "Sea Transport");
         break;
-    case CampaignFamily::kTurretsInPlace:
-        g.need(f.canBuild(), "Constructor or Engineer to build the turrets");
+    case CampaignFamily::kTurretsInPlace: {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        if (CampaignMissionArea(rule.mission, &left, &top, &right, &bottom))
+            g.need(f.builderReaches(left / kPixelsPerSquare, top / kPixelsPerSquare, right / kPixelsPerSquare,
+                                    bottom / kPixelsPerSquare),
+                   "Constructor or Engineer that can reach the area to build the turrets in");
+        else
+            g.need(f.canBuild(), "Constructor or Engineer to build the turrets");
         break;
+    }
     case CampaignFamily::kArrivals: g.reach(gMissionDestinationList, rule.a, "listed units"); break;
     case CampaignFamily::kEscort:
         g.need(f.has(kInfantry) && f.has(kAirTransport), "Infantry and Air Transports to escort");
