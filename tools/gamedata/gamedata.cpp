@@ -159,11 +159,11 @@ void addExitMarkers(ResourceFileWriter& w) {
     for (int f = 0; f < kMarkerFrames; ++f) {
         ArtCanvas canvas(kMarkerSize, kMarkerSize);
         const InkedPen c{canvas};
-        const double near = 3.5 + 3 * f, far = kMarkerSize - near;
+        const double near = 3.5 + 2.5 * f, far = kMarkerSize - near;
         for (const auto& [x, y, dx, dy] : {std::tuple{near, near, 1, 1}, {far, near, -1, 1}, {near, far, 1, -1},
                                            {far, far, -1, -1}})
             c.stroke({{x + dx * kArm, y}, {x, y}, {x, y + dy * kArm}}, 3, kBracket);
-        c.ring(kMarkerSize / 2.0, kMarkerSize / 2.0, 7 + 2 * f, 2, kPulse);
+        c.ring(kMarkerSize / 2.0, kMarkerSize / 2.0, 6 + 2 * f, 2, kPulse);
         Bytes px = canvas.indices();
         px[0] = kClear;
         w.addImage(kResourceNameTable[BLDMRK1 + f], kMarkerSize, kMarkerSize, kMarkerSize / 2, kMarkerSize / 2, 0, px);
