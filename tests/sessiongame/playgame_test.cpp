@@ -1005,6 +1005,208 @@ TEST(GameSession, EachTeamsUnitsShowTheirTeamsColourOnTheMap) {
         EXPECT_GT(count(after, gTeamColors[team]) - count(before, gTeamColors[team]), 40) << "team " << team;
 }
 
+/** The screen rectangle of a square in the main map view (scanned through the pointer's
+ *  mapping), grown by a quarter of its side on each edge; empty (left > right) off the view. */
+Rect squareOnScreen(int16_t squareX, int16_t squareY) {
+    Rect r{640, 480, -1, -1};
+    const DrawTarget* view = GetLayoutRegion(kRegionMapView);
+    if (!view || view->left < 0) return r;
+    for (int32_t y = view->top; y <= view->bottom; ++y)
+        for (int32_t x = view->left; x <= view->right; ++x) {
+            int16_t sx = -1, sy = -1;
+            if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy) || sx != squareX || sy != squareY) continue;
+            r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+            r.right = std::max(r.right, x), r.bottom = std::max(r.bottom, y);
+        }
+    if (r.left > r.right) return r;
+    const int32_t grow = (r.right - r.left + 1) / 4;
+    return Rect{std::max(r.left - grow, view->left), std::max(r.top - grow, view->top),
+                std::min(r.right + grow, view->right), std::min(r.bottom + grow, view->bottom)};
+}
+
+/** A pixel of fire: a flash's or an explosion's yellow, orange or white (5-6-5). */
+bool firePixel(uint16_t p) {
+    const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return (r >= 26 && g >= 20 && b <= 16) || (r >= 28 && g >= 56 && b >= 28);
+}
+
+/** What the frames on the display showed while red's Tank fired at green's Power Plant: read
+ *  back every 10 ms of the virtual clock from the order on, against the frame before it. */
+struct ShotWatch {
+    SmartPointer tank, plant;
+    Rect tankRect{}, plantRect{};
+    std::vector<uint16_t> before;
+    int timer = 0;
+    uint32_t started = 0;
+    std::ofstream rows;
+};
+ShotWatch gShot;
+
+/** Counts the pixels inside the rectangle that show fire where the frame before the order
+ *  did not. */
+int64_t newFire(const std::vector<uint16_t>& frame, const Rect& r) {
+    int64_t n = 0;
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x) {
+            const size_t i = size_t(y) * 640 + size_t(x);
+            n += frame[i] != gShot.before[i] && firePixel(frame[i]);
+        }
+    return n;
+}
+
+/** One row of "shot.txt" per read-back: the virtual time since the order, whether the Tank
+ *  shows a firing image, the explosions standing on the plant's square, the plant's hits,
+ *  and the new fire pixels over the Tank and over the plant. */
+void watchShot(void*) {
+    const std::vector<uint16_t> frame = sysDisplayReadback();
+    const auto* tank = gShot.tank.as<UNITINFO>();
+    const auto* plant = gShot.plant.as<UNITINFO>();
+    if (!tank || !plant || frame.size() != 640 * 480) return;
+    int explosions = 0;
+    for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (auto* unit = node->item.as<UNITINFO>(); unit && (unit->flags & kExploding) &&
+                                                         unit->grid_x == plant->grid_x && unit->grid_y == plant->grid_y)
+                ++explosions;
+    const bool firing = tank->turret_image_index >= tank->firing_image_base;
+    gShot.rows << (sysTicks() - gShot.started) << " " << int(firing) << " " << explosions << " " << int(plant->hits)
+               << " " << newFire(frame, gShot.tankRect) << " " << newFire(frame, gShot.plantRect) << "\n";
+}
+
+TEST(GameSession, ATankOrderedToFireAtAStructureShowsTheShotAndThenTheExplosion) {
+    // Red's Tank two squares from a green Power Plant beside red's start; the Tank selected,
+    // the pointer clicks the plant (the fire order of a player) and leaves the map; every
+    // frame until the plant has been hit and a second more is read back.
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static int phase = 0;
+        static Point target;
+        return std::vector<Stage>{
+            [] {
+                const StartLocation& start = gStartLocations[0];
+                for (int dy = -4; dy <= 4 && gShot.plant.isNull(); ++dy)
+                    for (int dx = -4; dx <= 2 && gShot.plant.isNull(); ++dx) {
+                        const int16_t x = int16_t(start.x + dx), y = int16_t(start.y + dy);
+                        const auto free = [](int16_t sx, int16_t sy) {
+                            return IsOnMap(sx, sy) && GetTerrain(sx, sy) == kTerrainLand && !gUnitsBySquare.firstUnitAt(sx, sy);
+                        };
+                        if (!free(x, y) || !free(int16_t(x + 1), y) || !free(int16_t(x + 2), y)) continue;
+                        SmartPointer tank = CreateUnit(kTank, 0, x, y, 2, 0, false);
+                        SmartPointer plant = CreateUnit(kPowerPlant, 1, int16_t(x + 2), y, 0, 0, false);
+                        if (tank.isNull() || plant.isNull()) continue;
+                        for (int team = 0; team < kTeamSlotCount; ++team)
+                            tank.as<UNITINFO>()->visible_to[team] = plant.as<UNITINFO>()->visible_to[team] = 1;
+                        gShot.tank = tank;
+                        gShot.plant = plant;
+                    }
+                return true;
+            },
+            waitStage(), waitStage(),
+            [] {
+                auto* tank = gShot.tank.as<UNITINFO>();
+                auto* plant = gShot.plant.as<UNITINFO>();
+                if (!tank || !plant || !unitPoint(plant, &target)) return true;  // the rows stay empty
+                SelectUnit(tank);
+                gShot.tankRect = squareOnScreen(tank->grid_x, tank->grid_y);
+                gShot.plantRect = squareOnScreen(plant->grid_x, plant->grid_y);
+                return true;
+            },
+            [] {  // the pointer onto the plant
+                if (gShot.tank.isNull() || gShot.tankRect.left > gShot.tankRect.right) return true;
+                clickStep(target, phase);
+                return true;
+            },
+            [] {  // the frame before the order, then the press and release, the pointer away
+                if (gShot.tank.isNull() || gShot.tankRect.left > gShot.tankRect.right) return true;
+                while (phase != 0) clickStep(target, phase);
+                int32_t cx = 0, cy = 0;
+                mouseGetPosition(&cx, &cy);
+                sysInjectMouseMotion(4 - cx, 470 - cy);
+                mousePoll();
+                gShot.rows.open("shot.txt");
+                gShot.before = sysDisplayReadback();
+                gShot.started = sysTicks();
+                gShot.timer = sysTimerStart(10, watchShot, nullptr);
+                return true;
+            },
+            [] {  // until a second after the plant's first hit, or 15 s
+                const auto* plant = gShot.plant.as<UNITINFO>();
+                static uint32_t hitAt = 0;
+                if (plant && hitAt == 0 && plant->hits < plant->max_hits) hitAt = sysTicks();
+                const bool over = hitAt != 0 ? sysTicks() - hitAt >= 1000 : sysTicks() - gShot.started >= 15000;
+                if (!over && gShot.timer) return false;
+                if (gShot.timer) sysTimerStop(gShot.timer);
+                gShot.timer = 0;
+                gShot.rows.close();
+                return true;
+            }};
+    }), 0);
+    const std::vector<std::vector<int32_t>> rows = readRows(folder.path() + "/shot.txt", 6);
+    ASSERT_GT(rows.size(), 10u) << "the Tank and the plant were not placed in the view";
+    // The first read-back that shows the Tank's flash, the first that shows the plant hit,
+    // and the first that shows an explosion's fire over the plant.
+    constexpr int32_t kFirePixels = 8;
+    size_t flash = rows.size(), hit = rows.size(), explosion = rows.size();
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const auto& row = rows[k];
+        if (flash == rows.size() && row[1] && row[4] >= kFirePixels) flash = k;
+        if (hit == rows.size() && row[3] < rows.front()[3]) hit = k;
+        if (explosion == rows.size() && row[2] > 0 && row[5] >= kFirePixels) explosion = k;
+    }
+    std::string table;
+    for (size_t k = 0; k < rows.size() && k < 400; ++k)
+        if (rows[k][1] || rows[k][2] || rows[k][4] || rows[k][5])
+            table += std::to_string(rows[k][0]) + "ms: " + std::to_string(rows[k][1]) + " " + std::to_string(rows[k][2]) +
+                     " " + std::to_string(rows[k][3]) + " " + std::to_string(rows[k][4]) + " " +
+                     std::to_string(rows[k][5]) + "; ";
+    ASSERT_LT(flash, rows.size()) << "no shot's flash on the Tank: " << table;
+    ASSERT_LT(hit, rows.size()) << "the plant was not hit: " << table;
+    ASSERT_LT(explosion, rows.size()) << "no explosion over the plant: " << table;
+    EXPECT_LE(flash, hit) << "the flash shows before the hit: " << table;
+    EXPECT_LT(flash, explosion) << "the shot shows, then the explosion: " << table;
+    EXPECT_EQ(rows[flash][5], 0) << "the flash is at the Tank, not yet over the plant: " << table;
+}
+
+TEST(GameSession, ThePanelsPiecesBesideTheMapStayPanelWhileTheMapScrolls) {
+    // The panel's pieces that stand over the map view's edge (beside the sliders, above the
+    // unit window) are drawn from the panel's picture: scrolling the map (the left arrow held
+    // for a step) changes the map but not them. Their parts inside the map view are written
+    // to "pieces.txt", one rectangle a line.
+    constexpr uint8_t kScanLeft = 0xCB;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{waitStage(), frameStage("still"),
+                                  [] {
+                                      sysInjectKey(kScanLeft, true);
+                                      return true;
+                                  },
+                                  waitStage(),
+                                  [] {
+                                      sysInjectKey(kScanLeft, false);
+                                      return true;
+                                  },
+                                  waitStage(), frameStage("moved"), [] {
+                                      std::ofstream out("pieces.txt");
+                                      const DrawTarget* view = GetLayoutRegion(kRegionMapView);
+                                      for (int n : {83, 86}) {  // the pieces beside the unit window and the sliders
+                                          const DrawTarget* r = GetLayoutRegion(n);
+                                          if (!r || r->left < 0 || !view) continue;
+                                          const int32_t left = std::max(r->left, view->left), right = std::min(r->right, view->right);
+                                          const int32_t top = std::max(r->top, view->top), bottom = std::min(r->bottom, view->bottom);
+                                          if (left <= right && top <= bottom) out << left << " " << top << " " << right << " " << bottom << "\n";
+                                      }
+                                      return true;
+                                  }};
+    }), 0);
+    const auto still = readFrame(folder.path() + "/still.raw"), moved = readFrame(folder.path() + "/moved.raw");
+    EXPECT_GT(framesDiffer(still, moved, Rect{233, 34, 530, 440}), 1000) << "the map did not scroll";
+    const std::vector<std::vector<int32_t>> pieces = readRows(folder.path() + "/pieces.txt", 4);
+    ASSERT_FALSE(pieces.empty()) << "no panel piece stands over the map view";
+    for (const auto& p : pieces)
+        EXPECT_EQ(framesDiffer(still, moved, Rect{p[0], p[1], p[2], p[3]}), 0)
+            << "the map shows through the panel at " << p[0] << "," << p[1] << " - " << p[2] << "," << p[3];
+}
+
 TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
     // The stock drawn twice in a step (10 then 20, and 30 then 20 again): both frames show
     // 20 alone when each drawing starts from the window's blank picture.
