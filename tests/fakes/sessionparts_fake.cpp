@@ -2,11 +2,11 @@
 
 #include "ai/aifrontend.h"
 #include "multiplayer/placeholders.h"
-#include "session/mapframe.h"
+#include "session/mapview/mapframe.h"
 #include "session/placeholders.h"
-#include "session/savedgame.h"
+#include "session/game/savedgame.h"
 #include "ui/controlpanel.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
@@ -76,9 +76,10 @@ void RMT_ReportWin() { record("reportwin"); }
 void RMT_ReportLoss() { record("reportloss"); }
 void RMT_ReportDraw() { record("reportdraw"); }
 void RMT_EndRankedGame() { record("endranked"); }
-void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
-    *first = 0;
-    *second = gFakePlayerRating;
+bool RMT_GetPlayerRating(RatingRecord* record) {
+    record->provisional = 0;
+    record->rating = gFakePlayerRating;
+    return true;
 }
 void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
 int RMT_WaitForStartLocations() {
