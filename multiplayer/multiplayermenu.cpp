@@ -12,6 +12,7 @@
 #include "VRK/window.h"
 #include "core/colortables.h"
 #include "core/settings.h"
+#include "multiplayer/connectmenu.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
@@ -123,8 +124,10 @@ void networkAction(MultiplayerMenuState& s, bool host) {
     leaveScreen(s);
     gIsHost = host ? 1 : 0;
     if (s.kind == kProtocolSerial || s.kind == kProtocolModem) {
-        // The connect menus of the serial and modem links are not built: those pages are
-        // not offered (their buttons stay disabled), so nothing reaches here.
+        const RemotePlayState& rp = gOurCallback;
+        bool linked = rp.transportEnabled && rp.linkUp;
+        if (!linked) linked = RunConnectMenu(s.mode, host ? 1 : 0);
+        if (linked && gOurCallback.transportEnabled) StartNetworkGame(s.mode, host);
     } else {
         StartNetworkGame(s.mode, host);
         if (!gOurCallback.transportEnabled) {
@@ -171,10 +174,15 @@ void cancel(MultiplayerMenuState& s, bool pressHandled) {
 }  // namespace
 
 bool ProtocolAvailable(int index) {
-    // LAN while the library offers its transport; the hot seat always. Internet, serial and
-    // modem wait for the online service and the connect menus.
-    if (index == kProtocolLan) return gOurCallback.hasIPX;
-    return index == kProtocolHotSeat;
+    // Each network way while the library offers its transport; the hot seat always. The
+    // Internet waits for the online service's logon.
+    switch (index) {
+        case kProtocolLan: return gOurCallback.hasIPX;
+        case kProtocolSerial: return gOurCallback.hasSerial;
+        case kProtocolModem: return gOurCallback.hasModem;
+        case kProtocolHotSeat: return true;
+        default: return false;
+    }
 }
 
 const char* ProtocolTitle(int32_t kind) {

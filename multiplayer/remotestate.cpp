@@ -29,6 +29,9 @@ std::array<uint8_t, kNetTeams> gUnitsIdleCount{};
 std::array<uint8_t, kNetTeams> gLeaveCount{};
 std::array<uint8_t, kNetTeams> gSyncAck{};
 std::array<uint8_t, kNetTeams> gDropPending{};
+namespace {
+std::array<uint8_t, kNetTeams> gTurnEndedEarly{};
+}  // namespace
 int32_t gGameNumber = 0;
 int32_t gRemoteTeamCount = 0;
 int32_t gLobbyState = 0;
@@ -160,9 +163,10 @@ bool presentTeamStillPlaying() {
 
 void onTurnEnded(int team) {
     if (gPlayMode == kPlayTurnBased) {
-        // Only the team whose turn it is can end it.
+        // Only the team whose turn it is can end it; a team whose turn has not come here yet
+        // has it ended as soon as it comes (its player is ahead of this machine).
         if (team != gTurnTeam) {
-            ++gMessageDrops.range;
+            gTurnEndedEarly[size_t(team)] = 1;
             return;
         }
         gTeams[team].turn_ended = 1;
@@ -393,6 +397,12 @@ void RMT_ReplayDeferred(UNITINFO* unit) {
     if (gDeferredMessages.empty()) std::vector<uint8_t>().swap(gDeferredMessages);
 }
 
+bool RMT_TakeEarlyTurnEnd(int team) {
+    if (team < 0 || team >= kNetTeams || !gTurnEndedEarly[size_t(team)]) return false;
+    gTurnEndedEarly[size_t(team)] = 0;
+    return true;
+}
+
 void RMT_SetSetupMenu(MultiSetupMenu* menu) {
     gSetupMenu = menu;
     if (menu) menu->chosenGame = -1;
@@ -409,6 +419,7 @@ void RMT_ResetSession() {
     gLeaveCount.fill(0);
     gSyncAck.fill(0);
     gDropPending.fill(0);
+    gTurnEndedEarly.fill(0);
     gOurCallback.departed.clear();
     gOurCallback.sessionGone = false;
 }

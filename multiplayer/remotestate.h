@@ -18,6 +18,10 @@ extern std::array<uint8_t, kNetTeams> gTurnBarrierCount;
 extern std::array<uint8_t, kNetTeams> gUnitsIdleCount;
 extern std::array<uint8_t, kNetTeams> gLeaveCount;
 extern std::array<uint8_t, kNetTeams> gSyncAck;
+/** Whether the team's player ended its next turn before this machine started it (turn-based
+ *  play: a short turn's end can overtake this machine's own turn change); taking it clears
+ *  it. */
+bool RMT_TakeEarlyTurnEnd(int team);
 /** Set when a team's player left a running game; the next pass drops the team. */
 extern std::array<uint8_t, kNetTeams> gDropPending;
 extern int32_t gGameNumber;

@@ -142,3 +142,4 @@ bool RunMultiplayerMenu() {
     gFakeMultiplayerCalls.push_back("multiplayermenu");
     return false;
 }
+bool RMT_TakeEarlyTurnEnd(int) { return false; }

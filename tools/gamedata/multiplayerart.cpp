@@ -104,12 +104,12 @@ void addSetupBackground(ResourceFileWriter& w, const Bytes& palette, int32_t id)
 
 constexpr const char* kHelpText =
     "Chat commands:\r\n"
-    "/color <number> - your chat colour\r\n"
-    "/limit <lines> - lines of chat kept\r\n"
+    "/set color <red> <green> <blue> - your chat colour\r\n"
+    "/set history <lines> - lines of chat kept\r\n"
+    "/set limit <players> - the host's player limit\r\n"
     "/clear - empty the chat\r\n"
     "/whisper <player> <text> - to one player\r\n"
     "/ban <player> - the host bans a player\r\n"
-    "/players <number> - the host's player limit\r\n"
     "/version - the program's version\r\n"
     "/? - this help";
 
