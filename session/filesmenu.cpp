@@ -6,6 +6,7 @@
 #include <string>
 
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "session/gameinput.h"
 #include "session/gameover.h"
 #include "session/objectives.h"

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "session/mapframe.h"
 #include "session/menuloop.h"
 #include "session/savedgame.h"

@@ -8,6 +8,7 @@
 #include "core/localrandom.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "session/displaytoggles.h"
 #include "session/gameinput.h"
 #include "session/gametick.h"
