@@ -40,6 +40,7 @@ protected:
             fClans[size_t(t)] = gSettings.getInt(kSettingRedTeamClan + t);
         }
         fGameState = gGameState;
+        fPlayerName = gOurCallback.playerName;
         for (StartLocation& s : gStartLocations) s = StartLocation();
     }
     void TearDown() override {
@@ -52,6 +53,7 @@ protected:
         }
         for (StartLocation& s : gStartLocations) s = StartLocation();
         gGameState = fGameState;
+        gOurCallback.playerName = fPlayerName;
         MpKit::TearDown();
     }
     /** The messages peer 1 received since the last call. */
@@ -81,6 +83,7 @@ protected:
     std::array<std::string, kNetTeams> fNames;
     std::array<int32_t, kNetTeams> fPlayers{}, fClans{};
     int fGameState = 0;
+    std::string fPlayerName;
 };
 
 TEST_F(TeamDataTest, ATeamsRecordTravelsWhole) {
@@ -291,6 +294,7 @@ TEST_F(TeamDataTest, TheStartLocationWaitAppliesTheDistanceRuleToEveryone) {
 }
 
 TEST_F(TeamDataTest, EscWhileAPlayerChoosesWithdrawsTheLocalChoice) {
+    gGameState = kGameStateStarting;  // the game is starting: the wait's ticks run no logic
     gKey = kKeyEsc;
     EXPECT_EQ(RMT_WaitForStartLocations(), kStartCancelled);
     EXPECT_EQ(gGameState, kGameStateSetupCancelled);
