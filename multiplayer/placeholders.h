@@ -5,21 +5,13 @@
 #include <cstdint>
 
 #include "multiplayer/remoteplay.h"
+#include "multiplayer/ratings.h"
 #include "multiplayer/remotestate.h"
 
-/** Tells the online service that a ranked game begins. */
-void RMT_BeginRankedGame();
 /** Waits at the turn-start barrier of simultaneous play. */
 void RMT_SyncTurnStart();
 /** The team leaves the network game (resign 1). */
 void RMT_LeaveGame(int team, int resign);
-/** Report a rated game's result to the rating service, and end the ranked game. */
-void RMT_ReportWin();
-void RMT_ReportLoss();
-void RMT_ReportDraw();
-void RMT_EndRankedGame();
-/** The player's rating: the first value, and the second (used when the first is 0). */
-void RMT_GetPlayerRating(int32_t* first, int32_t* second);
 class UNITINFO;
 /** Sends a player's order to the other players: the new orders and state, the orders and
  *  state left after unwinding, and whether a move, a build and an unload resume after it. */
