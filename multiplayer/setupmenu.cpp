@@ -25,6 +25,7 @@
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
 #include "multiplayer/setuproom.h"
+#include "multiplayer/teamdata.h"
 #include "platform/syscalendar.h"
 #include "platform/systime.h"
 #include "ui/gamescreen.h"

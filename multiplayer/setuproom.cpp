@@ -21,6 +21,7 @@
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/teamdata.h"
 #include "platform/systime.h"
 #include "ui/messagebox.h"
 #include "world/coverage.h"
@@ -637,13 +638,6 @@ void RMT_SendChat(int id, int to, const char* text) {
     RMT_SendMessage(destination);
 }
 
-void RMT_SendGameNumber(int32_t number) {
-    MessageWriter w = RMT_BeginMessage(kMsgGameNumber, 0);
-    w.i32(number);
-    RMT_FinishMessage(w);
-    RMT_SendMessage(kToOthers);
-}
-
 bool RMT_StartGame() {
     MultiSetupMenu* m = gSetupMenu;
     if (!m || !m->isHost) return false;
@@ -697,7 +691,6 @@ bool RMT_HandleRoomMessage(int type, uint16_t id, MessageReader& p, int32_t send
     switch (type) {
         case kMsgSettings: onSettings(p); return true;
         case kMsgChat: onChat(id, p, sender); return true;
-        case kMsgGameNumber: gGameNumber = p.i32(); return true;
         case kMsgDrawRequest: onDrawRequest(int16_t(id)); return true;
         case kMsgDrawYes: onDrawAnswer(int16_t(id), true); return true;
         case kMsgDrawNo: onDrawAnswer(int16_t(id), false); return true;

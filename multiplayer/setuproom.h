@@ -57,8 +57,6 @@ void RMT_SendChat(int id, int to, const char* text);
 bool RMT_StartGame();
 /** The local player asks for a draw. */
 void RMT_RequestDraw();
-/** The game number (13) to every player. */
-void RMT_SendGameNumber(int32_t number);
 
 /** Writes the game settings of message 17 (65 bytes) from this machine's settings. */
 void RMT_WriteSettings(MessageWriter& w);

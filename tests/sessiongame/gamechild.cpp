@@ -105,10 +105,10 @@ std::string FirstLineOf(const std::string& path) {
     return line;
 }
 
-bool StartSquarePoint(int32_t* px, int32_t* py) {
+bool StartSquarePoint(int32_t* px, int32_t* py, int32_t shiftX) {
     const DrawTarget* r = GetLayoutRegion(kRegionMapView);
     if (!r || r->left < 0) return false;
-    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+    const int32_t cx = (r->left + r->right) / 2 + shiftX, cy = (r->top + r->bottom) / 2;
     constexpr int32_t kStep = 8;
     for (int32_t ring = 0; ring < 40; ++ring)
         for (int32_t dy = -ring; dy <= ring; ++dy)

@@ -39,6 +39,6 @@ std::string CampaignMissionAsCustomGame();
 /** The first line of a text file (empty when missing). */
 std::string FirstLineOf(const std::string& path);
 /** A screen point over the main map view whose square takes a start location (a 3 x 3 block
- *  of plain land inside the map), searched from the view's centre out; false while the map
- *  is not up. */
-bool StartSquarePoint(int32_t* x, int32_t* y);
+ *  of plain land inside the map), searched from the view's centre (moved right by shiftX
+ *  pixels) out; false while the map is not up. */
+bool StartSquarePoint(int32_t* x, int32_t* y, int32_t shiftX = 0);

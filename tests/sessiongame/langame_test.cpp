@@ -3,8 +3,9 @@
 // driven only by injected keys and clicks: both open Multiplayer Game and the local network;
 // one hosts (takes the first slot, which announces the game, and starts it once the other is
 // in), the other joins (picks the game in the list and Join). Both reach the game with the
-// same game number and settings and each plays its turn; after the game both leave through
-// the set-up and multiplayer menus and the main menu's Exit.
+// same game number and settings, each chooses its start apart from the other and plays its
+// turns until the joiner quits; after the game both leave through the set-up and
+// multiplayer menus and the main menu's Exit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,6 +35,8 @@ namespace {
 constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanM = 0x32, kScanE = 0x12;
 constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 2500;
+/** How far right of the map view's centre (left for the host) a team's start is sought. */
+constexpr int32_t kStartShift = 120;
 constexpr int kTurnsBeforeQuit = 2;
 
 struct Point {
@@ -80,9 +83,9 @@ void prepare(bool host) {
     set("play_mode", "0");
     set("timer", "10000");
     set("auto_save", "0");
-    // No victory condition decides the game: the teams' start locations and units are not
-    // exchanged yet, so each machine would find the other team without units and end it.
-    set("victory_type", "5");
+    // Zones small enough for the two starts the script chooses.
+    set("exclude_range", "1");
+    set("proximity_range", "2");
     std::ofstream(kSettingsFileName, std::ios::binary) << text;
 }
 
@@ -149,7 +152,8 @@ void inGame(bool modal) {
         }
         if (gGameState == kGameStateSetup) {
             if (!s.startMoved) {
-                if (!StartSquarePoint(&s.start.x, &s.start.y)) return;
+                // The two teams start apart, clear of each other's zones.
+                if (!StartSquarePoint(&s.start.x, &s.start.y, gHost ? -kStartShift : kStartShift)) return;
                 click(s.start);
             }
         }
@@ -278,12 +282,11 @@ TEST(LanGame, TwoCopiesHostAndJoinThroughTheMenusAndPlay) {
     EXPECT_NE(hostGame.find("local 0 remote 1"), std::string::npos);
     EXPECT_NE(joinGame.find("local 1 remote 1"), std::string::npos);
     EXPECT_EQ(hostGame.find("game 0 "), std::string::npos) << "the host set a game number";
-    // Each machine plays its turn of the first round. The teams' start locations and units
-    // are not exchanged yet, so at the round's end each finds the other team without units and
-    // the game ends there; were it to go on, the joiner would quit in its second turn and
-    // leave the host the winner.
-    EXPECT_NE(hostNotes.find("turn 1"), std::string::npos);
-    EXPECT_NE(joinNotes.find("turn 1"), std::string::npos);
+    // The starts are exchanged and each machine plays its turns of two rounds; in its third
+    // turn the joiner quits, which ends the game for the host (the one team left).
+    EXPECT_NE(hostNotes.find("turn 2"), std::string::npos);
+    EXPECT_NE(joinNotes.find("turn 2"), std::string::npos);
+    EXPECT_NE(joinNotes.find("quitting"), std::string::npos);
     EXPECT_NE(hostNotes.find("ended"), std::string::npos);
     EXPECT_NE(hostNotes.find("exit"), std::string::npos);
     EXPECT_NE(joinNotes.find("exit"), std::string::npos);
