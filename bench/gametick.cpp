@@ -5,17 +5,15 @@
 // Beside it, the reference: one copy of a whole 640 x 480 frame.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/demotool.h"
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+namespace {
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -23,35 +21,26 @@ std::string EnvOr(const char* name, const char* fallback) {
 }
 
 void BM_GameTickLogicPass(benchmark::State& state) {
-    char work[] = "/tmp/qel2-gametick-XXXXXX";
-    if (!mkdtemp(work)) {
+    DemoToolFolder folder;
+    if (folder.empty()) {
         state.SkipWithError("no work folder");
         return;
     }
-    const std::string command = Quoted(QEL2_DEMOGAMES) + " --tick " + Quoted(QEL2_GAME_DIR) + " " + Quoted(work) +
-                                "/game " + EnvOr("QEL2_GAMETICK_ROUNDS", "3") + " " +
-                                EnvOr("QEL2_GAMETICK_PASSES", "200");
+    const std::string arguments = EnvOr("QEL2_GAMETICK_ROUNDS", "3") + " " + EnvOr("QEL2_GAMETICK_PASSES", "200");
     std::string line;
     for (auto _ : state) {
-        FILE* out = popen(command.c_str(), "r");
-        if (!out) {
-            state.SkipWithError("the tool did not start");
-            break;
-        }
-        char buffer[256];
-        line.clear();
-        while (std::fgets(buffer, sizeof buffer, out)) line += buffer;
+        std::string error;
+        line = RunDemoTool(folder, "--tick", arguments, error);
         double median = 0;
         const char* at = std::strstr(line.c_str(), "median_us ");
-        if (pclose(out) != 0 || !at || std::sscanf(at, "median_us %lf", &median) != 1) {
-            state.SkipWithError("the tick mode failed");
+        if (error.empty() && (!at || std::sscanf(at, "median_us %lf", &median) != 1)) error = "no median printed";
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             break;
         }
         state.SetIterationTime(median / 1e6);
     }
-    while (!line.empty() && line.back() == '\n') line.pop_back();
     state.SetLabel(line);
-    std::system(("rm -rf " + Quoted(work)).c_str());
 }
 BENCHMARK(BM_GameTickLogicPass)->Unit(benchmark::kMicrosecond)->Iterations(1)->UseManualTime();
 
