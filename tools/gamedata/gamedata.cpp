@@ -232,8 +232,8 @@ struct TitleScene {
     const char* line;  ///< a line under the name, or null
 };
 
-/** The rows at the foot of a title picture that no star takes. */
-constexpr int kTitleFoot = 24;
+/** Rows at the foot of a title picture kept free of stars. */
+constexpr int kTitleFootRows = 24;
 
 /** A full-screen title picture: a starry sky, a planet lit from the upper left with its
  *  clouds, what the scene puts in front, a double frame and the game's name in blocks. */
@@ -242,11 +242,11 @@ void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, const 
     cairo_t* cr = c.cr();
     cairo_rectangle(cr, 0, 0, kScreenW, kScreenH);
     linearFill(cr, 0, 0, 0, kScreenH, s.skyTop, s.skyLow);
-    // The stars keep off the foot of the picture, where the loading screen prints its version
-    // line in white.
     for (int i = 0; i < 260; ++i) {
-        const double x = scatter(id, i) * kScreenW, y = scatter(i, id) * (kScreenH - kTitleFoot), r = 0.5 + scatter(i, i + id) * 1.1;
-        c.colour(0xDDE4FF, 0.5 + 0.5 * scatter(id + i, 7));
+        // The stars keep clear of the foot, where the game writes its lines over the picture.
+        const double x = scatter(id, i) * kScreenW, y = scatter(i, id) * (kScreenH - kTitleFootRows),
+                     r = 0.5 + scatter(i, i + id) * 1.1;
+        c.colour(0xFFFFFF, 0.5 + 0.5 * scatter(id + i, 7));
         cairo_arc(cr, x, y, r, 0, 2 * M_PI);
         cairo_fill(cr);
     }
