@@ -1,7 +1,8 @@
 // Games started from the menus as a player starts them, headless and on the virtual clock:
 // a game saved into slot 3 is loaded from the main menu's Load Game and plays on with the
 // same world; the campaign from the new-game menu plays mission 11 after its briefing and
-// the options, and a won mission leads to the briefing of mission 12 with the progress kept.
+// the options, and a won mission leads to the briefing of mission 12 with the progress kept;
+// a custom game after a campaign mission starts with the spy cam off and its button released.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/controlpanel.h"
+#include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/modalloop.h"
 #include "world/gamestate.h"
@@ -446,3 +449,76 @@ TEST(MenuGames, ALostMissionIsPlayedAgainFromItsBriefing) {
 }
 
 }  // namespace
+
+/** The child of a custom game after a campaign mission: mission 11 is played a little (its
+ *  team's spy-cam display, which a campaign file switches on, written to "spycam.txt") and
+ *  quit; back at the main menu N, U and Enter through the set-up pages start a custom game,
+ *  the purchase menu's Done and a click on a start square land red; in its first turn the
+ *  local team's spy-cam display, the SpyCam button's stored state and whether a spy cam is
+ *  shown are written, and the game is left. */
+int gAfterCampaignSteps = 0;
+void customAfterCampaignStep(void*) {
+    if (++gAfterCampaignSteps > kMaxSteps) _exit(124);
+    static int stage = 0;  // 0 the mission, 1 quitting it, 2 the custom game, 3 leaving
+    static int opened = 0, played = 0, phase = 0;
+    const auto state = [] {
+        std::ofstream("spycam.txt", std::ios::app)
+            << int(gTeams[gLocalTeam].bookmarks_shown) << " " << int(gPanelButtons[kRowSpyCamDisplay].pressed) << " "
+            << int(gSpyCamShown) << "\n";
+    };
+    switch (stage) {
+    case 0:
+        if (opened < 2) {
+            key(opened++ == 0 ? kScanN : kScanA);
+        } else if (inGame() && gMissionNumber == 11 && ++played > 3) {
+            state();
+            stage = 1;
+        } else {
+            key(kScanEnter);
+        }
+        return;
+    case 1:
+        if (inGame()) {
+            key(ModalLoopDepth() > 0 ? kScanEnter : kScanEsc);
+        } else if (gGameState == kGameStateLeaving && ModalLoopDepth() == 0) {
+            stage = 2;
+            opened = 0;
+        } else {
+            key(kScanEsc);
+        }
+        return;
+    case 2: {
+        static int32_t x = 0, y = 0;
+        if (inGame()) {
+            state();
+            stage = 3;
+        } else if (gGameState == kGameStateLeaving && ModalLoopDepth() == 0 && opened < 2) {
+            key(opened++ == 0 ? kScanN : kScanU);
+        } else if (gGameState == kGameStateSetup && ModalLoopDepth() == 0) {
+            // The start square: the pointer moves there in one step, pressed and let go in the next.
+            if (phase == 0 && !StartSquarePoint(&x, &y)) return;
+            ClickStep(x, y, phase);
+            while (phase == 2) ClickStep(x, y, phase);
+        } else if (ModalLoopDepth() > 0 && (gGameState == kGameStateStarting || gGameState == kGameStateSetup)) {
+            ClickStep(590, 461, phase);  // the purchase menu's Done
+        } else {
+            key(kScanEnter);  // the set-up pages
+        }
+        return;
+    }
+    default:
+        key(inGame() ? (ModalLoopDepth() > 0 ? kScanEnter : kScanEsc) : kScanE);
+        return;
+    }
+}
+
+TEST(MenuGames, ACustomGameAfterACampaignMissionStartsWithTheSpyCamOff) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kStepMs, customAfterCampaignStep, [] { alarm(kRealSecondsLimit); }), 0);
+    std::ifstream in(folder.path() + "/spycam.txt");
+    std::string mission, custom;
+    std::getline(in, mission);
+    std::getline(in, custom);
+    EXPECT_EQ(mission, "1 1 1") << "the campaign mission's spy cam is on";
+    EXPECT_EQ(custom, "0 0 0") << "the custom game starts with the spy-cam display off and its button released";
+}
