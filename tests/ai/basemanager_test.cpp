@@ -11,6 +11,8 @@
 #include "core/settingstable.h"
 #include "tests/ai/taskkit.h"
 #include "world/building.h"
+#include "world/deposits.h"
+#include "world/mapstate.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
 #include "world/unit.h"
@@ -26,7 +28,9 @@ protected:
     void SetUp() override {
         TaskKit::SetUp();
         makeMap(24, 24);
+        ResetMineralDeposits();
         fCensus = gUnitCensus[kKitGreen];
+        fRedCensus = gUnitCensus[kKitRed];
         fPlayMode = gPlayMode;
         fVictory = gVictoryType;
         fStrategy = gComputerPlayers[kKitGreen].strategy;
@@ -46,6 +50,8 @@ protected:
         dropReminders();
         if (Complex* complex = complexOf()) *complex = fComplex;
         gUnitCensus[kKitGreen] = fCensus;
+        gUnitCensus[kKitRed] = fRedCensus;
+        ResetMineralDeposits();
         gPlayMode = fPlayMode;
         gVictoryType = fVictory;
         gComputerPlayers[kKitGreen].strategy = fStrategy;
@@ -72,6 +78,7 @@ protected:
 
     SmartPointer fManager;
     UnitCensus fCensus;
+    UnitCensus fRedCensus;
     Complex fComplex;
     uint8_t fPlayMode = 0;
     int16_t fVictory = 0;
@@ -171,6 +178,39 @@ TEST_F(BaseManager, StorageIsPlannedWhenTheStoresFillUp) {
     }
     EXPECT_TRUE(manager()->planStorage());
     EXPECT_EQ(plannedOf(kStorageUnit), 1);
+}
+
+TEST_F(BaseManager, MiningFollowsTheHumansMinesByTheOpponentSetting) {
+    struct Case {
+        int32_t opponent;
+        int16_t humanMines;
+        int16_t ownMines;
+        bool plans;
+    } const cases[] = {
+        {0, 2, 1, false},  // target (2 + 1) / 2 = 1
+        {1, 2, 2, true},   // target 3
+        {2, 2, 4, false},  // target 4
+        {3, 2, 4, true},   // target 5
+        {4, 1, 3, true},   // target 4
+        {4, 0, 0, false},  // target 0
+        {5, 0, 40, true},  // target 2000: always short of mines
+    };
+    const int32_t opponent = gSettings.getInt(kSettingOpponent);
+    AddMineralDeposit(kDepositMaterial, 4, 4, 8);
+    gSquareTeamBits[4][4] |= uint8_t(1 << kKitGreen);
+    place(kConstructor, kKitGreen, 1, 2);
+    for (const Case& c : cases) {
+        gSettings.setInt(kSettingOpponent, c.opponent);
+        gUnitCensus[kKitGreen] = UnitCensus{};
+        gUnitCensus[kKitGreen].producible[kMiningStation] = 1;
+        gUnitCensus[kKitGreen].count[kMiningStation] = c.ownMines;
+        gUnitCensus[kKitRed].count[kMiningStation] = c.humanMines;
+        EXPECT_EQ(manager()->planMining(), c.plans) << "opponent " << c.opponent;
+        EXPECT_EQ(plannedOf(kMiningStation), c.plans ? 1 : 0);
+        finishAllTasks();
+        manager()->planned.clear();
+    }
+    gSettings.setInt(kSettingOpponent, opponent);
 }
 
 TEST_F(BaseManager, MaterialRecoveredStartsTheTeamsTurnOnce) {
