@@ -234,13 +234,18 @@ struct TitleScene {
 
 /** A full-screen title picture: a starry sky, a planet lit from the upper left with its
  *  clouds, what the scene puts in front, a double frame and the game's name in blocks. */
+/** Rows at the foot of a title picture kept free of stars. */
+constexpr int kTitleFootRows = 24;
+
 void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, const TitleScene& s) {
     ArtCanvas c(kScreenW, kScreenH);
     cairo_t* cr = c.cr();
     cairo_rectangle(cr, 0, 0, kScreenW, kScreenH);
     linearFill(cr, 0, 0, 0, kScreenH, s.skyTop, s.skyLow);
     for (int i = 0; i < 260; ++i) {
-        const double x = scatter(id, i) * kScreenW, y = scatter(i, id) * kScreenH, r = 0.5 + scatter(i, i + id) * 1.1;
+        // The stars keep clear of the foot, where the game writes its lines over the picture.
+        const double x = scatter(id, i) * kScreenW, y = scatter(i, id) * (kScreenH - kTitleFootRows),
+                     r = 0.5 + scatter(i, i + id) * 1.1;
         c.colour(0xFFFFFF, 0.5 + 0.5 * scatter(id + i, 7));
         cairo_arc(cr, x, y, r, 0, 2 * M_PI);
         cairo_fill(cr);
