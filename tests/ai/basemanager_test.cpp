@@ -213,6 +213,36 @@ TEST_F(BaseManager, MiningFollowsTheHumansMinesByTheOpponentSetting) {
     gSettings.setInt(kSettingOpponent, opponent);
 }
 
+TEST_F(BaseManager, TheMaterialStateFollowsTheBuildersAndTheComplex) {
+    place(kConstructor, kKitGreen, 1, 2);  // an idle builder wants 3 a turn
+    const UnitValues* plant = GetUnitValues(gTeams[kKitGreen], kPowerPlant);
+    const int32_t plantShare = plant ? plant->power / 5 : 0;
+    struct Case {
+        int16_t production;
+        int16_t consumption;
+        int16_t capacity;
+        bool shortOf;
+        int16_t threshold;
+    } const cases[] = {
+        {0, 0, 50, true, 45},                                   // wants 3, makes nothing: 5 + 20 x 2 kept back
+        {10, 0, 50, false, 5},                                  // makes more than it wants
+        {10, 0, 3, false, 3},                                   // the threshold never exceeds the capacity
+        {10, int16_t((10 - plantShare) * 10 + 10), 50, true, 5},  // the power consumption outgrows the mining
+    };
+    Complex* complex = complexOf();
+    ASSERT_NE(complex, nullptr);
+    for (const Case& c : cases) {
+        complex->material.production = c.production;
+        complex->material.capacity = c.capacity;
+        complex->material.storage = 0;
+        complex->power_consumption = c.consumption;
+        complex->power_production = 0;
+        manager()->updateMaterialState();
+        EXPECT_EQ(manager()->materialShort != 0, c.shortOf) << c.production << " " << c.consumption;
+        EXPECT_EQ(manager()->materialThreshold, c.threshold) << c.production << " " << c.consumption;
+    }
+}
+
 TEST_F(BaseManager, MaterialRecoveredStartsTheTeamsTurnOnce) {
     Complex* complex = complexOf();
     ASSERT_NE(complex, nullptr);
