@@ -276,6 +276,10 @@ void tNetImp::onServerRecord(tNetStream& s, const tNetAddress& sender) {
         ++fDrops.wrongSender;  // only the server player publishes the directory
         return;
     }
+    if (!fReadingDirectory) {
+        ++fDrops.refused;  // the directory is taken only while it is asked for
+        return;
+    }
     tNetAddress address;
     address.fKind = kAddressExplicit;
     address.fLength = 16;
