@@ -168,6 +168,9 @@ public:
     /** Sets the lobby-server connection mode (0 none, 1 a client of a lobby server); until the
      *  online service's connect sets it, tests set it here. */
     void setConnectionMode(int32_t mode) { fConnectionMode = mode; }
+    /** A lobby server's instance serves the lobbies and game sessions its clients ask it to
+     *  create (requests from other machines are otherwise dropped). */
+    void setServesClients(bool on) { fServesClients = on; }
     int32_t mGetCounts(int32_t* players, int32_t* lobbies, int32_t* games) override;
     int32_t mKickPlayer(const iString& name) override;
 
@@ -316,6 +319,7 @@ public:
     int32_t fRevokedSeconds = 0;
     /** Server records are taken only while the directory is being read. */
     bool fReadingDirectory = false;
+    bool fServesClients = false;
     /** Answer lines dropped for not fitting the answer buffer. */
     int32_t fOversizeAnswers = 0;
     int32_t fReliableSequence = 1;
@@ -438,6 +442,19 @@ private:
     std::map<RepeatKey, uint32_t> fRepeats;
     std::deque<std::pair<uint32_t, RepeatKey>> fRepeatOrder;  ///< oldest first
 };
+
+/** What a lobby server's answer line says (its start compared without regard to case). */
+struct tLogonAnswer {
+    /** 0 "ok", 6004 "badacct", 6006 "mult", 6002 "badpw", 6001 "unknown", 6005 "badguid",
+     *  26 anything else. */
+    int32_t status = 26;
+    int32_t revokedSeconds = 0;  ///< of "badacct": its second word, 0 without one
+    bool complete = false;       ///< of "ok": the account text and both counts were read
+    std::string account;
+    int32_t begun = 0;
+    int32_t ended = 0;
+};
+tLogonAnswer ReadLogonAnswer(const char* answer);
 
 /** The member that follows the host (the first after the last), the only member, or null. */
 tNetPlayer* NextHost(const tNetSession* session);

@@ -238,36 +238,58 @@ int32_t tNetImp::ServerLogon(int32_t session, int32_t own, int32_t server) {
         return mSend(0, 2, session, server, own, reinterpret_cast<const uint8_t*>(line.data()), int32_t(line.size()));
     };
     if (sendLine("pass") != kNetOk) return kBadAnswer;
-    char answer[kAnswerSize];
-    if (waitForReply(kAnswerWaitMs, session, server, answer, kAnswerSize) != kNetOk) return kBadAnswer;
-    if (startsWith(answer, "badacct")) {
-        std::vector<std::string> words = wordsOf(answer);
-        int32_t seconds = 0;
-        if (words.size() >= 2 && readDecimal(words[1], &seconds) && seconds > 0) fRevokedSeconds = seconds;
-        return kRevoked;
+    char text[kAnswerSize];
+    if (waitForReply(kAnswerWaitMs, session, server, text, kAnswerSize) != kNetOk) return kBadAnswer;
+    tLogonAnswer answer = ReadLogonAnswer(text);
+    switch (answer.status) {
+        case kRevoked: fRevokedSeconds = answer.revokedSeconds; return kRevoked;
+        case kInUse:
+        case kBadPassword: return answer.status;
+        case kUnknownAccount: {
+            if (!fCallback) return kUnknownAccount;
+            const int32_t choice = fCallback->mOnUnknownAccount();
+            if (choice == kDeclineAccount) return kUnknownAccount;
+            if (choice != kCreateAccount) return kNetBadArgument;
+            fCallback->mOnConnectionStatus(kCreateAccount);
+            if (sendLine("create") != kNetOk) return kBadAnswer;
+            if (waitForReply(kAnswerWaitMs, session, server, text, kAnswerSize) != kNetOk) return kBadAnswer;
+            answer = ReadLogonAnswer(text);
+            if (answer.status == kMachineRefused) return kMachineRefused;
+            if (answer.status != kNetOk) return kNotCreated;
+            break;
+        }
+        case kNetOk: break;
+        default: return kBadAnswer;
     }
-    if (startsWith(answer, "mult")) return kInUse;
-    if (startsWith(answer, "badpw")) return kBadPassword;
-    if (startsWith(answer, "unknown")) {
-        if (!fCallback) return kUnknownAccount;
-        const int32_t choice = fCallback->mOnUnknownAccount();
-        if (choice == kDeclineAccount) return kUnknownAccount;
-        if (choice != kCreateAccount) return kNetBadArgument;
-        fCallback->mOnConnectionStatus(kCreateAccount);
-        if (sendLine("create") != kNetOk) return kBadAnswer;
-        if (waitForReply(kAnswerWaitMs, session, server, answer, kAnswerSize) != kNetOk) return kBadAnswer;
-        if (startsWith(answer, "badguid")) return kMachineRefused;
-        if (!startsWith(answer, "ok")) return kNotCreated;
-    } else if (!startsWith(answer, "ok")) {
-        return kBadAnswer;
-    }
-    std::vector<std::string> words = wordsOf(answer);
-    int32_t begun = 0, ended = 0;
-    if (words.size() < 4 || !readDecimal(words[2], &begun) || !readDecimal(words[3], &ended)) return kBadAnswer;
-    fPlayer->fInfo = iString(words[1].c_str());
-    fPlayer->fInfoA = begun;
-    fPlayer->fInfoB = ended;
+    if (!answer.complete) return kBadAnswer;  // what was stored stays
+    fPlayer->fInfo = iString(answer.account.c_str());
+    fPlayer->fInfoA = answer.begun;
+    fPlayer->fInfoB = answer.ended;
     return kNetOk;
+}
+
+tLogonAnswer ReadLogonAnswer(const char* text) {
+    tLogonAnswer answer;
+    if (!text) return answer;
+    const std::vector<std::string> words = wordsOf(text);
+    if (startsWith(text, "badacct")) {
+        int32_t seconds = 0;
+        answer.status = kRevoked;
+        if (words.size() >= 2 && readDecimal(words[1], &seconds) && seconds > 0) answer.revokedSeconds = seconds;
+    } else if (startsWith(text, "mult")) {
+        answer.status = kInUse;
+    } else if (startsWith(text, "badpw")) {
+        answer.status = kBadPassword;
+    } else if (startsWith(text, "unknown")) {
+        answer.status = kUnknownAccount;
+    } else if (startsWith(text, "badguid")) {
+        answer.status = kMachineRefused;
+    } else if (startsWith(text, "ok")) {
+        answer.status = kNetOk;
+        answer.complete = words.size() >= 4 && readDecimal(words[2], &answer.begun) && readDecimal(words[3], &answer.ended);
+        if (answer.complete) answer.account = words[1];
+    }
+    return answer;
 }
 
 int32_t tNetImp::mEnumerateServers(std::vector<iString>* names, const iString& rootAddress) {

@@ -11,13 +11,6 @@
 
 namespace {
 
-struct ChoosingLog : EventLog {
-    int32_t choice = 6101;
-    int32_t mOnUnknownAccount() override {
-        statuses.push_back(6001);
-        return choice;
-    }
-};
 
 /** Instance 0 serves the directory session with its player "Root Server" and answers each
  *  line with the next scripted answer ("" stays silent); instance 1 is the game. */
@@ -65,7 +58,7 @@ public:
     }
 
     NetHarness h;
-    ChoosingLog game;
+    EventLog game;
     int32_t directory = 0, rootId = 0;
     std::vector<std::string> script, lines;
     size_t next = 0;
@@ -154,7 +147,7 @@ TEST(NetLobby, LogonAnswersGiveTheirResults) {
         SCOPED_TRACE(c.script.front());
         LobbyFixture f;
         f.script = c.script;
-        f.game.choice = c.choice;
+        f.game.accountChoice = c.choice;
         EXPECT_EQ(f.enumerate(), c.result);
         int32_t seconds = -1;
         f.h[1].mGetAccountInfo(&seconds);
