@@ -21,6 +21,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
+#include "world/power.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -62,22 +63,6 @@ const char* const kStateSuffix[] = {
     ": get materials", ": evaluating site",      ": site blocked",   ": move to site",
     ": clear site",    ": building",             ": move off site",  ": finished.",
 };
-
-bool CensusMayBuild(int team, int32_t type) {
-    return team >= 0 && team < kCensusTeamCount && type >= 0 && type < kCensusTypeCount &&
-           gUnitCensus[team].producible[type] != 0;
-}
-
-const UnitValues* CurrentValues(int team, int32_t type) {
-    if (team < 0 || team >= kTeamSlotCount || !IsValidUnitType(type)) return nullptr;
-    return GetUnitValues(gTeams[team], type);
-}
-
-const Complex* ComplexOf(int team) {
-    if (team < 0 || team >= kTeamSlotCount) return nullptr;
-    const UnitCatalogue* catalogue = gTeams[team].catalogue;
-    return catalogue ? catalogue->complex() : nullptr;
-}
 
 bool TeamMayAct(int team) { return gPlayMode != kPlayTurnBased || gTurnTeam == team; }
 
@@ -392,7 +377,7 @@ void TaskCreateBuilding::startBuilding() {
     if (!unit || preparation.count() > 0) return;
     SmartPointer held(unit);
     state = kBuildBuilding;
-    const UnitValues* values = CurrentValues(team, unitType);
+    const UnitValues* values = TeamValues(team, unitType);
     if ((values && TurnsLeftInGame() < values->turns) ||
         GetSquareMoveCost(unitType, team, site.x, site.y, 0) == 0 ||
         IsProducerRedundant(unitType, builderType(), team, unit, structureUnit()) ||
@@ -412,7 +397,7 @@ void TaskCreateBuilding::startBuilding() {
     if (!checkMaterials()) return;
     if (!TeamMayAct(team)) return;
     const int32_t opponent = gSettings.getInt(kSettingOpponent);
-    const Complex* complex = ComplexOf(team);
+    const Complex* complex = TeamComplex(team);
     int16_t rate = 1;
     if (opponent >= kFastMiningOpponent &&
         (unitType == kMiningStation || unitType == kMaterialHarvester ||
@@ -437,9 +422,9 @@ bool TaskCreateBuilding::planPlatforms() {
     if (preparation.count() > 0) return false;
     if (CheckTerrainForType(unitType, site.x, site.y) != kTerrainNeedsWater) return false;
     int32_t platform = -1;
-    if (CensusMayBuild(team, kPlatform)) {
+    if (CanTeamProduce(team, kPlatform)) {
         platform = kPlatform;
-    } else if (CensusMayBuild(team, kWaterPlatform)) {
+    } else if (CanTeamProduce(team, kWaterPlatform)) {
         platform = kWaterPlatform;
     }
     if (platform < 0) {

@@ -22,6 +22,7 @@ class RandomStream;
 class Task;
 class TaskPathRequest;
 class UNITINFO;
+class UnitValues;
 class Zone;
 /** Attack slots of a record, best priority first. */
 constexpr int kAttackSlotCount = 3;
@@ -259,6 +260,11 @@ private:
 
 /** The records of team slots 0-5. */
 extern ComputerPlayer gComputerPlayers[kPlayerTeamCount];
+
+/** The team's current values of the unit type, or null. */
+const UnitValues* TeamValues(int team, int32_t unitType);
+/** Whether the team's census may produce the unit type. */
+bool CanTeamProduce(int team, int32_t unitType);
 
 /** Resets all six records (new game, loaded game). */
 void ResetComputerPlannerRecords();
