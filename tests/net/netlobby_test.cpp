@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/netserver.h"
 #include "tests/net/netharness.h"
 
 namespace {
@@ -267,4 +268,18 @@ TEST(NetLobby, AnAnswerIsTakenOnlyFromTheServerPlayerAndOnlyWhenItFits) {
     EXPECT_EQ(n.waitForReply(1000, 5, 2, answer, 100), 0);
     EXPECT_STREQ(answer, "ok a 1 2");
     EXPECT_EQ(n.fReceiveQueue.size(), 1u);
+}
+
+TEST(NetLobby, TheGamesServerListReadsTheDirectoryAndConnectsByItsIndex) {
+    LobbyFixture f;
+    f.script = {"ok a 0 0", "ok"};
+    std::vector<std::string> servers{"stale"};
+    ASSERT_EQ(NetEnumerateServers(&f.h[1], &servers, "10.0.0.1"), 0);
+    EXPECT_EQ(servers, (std::vector<std::string>{"Root Server"}));
+    EXPECT_EQ(NetConnectServer(&f.h[1], 1, ""), kNetNoSuchServer);
+    ASSERT_EQ(NetConnectServer(&f.h[1], 0, ""), 0);
+    EXPECT_EQ(f.h[1].connectionMode(), 1);
+    EXPECT_EQ(NetDisconnectServer(&f.h[1]), 0);
+    EXPECT_EQ(f.h[1].connectionMode(), 0);
+    EXPECT_EQ(f.h[1].fServerConnected, 0);
 }
