@@ -190,6 +190,9 @@ int32_t tNetImp::mShutdown() {
     fServers.clear();
     fPlayers.clear();
     fPlayer = fServerPlayer = nullptr;
+    fServerConnected = 0;
+    fRevokedSeconds = 0;
+    fReadingDirectory = false;
     fCurrentSession = fCurrentLobby = nullptr;
     fLobbyCount = fGameCount = 0;
     for (tNetStream* s : fReceiveQueue) pushStream(s);
