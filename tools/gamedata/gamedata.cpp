@@ -11,6 +11,7 @@
 #include "tools/artcanvas/artcanvas.h"
 #include "tools/colortable/colortable.h"
 #include "tools/gamedata/campaignart.h"
+#include "tools/gamedata/connectart.h"
 #include "tools/gamedata/gamesetupart.h"
 #include "tools/gamedata/menuart.h"
 #include "tools/gamedata/multiplayerart.h"
@@ -373,6 +374,7 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     gamedataAddCampaignArt(w, palette);
     gamedataAddGameSetupArt(w, palette);
     gamedataAddMultiplayerArt(w, palette);
+    gamedataAddConnectArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);
