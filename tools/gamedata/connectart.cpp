@@ -96,19 +96,12 @@ Picture listPanel() {
 
 constexpr int kPictureIds[] = {kScreenPicture, kModemHostPicture, kSerialPicture, kModemJoinPicture, kListPanel};
 
-std::vector<int> allIds() {
-    std::vector<int> ids(std::begin(kPictureIds), std::end(kPictureIds));
-    for (const MenuButtonSize& s : kButtons) {
-        ids.push_back(s.image);
-        ids.push_back(s.image + 1);
-    }
-    return ids;
-}
 
 }  // namespace
 
 const int* ConnectArtIds(int* count) {
-    static const std::vector<int> ids = allIds();
+    static const std::vector<int> ids =
+        MenuArtIdList(kPictureIds, int(std::size(kPictureIds)), kButtons, int(std::size(kButtons)));
     *count = int(ids.size());
     return ids.data();
 }
@@ -122,8 +115,5 @@ void gamedataAddConnectArt(ResourceFileWriter& w, const Bytes& palette) {
     addPage(w, palette, kModemJoinPicture, {kConnectPhoneBook, kConnectModemButton},
             {{15, 323, 163, 340}, {182, 323, 330, 340}, {181, 409, 330, 428}});
     ArtAddPicture(w, palette, kListPanel, kListX, kListY, listPanel());
-    for (const MenuButtonSize& s : kButtons) {
-        ArtAddImage(w, s.image, MenuButtonFace(s.w, s.h, false));
-        ArtAddImage(w, s.image + 1, MenuButtonFace(s.w, s.h, true));
-    }
+    MenuAddButtonFaces(w, kButtons, int(std::size(kButtons)));
 }

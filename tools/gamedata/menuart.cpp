@@ -60,14 +60,25 @@ Picture MenuButtonFace(int w, int h, bool down) {
     return p;
 }
 
-namespace {
-
-void addButtons(ResourceFileWriter& w) {
-    for (const ButtonSize& s : kButtonSizes) {
-        ArtAddImage(w, s.image, MenuButtonFace(s.w, s.h, false));
-        ArtAddImage(w, s.image + 1, MenuButtonFace(s.w, s.h, true));
+void MenuAddButtonFaces(ResourceFileWriter& w, const MenuButtonSize* sizes, int count) {
+    for (int i = 0; i < count; ++i) {
+        ArtAddImage(w, sizes[i].image, MenuButtonFace(sizes[i].w, sizes[i].h, false));
+        ArtAddImage(w, sizes[i].image + 1, MenuButtonFace(sizes[i].w, sizes[i].h, true));
     }
 }
+
+std::vector<int> MenuArtIdList(const int* pictures, int pictureCount, const MenuButtonSize* sizes, int sizeCount) {
+    std::vector<int> ids(pictures, pictures + pictureCount);
+    for (int i = 0; i < sizeCount; ++i) {
+        ids.push_back(sizes[i].image);
+        ids.push_back(sizes[i].image + 1);
+    }
+    return ids;
+}
+
+namespace {
+
+void addButtons(ResourceFileWriter& w) { MenuAddButtonFaces(w, kButtonSizes, int(std::size(kButtonSizes))); }
 
 /** The water pools of the ripple areas (as the ripples' masks cut them). */
 void pools(Picture& p, bool newGameMenu) {

@@ -5,6 +5,8 @@
  *  eight pictures are the clan portraits, gamesetupart.h). No text on any face: the game draws
  *  captions. Deterministic; used by the data-set generator. */
 #pragma once
+#include <vector>
+
 #include "tools/artcanvas/artcanvas.h"
 #include "tools/resourcewriter/resourcewriter.h"
 
@@ -24,6 +26,12 @@ Picture MenuSteelBackground();
 /** A menu button face: a thick raised (or sunken) frame round a plate with rivets in its
  *  corners; the corner pixel is the colour key. */
 Picture MenuButtonFace(int w, int h, bool down);
+
+/** Adds each size's up and down faces (its image and the next). */
+void MenuAddButtonFaces(ResourceFileWriter& writer, const MenuButtonSize* sizes, int count);
+
+/** The pictures' ids and each button size's two image ids, in that order. */
+std::vector<int> MenuArtIdList(const int* pictures, int pictureCount, const MenuButtonSize* sizes, int sizeCount);
 
 /** Size of the status panel's icons. */
 constexpr int kStatusIconWidth = 6;

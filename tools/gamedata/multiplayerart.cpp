@@ -115,19 +115,12 @@ constexpr const char* kHelpText =
 
 constexpr int kPictureIds[] = {kMenuPicture, 3400, 3401, 3402, kHostPicture, kJoinPicture,
                                kSlotDown, kSlotDisabledDown, kStartSeat};
-std::vector<int> allIds() {
-    std::vector<int> ids(std::begin(kPictureIds), std::end(kPictureIds));
-    for (const ButtonSize& s : kButtons) {
-        ids.push_back(s.image);
-        ids.push_back(s.image + 1);
-    }
-    return ids;
-}
 
 }  // namespace
 
 const int* MultiplayerArtIds(int* count) {
-    static const std::vector<int> ids = allIds();
+    static const std::vector<int> ids =
+        MenuArtIdList(kPictureIds, int(std::size(kPictureIds)), kButtons, int(std::size(kButtons)));
     *count = int(ids.size());
     return ids.data();
 }
@@ -139,10 +132,7 @@ void gamedataAddMultiplayerArt(ResourceFileWriter& w, const Bytes& palette) {
     addPage(w, palette, 3402, {2, 3, 4, 5});
     addSetupBackground(w, palette, kHostPicture);
     addSetupBackground(w, palette, kJoinPicture);
-    for (const ButtonSize& s : kButtons) {
-        ArtAddImage(w, s.image, MenuButtonFace(s.w, s.h, false));
-        ArtAddImage(w, s.image + 1, MenuButtonFace(s.w, s.h, true));
-    }
+    MenuAddButtonFaces(w, kButtons, int(std::size(kButtons)));
     ArtAddImage(w, kSlotDown, slotPicture(true));
     ArtAddImage(w, kSlotDisabledDown, slotPicture(false));
     Picture seat(112, 38, kRust);
