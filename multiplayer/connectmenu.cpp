@@ -531,7 +531,9 @@ void handleCode(ConnectMenuState& s, int32_t typed) {
             return;
         }
         int32_t c = code;
-        if (ConnectMenuButtons[i].key != 0 && typed == ConnectMenuButtons[i].key) c = kConnectCodeBase + i;
+        // A button's letter in either case.
+        const int32_t letter = typed >= 'a' && typed <= 'z' ? typed - 'a' + 'A' : typed;
+        if (ConnectMenuButtons[i].key != 0 && letter == ConnectMenuButtons[i].key) c = kConnectCodeBase + i;
         if (c == kConnectCodeBase + i) {
             if (i <= kConnectBaud) s.buttons[size_t(i)]->playSound();
             runButton(s, i);

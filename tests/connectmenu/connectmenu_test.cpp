@@ -169,8 +169,9 @@ TEST_F(ConnectMenuTest, TheJoiningSideLinksTheCableAndKeysOfOtherFormsDoNothing)
     // On the hosting side J is not a button: the menu is still up for Esc.
     EXPECT_FALSE(run(1, 1, {MenuScript::push({'J', 'D', 'A'}), MenuScript::push({kEsc})}));
     EXPECT_FALSE(GetRemotePlay()->serverConnected);
-    // The joining side's J connects COM1 at the saved rate.
-    EXPECT_TRUE(run(1, 0, {MenuScript::push({'J'})}));
+    // The joining side's J connects COM1 at the saved rate; the letter counts in either case,
+    // as the keyboard types it.
+    EXPECT_TRUE(run(1, 0, {MenuScript::push({'j'})}));
     EXPECT_TRUE(GetRemotePlay()->serverConnected);
     char port[64];
     gSettings.getText(kSettingModemPort, port, sizeof port);
