@@ -16,7 +16,6 @@
 #include "session/gametimer.h"
 #include "session/mapframe.h"
 #include "session/objectives.h"
-#include "session/placeholders.h"
 #include "session/spycam.h"
 #include "session/typedcommand.h"
 #include "session/unitalert.h"

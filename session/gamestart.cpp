@@ -26,7 +26,6 @@
 #include "session/mapframe.h"
 #include "session/objectives.h"
 #include "session/spycam.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 #include "session/teamturn.h"
 #include "session/typedcommand.h"
@@ -293,7 +292,6 @@ void startNewGame() {
         if (gLocalTeam == kAlienTeam) gLocalTeam = uint8_t(team);
         if (!gWorldLoaded) loadWorldForTeam(gLocalTeam);
         StartComputerPlayer(team);
-        if (gStartLocations[team].cargo.count() == 0) ChooseComputerStartFallback(team);
         if (gRemotePlay && gStartLocations[team].cargo.count() != 0) RMT_SendStartLocation(team);
     }
     PlaceResourceDeposits();

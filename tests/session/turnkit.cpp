@@ -9,7 +9,6 @@
 #include "session/missionrules.h"
 #include "session/mapframe.h"
 #include "session/missionrules.h"
-#include "session/placeholders.h"
 #include "session/savedgame.h"
 
 #include <cstdio>
