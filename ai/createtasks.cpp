@@ -65,7 +65,4 @@ TaskCreate* AsCreateTask(Task* task) {
 }
 
 // Not part of this build yet: nothing is made.
-Task* NewCreateUnitTask(int32_t, Task*, TaskSquare) { return nullptr; }
-
-// Not part of this build yet: nothing is made.
 Task* NewCreateSpawnTask(Task*, TaskSquare) { return nullptr; }
