@@ -366,8 +366,11 @@ void TaskAttack::refreshTargets() {
     });
     basePriority = kTargetPriority;
 
-    // The given targets: buildings and constructors of the enemy team, other units that
-    // reach the team's structures, and alien units stay.
+    // The given targets: buildings and builders of the enemy team, other units that reach
+    // the team's structures, and alien units stay. Every builder counts (the Engineers too),
+    // as the planner's add-attacks step chooses them: an attack it starts on an enemy
+    // Engineer would otherwise end at its first review and be started again at once, without
+    // end.
     auto drop = [this](TaskKillUnit* kill) {
         SmartPointer held(kill);
         killTasks.remove(kill);
@@ -381,7 +384,7 @@ void TaskAttack::refreshTargets() {
         if (!target) return false;
         bool kept = true;
         const int32_t type = target->unit_type;
-        if ((target->flags & kBuilding) || type == kConstructor || type == kAlienConstructor) {
+        if ((target->flags & (kBuilding | kConstructorUnit)) || type == kConstructor || type == kAlienConstructor) {
             kept = target->team == enemy;
             if (kept && basePriority > kMiningPriority && (type == kMiningStation || type == kMaterialHarvester) &&
                 enemy >= 0 && gTeams[team].score < gTeams[enemy].score) {
