@@ -21,7 +21,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "platform/syssync.h"
-#include "session/mapterrain.h"
+#include "session/mapview/mapterrain.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"

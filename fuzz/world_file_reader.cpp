@@ -9,7 +9,7 @@
 
 #include "core/datafile.h"
 #include "platform/sysexit.h"
-#include "session/worldload.h"
+#include "session/game/worldload.h"
 #include "world/worldmap.h"
 
 namespace {

@@ -181,9 +181,16 @@ bool RMT_ConnectServer() {
         }
         text = rp.phoneNumber;
     }
-    if (NetConnectServer(theNet, rp.chosenServer, text) != kNetOk) return false;
+    const int32_t r = NetConnectServer(theNet, rp.chosenServer, text);
+    if (rp.connectMode == kConnectIP) {
+        rp.serverConnected = 1;
+        rp.linkUp = 1;
+        return r == kNetOk;
+    }
+    if (r != kNetOk) return false;
+    // A cable is linked once its port is open; a modem's link is up when the call connects
+    // (the callback's 5200).
     rp.serverConnected = 1;
-    rp.linkUp = 1;
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "net/iptransport.h"
+#include "net/modemtransport.h"
+#include "net/serialtransport.h"
 #include "net/ipxtransport.h"
 #include "net/netstatus.h"
 #include "platform/sysfiles.h"
@@ -155,11 +157,13 @@ int32_t tNetImp::mInitialize() {
     fReliableSequence = 1;
     fNextSessionHandle = 1;
     fNextWalk = fNextSweep = sysTicks();
-    // Serial and modem lines come first when this machine has them; then UDP and LAN.
-    std::unique_ptr<tNetTransport> made[] = {std::make_unique<tIPTransport>(fRegistry, *fNet),
+    // The serial and modem lines come first when this machine has them; then UDP and LAN.
+    std::unique_ptr<tNetTransport> made[] = {std::make_unique<tSerialTransport>(fRegistry),
+                                             std::make_unique<tModemTransport>(fRegistry),
+                                             std::make_unique<tIPTransport>(fRegistry, *fNet),
                                              std::make_unique<tIPXTransport>(fRegistry, *fNet)};
-    auto* ip = static_cast<tIPTransport*>(made[0].get());
-    auto* ipx = static_cast<tIPXTransport*>(made[1].get());
+    auto* ip = static_cast<tIPTransport*>(made[2].get());
+    auto* ipx = static_cast<tIPXTransport*>(made[3].get());
     if (fOptions.ipPort) ip->mSetPort(*fOptions.ipPort);
     if (fOptions.lanPorts) ipx->mSetLanPorts(*fOptions.lanPorts);
     for (auto& t : made) {

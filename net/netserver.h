@@ -1,17 +1,22 @@
 /** @file netserver.h The server directory and the lobby-server connection as the game asks
- *  for them. The network object has no slots for them yet: until the online service is
- *  built these least forms answer that there is no server (an empty directory, and no
- *  server to connect to), and the online-service work completes them in tNet. */
+ *  for them. On the serial and modem lines the directory is the transport's ports or modems
+ *  and connecting links the line. The lobby server's directory is a least form until the
+ *  online service is built: an empty directory, and no server to connect to; the
+ *  online-service work completes these in tNet. */
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+constexpr int32_t kNetNoSuchServer = 12;
+
 class tNet;
 
-/** Lists the servers the root server names: 0 with an empty list (no server known). */
+/** Lists the active line transport's endpoints, or the servers the root server names (none
+ *  yet: 0 with an empty list); 9 without an active transport. */
 int32_t NetEnumerateServers(tNet* net, std::vector<std::string>* servers, const std::string& rootServer);
-/** Connects to the listed server with the connection text: 12 (no such server). */
+/** Connects to the listed endpoint with the connection text (a line's settings, a phone
+ *  number): the transport's answer; 12 for an index outside the list. */
 int32_t NetConnectServer(tNet* net, int32_t index, const std::string& text);
-/** Drops the server connection: 0 (there is none). */
+/** Hangs up the line or drops the server connection: the transport's answer, 9 without one. */
 int32_t NetDisconnectServer(tNet* net);

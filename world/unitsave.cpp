@@ -374,14 +374,6 @@ constexpr NamedBit kConnectorItems[] = {
     {"connection_being_tested", kConnectionBeingTested},
 };
 
-// Team slots 0-5 by the names of the visibility items.
-constexpr const char* kVisibleToItems[kCombatTeamCount] = {"visible_to_red",    "visible_to_green",
-                                                          "visible_to_blue",   "visible_to_gray",
-                                                          "visible_to_yellow", "visible_to_magenta"};
-constexpr const char* kSpottedByItems[kCombatTeamCount] = {"spotted_by_red",    "spotted_by_green",
-                                                          "spotted_by_blue",   "spotted_by_gray",
-                                                          "spotted_by_yellow", "spotted_by_magenta"};
-
 void writeBits(TextObjectWriter& writer, const char* structure, const NamedBit* items, size_t count,
                uint32_t value) {
     writer.beginStructure(structure);
@@ -400,88 +392,6 @@ uint32_t readBits(TextStructure& parent, const char* structure, const NamedBit* 
         if (s->getBool(items[i].name)) value |= items[i].bit;
     }
     return value;
-}
-
-// Integer items: name and member, by width.
-struct IntItem8 {
-    const char* name;
-    uint8_t UNITINFO::*member;
-};
-struct IntItemS8 {
-    const char* name;
-    int8_t UNITINFO::*member;
-};
-struct IntItem16 {
-    const char* name;
-    int16_t UNITINFO::*member;
-};
-struct IntItem32 {
-    const char* name;
-    int32_t UNITINFO::*member;
-};
-
-// The items of the fourth group after the team (in their text order).
-constexpr IntItem8 kGroup4Bytes[] = {{"unit_id", &UNITINFO::unit_id}, {"brightness", &UNITINFO::brightness},
-                                     {"angle", &UNITINFO::angle}};
-constexpr IntItem16 kGroup4Shorts[] = {{"fire_delay", &UNITINFO::fire_delay},
-                                       {"repair_delay", &UNITINFO::repair_delay},
-                                       {"turn_delay", &UNITINFO::turn_delay},
-                                       {"turret_turn_delay", &UNITINFO::turret_turn_delay},
-                                       {"dissipation_delay", &UNITINFO::dissipation_delay}};
-
-// The damage items, read only from new enough text.
-constexpr IntItemS8 kDamageOffsets[] = {{"damage_offset_x", &UNITINFO::damage_offset_x},
-                                        {"damage_offset_y", &UNITINFO::damage_offset_y}};
-constexpr IntItem8 kDamageBytes[] = {{"damage_base", &UNITINFO::damage_base},
-                                     {"damage_index", &UNITINFO::damage_index},
-                                     {"damage_max", &UNITINFO::damage_max},
-                                     {"damage_delay", &UNITINFO::damage_delay}};
-constexpr IntItem8 kTurretAngle[] = {{"turret_angle", &UNITINFO::turret_angle}};
-constexpr IntItemS8 kTurretOffsets[] = {{"turret_offset_x", &UNITINFO::turret_offset_x},
-                                        {"turret_offset_y", &UNITINFO::turret_offset_y}};
-constexpr IntItem16 kImageItems[] = {{"total_images", &UNITINFO::total_images},
-                                     {"image_base", &UNITINFO::image_base},
-                                     {"turret_image_base", &UNITINFO::turret_image_base},
-                                     {"firing_image_base", &UNITINFO::firing_image_base},
-                                     {"death_image_base", &UNITINFO::death_image_base},
-                                     {"image_index", &UNITINFO::image_index},
-                                     {"turret_image_index", &UNITINFO::turret_image_index},
-                                     {"image_index_max", &UNITINFO::image_index_max}};
-
-// The integer items of the eighth group, before move_and_fire.
-constexpr IntItem16 kGroup8Shorts[] = {
-    {"MoveTo_grid_x", &UNITINFO::MoveTo_grid_x},       {"MoveTo_grid_y", &UNITINFO::MoveTo_grid_y},
-    {"FireOn_grid_x", &UNITINFO::FireOn_grid_x},       {"FireOn_grid_y", &UNITINFO::FireOn_grid_y},
-    {"group_offset_x", &UNITINFO::group_offset_x},     {"group_offset_y", &UNITINFO::group_offset_y},
-    {"AI_destination_x", &UNITINFO::AI_destination_x}, {"AI_destination_y", &UNITINFO::AI_destination_y},
-    {"build_time", &UNITINFO::build_time},             {"raw_mining", &UNITINFO::raw_mining},
-    {"gold_mining", &UNITINFO::gold_mining}};
-constexpr IntItem16 kStoreItems[] = {{"storage", &UNITINFO::storage},
-                                     {"flags_carried", &UNITINFO::flags_carried},
-                                     {"children_with_flags", &UNITINFO::children_with_flags},
-                                     {"training", &UNITINFO::training}};
-constexpr IntItem8 kAnimationBytes[] = {{"plane_height", &UNITINFO::plane_height}};
-constexpr IntItem16 kPixelFractions[] = {{"pixel_fractions_moved", &UNITINFO::pixel_fractions_moved}};
-constexpr IntItem8 kBobbingBytes[] = {{"animation_delay", &UNITINFO::animation_delay},
-                                      {"bobbing_state", &UNITINFO::bobbing_state},
-                                      {"delay_counter", &UNITINFO::delay_counter}};
-constexpr IntItem32 kDestRectItems[] = {{"destRect_ulx", &UNITINFO::destRect_ulx},
-                                        {"destRect_uly", &UNITINFO::destRect_uly},
-                                        {"destRect_lrx", &UNITINFO::destRect_lrx},
-                                        {"destRect_lry", &UNITINFO::destRect_lry},
-                                        {"missionFlags", &UNITINFO::missionFlags}};
-
-template <class Item, size_t N>
-void writeInts(TextObjectWriter& writer, const UNITINFO& unit, const Item (&items)[N]) {
-    for (const Item& item : items) writer.writeInt(item.name, int32_t(unit.*(item.member)));
-}
-
-template <class Item, size_t N>
-void readInts(TextStructure& s, UNITINFO& unit, const Item (&items)[N]) {
-    for (const Item& item : items) {
-        using Field = std::remove_reference_t<decltype(unit.*(item.member))>;
-        unit.*(item.member) = Field(s.getIntOrZero(item.name));
-    }
 }
 
 // The image fields as the typed constructor sets them, for a unit read from text.
@@ -514,6 +424,367 @@ void recomputeImages(UNITINFO& u) {
     }
 }
 
+
+// The unit's text form: one row per field, in the text's order, with the first text-format
+// version that holds it. WriteUnitText writes every row; ReadUnitText reads the rows the
+// text's version holds and leaves the rest as the fields the text does not hold are set.
+// A row without a reader is written only: the reader derives that field from the type.
+struct UnitTextField {
+    const char* name;
+    int16_t since;  // the first text-format version that holds the field
+    void (*write)(UNITINFO& u, TextObjectWriter& w, const char* name);
+    void (*read)(UNITINFO& u, TextStructure& s, const char* name);
+};
+
+template <auto Member>
+void writeIntField(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    w.writeInt(name, int32_t(u.*Member));
+}
+template <auto Member>
+void readIntField(UNITINFO& u, TextStructure& s, const char* name) {
+    using Field = std::remove_reference_t<decltype(u.*Member)>;
+    u.*Member = Field(s.getIntOrZero(name));
+}
+template <auto Member>
+void writeBoolField(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    w.writeBool(name, int32_t(u.*Member));
+}
+template <auto Member>
+void readBoolField(UNITINFO& u, TextStructure& s, const char* name) {
+    using Field = std::remove_reference_t<decltype(u.*Member)>;
+    u.*Member = Field(s.getBool(name) ? 1 : 0);
+}
+template <auto Member, EnumsSortedByName& Table>
+void writeEnumField(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    w.writeEnum(name, Table, int32_t(u.*Member));
+}
+template <auto Member, EnumsSortedByName& Table>
+void readEnumField(UNITINFO& u, TextStructure& s, const char* name) {
+    using Field = std::remove_reference_t<decltype(u.*Member)>;
+    u.*Member = Field(s.getEnum(name, Table));
+}
+template <auto Member, const NamedBit* Items, size_t Count>
+void writeBitsField(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    writeBits(w, name, Items, Count, uint32_t(u.*Member));
+}
+template <int Team>
+void writeVisibleTo(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    w.writeBool(name, u.visible_to[Team]);
+}
+template <int Team>
+void readVisibleTo(UNITINFO& u, TextStructure& s, const char* name) {
+    u.visible_to[Team] = s.getBool(name) ? 1 : 0;
+}
+template <int Team>
+void writeSpottedBy(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    w.writeInt(name, u.spotted_by[Team]);
+}
+template <int Team>
+void readSpottedBy(UNITINFO& u, TextStructure& s, const char* name) {
+    u.spotted_by[Team] = int16_t(s.getIntOrZero(name));
+}
+// A reference to another object of the stream, kept only when it is of the field's class.
+template <auto Member, class Target>
+void writePointerField(UNITINFO& u, TextObjectWriter& w, const char* name) {
+    w.writePointer(name, (u.*Member).get());
+}
+template <auto Member, class Target>
+void readPointerField(UNITINFO& u, TextStructure& s, const char* name) {
+    SmartPointer object = s.getPointer(name);
+    u.*Member = dynamic_cast<Target*>(object.get()) ? object.get() : nullptr;
+}
+
+#define QEL2_INT(field) {#field, 0, writeIntField<&UNITINFO::field>, readIntField<&UNITINFO::field>}
+#define QEL2_INT_SINCE(field, version) \
+    {#field, version, writeIntField<&UNITINFO::field>, readIntField<&UNITINFO::field>}
+#define QEL2_BOOL(field) {#field, 0, writeBoolField<&UNITINFO::field>, readBoolField<&UNITINFO::field>}
+#define QEL2_ENUM(field, table) \
+    {#field, 0, writeEnumField<&UNITINFO::field, table>, readEnumField<&UNITINFO::field, table>}
+#define QEL2_DERIVED(field) {#field, 0, writeIntField<&UNITINFO::field>, nullptr}
+#define QEL2_POINTER(field, target) \
+    {#field, 0, writePointerField<&UNITINFO::field, target>, readPointerField<&UNITINFO::field, target>}
+#define QEL2_TEAM_SLOTS(row, name) \
+    {name "red", 0, write##row<0>, read##row<0>}, {name "green", 0, write##row<1>, read##row<1>}, \
+    {name "blue", 0, write##row<2>, read##row<2>}, {name "gray", 0, write##row<3>, read##row<3>}, \
+    {name "yellow", 0, write##row<4>, read##row<4>}, {name "magenta", 0, write##row<5>, read##row<5>}
+
+const UnitTextField kUnitTextFields[] = {
+    // The type first: the reader takes the type's row afresh from its template and the
+    // type's words before anything that depends on them.
+    {"unit_type", 0, writeEnumField<&UNITINFO::unit_type, gUnitTypeEnum>,
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         int32_t type = s.getEnum(name, gUnitTypeEnum);
+         if (!IsValidUnitType(type)) type = 0;
+         u.unit_type = type;
+         refreshUnitTypeRow(type);
+     }},
+    // Registered, as the binary reader does, so that no new unit is given a loaded id.
+    {"id", 0, writeIntField<&UNITINFO::id>,
+     [](UNITINFO& u, TextStructure& s, const char* name) { u.setId(uint16_t(s.getIntOrZero(name))); }},
+    // Of the flags the text keeps only whether the unit hovers: the rest are the type's.
+    {"flags", 0, writeBitsField<&UNITINFO::flags, kFlagItems, std::size(kFlagItems)>,
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         const UnitType& t = u.type();
+         u.flags = t.flags & ~uint32_t(kHovering);
+         if (readBits(s, name, kFlagItems, std::size(kFlagItems)) & kHovering) u.flags |= kHovering;
+         u.type_flags2 = t.flags2;
+         u.voice_class = t.voiceClass;
+     }},
+    // The stealthy types are stealthy whatever the text says.
+    {"status", 0, writeBitsField<&UNITINFO::status, kStatusItems, std::size(kStatusItems)>,
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         u.status = uint16_t(readBits(s, name, kStatusItems, std::size(kStatusItems)));
+         if (u.unit_type == kInfiltrator || u.unit_type == kEwPod || u.unit_type == kPsiSpawn) {
+             u.status |= kStatusStealthy;
+         }
+     }},
+    QEL2_INT(x),
+    QEL2_INT(y),
+    QEL2_INT(z),
+    // Squares count from 1 in the text.
+    {"grid_x", 0, [](UNITINFO& u, TextObjectWriter& w, const char* name) { w.writeInt(name, u.grid_x + 1); },
+     [](UNITINFO& u, TextStructure& s, const char* name) { u.grid_x = int16_t(s.getIntOrZero(name) - 1); }},
+    {"grid_y", 0, [](UNITINFO& u, TextObjectWriter& w, const char* name) { w.writeInt(name, u.grid_y + 1); },
+     [](UNITINFO& u, TextStructure& s, const char* name) { u.grid_y = int16_t(s.getIntOrZero(name) - 1); }},
+    {"name", 0, [](UNITINFO& u, TextObjectWriter& w, const char* name) { w.writeString(name, u.name ? u.name : ""); },
+     [](UNITINFO& u, TextStructure& s, const char* name) { u.setName(s.getString(name).text()); }},
+    QEL2_INT(shadow_offset_x),
+    QEL2_INT(shadow_offset_y),
+    // A unit read from text belongs to its team from the start: its original team is read
+    // and dropped.
+    {"team", 0, writeEnumField<&UNITINFO::team, gTeamEnum>,
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         int16_t team = s.getEnum(name, gTeamEnum);
+         if (team < 0 || team >= kTeamSlotCount) team = 0;
+         u.team = uint8_t(team);
+         u.original_team = u.team;
+         u.flags |= kTeamFlagWords[team];
+     }},
+    {"original_team", 0, writeEnumField<&UNITINFO::original_team, gTeamEnum>,
+     [](UNITINFO&, TextStructure& s, const char* name) { s.getEnum(name, gTeamEnum); }},
+    QEL2_INT(unit_id),
+    QEL2_INT(brightness),
+    QEL2_INT(angle),
+    QEL2_INT(fire_delay),
+    QEL2_INT(repair_delay),
+    QEL2_INT(turn_delay),
+    QEL2_INT(turret_turn_delay),
+    QEL2_INT(dissipation_delay),
+    QEL2_TEAM_SLOTS(VisibleTo, "visible_to_"),
+    QEL2_TEAM_SLOTS(SpottedBy, "spotted_by_"),
+    QEL2_INT(max_velocity),
+    QEL2_INT(velocity),
+    QEL2_ENUM(sound, gSoundEnum),
+    QEL2_INT(scaler_adjust),
+    {"showing_damage", kVersionDamageItems, writeBoolField<&UNITINFO::showing_damage>,
+     readBoolField<&UNITINFO::showing_damage>},
+    QEL2_INT_SINCE(damage_offset_x, kVersionDamageItems),
+    QEL2_INT_SINCE(damage_offset_y, kVersionDamageItems),
+    QEL2_INT_SINCE(damage_base, kVersionDamageItems),
+    QEL2_INT_SINCE(damage_index, kVersionDamageItems),
+    QEL2_INT_SINCE(damage_max, kVersionDamageItems),
+    QEL2_INT_SINCE(damage_delay, kVersionDamageItems),
+    QEL2_INT(turret_angle),
+    QEL2_INT(turret_offset_x),
+    QEL2_INT(turret_offset_y),
+    // The image fields follow from the type (recomputeImages), not from the text.
+    QEL2_DERIVED(total_images),
+    QEL2_DERIVED(image_base),
+    QEL2_DERIVED(turret_image_base),
+    QEL2_DERIVED(firing_image_base),
+    QEL2_DERIVED(death_image_base),
+    QEL2_DERIVED(image_index),
+    QEL2_DERIVED(turret_image_index),
+    QEL2_DERIVED(image_index_max),
+    QEL2_ENUM(explosion_id, gUnitTypeEnum),
+    QEL2_INT(explosion_start_frame),
+    QEL2_ENUM(orders, gOrdersEnum),
+    QEL2_ENUM(state, gStateEnum),
+    // The stack of interrupted orders, top first: each pair read goes to the bottom, so the
+    // stack ends as it was written.
+    {"prior_order_count", 0,
+     [](UNITINFO& u, TextObjectWriter& w, const char* name) {
+         w.writeInt(name, u.prior_orders.count());
+         for (int i = u.prior_orders.count() - 1; i >= 0; --i) {
+             w.writeEnum("prior_orders", gOrdersEnum, u.prior_orders[i].orders);
+             w.writeEnum("prior_state", gStateEnum, u.prior_orders[i].state);
+         }
+     },
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         u.prior_orders.clear();
+         const int32_t priorCount = s.getIntOrZero(name);
+         for (int32_t i = 0; i < priorCount; ++i) {
+             SmartPointer orderItem = s.findField("prior_orders");
+             if (orderItem.isNull()) break;
+             int16_t priorOrders = 0;
+             gOrdersEnum.valueOf(orderItem.as<TextItem>()->asWord().text(), &priorOrders);
+             const int16_t priorState = s.getEnum("prior_state", gStateEnum);
+             if (!u.prior_orders.insertAt(UnitState{priorOrders, priorState}, 0)) break;
+         }
+     }},
+    QEL2_ENUM(laying_state, gLayingStateEnum),
+    QEL2_INT(MoveTo_grid_x),
+    QEL2_INT(MoveTo_grid_y),
+    QEL2_INT(FireOn_grid_x),
+    QEL2_INT(FireOn_grid_y),
+    QEL2_INT(group_offset_x),
+    QEL2_INT(group_offset_y),
+    QEL2_INT(AI_destination_x),
+    QEL2_INT(AI_destination_y),
+    QEL2_INT(build_time),
+    QEL2_INT(raw_mining),
+    QEL2_INT(gold_mining),
+    QEL2_INT(hits),
+    QEL2_INT(shield_strength),
+    QEL2_INT(armor),
+    QEL2_INT(speed),
+    QEL2_INT(shots),
+    QEL2_BOOL(move_and_fire),
+    QEL2_INT(experience),
+    QEL2_BOOL(damage_pending),
+    QEL2_INT(storage),
+    QEL2_INT(flags_carried),
+    QEL2_INT(children_with_flags),
+    QEL2_INT(training),
+    QEL2_BOOL(targeting_mode),
+    QEL2_BOOL(enter_mode),
+    QEL2_ENUM(cursor, gCursorEnum),
+    QEL2_INT(recoil_delay),
+    QEL2_BOOL(delayed_reaction),
+    QEL2_INT(regeneration_delay),
+    QEL2_ENUM(research_topic, gResearchTopicEnum),
+    QEL2_INT(plane_height),
+    QEL2_INT(pixel_fractions_moved),
+    // Texts older than the kept delay give a powered building a random one.
+    {"animation_delay", 0, writeIntField<&UNITINFO::animation_delay>,
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         u.animation_delay = uint8_t(s.getIntOrZero(name));
+         if (gTextFormatVersion < kVersionKeepsAnimationDelay && (u.type_flags2 & kSwitchablePower)) {
+             u.animation_delay = uint8_t(WorldRandomBelow(32768) * kAnimationDelaySpread / 32768);
+         }
+     }},
+    QEL2_INT(bobbing_state),
+    QEL2_INT(delay_counter),
+    QEL2_INT(burn_time),
+    QEL2_INT(destRect_ulx),
+    QEL2_INT(destRect_uly),
+    QEL2_INT(destRect_lrx),
+    QEL2_INT(destRect_lry),
+    QEL2_INT(missionFlags),
+    QEL2_ENUM(auto_move, gAutoMoveEnum),
+    QEL2_ENUM(auto_fire, gAutoFireEnum),
+    QEL2_BOOL(bobbed),
+    QEL2_INT(move_fraction),
+    QEL2_BOOL(repeat_build),
+    QEL2_INT(build_rate),
+    QEL2_BOOL(on_map_twice),
+    QEL2_INT(duplicate_square_x),
+    QEL2_INT(duplicate_square_y),
+    QEL2_POINTER(path, UnitPath),
+    {"waypoints", 0,
+     [](UNITINFO& u, TextObjectWriter& w, const char* name) {
+         for (ListNode* node = u.waypoints.head(); node; node = node->nextNode()) {
+             w.writePointer(name, node->item.get());
+         }
+     },
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         u.waypoints.clear();
+         for (;;) {
+             SmartPointer waypoint = s.getPointer(name);
+             if (waypoint.isNull()) break;
+             if (dynamic_cast<UnitPath*>(waypoint.get())) u.waypoints.append(waypoint.get());
+         }
+     }},
+    QEL2_BOOL(on_patrol),
+    QEL2_BOOL(keep_formation),
+    QEL2_INT(next_waypoint),
+    {"connectors", 0, writeBitsField<&UNITINFO::connectors, kConnectorItems, std::size(kConnectorItems)>,
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         u.connectors = uint16_t(readBits(s, name, kConnectorItems, std::size(kConnectorItems)));
+     }},
+    QEL2_POINTER(base_values, UnitValues),
+    QEL2_POINTER(parent_unit, UNITINFO),
+    QEL2_POINTER(controlled_unit, UNITINFO),
+    // The build list's items are named by its own reader and writer.
+    {"build_list", 0, [](UNITINFO& u, TextObjectWriter& w, const char*) { WriteBuildListText(u.build_list, w); },
+     [](UNITINFO& u, TextStructure& s, const char*) { ReadBuildListText(u.build_list, s); }},
+    {"has_activation_list", kVersionActivationList,
+     [](UNITINFO& u, TextObjectWriter& w, const char* name) {
+         w.writeBool(name, u.activation_list ? 1 : 0);
+         if (u.activation_list) {
+             w.beginStructure("activation_list");
+             WriteUnitListText(*u.activation_list, w);
+             w.endStructure();
+         }
+     },
+     [](UNITINFO& u, TextStructure& s, const char* name) {
+         if (!s.getBool(name)) return;
+         SmartPointer held = s.getStructure("activation_list");
+         if (auto* list = held.as<TextStructure>()) {
+             if (!u.activation_list) u.activation_list = new SmartList();
+             ReadUnitListText(*u.activation_list, *list);
+         }
+     }},
+};
+
+#undef QEL2_INT
+#undef QEL2_INT_SINCE
+#undef QEL2_BOOL
+#undef QEL2_ENUM
+#undef QEL2_DERIVED
+#undef QEL2_POINTER
+#undef QEL2_TEAM_SLOTS
+
+// The fields of a unit read from text that the text does not hold (or that an older text
+// lacks): cleared before the rows are read.
+void clearFieldsTextDoesNotHold(UNITINFO& u) {
+    u.reaction_fire_off = 0;
+    u.blocked_timer = 0;
+    u.visible_to[kAlienTeam] = 0;
+    u.spotted_by[kAlienTeam] = 0;
+    u.disabled_timer = 0;
+    u.frozen_timer = 0;
+    u.spare_flag = 0;
+    u.message_applied = 0;
+    u.showing_damage = 0;
+    u.attack_bonus = 0;
+    u.shields_bonus = 0;
+    u.speed_bonus = 0;
+    u.path_failures = 0;
+}
+
+// What follows from the fields read: the images, the attributes of the unit's experience
+// level, the type's rules, an aircraft put in the air, the screen rectangles and the
+// default automatic modes.
+void finishUnitReadFromText(UNITINFO& u) {
+    recomputeImages(u);
+    if (u.build_rate == 0) u.build_rate = 1;
+    if (isWaitingForPath(u.state)) u.state = STATE_READY;
+    u.updateAttributes(GetExperienceLevel(&u));
+    if (u.hits > u.max_hits) u.hits = uint8_t(u.max_hits < 0 ? 0 : u.max_hits);
+    if (u.shield_strength > u.max_shields) u.shield_strength = u.max_shields;
+    BindUnitTypeRules(&u);
+
+    // An aircraft on the ground is put in the air.
+    if ((u.flags & kMobileAirUnit) && !(u.flags & kHovering)) {
+        u.plane_height = kFlyingHeight;
+        u.shadow_offset_x = int16_t(u.shadow_offset_x - kFlyingHeight);
+        u.shadow_offset_y = int16_t(u.shadow_offset_y - kFlyingHeight);
+        u.shadow_rect.left += kFlyingHeight;
+        u.shadow_rect.top += kFlyingHeight;
+        u.shadow_rect.right += kFlyingHeight;
+        u.shadow_rect.bottom += kFlyingHeight;
+        u.flags |= kHovering;
+    }
+
+    u.computeScreenRects();
+    u.destRect_ulx = 0;
+    u.destRect_uly = 0;
+    u.destRect_lrx = 0;
+    u.destRect_lry = 0;
+    u.setDefaultAutoModes();
+}
+
 }  // namespace
 
 void WriteUnitBinary(UNITINFO& unit, BinaryObjectWriter& writer) {
@@ -543,271 +814,13 @@ void ReadUnitBinary(UNITINFO& unit, BinaryObjectReader& reader) {
 }
 
 void WriteUnitText(UNITINFO& u, TextObjectWriter& w) {
-    w.writeEnum("unit_type", gUnitTypeEnum, u.unit_type);
-    w.writeInt("id", u.id);
-    writeBits(w, "flags", kFlagItems, std::size(kFlagItems), u.flags);
-    writeBits(w, "status", kStatusItems, std::size(kStatusItems), u.status);
-    w.writeInt("x", u.x);
-    w.writeInt("y", u.y);
-    w.writeInt("z", u.z);
-    w.writeInt("grid_x", u.grid_x + 1);
-    w.writeInt("grid_y", u.grid_y + 1);
-    w.writeString("name", u.name ? u.name : "");
-    w.writeInt("shadow_offset_x", u.shadow_offset_x);
-    w.writeInt("shadow_offset_y", u.shadow_offset_y);
-    w.writeEnum("team", gTeamEnum, u.team);
-    w.writeEnum("original_team", gTeamEnum, u.original_team);
-    writeInts(w, u, kGroup4Bytes);
-    writeInts(w, u, kGroup4Shorts);
-    for (int t = 0; t < kCombatTeamCount; ++t) w.writeBool(kVisibleToItems[t], u.visible_to[t]);
-    for (int t = 0; t < kCombatTeamCount; ++t) w.writeInt(kSpottedByItems[t], u.spotted_by[t]);
-    w.writeInt("max_velocity", u.max_velocity);
-    w.writeInt("velocity", u.velocity);
-    w.writeEnum("sound", gSoundEnum, u.sound);
-    w.writeInt("scaler_adjust", u.scaler_adjust);
-    w.writeBool("showing_damage", u.showing_damage);
-    writeInts(w, u, kDamageOffsets);
-    writeInts(w, u, kDamageBytes);
-    writeInts(w, u, kTurretAngle);
-    writeInts(w, u, kTurretOffsets);
-    writeInts(w, u, kImageItems);
-    w.writeEnum("explosion_id", gUnitTypeEnum, u.explosion_id);
-    w.writeInt("explosion_start_frame", u.explosion_start_frame);
-    w.writeEnum("orders", gOrdersEnum, u.orders);
-    w.writeEnum("state", gStateEnum, u.state);
-    w.writeInt("prior_order_count", u.prior_orders.count());
-    for (int i = u.prior_orders.count() - 1; i >= 0; --i) {
-        w.writeEnum("prior_orders", gOrdersEnum, u.prior_orders[i].orders);
-        w.writeEnum("prior_state", gStateEnum, u.prior_orders[i].state);
-    }
-    w.writeEnum("laying_state", gLayingStateEnum, u.laying_state);
-    writeInts(w, u, kGroup8Shorts);
-    w.writeInt("hits", u.hits);
-    w.writeInt("shield_strength", u.shield_strength);
-    w.writeInt("armor", u.armor);
-    w.writeInt("speed", u.speed);
-    w.writeInt("shots", u.shots);
-    w.writeBool("move_and_fire", u.move_and_fire);
-    w.writeInt("experience", u.experience);
-    w.writeBool("damage_pending", u.damage_pending);
-    writeInts(w, u, kStoreItems);
-    w.writeBool("targeting_mode", u.targeting_mode);
-    w.writeBool("enter_mode", u.enter_mode);
-    w.writeEnum("cursor", gCursorEnum, u.cursor);
-    w.writeInt("recoil_delay", u.recoil_delay);
-    w.writeBool("delayed_reaction", u.delayed_reaction);
-    w.writeInt("regeneration_delay", u.regeneration_delay);
-    w.writeEnum("research_topic", gResearchTopicEnum, u.research_topic);
-    writeInts(w, u, kAnimationBytes);
-    writeInts(w, u, kPixelFractions);
-    writeInts(w, u, kBobbingBytes);
-    w.writeInt("burn_time", u.burn_time);
-    writeInts(w, u, kDestRectItems);
-    w.writeEnum("auto_move", gAutoMoveEnum, u.auto_move);
-    w.writeEnum("auto_fire", gAutoFireEnum, u.auto_fire);
-    w.writeBool("bobbed", u.bobbed);
-    w.writeInt("move_fraction", u.move_fraction);
-    w.writeBool("repeat_build", u.repeat_build);
-    w.writeInt("build_rate", u.build_rate);
-    w.writeBool("on_map_twice", u.on_map_twice);
-    w.writeInt("duplicate_square_x", u.duplicate_square_x);
-    w.writeInt("duplicate_square_y", u.duplicate_square_y);
-    w.writePointer("path", u.path.get());
-    for (ListNode* node = u.waypoints.head(); node; node = node->nextNode()) {
-        w.writePointer("waypoints", node->item.get());
-    }
-    w.writeBool("on_patrol", u.on_patrol);
-    w.writeBool("keep_formation", u.keep_formation);
-    w.writeInt("next_waypoint", u.next_waypoint);
-    writeBits(w, "connectors", kConnectorItems, std::size(kConnectorItems), u.connectors);
-    w.writePointer("base_values", u.base_values.get());
-    w.writePointer("parent_unit", u.parent_unit.get());
-    w.writePointer("controlled_unit", u.controlled_unit.get());
-    WriteBuildListText(u.build_list, w);
-    w.writeBool("has_activation_list", u.activation_list ? 1 : 0);
-    if (u.activation_list) {
-        w.beginStructure("activation_list");
-        WriteUnitListText(*u.activation_list, w);
-        w.endStructure();
-    }
+    for (const UnitTextField& field : kUnitTextFields) field.write(u, w, field.name);
 }
 
 void ReadUnitText(UNITINFO& u, TextStructure& s) {
-    // 1-2: the type, its row afresh from the template, and the type's words.
-    int32_t type = s.getEnum("unit_type", gUnitTypeEnum);
-    if (!IsValidUnitType(type)) type = 0;
-    u.unit_type = type;
-    refreshUnitTypeRow(type);
-    u.setId(uint16_t(s.getIntOrZero("id")));  // registered, as the binary reader does
-    const UnitType& t = u.type();
-    u.flags = t.flags & ~uint32_t(kHovering);
-    if (readBits(s, "flags", kFlagItems, std::size(kFlagItems)) & kHovering) u.flags |= kHovering;
-    u.type_flags2 = t.flags2;
-    u.voice_class = t.voiceClass;
-
-    // 3: status.
-    u.status = uint16_t(readBits(s, "status", kStatusItems, std::size(kStatusItems)));
-    if (type == kInfiltrator || type == kEwPod || type == kPsiSpawn) u.status |= kStatusStealthy;
-    u.reaction_fire_off = 0;
-
-    // 4-5: position, name, teams.
-    u.x = int16_t(s.getIntOrZero("x"));
-    u.y = int16_t(s.getIntOrZero("y"));
-    u.z = int16_t(s.getIntOrZero("z"));
-    u.grid_x = int16_t(s.getIntOrZero("grid_x") - 1);
-    u.grid_y = int16_t(s.getIntOrZero("grid_y") - 1);
-    u.setName(s.getString("name").text());
-    u.shadow_offset_x = int16_t(s.getIntOrZero("shadow_offset_x"));
-    u.shadow_offset_y = int16_t(s.getIntOrZero("shadow_offset_y"));
-    int16_t team = s.getEnum("team", gTeamEnum);
-    if (team < 0 || team >= kTeamSlotCount) team = 0;
-    s.getEnum("original_team", gTeamEnum);
-    u.team = uint8_t(team);
-    u.original_team = u.team;
-    u.flags |= kTeamFlagWords[team];
-
-    // 6-7: the values of the text's fourth to sixth groups.
-    readInts(s, u, kGroup4Bytes);
-    readInts(s, u, kGroup4Shorts);
-    u.blocked_timer = 0;
-    for (int i = 0; i < kCombatTeamCount; ++i) u.visible_to[i] = s.getBool(kVisibleToItems[i]) ? 1 : 0;
-    for (int i = 0; i < kCombatTeamCount; ++i) u.spotted_by[i] = int16_t(s.getIntOrZero(kSpottedByItems[i]));
-    u.visible_to[kAlienTeam] = 0;
-    u.spotted_by[kAlienTeam] = 0;
-    u.disabled_timer = 0;
-    u.frozen_timer = 0;
-    u.spare_flag = 0;
-    u.message_applied = 0;
-    u.max_velocity = int16_t(s.getIntOrZero("max_velocity"));
-    u.velocity = int16_t(s.getIntOrZero("velocity"));
-    u.sound = uint8_t(s.getEnum("sound", gSoundEnum));
-    u.scaler_adjust = uint8_t(s.getIntOrZero("scaler_adjust"));
-    if (gTextFormatVersion >= kVersionDamageItems) {
-        u.showing_damage = s.getBool("showing_damage") ? 1 : 0;
-        readInts(s, u, kDamageOffsets);
-        readInts(s, u, kDamageBytes);
-    } else {
-        u.showing_damage = 0;
+    clearFieldsTextDoesNotHold(u);
+    for (const UnitTextField& field : kUnitTextFields) {
+        if (field.read && gTextFormatVersion >= field.since) field.read(u, s, field.name);
     }
-    readInts(s, u, kTurretAngle);
-    readInts(s, u, kTurretOffsets);
-    u.explosion_id = s.getEnum("explosion_id", gUnitTypeEnum);
-    u.explosion_start_frame = int16_t(s.getIntOrZero("explosion_start_frame"));
-
-    // 8: the image fields follow from the type, not from the text.
-    recomputeImages(u);
-
-    // 9: orders; each prior pair goes to the bottom, so the stack ends as it was written.
-    u.orders = s.getEnum("orders", gOrdersEnum);
-    u.state = s.getEnum("state", gStateEnum);
-    u.prior_orders.clear();
-    const int32_t priorCount = s.getIntOrZero("prior_order_count");
-    for (int32_t i = 0; i < priorCount; ++i) {
-        SmartPointer orderItem = s.findField("prior_orders");
-        if (orderItem.isNull()) break;
-        int16_t priorOrders = 0;
-        int16_t priorState = 0;
-        gOrdersEnum.valueOf(orderItem.as<TextItem>()->asWord().text(), &priorOrders);
-        priorState = s.getEnum("prior_state", gStateEnum);
-        if (!u.prior_orders.insertAt(UnitState{priorOrders, priorState}, 0)) break;
-    }
-    u.laying_state = s.getEnum("laying_state", gLayingStateEnum);
-
-    // 10: the rest of the eighth group.
-    readInts(s, u, kGroup8Shorts);
-    u.hits = uint8_t(s.getIntOrZero("hits"));
-    u.shield_strength = int16_t(s.getIntOrZero("shield_strength"));
-    u.armor = int16_t(s.getIntOrZero("armor"));
-    u.speed = uint8_t(s.getIntOrZero("speed"));
-    u.shots = uint8_t(s.getIntOrZero("shots"));
-    u.move_and_fire = s.getBool("move_and_fire") ? 1 : 0;
-    u.experience = int16_t(s.getIntOrZero("experience"));
-    u.damage_pending = s.getBool("damage_pending") ? 1 : 0;
-    readInts(s, u, kStoreItems);
-    u.targeting_mode = s.getBool("targeting_mode") ? 1 : 0;
-    u.enter_mode = s.getBool("enter_mode") ? 1 : 0;
-    u.cursor = s.getEnum("cursor", gCursorEnum);
-    u.recoil_delay = uint8_t(s.getIntOrZero("recoil_delay"));
-    u.delayed_reaction = s.getBool("delayed_reaction") ? 1 : 0;
-    u.regeneration_delay = int16_t(s.getIntOrZero("regeneration_delay"));
-    u.research_topic = s.getEnum("research_topic", gResearchTopicEnum);
-    readInts(s, u, kAnimationBytes);
-    readInts(s, u, kPixelFractions);
-    readInts(s, u, kBobbingBytes);
-    u.burn_time = int16_t(s.getIntOrZero("burn_time"));
-    readInts(s, u, kDestRectItems);
-    u.auto_move = s.getEnum("auto_move", gAutoMoveEnum);
-    u.auto_fire = s.getEnum("auto_fire", gAutoFireEnum);
-    u.bobbed = s.getBool("bobbed") ? 1 : 0;
-    u.move_fraction = uint8_t(s.getIntOrZero("move_fraction"));
-    u.repeat_build = s.getBool("repeat_build") ? 1 : 0;
-    u.build_rate = int16_t(s.getIntOrZero("build_rate"));
-    u.on_map_twice = s.getBool("on_map_twice") ? 1 : 0;
-    u.duplicate_square_x = int16_t(s.getIntOrZero("duplicate_square_x"));
-    u.duplicate_square_y = int16_t(s.getIntOrZero("duplicate_square_y"));
-    u.attack_bonus = 0;
-    u.shields_bonus = 0;
-    u.speed_bonus = 0;
-    if (gTextFormatVersion < kVersionKeepsAnimationDelay && (u.type_flags2 & kSwitchablePower)) {
-        u.animation_delay = uint8_t(WorldRandomBelow(32768) * kAnimationDelaySpread / 32768);
-    }
-
-    // 11: references and lists.
-    if (u.build_rate == 0) u.build_rate = 1;
-    SmartPointer path = s.getPointer("path");
-    u.path = dynamic_cast<UnitPath*>(path.get()) ? path.get() : nullptr;
-    u.waypoints.clear();
-    for (;;) {
-        SmartPointer waypoint = s.getPointer("waypoints");
-        if (waypoint.isNull()) break;
-        if (dynamic_cast<UnitPath*>(waypoint.get())) u.waypoints.append(waypoint.get());
-    }
-    u.on_patrol = s.getBool("on_patrol") ? 1 : 0;
-    u.keep_formation = s.getBool("keep_formation") ? 1 : 0;
-    u.next_waypoint = uint8_t(s.getIntOrZero("next_waypoint"));
-    u.path_failures = 0;
-    u.connectors = uint16_t(readBits(s, "connectors", kConnectorItems, std::size(kConnectorItems)));
-    SmartPointer values = s.getPointer("base_values");
-    u.base_values = dynamic_cast<UnitValues*>(values.get()) ? values.get() : nullptr;
-    SmartPointer parent = s.getPointer("parent_unit");
-    u.parent_unit = dynamic_cast<UNITINFO*>(parent.get()) ? parent.get() : nullptr;
-    SmartPointer controlled = s.getPointer("controlled_unit");
-    u.controlled_unit = dynamic_cast<UNITINFO*>(controlled.get()) ? controlled.get() : nullptr;
-    ReadBuildListText(u.build_list, s);
-
-    // 12: the activation list, from new enough text only.
-    if (gTextFormatVersion >= kVersionActivationList && s.getBool("has_activation_list")) {
-        SmartPointer held = s.getStructure("activation_list");
-        if (auto* list = held.as<TextStructure>()) {
-            if (!u.activation_list) u.activation_list = new SmartList();
-            ReadUnitListText(*u.activation_list, *list);
-        }
-    }
-
-    // 13-15.
-    if (isWaitingForPath(u.state)) u.state = STATE_READY;
-    u.updateAttributes(GetExperienceLevel(&u));
-    if (u.hits > u.max_hits) u.hits = uint8_t(u.max_hits < 0 ? 0 : u.max_hits);
-    if (u.shield_strength > u.max_shields) u.shield_strength = u.max_shields;
-    BindUnitTypeRules(&u);
-
-    // 16: an aircraft on the ground is put in the air.
-    if ((u.flags & kMobileAirUnit) && !(u.flags & kHovering)) {
-        u.plane_height = kFlyingHeight;
-        u.shadow_offset_x = int16_t(u.shadow_offset_x - kFlyingHeight);
-        u.shadow_offset_y = int16_t(u.shadow_offset_y - kFlyingHeight);
-        u.shadow_rect.left += kFlyingHeight;
-        u.shadow_rect.top += kFlyingHeight;
-        u.shadow_rect.right += kFlyingHeight;
-        u.shadow_rect.bottom += kFlyingHeight;
-        u.flags |= kHovering;
-    }
-
-    // 17.
-    u.computeScreenRects();
-    u.destRect_ulx = 0;
-    u.destRect_uly = 0;
-    u.destRect_lrx = 0;
-    u.destRect_lry = 0;
-    u.setDefaultAutoModes();
+    finishUnitReadFromText(u);
 }

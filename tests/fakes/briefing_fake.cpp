@@ -3,7 +3,7 @@
 // object of its own so that it takes the place of the session library's briefing menu.
 #include <string>
 
-#include "session/campaignmenu.h"
+#include "session/menus/campaignmenu.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 namespace {

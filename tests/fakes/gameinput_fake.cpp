@@ -1,7 +1,7 @@
 #include "tests/fakes/gameinput_fake.h"
 
-#include "session/gameinput.h"
-#include "session/unitorders.h"
+#include "session/input/gameinput.h"
+#include "session/input/unitorders.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 std::function<void()> gFakeGameInput;

@@ -2,7 +2,7 @@
 // calls ("nextunit <forward>").
 #include <string>
 
-#include "session/selection.h"
+#include "session/screen/selection.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // that take the objectives and mission rules without the rest of the game session: the game
 // is left and nothing is sent.
 #include "multiplayer/placeholders.h"
-#include "session/gameover.h"
-#include "session/objectives.h"
+#include "session/game/gameover.h"
+#include "session/rules/objectives.h"
 #include "world/gamestate.h"
-#include "session/missionrules.h"
+#include "session/rules/missionrules.h"
 
 
 void ShowGameOver(int32_t) { gGameState = kGameStateLeaving; }

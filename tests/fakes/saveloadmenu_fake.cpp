@@ -3,7 +3,7 @@
 // nothing is chosen).
 #include <string>
 
-#include "session/saveloadmenu.h"
+#include "session/menus/saveloadmenu.h"
 #include "tests/fakes/saveloadmenu_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 

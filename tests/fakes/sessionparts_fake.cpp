@@ -2,10 +2,10 @@
 
 #include "ai/aifrontend.h"
 #include "multiplayer/placeholders.h"
-#include "session/mapframe.h"
-#include "session/savedgame.h"
+#include "session/mapview/mapframe.h"
+#include "session/game/savedgame.h"
 #include "ui/controlpanel.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"

@@ -2,7 +2,7 @@
 // session parts' calls ("setview <kind> <a> <b>").
 #include <string>
 
-#include "session/viewcontrol.h"
+#include "session/screen/viewcontrol.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // their program.
 #include <string>
 
-#include "session/gamestart.h"
+#include "session/game/gamestart.h"
 #include "tests/fakes/sessionparts_fake.h"
 
 namespace {

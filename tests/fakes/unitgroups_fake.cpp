@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "session/unitgroups.h"
+#include "session/input/unitgroups.h"
 #include "world/neighbours.h"
 
 int gFakeHotkeyClears = 0;

@@ -9,7 +9,7 @@
 # Usage: check_symbols.sh BUILD_DIR [PROGRAMS_REGEX] [KNOWN_LIST]
 set -euo pipefail
 build=${1:?build folder}
-programs=${2:-'^(qel2|setup|tests/[a-z0-9_]+/tests_[a-z0-9_]+|bench/bench_[a-z0-9_]+)$'}
+programs=${2:-'^(qel2|setup|tests/[a-z0-9_/]+/tests_[a-z0-9_]+|bench/bench_[a-z0-9_]+)$'}
 known=${3:-/dev/null}
 known=$(cd "$(dirname "$known")" && pwd)/$(basename "$known")
 cd "$build"

@@ -97,8 +97,9 @@ TEST_F(CloseTest, EnablingFailsWithItsErrorAndAModemNeedsANumber) {
     EXPECT_FALSE(RMT_ConnectServer()) << "an index outside the list";
     rp.chosenServer = 0;
     EXPECT_FALSE(RMT_ConnectServer()) << "no server to connect to yet";
-    EXPECT_EQ(rp.serverConnected, 0);
-    EXPECT_EQ(rp.linkUp, 0);
+    // Over "IP" the flags are set whatever the answer: the logon that follows finds out.
+    EXPECT_EQ(rp.serverConnected, 1);
+    EXPECT_EQ(rp.linkUp, 1);
 }
 
 TEST(StatusRing, ElevenStatusWordsKeepTheLastTenAndAnUnknownAccountIsAnswered) {

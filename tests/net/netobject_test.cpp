@@ -212,9 +212,14 @@ TEST(NetObject, RefusesToServeWithoutTransportOrApplicationName) {
     n.mSetAppInfo(iString("Qel2"), 1);
     std::vector<iString> names;
     n.mEnumerateTransports(names);
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(sameString(names[0], iString("IP")));
-    EXPECT_TRUE(sameString(names[1], iString("IPX")));
+    // A serial port of this machine that opens puts "Serial" ahead of the two networks.
+    ASSERT_GE(names.size(), 2u);
+    ASSERT_LE(names.size(), 3u);
+    if (names.size() == 3) {
+        EXPECT_TRUE(sameString(names[0], iString("Serial")));
+    }
+    EXPECT_TRUE(sameString(names[names.size() - 2], iString("IP")));
+    EXPECT_TRUE(sameString(names[names.size() - 1], iString("IPX")));
     EXPECT_EQ(n.mEnableTransport(iString("ipx")), kNetUnknownTransport);
     EXPECT_EQ(n.mEnableTransport(iString("IPX")), kNetOk);
     EXPECT_EQ(n.mEnableTransport(iString("IP")), kNetAlreadyOpen);

@@ -5,7 +5,8 @@
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "session/worldload.h"
+#include "session/game/worldload.h"
+#include "tests/session/resetkit.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "world/unitlists.h"
 
@@ -40,7 +41,7 @@ void SessionKit::SetUp() {
 }
 
 void SessionKit::TearDown() {
-    ClearGameWorld();
+    ResetGameStateAfterTest();
     gLoadBarObserver = nullptr;
     CloseResources();
     fExits.reset();

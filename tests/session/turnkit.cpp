@@ -1,15 +1,15 @@
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "tests/session/turnkit.h"
 
 #include "core/settings.h"
 #include "platform/systime.h"
-#include "session/gameover.h"
-#include "session/gametick.h"
-#include "session/gametimer.h"
-#include "session/missionrules.h"
-#include "session/mapframe.h"
-#include "session/missionrules.h"
-#include "session/savedgame.h"
+#include "session/game/gameover.h"
+#include "session/game/gametick.h"
+#include "session/game/gametimer.h"
+#include "session/rules/missionrules.h"
+#include "session/mapview/mapframe.h"
+#include "session/rules/missionrules.h"
+#include "session/game/savedgame.h"
 
 #include <cstdio>
 #include "tests/fakes/gamescreen_fake.h"
@@ -39,13 +39,12 @@ void TurnKit::SetUp() {
 void TurnKit::TearDown() {
     ResetFakeSessionParts();
     gFakeGameInput = nullptr;
-    // A game decided or ended in the test is over for the next one.
-    ResetOutcome();
+    // A game decided or ended in the test is over for the next one (the game's own reset,
+    // which SessionKit runs, puts back the rest).
     gOutcomeTick = 0;
     gObjectives = ObjectiveCounters();
     gVictoryCountdown = VictoryCountdown();
     gGameEnded = 0;
-    gHotSeatPlayers = 0;
     gMissionNumber = 0;
     gInBackgroundTick = 0;
     SessionKit::TearDown();

@@ -14,8 +14,8 @@
 
 #include "core/settings.h"
 #include "platform/sysinput.h"
-#include "session/gameover.h"
-#include "session/savedgame.h"
+#include "session/game/gameover.h"
+#include "session/game/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "ui/messagebox.h"

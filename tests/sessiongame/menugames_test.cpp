@@ -23,8 +23,8 @@
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
-#include "session/gameover.h"
-#include "session/savedgame.h"
+#include "session/game/gameover.h"
+#include "session/game/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -35,7 +35,7 @@
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
-#include "session/missionrules.h"
+#include "session/rules/missionrules.h"
 
 namespace {
 

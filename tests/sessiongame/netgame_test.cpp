@@ -25,7 +25,7 @@
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "ui/layouttable.h"

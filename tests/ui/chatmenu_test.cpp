@@ -10,7 +10,7 @@
 #include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/uifixture.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "ui/chatmenu.h"
 #include "ui/controlpanel.h"
 #include "ui/messagelog.h"

@@ -14,7 +14,7 @@
 #include "platform/syssync.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/screenfixture.h"
-#include "session/mapterrain.h"
+#include "session/mapview/mapterrain.h"
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"

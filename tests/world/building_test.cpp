@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "core/settings.h"
 #include "tests/fakes/multiplayer_fake.h"
 

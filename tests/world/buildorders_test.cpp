@@ -1,6 +1,6 @@
 #include <string>
 
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/economykit.h"

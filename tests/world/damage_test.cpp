@@ -1,7 +1,7 @@
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/ui_fake.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/damage.h"
 #include "world/fireorder.h"
 #include "world/teams.h"

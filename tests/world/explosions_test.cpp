@@ -1,4 +1,4 @@
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "world/damage.h"

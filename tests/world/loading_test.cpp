@@ -3,7 +3,7 @@
 // the service delay in depots and the scaling order.
 #include <gtest/gtest.h>
 
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/carrierkit.h"
 #include "world/carriers.h"

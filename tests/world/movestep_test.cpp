@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
 #include "world/movestep.h"

@@ -1,5 +1,5 @@
 #include "core/settings.h"
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/computerplayer.h"
 #include "platform/systime.h"
 #include "tests/fakes/gamescreen_fake.h"

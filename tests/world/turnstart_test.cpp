@@ -1,4 +1,4 @@
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "world/turnstart.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/objectives.h"
+#include "session/rules/objectives.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "tests/fakes/gamescreen_fake.h"

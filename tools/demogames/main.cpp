@@ -32,7 +32,7 @@
 #include "platform/systime.h"
 #include "ui/movie.h"
 #include "session/gamemain.h"
-#include "session/savedgame.h"
+#include "session/game/savedgame.h"
 #include "world/gamestate.h"
 
 namespace {

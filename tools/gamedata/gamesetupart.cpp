@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/resourceids.h"
-#include "session/clanmenu.h"
-#include "session/credits.h"
-#include "session/gamesetup.h"
+#include "session/menus/clanmenu.h"
+#include "session/menus/credits.h"
+#include "session/menus/gamesetup.h"
 #include "tools/artcanvas/artcanvas.h"
 #include "tools/gamedata/worldart.h"
 

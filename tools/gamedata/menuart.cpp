@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/resourceids.h"
-#include "session/mainmenu.h"
+#include "session/menus/mainmenu.h"
 #include "tools/artcanvas/artcanvas.h"
 
 namespace {

@@ -1,4 +1,4 @@
-/** @file worldwriter.h Writes world map files in the game's format (session/worldload.h):
+/** @file worldwriter.h Writes world map files in the game's format (session/game/worldload.h):
  *  from a description of the map (size, a terrain class per square and the corner
  *  heights) it draws the tile pictures in code (textures lit by their slope, and transition
  *  tiles so that coasts and hill edges run smooth), picks each square's tile from the
