@@ -48,5 +48,8 @@ TaskCreate* AsCreateTask(Task* task);
 /** Makes a unit production of the type for the request at the site (ai/unitproduction.cpp);
  *  the caller adds it to the task manager. The task, or null when none was made. */
 Task* NewCreateUnitTask(int32_t unitType, Task* request, TaskSquare site);
+/** Makes the production task of a factory found already producing (or waiting to) for
+ *  the parent and adds it; the task, or null when none was made. */
+Task* NewFactoryProductionTask(Task* parent, UNITINFO* factory);
 /** Makes the alien spawn's creation for the request and adds it; the task, or null. */
 Task* NewCreateSpawnTask(Task* request, TaskSquare site);

@@ -444,11 +444,11 @@ void TaskMove::useTransportPath(GroundPath* path, int32_t fromSquare) {
     }
     if (transportType == kSeaTransport && AsksForCrossingBridges(team, crossing.length) && team < kPlayerTeamCount) {
         const MoveSquare at = squareOf(fromSquare);
-        if (Task* manager = gComputerPlayers[team].findBaseManager(at.x, at.y)) {
+        if (TaskManageBuildings* manager = AsBaseManager(gComputerPlayers[team].findBaseManager(at.x, at.y))) {
             forPathSquares(path, fromSquare, [&](MoveSquare square) {
                 if (moveCost(u, square.x, square.y, kTaskPathStandIn) == 0 &&
                     GetSquareMoveCost(kBridge, team, square.x, square.y, kTaskPathStandIn) != 0) {
-                    RequestBaseBridge(manager, square.x, square.y);
+                    manager->planBridgeAt(TaskSquare{square.x, square.y}, this);
                 }
                 return true;
             });

@@ -155,8 +155,9 @@ bool ComputerPlayer::read(BinaryObjectReader& reader, int16_t slot) {
 }
 
 bool ComputerPlayer::baseManagerQuery(bool fallback) {
-    Task* first = static_cast<Task*>(baseManagers.headItem());
-    return first ? BaseManagerSliceQuery(first, fallback) : fallback;
+    TaskManageBuildings* first = AsBaseManager(static_cast<Task*>(baseManagers.headItem()));
+    if (first) first->checkMaterialRecovered();
+    return fallback;
 }
 
 namespace {
@@ -505,9 +506,10 @@ void ComputerPlayer::unitAdded(UNITINFO* unit) {
 
 Task* ComputerPlayer::findBaseManager(int16_t x, int16_t y) {
     if (baseManagers.count() == 0) {
-        Task* manager = NewBaseManagerTask(team, x, y);
-        if (!manager) return nullptr;
+        SmartPointer made(new TaskManageBuildings(team, TaskSquare{x, y}));
+        Task* manager = made.as<Task>();
         baseManagers.append(manager);
+        gTaskManager.addTask(manager);
         keep(defenseReserveTask, NewDefenseReserveTask(team, x, y));
         keep(attackReserveTask, NewAttackReserveTask(team, x, y));
         return manager;
@@ -529,7 +531,9 @@ Task* ComputerPlayer::findBaseManager(int16_t x, int16_t y) {
 
 void ComputerPlayer::requestBuilding(int32_t unitType, int16_t x, int16_t y, Task* task) {
     if (!task) return;
-    if (Task* manager = findBaseManager(x, y)) RequestBaseBuilding(manager, unitType, task, task->getPriority());
+    if (TaskManageBuildings* manager = AsBaseManager(findBaseManager(x, y))) {
+        manager->planBuilding(unitType, task, task->getPriority());
+    }
 }
 
 int ComputerPlayer::requestZoneClear(Zone* zone) {
@@ -566,7 +570,8 @@ bool ComputerPlayer::isShortOfMaterial() const {
     const Complex* complex = teamComplex(team);
     if (!complex || baseManagers.count() == 0) return false;
     if (complex->material.storage / ResourceLedger::kStorageUnit >= complex->material.capacity) return false;
-    return IsBaseShortOfMaterial(baseManagers.head()->item.as<Task>());
+    const TaskManageBuildings* manager = AsBaseManager(baseManagers.head()->item.as<Task>());
+    return manager && manager->materialShort != 0;
 }
 
 void ComputerPlayer::addStoredPath(StoredPath* path) {

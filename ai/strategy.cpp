@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "ai/aifrontend.h"
 #include "ai/planner.h"
@@ -104,8 +106,12 @@ struct CounterTable {
     int enemyCount;
 };
 
+/** The most entries a fixed list has. */
+constexpr int kLongestCounterTable = 32;
+
 template <size_t N>
 constexpr CounterTable table(const CounterEntry (&entries)[N], std::initializer_list<int16_t> enemies) {
+    static_assert(N <= kLongestCounterTable, "a list is built in a buffer of the longest");
     CounterTable result{entries, int(N), {}, 0};
     for (int16_t enemy : enemies) result.enemies[result.enemyCount++] = enemy;
     return result;
@@ -140,10 +146,16 @@ TypeWeightList MakeCounterList(int index, int32_t difficulty) {
     TypeWeightList list;
     if (index < 0 || index >= kCounterListCount) return list;
     const CounterTable& fixed = kCounterTables[index];
+    // The elements of this game (a type it forbids kept as none), appended at once: every
+    // planner reset builds twenty lists.
+    alignas(TypeWeight) unsigned char storage[kLongestCounterTable * sizeof(TypeWeight)];
+    auto* elements = reinterpret_cast<TypeWeight*>(storage);
+    int count = 0;
     for (int i = 0; i < fixed.count; ++i) {
         const CounterEntry& entry = fixed.entries[i];
-        if (difficulty >= entry.minDifficulty) list.append(TypeWeight(entry.type, entry.weight));
+        if (difficulty >= entry.minDifficulty) new (&elements[count++]) TypeWeight(entry.type, entry.weight);
     }
+    list.appendAll(elements, count);
     return list;
 }
 
@@ -220,8 +232,38 @@ constexpr uint16_t kStatusDisabledBit = 0x2;
 
 }  // namespace
 
+namespace {
+
+/** The twenty lists as MakeCounterList last built them, with what they depend on: the
+ *  difficulty and the types this game forbids. Main thread only. */
+struct BuiltCounterLists {
+    bool valid = false;
+    int32_t difficulty = 0;
+    uint32_t forbidden[kCensusTypeCount] = {};
+    TypeWeightList lists[kCounterListCount];
+};
+BuiltCounterLists gBuiltCounterLists;
+
+}  // namespace
+
 void ComputerPlayer::fillCounterLists(int32_t difficulty) {
-    for (int index = 0; index < kCounterListCount; ++index) counterList(index) = MakeCounterList(index, difficulty);
+    // Every reset of the six planners fills twenty lists: they are built from the tables
+    // when the difficulty or the forbidden types changed since the last build, and each
+    // planner gets its own copy, appended as the build appended it.
+    BuiltCounterLists& built = gBuiltCounterLists;
+    if (!built.valid || built.difficulty != difficulty ||
+        std::memcmp(built.forbidden, gForbiddenUnitTypes, sizeof built.forbidden) != 0) {
+        for (int index = 0; index < kCounterListCount; ++index) built.lists[index] = MakeCounterList(index, difficulty);
+        built.difficulty = difficulty;
+        std::memcpy(built.forbidden, gForbiddenUnitTypes, sizeof built.forbidden);
+        built.valid = true;
+    }
+    for (int index = 0; index < kCounterListCount; ++index) {
+        const TypeWeightList& source = built.lists[index];
+        TypeWeightList list;
+        if (source.count() > 0) list.appendAll(&source.at(0), source.count());
+        counterList(index) = list;
+    }
 }
 
 TypeWeightList& ComputerPlayer::counterList(int index) {

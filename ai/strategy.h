@@ -55,6 +55,8 @@ public:
     TypeWeight& at(int i) const { return fArray.at<TypeWeight>(i); }
     /** Appends the element; false when the list is full. */
     bool append(const TypeWeight& element) { return fArray.append(&element); }
+    /** Appends the elements in order, as many appends would; how many fitted. */
+    int appendAll(const TypeWeight* elements, int count) { return fArray.appendAll(elements, count); }
     /** Makes the list a new, empty, unshared one. */
     void clear() { *this = TypeWeightList(); }
     /** Whether both share one element array. */

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ai/activatetask.h"
+#include "ai/buildingtask.h"
 #include "ai/planner.h"
 #include "ai/supporttasks.h"
 #include "ai/taskmanager.h"
@@ -60,31 +61,6 @@ void ProductionEscortTypes(int32_t unitType, int32_t escorts[2]) {
             break;
         default: break;
     }
-}
-
-// The construction task's test of a producer one too many; the production tasks share it.
-bool IsProducerRedundant(int32_t unitType, int32_t builderType, int team) {
-    if (!IsValidUnitType(unitType)) return false;
-    if (!(gUnitTypes[unitType].flags & kConstructorUnit) && unitType != kIncubator) return false;
-    for (const SmartList* list : {&gBuildingUnits, &gMobileUnits}) {
-        for (ListNode* node = list->head(); node; node = node->nextNode()) {
-            const UNITINFO* unit = node->item.as<UNITINFO>();
-            if (unit->team != team || unit->unit_type != builderType || unit->build_list.count() == 0) continue;
-            if (unit->build_list.at<BuildListEntry>(0).type == unitType) return true;
-        }
-    }
-    if (team >= kCensusTeamCount || gUnitCensus[team].count[unitType] <= 0) return false;
-    int moving = 0;
-    for (const SmartList* list : {&gBuildingUnits, &gMobileUnits}) {
-        for (ListNode* node = list->head(); node; node = node->nextNode()) {
-            const UNITINFO* unit = node->item.as<UNITINFO>();
-            if (unit->team != team || unit->unit_type != unitType) continue;
-            if ((unit->status & kStatusBuilding) && unit->orders == ORDER_BUILD) continue;  // busy
-            if (unit->orders != ORDER_MOVE) return true;
-            if (unitType != kIncubator && ++moving >= 2) return true;
-        }
-    }
-    return false;
 }
 
 TaskCreateUnit::TaskCreateUnit(int32_t type, Task* parentTask, TaskSquare square) : TaskCreate(type, parentTask, square) {}
@@ -252,7 +228,9 @@ Task* NewCreateUnitTask(int32_t unitType, Task* request, TaskSquare site) {
 
 Task* NewFactoryProductionTask(Task* parent, UNITINFO* factory) {
     if (!factory || factory->build_list.count() == 0) return nullptr;
-    return new TaskCreateUnit(parent, factory);
+    auto* task = new TaskCreateUnit(parent, factory);
+    gTaskManager.addTask(task);
+    return task;
 }
 
 void TaskCreateUnit::finish() {

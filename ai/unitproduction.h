@@ -58,13 +58,5 @@ public:
     int32_t state = kCreateUnitNew;
 };
 
-/** Whether another producer of the type would be one too many: for producer types and the
- *  Incubator, a unit of the builder type already has the type first in its build list, or
- *  the team has one of the type idle (not building) that stands still, or a second one that
- *  moves (for the Incubator any moving ones are tolerated). */
-bool IsProducerRedundant(int32_t unitType, int32_t builderType, int team);
-/** The base planner's production task for a factory handed to it while producing (its build
- *  list's first type); null when it builds nothing. Not added to the task manager. */
-Task* NewFactoryProductionTask(Task* parent, UNITINFO* factory);
 /** The escort types a newly produced unit of the type gets (up to two; -1 for none). */
 void ProductionEscortTypes(int32_t unitType, int32_t escorts[2]);

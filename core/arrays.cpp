@@ -59,6 +59,27 @@ bool ObjectArray::insertAt(const void* element, int index) {
     return true;
 }
 
+int ObjectArray::appendAll(const void* elements, int count) {
+    if (count <= 0 || !elements) return 0;
+    const int room = kMaxCount - fCount;
+    if (count > room) count = room;
+    const int needed = fCount + count;
+    if (needed > fCapacity) {
+        // The capacity that appends one at a time would reach: whole grow steps, at most the
+        // largest count.
+        const int steps = (needed - fCapacity + fGrowStep - 1) / fGrowStep;
+        const int16_t capacity = int16_t(std::min<int>(int(fCapacity) + steps * fGrowStep, kMaxCount));
+        auto* buffer = new uint8_t[size_t(capacity) * fElementSize];
+        if (fBuffer) std::memcpy(buffer, fBuffer, size_t(fCount) * fElementSize);
+        delete[] fBuffer;
+        fBuffer = buffer;
+        fCapacity = capacity;
+    }
+    std::memcpy(fBuffer + size_t(fCount) * fElementSize, elements, size_t(count) * fElementSize);
+    fCount = int16_t(needed);
+    return count;
+}
+
 void ObjectArray::removeAt(int index) {
     if (index < 0 || index >= fCount) return;
     size_t size = fElementSize;
@@ -91,6 +112,8 @@ SmartArray& SmartArray::operator=(const SmartArray& other) {
 }
 
 bool SmartArray::append(const void* element) { return data() && data()->append(element); }
+
+int SmartArray::appendAll(const void* elements, int count) { return data() ? data()->appendAll(elements, count) : 0; }
 
 bool SmartArray::insertAt(const void* element, int index) {
     return data() && data()->insertAt(element, index);

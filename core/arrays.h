@@ -30,6 +30,10 @@ public:
     bool insertAt(const void* element, int index);
     /** Appends a copy of the element. */
     bool append(const void* element) { return insertAt(element, fCount); }
+    /** Appends copies of count elements in order, as many appends would (the capacity
+     *  growing by whole grow steps), with one allocation at most; how many it appended (fewer
+     *  when the array fills). */
+    int appendAll(const void* elements, int count);
     /** Removes the element at the index and closes the gap; an index out of range changes
      *  nothing. */
     void removeAt(int index);
@@ -97,6 +101,8 @@ public:
 
     bool append(const void* element);
     bool insertAt(const void* element, int index);
+    /** Appends count elements at once (ObjectArray::appendAll); how many it appended. */
+    int appendAll(const void* elements, int count);
 
     /** The shared array (null only after assignment from an empty SmartArray). */
     ObjectSmartArrayData* data() const { return fData.as<ObjectSmartArrayData>(); }

@@ -76,8 +76,18 @@ int BinaryObjectReader::read(void* buffer, size_t count) {
 
 template <class T>
 int BinaryObjectReader::readField(T* out) {
-    uint8_t bytes[sizeof(T)];
-    int ok = read(bytes, sizeof bytes);
+    // A saved game is mostly such fields: one of a stream in memory with room for it is
+    // taken from the buffer in place, as read would copy it.
+    const uint8_t* bytes = nullptr;
+    uint8_t copied[sizeof(T)];
+    int ok = 1;
+    if (fMemory && fError == StreamError::None && sizeof(T) <= fSize - fPosition) {
+        bytes = fMemory + fPosition;
+        fPosition += sizeof(T);
+    } else {
+        ok = read(copied, sizeof copied);
+        bytes = copied;
+    }
     std::make_unsigned_t<T> value = 0;
     for (size_t i = sizeof(T); i-- > 0;) value = std::make_unsigned_t<T>(value << 8 | bytes[i]);
     *out = T(value);

@@ -28,14 +28,21 @@ struct AcmDecoder {
     uint32_t samplesLeft;  ///< samples of the stream in blocks not yet decoded
     int32_t channels;
     int32_t rate;
-    int16_t* amplitude;    ///< 65,536 entries for the indices -32768..32767
+    /** The amplitude table of the indices -32768..32767 as the blocks filled it: each
+     *  block sets A[i] = i x v for -2^p <= i < 2^p and leaves the rest as it was (0 in a
+     *  fresh table). Kept as the fills that still decide an entry, the latest last: a fill
+     *  hides every earlier one whose range it covers, so their ranges grow from the last to
+     *  the first and there are at most 16. */
+    struct AmplitudeFill {
+        int32_t half;   ///< 2^p
+        int32_t scale;  ///< v
+    } fills[16];
+    int32_t fillCount;
     bool failed;           ///< a block failed: the stream ends there
 };
 
 namespace {
 
-constexpr int kAmplitudeEntries = 65536;
-constexpr int kAmplitudeZero = 32768;  // entry of index 0
 constexpr int32_t kSynthesisWidth = 2048;  // S = max(1, 2048 / C - 2)
 
 // Digit tables: entry v holds the digits of v, least significant first, a few bits each.
@@ -90,7 +97,15 @@ inline bool bit(AcmDecoder* d) { return bits(d, 1) != 0; }
 bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
     const int32_t rows = d->rows, stride = d->columns;
     int32_t* out = d->block + column;
-    const int16_t* a = d->amplitude + kAmplitudeZero;
+    // The table entry of an index: from the latest fill whose range holds it (most often
+    // the current block's own), or 0.
+    auto amp = [d](int32_t i) -> int32_t {
+        for (int32_t k = d->fillCount - 1; k >= 0; --k) {
+            const AcmDecoder::AmplitudeFill& fill = d->fills[k];
+            if (i >= -fill.half && i < fill.half) return int16_t(i * fill.scale);
+        }
+        return 0;
+    };
     int32_t r = 0;
     auto put = [&](int32_t value) { out[size_t(r++) * stride] = value; };
     // The two-zero step writes one zero when one row is left.
@@ -106,27 +121,27 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
         case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
         case 11: case 12: case 13: case 14: case 15: case 16: {
             const int32_t bias = 1 << (k - 1);
-            while (r < rows) put(a[int32_t(bits(d, int(k))) - bias]);
+            while (r < rows) put(amp(int32_t(bits(d, int(k))) - bias));
             return true;
         }
         case 17:
             while (r < rows) {
                 if (!bit(d)) twoZeros();
                 else if (!bit(d)) put(0);
-                else put(bit(d) ? a[1] : a[-1]);
+                else put(bit(d) ? amp(1) : amp(-1));
             }
             return true;
         case 18:
             while (r < rows) {
                 if (!bit(d)) put(0);
-                else put(bit(d) ? a[1] : a[-1]);
+                else put(bit(d) ? amp(1) : amp(-1));
             }
             return true;
         case 19:
             while (r < rows) {
                 uint32_t u = bits(d, 5);
                 if (u >= kBase3Entries) return false;
-                for (int j = 0; j < 3 && r < rows; ++j) put(a[int((kBase3[u] >> (2 * j)) & 3) - 1]);
+                for (int j = 0; j < 3 && r < rows; ++j) put(amp(int((kBase3[u] >> (2 * j)) & 3) - 1));
             }
             return true;
         case 20:
@@ -135,7 +150,7 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
                 else if (!bit(d)) put(0);
                 else {
                     bool b2 = bit(d), b3 = bit(d);
-                    put(b3 ? (b2 ? a[2] : a[1]) : (b2 ? a[-1] : a[-2]));
+                    put(b3 ? (b2 ? amp(2) : amp(1)) : (b2 ? amp(-1) : amp(-2)));
                 }
             }
             return true;
@@ -144,7 +159,7 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
                 if (!bit(d)) put(0);
                 else {
                     bool b1 = bit(d), b2 = bit(d);
-                    put(b2 ? (b1 ? a[2] : a[1]) : (b1 ? a[-1] : a[-2]));
+                    put(b2 ? (b1 ? amp(2) : amp(1)) : (b1 ? amp(-1) : amp(-2)));
                 }
             }
             return true;
@@ -152,22 +167,22 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
             while (r < rows) {
                 uint32_t u = bits(d, 7);
                 if (u >= kBase5Entries) return false;
-                for (int j = 0; j < 3 && r < rows; ++j) put(a[int((kBase5[u] >> (4 * j)) & 15) - 2]);
+                for (int j = 0; j < 3 && r < rows; ++j) put(amp(int((kBase5[u] >> (4 * j)) & 15) - 2));
             }
             return true;
         case 23:
             while (r < rows) {
                 if (!bit(d)) twoZeros();
                 else if (!bit(d)) put(0);
-                else if (!bit(d)) put(bit(d) ? a[1] : a[-1]);
-                else put(a[kFour[bits(d, 2)]]);  // fourth bit low, fifth high
+                else if (!bit(d)) put(bit(d) ? amp(1) : amp(-1));
+                else put(amp(kFour[bits(d, 2)]));  // fourth bit low, fifth high
             }
             return true;
         case 24:
             while (r < rows) {
                 if (!bit(d)) put(0);
-                else if (!bit(d)) put(bit(d) ? a[1] : a[-1]);
-                else put(a[kFour[bits(d, 2)]]);  // third bit low, fourth high
+                else if (!bit(d)) put(bit(d) ? amp(1) : amp(-1));
+                else put(amp(kFour[bits(d, 2)]));  // third bit low, fourth high
             }
             return true;
         case 26:
@@ -176,7 +191,7 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
                 else if (!bit(d)) put(0);
                 else {
                     int u = int(bits(d, 3));
-                    put(a[u < 4 ? u - 4 : u - 3]);
+                    put(amp(u < 4 ? u - 4 : u - 3));
                 }
             }
             return true;
@@ -185,7 +200,7 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
                 if (!bit(d)) put(0);
                 else {
                     int u = int(bits(d, 3));
-                    put(a[u < 4 ? u - 4 : u - 3]);
+                    put(amp(u < 4 ? u - 4 : u - 3));
                 }
             }
             return true;
@@ -193,7 +208,7 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
             while (r < rows) {
                 uint32_t u = bits(d, 7);
                 if (u >= kBase11Entries) return false;
-                for (int j = 0; j < 2 && r < rows; ++j) put(a[int((kBase11[u] >> (4 * j)) & 15) - 5]);
+                for (int j = 0; j < 2 && r < rows; ++j) put(amp(int((kBase11[u] >> (4 * j)) & 15) - 5));
             }
             return true;
         default:  // 1, 2, 25, 28, 30, 31
@@ -201,12 +216,14 @@ bool unpackColumn(AcmDecoder* d, uint32_t k, int32_t column) {
     }
 }
 
-/** Reads p, v, the amplitude table and every column of the next block. */
+/** Reads p, v (the amplitude table's fill) and every column of the next block. */
 bool decodeBlock(AcmDecoder* d) {
     const int p = int(bits(d, 4));
     const int32_t v = int16_t(bits(d, 16));
-    int16_t* a = d->amplitude + kAmplitudeZero;
-    for (int32_t i = -(1 << p); i < (1 << p); ++i) a[i] = int16_t(i * v);
+    // The fill of this block hides the earlier ones whose ranges it covers.
+    const int32_t half = 1 << p;
+    while (d->fillCount > 0 && d->fills[d->fillCount - 1].half <= half) --d->fillCount;
+    d->fills[d->fillCount++] = {half, v};
     for (int32_t c = 0; c < d->columns; ++c)
         if (!unpackColumn(d, bits(d, 5), c)) return false;
     return true;
@@ -311,8 +328,7 @@ AcmDecoder* acmOpen(AcmReadFunction read, void* context, int32_t* channels, int3
         if (!d->level1Pairs || !d->upperPairs) return refuse(d, channels, rate, samples);
     }
     d->block = static_cast<int32_t*>(std::calloc(blockSamples, sizeof(int32_t)));
-    d->amplitude = static_cast<int16_t*>(std::calloc(kAmplitudeEntries, sizeof(int16_t)));
-    if (!d->block || !d->amplitude) return refuse(d, channels, rate, samples);
+    if (!d->block) return refuse(d, channels, rate, samples);
 
     if (channels) *channels = d->channels;
     if (rate) *rate = d->rate;
@@ -349,6 +365,5 @@ void acmClose(AcmDecoder* d) {
     std::free(d->level1Pairs);
     std::free(d->upperPairs);
     std::free(d->block);
-    std::free(d->amplitude);
     std::free(d);
 }

@@ -8,7 +8,6 @@
 
 
 // Reports a ranked game to the online service once there is one.
-void RMT_BeginRankedGame() {}
 // Exchanges the diagnostic saves of the round once there is a network game.
 void RMT_ExchangeDebugSave() {}
 // Sends the chat line to the destination team once there is a network game.
@@ -16,15 +15,6 @@ void RMT_SendChat(int, int, const char*) {}
 // Asks the other players for a draw once there is a network game.
 void RMT_RequestDraw() {}
 // Report a rated result and end the ranked game once the online service exists.
-void RMT_ReportWin() {}
-void RMT_ReportLoss() {}
-void RMT_ReportDraw() {}
-void RMT_EndRankedGame() {}
-// The player's rating once the online service answers: none.
-void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
-    *first = 0;
-    *second = 0;
-}
 
 // What the game world sends and asks of the network; all of it acts once a network game can
 // be set up.

@@ -5,23 +5,15 @@
 #include <cstdint>
 
 #include "multiplayer/remoteplay.h"
+#include "multiplayer/ratings.h"
 #include "multiplayer/remotestate.h"
 
-/** Tells the online service that a ranked game begins. */
-void RMT_BeginRankedGame();
 /** The out-of-sync exchange of the start of a round. */
 void RMT_ExchangeDebugSave();
 /** Waits at the turn-start barrier of simultaneous play. */
 void RMT_SyncTurnStart();
 /** The team leaves the network game (resign 1). */
 void RMT_LeaveGame(int team, int resign);
-/** Report a rated game's result to the rating service, and end the ranked game. */
-void RMT_ReportWin();
-void RMT_ReportLoss();
-void RMT_ReportDraw();
-void RMT_EndRankedGame();
-/** The player's rating: the first value, and the second (used when the first is 0). */
-void RMT_GetPlayerRating(int32_t* first, int32_t* second);
 /** Sends the team's start location to the other players. */
 void RMT_SendStartLocation(int team);
 /** Waits until every player's start location is known and applies the distance rule to all;

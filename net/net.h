@@ -129,6 +129,18 @@ public:
     /** Puts the known player of that name (without regard to case) out of its session:
      *  0, or 22 when there is none. */
     virtual int32_t mKickPlayer(const iString& name) = 0;
+    /** The local player's account text and its games begun and ended (as the lobby server
+     *  last told them): 0. */
+    virtual int32_t mGetMyPlayerName(iString* account, int32_t* gamesBegun, int32_t* gamesEnded) = 0;
+    /** Account lines to the lobby server during play, sent in order in the session from the
+     *  player given: a log line ("log" and the text; 17 when it would pass 460 characters),
+     *  the new account text ("rank", which also becomes the local player's), and the begin
+     *  or end of a rated game ("begin" or "end", counted in the local player's games).
+     *  1 unless connected to a lobby server; 22 when the player is not a member of the
+     *  session (rank and begin check that first); else the send's result. */
+    virtual int32_t mServerLog(int32_t session, int32_t from, const iString& text) = 0;
+    virtual int32_t mServerRank(int32_t session, int32_t player, const iString& text) = 0;
+    virtual int32_t mServerBegin(int32_t session, int32_t player, int32_t begin) = 0;
 
     /** Receives and dispatches what arrived, sends what is due, keeps peers alive and times
      *  them out, for at least one pass and until ms have passed: 0, or 28 when a packet

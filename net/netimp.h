@@ -142,6 +142,13 @@ public:
     int32_t mFindPlayerInSession(int32_t handle, const iString& name) override;
     int32_t mFindPlayer(const iString& name) override;
     int32_t mGetMyPlayerId() override;
+    int32_t mGetMyPlayerName(iString* account, int32_t* gamesBegun, int32_t* gamesEnded) override;
+    int32_t mServerLog(int32_t session, int32_t from, const iString& text) override;
+    int32_t mServerRank(int32_t session, int32_t player, const iString& text) override;
+    int32_t mServerBegin(int32_t session, int32_t player, int32_t begin) override;
+    /** Sets the lobby-server connection mode (0 none, 1 a client of a lobby server); until the
+     *  online service's connect sets it, tests set it here. */
+    void setConnectionMode(int32_t mode) { fConnectionMode = mode; }
     int32_t mGetCounts(int32_t* players, int32_t* lobbies, int32_t* games) override;
     int32_t mKickPlayer(const iString& name) override;
 

@@ -158,8 +158,12 @@ DrawTarget ControlPanel::savedRegion(int forLayout, int n) const {
 // ---------------------------------------------------------------------------------------
 // Layouts
 
-void ControlPanel::reset(int newLayout) {
+void ClearPanelButtonsPressed() {
     for (PanelButtonRow& row : gPanelButtons) row.pressed = 0;
+}
+
+void ControlPanel::reset(int newLayout) {
+    ClearPanelButtonsPressed();
     for (auto& d : decorations) d.reset();
     applyLayout(newLayout);
 }

@@ -173,6 +173,9 @@ extern ControlPanel gControlPanel;
 
 /** Stores a row's pressed state and shows it on the row's button when it exists. */
 void SetPanelButtonPressed(int row, bool on);
+/** Every panel button row's stored pressed state cleared (ControlPanel::reset's first step;
+ *  a new game's reset, so that no toggle of the last game stays drawn down). */
+void ClearPanelButtonsPressed();
 /** A row's button on (ControlPanel::enableButton) or off (disableButton). */
 void SetPanelButtonEnabled(int row, bool on);
 /** The End Turn button's down state; nothing when it does not exist. */

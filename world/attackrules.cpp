@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "world/floodfill.h"
+#include "world/gamestate.h"
 #include "world/coverage.h"
 #include "world/mapstate.h"
+#include "world/neighbours.h"
 #include "world/squarevisitors.h"
 #include "world/teams.h"
 #include "world/terrain.h"
@@ -183,12 +185,28 @@ UNITINFO* FindTargetAt(const UNITINFO* attacker, int x, int y, bool includeUnsee
     return nullptr;
 }
 
-UNITINFO* FindGroupTargetAt(const UNITINFO* unit, int x, int y) {
+namespace {
+
+UNITINFO* groupTargetAt(const UNITINFO* unit, int x, int y, bool includeUnseen) {
     if (!unit || !unit->group) return nullptr;
     for (ListNode* node = unit->group->head(); node; node = node->nextNode()) {
-        if (UNITINFO* target = FindTargetAt(node->item.as<UNITINFO>(), x, y, false)) return target;
+        if (UNITINFO* target = FindTargetAt(node->item.as<UNITINFO>(), x, y, includeUnseen)) return target;
     }
     return nullptr;
+}
+
+bool revealedToLocalTeam(const UNITINFO* unit) { return gRevealAll && unit && unit->team == gLocalTeam; }
+
+}  // namespace
+
+UNITINFO* FindGroupTargetAt(const UNITINFO* unit, int x, int y) { return groupTargetAt(unit, x, y, false); }
+
+UNITINFO* FindClickTargetAt(const UNITINFO* attacker, int x, int y) {
+    return FindTargetAt(attacker, x, y, revealedToLocalTeam(attacker));
+}
+
+UNITINFO* FindClickGroupTargetAt(const UNITINFO* unit, int x, int y) {
+    return groupTargetAt(unit, x, y, revealedToLocalTeam(unit));
 }
 
 UNITINFO* FindHiddenTargetAt(const UNITINFO* attacker, int x, int y) {

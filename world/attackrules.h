@@ -48,6 +48,10 @@ int16_t GetGroupReach(const UNITINFO* unit);
 UNITINFO* FindTargetAt(const UNITINFO* attacker, int x, int y, bool includeUnseen);
 /** FindTargetAt for each member of the unit's group in turn. */
 UNITINFO* FindGroupTargetAt(const UNITINFO* unit, int x, int y);
+/** FindTargetAt and FindGroupTargetAt for the local player's map clicks: while the typed map
+ *  reveal (gRevealAll) shows every unit, the local team's units treat every unit as seen. */
+UNITINFO* FindClickTargetAt(const UNITINFO* attacker, int x, int y);
+UNITINFO* FindClickGroupTargetAt(const UNITINFO* unit, int x, int y);
 /** The first unit of another team on the square that the attacker's team does not see and
  *  the attacker could fire at. */
 UNITINFO* FindHiddenTargetAt(const UNITINFO* attacker, int x, int y);

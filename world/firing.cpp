@@ -71,21 +71,33 @@ int16_t& firingImageOf(UNITINFO* unit) {
     return (unit->flags & kTurretSprite) ? unit->turret_image_index : unit->image_index;
 }
 
-void showIdleImage(UNITINFO* unit) {
-    if (unit->flags & kTurretSprite) {
-        unit->turret_image_index = int16_t(unit->turret_image_base + (unit->turret_angle & 7));
-    } else {
-        unit->image_index = int16_t(unit->image_base + (unit->angle & 7));
+/** Shows another firing or idle image on the turret or the body; the change is redrawn
+ *  where the local player sees the unit, so that the shot's images reach the screen. */
+void showFiringImage(UNITINFO* unit, int16_t image) {
+    int16_t& shown = firingImageOf(unit);
+    if (shown == image) return;
+    const bool seen = TeamSeesUnit(unit, gLocalTeam);
+    if (seen) unit->invalidateScreenRects();
+    shown = image;
+    if (seen) {
+        unit->computeScreenRects();
+        unit->invalidateScreenRects();
     }
+}
+
+void showIdleImage(UNITINFO* unit) {
+    const uint8_t facing = (unit->flags & kTurretSprite) ? unit->turret_angle : unit->angle;
+    const int16_t base = (unit->flags & kTurretSprite) ? unit->turret_image_base : unit->image_base;
+    showFiringImage(unit, int16_t(base + (facing & 7)));
 }
 
 /** Steps the firing images of a unit whose recoil has just counted down to `count`. */
 void animateRecoil(UNITINFO* unit, int count) {
     if (!(unit->flags & kHasFiringSprite)) return;
-    int16_t& image = firingImageOf(unit);
+    const int16_t image = firingImageOf(unit);
     const int type = unit->unit_type;
     if (type == kAntiAircraftTurret || type == kMobileAntiAircraft || type == kEscort) {
-        image = int16_t(image + ((count & 1) ? 8 : -8));
+        showFiringImage(unit, int16_t(image + ((count & 1) ? 8 : -8)));
         return;
     }
     bool advance;
@@ -96,7 +108,7 @@ void animateRecoil(UNITINFO* unit, int count) {
     } else {
         advance = count % 3 == 0;
     }
-    if (advance && image + 8 < unit->death_image_base) image = int16_t(image + 8);
+    if (advance && image + 8 < unit->death_image_base) showFiringImage(unit, int16_t(image + 8));
 }
 
 void launchProjectile(UNITINFO* shooter) {
@@ -127,7 +139,7 @@ void beginShot(UNITINFO* unit) {
     unit->recoil_delay = recoilOf(unit, frames);
     if (unit->flags & kHasFiringSprite) {
         const uint8_t facing = (unit->flags & kTurretSprite) ? unit->turret_angle : unit->angle;
-        firingImageOf(unit) = int16_t(unit->firing_image_base + (facing & 7));
+        showFiringImage(unit, int16_t(unit->firing_image_base + (facing & 7)));
     }
     PlayUnitSound(unit, kFiringSound, 0);
     const int16_t rounds = std::max<int16_t>(roundsOf(unit), 1);

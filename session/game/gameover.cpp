@@ -271,9 +271,9 @@ SummaryContents GameSummaryContents() {
     }
     s.result = resultLine();
     if (gConnectionKind == kOnlineService) {
-        int32_t first = 0, second = 0;
-        RMT_GetPlayerRating(&first, &second);
-        add(s.ranking, "%s: %i", "Player Ranking", first != 0 ? first : second);
+        RatingRecord record;
+        RMT_GetPlayerRating(&record);
+        add(s.ranking, "%s: %i", "Player Ranking", record.provisional != 0 ? record.provisional : record.rating);
     }
     return s;
 }

@@ -20,6 +20,7 @@
 #include "session/screen/typedcommand.h"
 #include "session/turnreports/unitalert.h"
 #include "session/game/worldload.h"
+#include "ui/controlpanel.h"
 #include "ui/messagebox.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
@@ -72,6 +73,9 @@ void ResetGameState() {
     SeedLocalRandom(seed);
     gGameTimer.setGameTime(0);
     gGameTimer.start(true);
+    // The panel's buttons come up released (the spy-cam display and the toggles of the
+    // last game among them).
+    ClearPanelButtonsPressed();
     for (int row : kDisplayToggleRows) SetDisplayToggle(row, false);
     gShowRangeCircles = 0;
     gShowScanCircles = 0;

@@ -82,11 +82,11 @@ MapAction attackRule(UNITINFO* sel, int16_t x, int16_t y) {
     if (!(sel->unit_type == kInfiltrator || sel->unit_type == kEwPod || sel->attack > 0 || sel->group))
         return kind(kCursorAttackImpossible);
     UNITINFO* attacker = sel;
-    UNITINFO* target = FindTargetAt(sel, x, y, false);
+    UNITINFO* target = FindClickTargetAt(sel, x, y);
     if (target && sel->unit_type == kEwPod && !sel->targeting_mode && !IsSquareInWeaponRange(sel, x, y, rangeOf(sel)))
         return kind(kCursorAttackImpossible);
     if (!target) {
-        target = FindGroupTargetAt(sel, x, y);
+        target = FindClickGroupTargetAt(sel, x, y);
         attacker = target ? ChooseGroupAttacker(sel, target) : nullptr;
         if (!attacker) return kind(kCursorAttackImpossible);
     }
@@ -110,7 +110,7 @@ MapAction armedAttackRule(UNITINFO* sel, UNITINFO* own, int16_t x, int16_t y) {
     if (own && !CanUnitAttackUnitAt(sel, own, uint32_t(PackSquare(x, y)))) return kind(kCursorNoOrder);
     MapAction a;
     a.attacker = sel;
-    a.damageTarget = FindTargetAt(sel, x, y, false);
+    a.damageTarget = FindClickTargetAt(sel, x, y);
     if (IsSquareInWeaponRange(sel, x, y, rangeOf(sel))) {
         a.kind = kCursorFire;
         return a;

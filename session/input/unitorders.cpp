@@ -432,9 +432,9 @@ void HandleFireClick(int16_t x, int16_t y) {
     if (!sel) return;
     sel->MoveTo_grid_x = x;
     sel->MoveTo_grid_y = y;
-    UNITINFO* target = FindTargetAt(sel, x, y, false);
+    UNITINFO* target = FindClickTargetAt(sel, x, y);
     if (target || (sel->targeting_mode && sel->attack > 0)) GiveMoveOrder(ORDER_PURSUE, STATE_READY, sel, x, y);
-    if (sel->group) OrderGroupAttack(sel, target ? target : FindGroupTargetAt(sel, x, y), x, y);
+    if (sel->group) OrderGroupAttack(sel, target ? target : FindClickGroupTargetAt(sel, x, y), x, y);
     EndSelectionPause();
 }
 
@@ -445,7 +445,7 @@ void HandleAttackClick(int16_t x, int16_t y) {
         CommitFormationMove();
         return;
     }
-    UNITINFO* target = FindTargetAt(sel, x, y, false);
+    UNITINFO* target = FindClickTargetAt(sel, x, y);
     const bool attack = target || (sel->targeting_mode && sel->attack > 0);
     if (sel->state == STATE_ROUTE) {
         if (attack) {
@@ -456,7 +456,7 @@ void HandleAttackClick(int16_t x, int16_t y) {
     } else if (attack) {
         GiveMoveOrder(ORDER_PURSUE, STATE_START, sel, x, y);
     }
-    if (!target) target = FindGroupTargetAt(sel, x, y);
+    if (!target) target = FindClickGroupTargetAt(sel, x, y);
     OrderGroupAttack(sel, target, x, y);
 }
 

@@ -90,6 +90,25 @@ TEST_F(Strategies, AForbiddenTypeKeepsItsPlaceAndIsNeverDrawn) {
     EXPECT_EQ(PickWeightedType(refused, random), kNoUnitType);
 }
 
+TEST_F(Strategies, EachResetBuildsTheListsOfTheForbiddenTypesAndDifficultyOfNow) {
+    using E = std::vector<std::pair<int32_t, int16_t>>;
+    const E open = elements(greenAt(0).counterTank);
+    EXPECT_EQ(open.front(), std::make_pair(int32_t(38), int16_t(2)));
+    gForbiddenUnitTypes[38] = 1;  // a later game forbids the Tank
+    EXPECT_EQ(elements(greenAt(0).counterTank).front(), std::make_pair(kNoUnitType, int16_t(0)));
+    ClearForbiddenUnitTypes();
+    EXPECT_EQ(elements(greenAt(0).counterTank), open);
+    EXPECT_EQ(greenAt(3).counterTank.count(), 22) << "and the difficulty's elements";
+    // Each planner's lists are its own: a change to one reaches no other and no later reset.
+    gComputerPlayers[kKitRed].reset(kKitRed);
+    ComputerPlayer& green = greenAt(0);
+    green.counterTank.at(0).weight = 99;
+    green.counterTank.append(TypeWeight(kScout, 7));
+    EXPECT_FALSE(green.counterTank.sharesWith(gComputerPlayers[kKitRed].counterTank));
+    EXPECT_EQ(elements(greenAt(0).counterTank), open);
+    gComputerPlayers[kKitRed].reset(kKitRed);
+}
+
 TEST_F(Strategies, TheDrawWalksTheWeightsInOrder) {
     TypeWeightList list;
     list.append(TypeWeight(10, 2));

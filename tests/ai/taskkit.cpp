@@ -1,5 +1,6 @@
 #include "tests/ai/taskkit.h"
 
+#include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/taskmanager.h"
 #include "core/ticks.h"
@@ -94,6 +95,15 @@ void TaskKit::SetUp() {
 }
 
 void TaskKit::TearDown() {
+    // A computer team's first structure makes its base manager: it ends with the test.
+    for (ComputerPlayer& player : gComputerPlayers) {
+        WalkList(player.baseManagers, [](SmartObject* item) {
+            static_cast<Task*>(item)->finish();
+            return false;
+        });
+        player.baseManagers.clear();
+    }
+    dropReminders();
     for (SmartPointer& task : fTasks) {
         if (task.isNotNull()) task.as<Task>()->parent.release();
     }
@@ -114,6 +124,17 @@ ScriptTask* TaskKit::makeTask(const std::string& label, int16_t team, int16_t pr
     auto* task = new ScriptTask(label, team, priority, type);
     fTasks.emplace_back(task);
     return task;
+}
+
+void TaskKit::finishAllTasks() {
+    std::vector<SmartPointer> live;
+    WalkList(gTaskManager.tasks, [&](SmartObject* item) {
+        live.emplace_back(item);
+        return false;
+    });
+    for (SmartPointer& task : live) {
+        if (gTaskManager.tasks.findNode(task.as<Task>())) task.as<Task>()->finish();
+    }
 }
 
 void TaskKit::dropReminders() {

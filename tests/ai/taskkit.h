@@ -73,6 +73,8 @@ protected:
     static ScriptTask* addTask(const std::string& label, int16_t team, int16_t priority, int type = kTaskMove);
     /** Makes a test task without adding it; the test holds it. */
     ScriptTask* makeTask(const std::string& label, int16_t team, int16_t priority, int type = kTaskMove);
+    /** Finishes every task the manager lists (tasks a finish ends are skipped). */
+    static void finishAllTasks();
     /** Empties both reminder queues without running them. */
     static void dropReminders();
     /** Runs one time slice with the frame starting now. */

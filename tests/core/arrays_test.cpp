@@ -76,6 +76,36 @@ TEST(ObjectArray, RefusesToGrowBeyondSixteenBits) {
     EXPECT_EQ(array.count(), ObjectArray::kMaxCount);
 }
 
+TEST(ObjectArray, AppendingAllAtOnceEndsAsAppendingOneByOne) {
+    // (grow step, elements there first, elements appended): counts, capacities and bytes as
+    // the single appends give them, from empty, from part-full and from full arrays.
+    struct Case {
+        int16_t step;
+        int16_t before;
+        int16_t added;
+    } cases[] = {{5, 0, 0}, {5, 0, 1}, {5, 0, 5}, {5, 0, 17}, {5, 3, 2}, {5, 3, 3}, {3, 6, 7}, {1, 2, 4}};
+    for (const Case& c : cases) {
+        Array<Point16> single(c.step), whole(c.step);
+        for (int16_t i = 0; i < c.before; ++i) {
+            single.append({i, 1});
+            whole.append({i, 1});
+        }
+        std::vector<Point16> added;
+        for (int16_t i = 0; i < c.added; ++i) added.push_back({int16_t(100 + i), 2});
+        for (const Point16& p : added) single.append(p);
+        EXPECT_EQ(whole.appendAll(added.data(), c.added), c.added);
+        EXPECT_EQ(xs(whole), xs(single)) << c.step << " " << c.before << " " << c.added;
+        EXPECT_EQ(whole.capacity(), single.capacity()) << c.step << " " << c.before << " " << c.added;
+    }
+    // A full array takes what fits.
+    Array<uint8_t> big(1000);
+    std::vector<uint8_t> bytes(ObjectArray::kMaxCount + 5, 7);
+    EXPECT_EQ(big.appendAll(bytes.data(), int(bytes.size())), ObjectArray::kMaxCount);
+    EXPECT_EQ(big.count(), ObjectArray::kMaxCount);
+    EXPECT_LE(big.capacity(), ObjectArray::kMaxCount);
+    EXPECT_EQ(big.appendAll(bytes.data(), 1), 0);
+}
+
 TEST(SmartArray, SharedCopySeesChangesDeepCopyDoesNot) {
     SmartArray original(5, sizeof(int32_t));
     int32_t value = 7;

@@ -37,6 +37,30 @@ TEST(UnitArt, EveryImageIsDrawnAndTeamColouredTypesShowTheirTeam) {
     }
 }
 
+// A firing image is the unit (or its turret) at the same facing with the shot's flash at
+// its muzzle: the same drawing with a few percent of pixels more, lit in the flash colours.
+TEST(UnitArt, FiringImagesShowTheShotAtTheFacing) {
+    for (int type = 0; type < kUnitTypeCount; ++type) {
+        if (!(gUnitTypeTemplates[type].flags & kHasFiringSprite)) continue;
+        const int turret = UnitArtTurretCount(type);
+        ASSERT_EQ(UnitArtFiringCount(type), 16) << type;
+        for (int image = 0; image < UnitArtFiringCount(type); ++image) {
+            const int facing = image % kUnitArtFacings;
+            const SpriteFrame idle = UnitArtFrame(type, turret ? kUnitArtFacings + facing : facing);
+            const SpriteFrame firing = UnitArtFrame(type, kUnitArtFacings + turret + image);
+            ASSERT_EQ(idle.width, firing.width);
+            int changed = 0, same = 0;
+            for (size_t i = 0; i < idle.pixels.size(); ++i) {
+                if (!idle.pixels[i]) continue;
+                same += idle.pixels[i] == firing.pixels[i];
+            }
+            for (size_t i = 0; i < idle.pixels.size(); ++i) changed += idle.pixels[i] != firing.pixels[i];
+            EXPECT_GE(changed, 12) << "type " << type << " firing image " << image << " shows no flash";
+            EXPECT_GE(same * 10, opaque(idle) * 6) << "type " << type << " firing image " << image << " is not the unit";
+        }
+    }
+}
+
 TEST(UnitArt, NoTwoTypesLookAlike) {
     for (int facing : {0, 3}) {
         std::vector<SpriteFrame> frames;
@@ -78,9 +102,19 @@ TEST_F(UnitArtData, TheSpriteSetsHoldTheImagesTheAnimationDataNames) {
         ASSERT_NE(set, nullptr) << type;
         const auto* counts = static_cast<const uint8_t*>(GetResourceData(animation));
         ASSERT_NE(counts, nullptr) << type;
-        EXPECT_EQ(le16(set), counts[kAnimBodyCount] + counts[kAnimTurretCount] + counts[kAnimFiringCount]) << type;
-        const bool separateTurret = (gUnitTypeTemplates[type].flags & kTurretSprite) != 0;
-        EXPECT_EQ(counts[kAnimTurretCount] != 0, separateTurret) << type;
+        EXPECT_EQ(le16(set),
+                  counts[kAnimBodyCount] + counts[kAnimTurretCount] + counts[kAnimFiringCount] + UnitArtDeathCount(type))
+            << type;
+        const uint32_t flags = gUnitTypeTemplates[type].flags;
+        EXPECT_EQ(counts[kAnimTurretCount] != 0, (flags & kTurretSprite) != 0) << type;
+        // The shot's images: two stages a facing, which the alternating anti-aircraft guns
+        // need; a spinning part's eight steps.
+        const int firing = (flags & kSpinningTurret) ? 8 : (flags & kHasFiringSprite) ? 16 : 0;
+        EXPECT_EQ(counts[kAnimFiringCount], firing) << type;
+        // Aircraft and walkers show their own death images, one for each pair of facings.
+        if ((flags & (kMobileAirUnit | kWalkingUnit)) && !(flags & (kMissileUnit | kExploding))) {
+            EXPECT_EQ(UnitArtDeathCount(type), 4) << type;
+        }
     }
 }
 

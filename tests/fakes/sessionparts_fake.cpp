@@ -69,9 +69,10 @@ void RMT_ReportWin() { record("reportwin"); }
 void RMT_ReportLoss() { record("reportloss"); }
 void RMT_ReportDraw() { record("reportdraw"); }
 void RMT_EndRankedGame() { record("endranked"); }
-void RMT_GetPlayerRating(int32_t* first, int32_t* second) {
-    *first = 0;
-    *second = gFakePlayerRating;
+bool RMT_GetPlayerRating(RatingRecord* record) {
+    record->provisional = 0;
+    record->rating = gFakePlayerRating;
+    return true;
 }
 void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
 int RMT_WaitForStartLocations() {

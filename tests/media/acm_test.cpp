@@ -126,6 +126,42 @@ TEST(AcmDecoder, AmplitudeEntriesOutsideTheRangeOfPStayDefined) {
     EXPECT_EQ(decodeColumn(3, 3, "u3:3 u3:4 u3:7", 5, 0), (std::vector<int16_t>{-5, 0, 0}));
 }
 
+TEST(AcmDecoder, ABlockWithASmallerRangeReadsWhatEarlierBlocksLeft) {
+    // Three blocks of one column of two rows, 16-bit fields: p 3 with step 7, p 2 with step
+    // 5, then p 0 with step 11, whose index 5 only the first block filled and -3 the second
+    // last.
+    TestBits b;
+    b.header(6, 1, kRate, 0, 2);
+    const struct {
+        uint32_t p, step;
+        const char* bits;
+    } blocks[] = {{3, 7, "u16:32771 u16:32768"}, {2, 5, "u16:32765 u16:32770"}, {0, 11, "u16:32773 u16:32765"}};
+    for (const auto& block : blocks) {
+        b.put(block.p, 4);
+        b.put(block.step, 16);
+        b.put(16, 5);
+        b.sequence(block.bits);
+    }
+    EXPECT_EQ(decodeAll(b.bytes()), (std::vector<int16_t>{21, 0, -15, 10, 35, -15}));
+    // A block of p 4 and step 2, then two of p 0: the first reads its own -1 and the 9 left
+    // before it, the second its own 0 and a 17 that no block filled.
+    TestBits c;
+    c.header(6, 1, kRate, 0, 2);
+    c.put(4, 4);
+    c.put(2, 16);
+    c.put(16, 5);
+    c.sequence("u16:32777 u16:32767");
+    c.put(0, 4);
+    c.put(11, 16);
+    c.put(16, 5);
+    c.sequence("u16:32767 u16:32777");
+    c.put(0, 4);
+    c.put(3, 16);
+    c.put(16, 5);
+    c.sequence("u16:32768 u16:32785");
+    EXPECT_EQ(decodeAll(c.bytes()), (std::vector<int16_t>{18, -2, -11, 18, 0, 0}));
+}
+
 TEST(AcmDecoder, InputThatEndsEarlyDecodesAsZeroBits) {
     // Three blocks of 200 samples; only the first is in the data. Zero bits read as p 0,
     // step 0 and code 0: silence, to the full sample count.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/sysaudio.h"
 #include "platform/systime.h"
@@ -47,7 +49,12 @@ protected:
         device = sysSoundOpen();
         ASSERT_NE(device, nullptr);
     }
-    void TearDown() override { sysSoundClose(device); }
+    void TearDown() override {
+        sysSoundClose(device);
+        sysAudioCaptureStop();
+        sysAudioUseNoDevice(false);  // as a fresh program has it: the device tests open one
+        sysClockSetVirtual(false);
+    }
 
     SysSoundBuffer* buffer(const std::vector<int16_t>& samples, uint32_t rate = kSysAudioRate, uint16_t channels = 1) {
         SysSoundBuffer* b = sysSoundCreateBuffer(device, {channels, rate, 16}, uint32_t(samples.size() * 2));
@@ -298,11 +305,19 @@ TEST(AudioDevice, OpensOnTheDummyDriverAndFollowsTheVirtualClockThere) {
 }
 
 TEST(AudioDevice, WithoutADriverNoDeviceOpens) {
+    // The driver named by the environment, put back afterwards for the tests that follow.
+    const char* kept = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = kept ? kept : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SysSoundDevice* device = sysSoundOpen();
     EXPECT_EQ(device, nullptr);
     EXPECT_FALSE(sysAudioHasDevice());
     sysSoundClose(device);
+    if (kept) {
+        setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
 }
 
 }  // namespace

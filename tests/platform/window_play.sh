@@ -20,53 +20,14 @@ require_tools Xvfb xwd xwininfo xdotool md5sum timeout
 [ -x "$qel2" ] || fail "no program at $qel2"
 [ -d "$game" ] || fail "no game folder at $game"
 
-prepare_game_copy "$game"
-
-start_server || skip "Xvfb could not start: $(tail -3 "$work/xvfb.log" 2>/dev/null)"
-start_program "$work/game" "$qel2" SDL_RENDER_DRIVER=software
-window=$(find_named_window "Q.E.L. 2")
-[ -n "$window" ] || fail "no window appeared on $DISPLAY"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-scale=$((WIDTH / kFrameWidth))
-[ "$scale" -ge 1 ] || fail "the window is ${WIDTH} wide"
-echo "window at ${X},${Y}, ${WIDTH} x ${HEIGHT}, frame scale ${scale}"
-
-# Moves the desktop pointer to a pixel of the game's 640 x 480 frame and clicks there.
-click_frame() {
-    xdotool mousemove --sync $((X + $1 * scale + scale / 2)) $((Y + $2 * scale + scale / 2)) >/dev/null 2>&1
-    sleep 0.3
-    xdotool click 1
-}
-
-sleep 1
-send_keys "$window" space  # ends the start-up movie; nothing in the main menu
-sleep 2                    # the loading screen and the main menu's first frames
-send_keys "$window" n u
-sleep 1
-send_keys "$window" Return Return Return  # team set-up, world page, options
-sleep 2
+open_game_window "$qel2" "$game"
+open_purchase_menu
 menu=$(window_checksum "$window")
-click_frame 590 461  # the purchase menu's Done
-sleep 4
-# The start location: squares across the map until one is taken (a refused one leaves the
-# game asking; a later click on the game screen only selects).
-for spot in "400 240" "470 380" "250 120" "300 330" "480 100" "200 400"; do
-    click_frame $spot
-    sleep 2
-done
+land_at_a_start
 sleep 2
 played=$(window_checksum "$window")
 [ -n "$menu" ] && [ -n "$played" ] || fail "the window could not be read back"
 [ "$menu" != "$played" ] || fail "the game screen equals the purchase menu: the clicks did not reach the game"
 echo "the clicks at the desktop pointer's place led from the purchase menu to the game"
-send_keys "$window" F10
-sleep 1
-send_keys "$window" Return
-sleep 3
-send_keys "$window" e
-sleep 1
-send_keys "$window" Return Return
-wait_program
-[ -n "$status" ] || fail "the game did not end after Exit"
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
+quit_game
 echo "window play test passed"

@@ -1,7 +1,8 @@
 // Games started from the menus as a player starts them, headless and on the virtual clock:
 // a game saved into slot 3 is loaded from the main menu's Load Game and plays on with the
 // same world; the campaign from the new-game menu plays mission 11 after its briefing and
-// the options, and a won mission leads to the briefing of mission 12 with the progress kept.
+// the options, and a won mission leads to the briefing of mission 12 with the progress kept;
+// a custom game after a campaign mission starts with the spy cam off and its button released.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,10 +25,13 @@
 #include "platform/sysdisplay.h"
 #include "platform/sysinput.h"
 #include "session/game/gameover.h"
+#include "session/game/gamestart.h"
 #include "session/game/savedgame.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
+#include "ui/controlpanel.h"
+#include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/modalloop.h"
 #include "world/gamestate.h"
@@ -110,22 +114,40 @@ void loadStep(void*) {
     if (gGameState == kGameStateLeaving) ClickStep(49 + 352 * (row / 5) + 100, 47 + 81 * (row % 5) + 30, phase);
 }
 
+/** The game start of a loading child: the world is hashed as soon as the load is done,
+ *  before the loaded game plays a frame. */
+void startAndHash(int mode) {
+    gStartGameHook = nullptr;
+    StartGame(mode);
+    std::ofstream("started.txt") << WorldStateHash("started.bin") << "\n";
+    gStartGameHook = startAndHash;
+}
+
 int loadInChild(const std::string& folder, int loadSlot, int saveSlot) {
     return RunGameInChild(folder, kStepMs, loadStep, [=] {
         alarm(kRealSecondsLimit);
         gLoadSlot = loadSlot;
         gSaveSlot = saveSlot;
+        gStartGameHook = startAndHash;
     });
 }
 
-/** Runs a loading child in a folder of its own holding the slot's file; the hash and the
- *  slot it wrote. */
-std::pair<std::string, int> loadFrom(const std::string& saveFile, int loadSlot, int saveSlot, ScratchDir& folder) {
+/** What a loading child saw: the world's hash as the load ended, and as its first turn was
+ *  in play (when it saved), and the game file number. */
+struct Loaded {
+    std::string atLoad;
+    std::string inPlay;
+    int fileNumber = 0;
+};
+
+/** Runs a loading child in a folder of its own holding the slot's file. */
+Loaded loadFrom(const std::string& saveFile, int loadSlot, int saveSlot, ScratchDir& folder) {
     fs::copy_file(saveFile, folder.path() + "/" + SaveFileName(loadSlot, kFileCustom));
     EXPECT_EQ(loadInChild(folder.path(), loadSlot, saveSlot), 0);
     std::istringstream line(firstLine(folder.path() + "/loaded.txt"));
-    std::pair<std::string, int> result;
-    line >> result.first >> result.second;
+    Loaded result;
+    line >> result.inPlay >> result.fileNumber;
+    result.atLoad = firstLine(folder.path() + "/started.txt");
     return result;
 }
 
@@ -143,19 +165,23 @@ TEST(MenuGames, AGameSavedInASlotLoadsFromTheMainMenuAndPlays) {
     ScratchDir source;
     ASSERT_TRUE(writeMissionAsCustomGame(source.path() + "/save3.dta"));
     // The game loads slot 3 from the menu and saves its turn into slot 4 as the player's save
-    // does; two later games load slot 4 from the menu and play it with the same world.
+    // does, its world hashed as it saves; two later games load slot 4 from the menu and play
+    // on from the world that was saved.
     ScratchDir first, second, third;
-    EXPECT_EQ(loadFrom(source.path() + "/save3.dta", 3, 4, first).second, 3);
+    const Loaded saved = loadFrom(source.path() + "/save3.dta", 3, 4, first);
+    EXPECT_EQ(saved.fileNumber, 3);
     ASSERT_TRUE(fs::exists(first.path() + "/save4.dta"));
     uint8_t header[kSaveHeaderSize] = {};
-    std::ifstream saved(first.path() + "/save4.dta", std::ios::binary);
-    saved.read(reinterpret_cast<char*>(header), kSaveHeaderSize);
+    std::ifstream file(first.path() + "/save4.dta", std::ios::binary);
+    file.read(reinterpret_cast<char*>(header), kSaveHeaderSize);
     EXPECT_STREQ(reinterpret_cast<const char*>(header + kHeaderDescription), "saved by the game");
-    const auto once = loadFrom(first.path() + "/save4.dta", 4, 0, second);
-    const auto twice = loadFrom(first.path() + "/save4.dta", 4, 0, third);
-    EXPECT_EQ(once.second, 4);
-    EXPECT_FALSE(once.first.empty());
-    EXPECT_EQ(once.first, twice.first) << "each load of the slot plays the same world";
+    const Loaded once = loadFrom(first.path() + "/save4.dta", 4, 0, second);
+    const Loaded twice = loadFrom(first.path() + "/save4.dta", 4, 0, third);
+    EXPECT_EQ(once.fileNumber, 4);
+    EXPECT_FALSE(saved.inPlay.empty());
+    EXPECT_EQ(once.atLoad, saved.inPlay) << "the loaded game's world is the one that was saved";
+    EXPECT_EQ(twice.atLoad, saved.inPlay) << "and so at every load of the slot";
+    EXPECT_EQ(once.inPlay, twice.inPlay) << "and it plays on alike";
     // The spy cam of each loaded game starts at zoom 18 on the loaded game's main view.
     for (const ScratchDir* folder : {&first, &second})
         EXPECT_EQ(firstLine(folder->path() + "/spycam.txt"), "18 1") << folder->path();
@@ -423,3 +449,76 @@ TEST(MenuGames, ALostMissionIsPlayedAgainFromItsBriefing) {
 }
 
 }  // namespace
+
+/** The child of a custom game after a campaign mission: mission 11 is played a little (its
+ *  team's spy-cam display, which a campaign file switches on, written to "spycam.txt") and
+ *  quit; back at the main menu N, U and Enter through the set-up pages start a custom game,
+ *  the purchase menu's Done and a click on a start square land red; in its first turn the
+ *  local team's spy-cam display, the SpyCam button's stored state and whether a spy cam is
+ *  shown are written, and the game is left. */
+int gAfterCampaignSteps = 0;
+void customAfterCampaignStep(void*) {
+    if (++gAfterCampaignSteps > kMaxSteps) _exit(124);
+    static int stage = 0;  // 0 the mission, 1 quitting it, 2 the custom game, 3 leaving
+    static int opened = 0, played = 0, phase = 0;
+    const auto state = [] {
+        std::ofstream("spycam.txt", std::ios::app)
+            << int(gTeams[gLocalTeam].bookmarks_shown) << " " << int(gPanelButtons[kRowSpyCamDisplay].pressed) << " "
+            << int(gSpyCamShown) << "\n";
+    };
+    switch (stage) {
+    case 0:
+        if (opened < 2) {
+            key(opened++ == 0 ? kScanN : kScanA);
+        } else if (inGame() && gMissionNumber == 11 && ++played > 3) {
+            state();
+            stage = 1;
+        } else {
+            key(kScanEnter);
+        }
+        return;
+    case 1:
+        if (inGame()) {
+            key(ModalLoopDepth() > 0 ? kScanEnter : kScanEsc);
+        } else if (gGameState == kGameStateLeaving && ModalLoopDepth() == 0) {
+            stage = 2;
+            opened = 0;
+        } else {
+            key(kScanEsc);
+        }
+        return;
+    case 2: {
+        static int32_t x = 0, y = 0;
+        if (inGame()) {
+            state();
+            stage = 3;
+        } else if (gGameState == kGameStateLeaving && ModalLoopDepth() == 0 && opened < 2) {
+            key(opened++ == 0 ? kScanN : kScanU);
+        } else if (gGameState == kGameStateSetup && ModalLoopDepth() == 0) {
+            // The start square: the pointer moves there in one step, pressed and let go in the next.
+            if (phase == 0 && !StartSquarePoint(&x, &y)) return;
+            ClickStep(x, y, phase);
+            while (phase == 2) ClickStep(x, y, phase);
+        } else if (ModalLoopDepth() > 0 && (gGameState == kGameStateStarting || gGameState == kGameStateSetup)) {
+            ClickStep(590, 461, phase);  // the purchase menu's Done
+        } else {
+            key(kScanEnter);  // the set-up pages
+        }
+        return;
+    }
+    default:
+        key(inGame() ? (ModalLoopDepth() > 0 ? kScanEnter : kScanEsc) : kScanE);
+        return;
+    }
+}
+
+TEST(MenuGames, ACustomGameAfterACampaignMissionStartsWithTheSpyCamOff) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kStepMs, customAfterCampaignStep, [] { alarm(kRealSecondsLimit); }), 0);
+    std::ifstream in(folder.path() + "/spycam.txt");
+    std::string mission, custom;
+    std::getline(in, mission);
+    std::getline(in, custom);
+    EXPECT_EQ(mission, "1 1 1") << "the campaign mission's spy cam is on";
+    EXPECT_EQ(custom, "0 0 0") << "the custom game starts with the spy-cam display off and its button released";
+}

@@ -6,7 +6,8 @@
 // Esc, leaves the main menu by Exit and ends through its exit handler with status 0. Two runs
 // give the same world. A longer game has green attack red's Mining Station with a force the
 // test gives it: the attack gathers, closes in and engages, and the Tanks in reach fire until
-// the station is destroyed.
+// the station is destroyed. A game left to green shows it building its base with its landing
+// builders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,21 +26,25 @@
 
 #include "VRK/winmain.h"
 #include "ai/attacktask.h"
+#include "ai/buildingtask.h"
 #include "ai/killtask.h"
 #include "ai/mapanalysis.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "core/colortables.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "platform/sysdisplay.h"
 #include "platform/sysexit.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
 #include "session/input/gameinput.h"
+#include "session/game/gametimer.h"
 #include "session/gamemain.h"
 #include "session/mapview/overlaycells.h"
 #include "session/game/savedgame.h"
 #include "session/startup.h"
+#include "VRK/font.h"
 #include "VRK/window.h"
 #include "world/actionmenu.h"
 #include "world/orders.h"
@@ -52,6 +57,7 @@
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
+#include "ui/movie.h"
 #include "ui/unitpanels.h"
 #include "world/unitcatalogue.h"
 #include "world/unitvalues.h"
@@ -826,12 +832,157 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
+/** A screen point over the main map view whose square is the unit's, searched over the view. */
+bool unitPoint(const UNITINFO* unit, Point* point) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0 || !unit) return false;
+    for (int32_t y = r->top; y <= r->bottom; y += 4)
+        for (int32_t x = r->left; x <= r->right; x += 4) {
+            int16_t sx = -1, sy = -1;
+            if (PointerToMapSquare(x, y, kRegionMapView, &sx, &sy) && sx == unit->grid_x && sy == unit->grid_y) {
+                *point = Point{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+/** Stages that click the unit where the main view shows it (the pointer moves in one step,
+ *  the press and its release come in the next). */
+std::vector<Stage> unitClickStages(const std::function<UNITINFO*()>& unit) {
+    static Point point;
+    static int phase = 0;
+    return {[unit] {
+                phase = 0;
+                if (!unit() || !unitPoint(unit(), &point)) return false;
+                clickStep(point, phase);
+                return true;
+            },
+            [] {
+                while (phase != 0) clickStep(point, phase);
+                return true;
+            }};
+}
+
+// A player's way to mark a unit done: red's Constructor (a sentry unit: every armed or
+// working mobile unit is one) clicked, and its action "C Continue" run by its letter; the
+// Constructor is marked and passed over from then on: the next-unit key (period) never
+// comes back to it this turn (with the default auto_select 0 the selection stays on it
+// until then).
+TEST(GameSession, AUnitsContinueByItsLetterPassesItOver) {
+    constexpr uint8_t kScanC = 0x2E, kScanPeriod = 0x34;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static SmartPointer constructor;
+        const auto out = [] { return std::ofstream("continue.txt", std::ios::app); };
+        const auto unit = [] { return constructor.as<UNITINFO>(); };
+        std::vector<Stage> stages{[] {
+            for (ListNode* node = gMobileUnits.head(); node && constructor.isNull(); node = node->nextNode())
+                if (auto* u = node->item.as<UNITINFO>(); u->team == 0 && u->unit_type == kConstructor)
+                    constructor = u;
+            return constructor.isNotNull();
+        }};
+        for (Stage stage : unitClickStages(unit)) stages.push_back(stage);
+        stages.push_back(waitStage());
+        stages.push_back([=] {
+            out() << "selected " << int(gSelectedUnit.get() == unit()) << "\n";
+            return true;
+        });
+        stages.push_back(keyStage(kScanC));
+        stages.push_back(waitStage());
+        stages.push_back([=] {
+            out() << "continued " << int((unit()->status & kStatusSkipped) != 0) << " "
+                  << int(gSelectedUnit.get() == unit()) << "\n";
+            return true;
+        });
+        for (int i = 0; i < 6; ++i) {
+            stages.push_back(keyStage(kScanPeriod));
+            stages.push_back([=] {
+                if (gSelectedUnit.get() == unit()) out() << "selected again\n";
+                return true;
+            });
+        }
+        stages.push_back([] {
+            constructor.release();
+            return true;
+        });
+        return stages;
+    }), 0);
+    EXPECT_EQ(readLines(folder.path() + "/continue.txt"), (std::vector<std::string>{"selected 1", "continued 1 1"}));
+}
+
+/** Red's or green's unit of the type on the first free land square round red's start
+ *  between the rings (ring: the larger of the x and y distances) whose distance from every
+ *  unit of red's is above farFromRed squares (0: any square), or null. */
+UNITINFO* placeNearRedsStart(int32_t type, uint8_t team, int firstRing, int lastRing, int farFromRed) {
+    const StartLocation& start = gStartLocations[0];
+    const auto clearOfRed = [farFromRed](int x, int y) {
+        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits})
+            for (ListNode* node = list->head(); node; node = node->nextNode())
+                if (const auto* u = node->item.as<UNITINFO>(); u->team == 0 && std::max(std::abs(u->grid_x - x), std::abs(u->grid_y - y)) <= farFromRed)
+                    return false;
+        return true;
+    };
+    for (int ring = firstRing; ring <= lastRing; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::abs(dx) != ring && std::abs(dy) != ring) continue;
+                const int16_t x = int16_t(start.x + dx), y = int16_t(start.y + dy);
+                if (!IsOnMap(x, y) || GetTerrain(x, y) != kTerrainLand || !CanPlaceUnitAt(team, type, x, y, 0)) continue;
+                if (farFromRed > 0 && !clearOfRed(x, y)) continue;
+                SmartPointer unit = CreateUnit(type, team, x, y, 0, 0, false);
+                if (unit.isNotNull()) return unit.as<UNITINFO>();
+            }
+    return nullptr;
+}
+
+// The map revealed by its code word (typed on the game screen), an armed unit of red's
+// selected and a green Tank that red's units do not see, far from them but in the zoomed-out
+// view, clicked: the click is an attack order to the Tank, as on an enemy in sight, and the
+// selection stays red's.
+TEST(GameSession, WithTheMapRevealedAnArmedUnitsClickAttacksAnEnemyOutOfSight) {
+    constexpr uint8_t kScanMinus = 0x0C, kScanOpenBracket = 0x1A, kScanCloseBracket = 0x1B;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static SmartPointer red, green;
+        std::vector<Stage> stages{waitStage()};
+        for (int i = 0; i < 24; ++i) stages.push_back(keyStage(kScanMinus));
+        // "[GRUDKO]" and Enter.
+        for (uint8_t scan : {kScanOpenBracket, uint8_t(0x22), uint8_t(0x13), uint8_t(0x16), uint8_t(0x20), uint8_t(0x25),
+                             uint8_t(0x18), kScanCloseBracket, kScanEnter})
+            stages.push_back(keyStage(scan));
+        stages.push_back([] {
+            red = placeNearRedsStart(kTank, 0, 1, 4, 0);
+            green = placeNearRedsStart(kTank, 1, 10, 14, 9);
+            return true;
+        });
+        stages.push_back(waitStage());
+        for (Stage stage : unitClickStages([] { return red.as<UNITINFO>(); })) stages.push_back(stage);
+        stages.push_back(waitStage());
+        for (Stage stage : unitClickStages([] { return green.as<UNITINFO>(); })) stages.push_back(stage);
+        stages.push_back(waitStage());
+        stages.push_back([] {
+            const auto* r = red.as<UNITINFO>();
+            const auto* g = green.as<UNITINFO>();
+            std::ofstream("reveal.txt") << int(gRevealAll) << " " << int(g && g->visible_to[0] == 0) << " "
+                                        << int(r && gSelectedUnit.get() == r) << " "
+                                        << int(r && r->orders == ORDER_PURSUE) << "\n";
+            red.release();
+            green.release();
+            return true;
+        });
+        return stages;
+    }), 0);
+    EXPECT_EQ(readFile(folder.path() + "/reveal.txt"), "1 1 1 1")
+        << "revealed, the Tank unseen by red, red's unit still selected and ordered to attack";
+}
+
 // Red's first turn on the game screen's own commands, each result a line of "screen.txt": a
 // building selected and X pressed opens the self-destruct dialog, whose Esc leaves the
 // building as it was; X again, Enter arms it and Enter confirms, and the building detonates,
 // taking the selection and its action menu with it; a mobile unit selected and the Reports
 // button clicked opens its status screen, which Esc closes; Done on it marks it done for the
-// turn.
+// turn; a building's dialog open when the turn time runs out closes without arming it.
 TEST(GameSession, SelfDestructReportsAndDoneWorkOnTheGameScreen) {
     ScratchDir folder;
     ASSERT_EQ(playStagedInChild(folder.path(), [] {
@@ -876,28 +1027,28 @@ TEST(GameSession, SelfDestructReportsAndDoneWorkOnTheGameScreen) {
                 SelectUnit(u());
                 DispatchGameCode(1012);
                 out() << "done " << int((u()->status & kStatusSkipped) != 0) << "\n";
+                unit = redUnit(gBuildingUnits, kStationary, true);
+                if (unit.isNull()) return false;
+                SelectUnit(u());
+                return true;
+            },
+            // The turn time runs out while the dialog is open (as it does in a network game,
+            // where dialogs do not stop the turn timer): it closes, and nothing is armed.
+            keyStage(kScanX), modalStage(true),
+            [] {
+                gGameTimer.setSeconds(0);
+                return true;
+            },
+            modalStage(false),
+            [=] {
+                out() << "timed out " << int(u()->orders == ORDER_EXPLODE) << " " << int(u()->hits > 0) << "\n";
                 unit.release();
                 return true;
             }};
     }), 0);
     const std::vector<std::string> expected{"cancel 0", "armed 1", "gone 0 0 0", "reports open", "reports closed",
-                                            "done 1"};
+                                            "done 1", "timed out 0 1"};
     EXPECT_EQ(readLines(folder.path() + "/screen.txt"), expected);
-}
-
-/** A screen point over the main map view whose square is the unit's, searched over the view. */
-bool unitPoint(const UNITINFO* unit, Point* point) {
-    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
-    if (!r || r->left < 0 || !unit) return false;
-    for (int32_t y = r->top; y <= r->bottom; y += 4)
-        for (int32_t x = r->left; x <= r->right; x += 4) {
-            int16_t sx = -1, sy = -1;
-            if (PointerToMapSquare(x, y, kRegionMapView, &sx, &sy) && sx == unit->grid_x && sy == unit->grid_y) {
-                *point = Point{x, y};
-                return true;
-            }
-        }
-    return false;
 }
 
 // A training game (game file type 1): a click on one of the player's units selects it and
@@ -941,35 +1092,48 @@ TEST(GameSession, InATrainingGameASelectedUnitShowsItsTypesDescription) {
     EXPECT_EQ(readFile(folder.path() + "/training.txt"), "1 1 1") << "selected, popup shown, the description in it";
 }
 
-/** At the main menu, the version line drawn over region 0 as the loading screen draws it
- *  (the loading picture itself is up only while no clock moves), the foot of the frame read
- *  back: how many pixels of the line's rows show its white, and where they lie, go to
- *  "version.txt"; then the game is left as scriptedKeys leaves it. */
+/** The game's start-up effect of a bound resource id, which readLoadingScreen wraps. */
+void (*gGameOnBound)(int16_t) = nullptr;
+
+/** The loading screen as the game leaves it up (the picture bound, the version line and
+ *  "Loading..." drawn over it), its frame read back before the loading goes on: how many
+ *  pixels of the version line's rows at the foot show its white, and where they lie, go to
+ *  "version.txt". */
+void readLoadingScreen(int16_t id) {
+    gGameOnBound(id);
+    if (id != kLoadingScreenPicture) return;
+    const std::vector<uint16_t> frame = sysDisplayReadback();
+    const uint16_t white = uint16_t(windowStandardColor(kRgb555White));
+    int lit = 0, left = 640, right = 0;
+    for (int y = 480 - 14; y < 480 && frame.size() >= 640u * 480u; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (frame[size_t(y) * 640 + x] == white) ++lit, left = std::min(left, x), right = std::max(right, x);
+    std::ofstream("version.txt") << lit << " " << left << " " << right << "\n";
+}
+
+/** From the first step (in the start-up movie, before the loading screen's picture is
+ *  bound) the game's start-up effects go through readLoadingScreen; at the main menu the
+ *  game is left as scriptedKeys leaves it. */
 void versionLineKeys(void* data) {
-    static bool written = false;
-    if (!written && gGameState == kGameStateLeaving) {
-        written = true;
-        DrawVersionBanner(GetLayoutRegion(0));
-        const std::vector<uint16_t> frame = sysDisplayReadback();
-        const uint16_t white = uint16_t(windowStandardColor(kRgb555White));
-        int lit = 0, left = 640, right = 0;
-        for (int y = 480 - 14; y < 480 && frame.size() >= 640u * 480u; ++y)
-            for (int x = 0; x < 640; ++x)
-                if (frame[size_t(y) * 640 + x] == white) ++lit, left = std::min(left, x), right = std::max(right, x);
-        std::ofstream("version.txt") << lit << " " << left << " " << right << "\n";
-        gHashWritten = true;  // straight out again
-        return;
+    if (!gGameOnBound && gResourceHooks.onBound) {
+        gGameOnBound = gResourceHooks.onBound;
+        gResourceHooks.onBound = readLoadingScreen;
     }
+    if (gMoviePlaying) return;
+    if (gGameState == kGameStateLeaving) gHashWritten = true;  // straight out again
     scriptedKeys(data);
 }
 
-TEST(GameSession, TheVersionLineStandsAtTheFootOfTheScreen) {
+TEST(GameSession, TheLoadingScreenShowsTheVersionLineAtItsFoot) {
     ScratchDir folder;
-    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, versionLineKeys, [] { alarm(kRealSecondsLimit); }), 0);
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, versionLineKeys, [] {
+        alarm(kRealSecondsLimit);
+        ScriptDuringMovie(true);
+    }), 0);
     std::istringstream in(readFile(folder.path() + "/version.txt"));
     int lit = 0, left = 0, right = 0;
     in >> lit >> left >> right;
-    EXPECT_GT(lit, 20) << "no version line at the foot of the screen";
+    EXPECT_GT(lit, 20) << "no version line at the foot of the loading screen";
     EXPECT_LT(std::abs((left + right) / 2 - 320), 16) << "centred";
 }
 
@@ -1060,6 +1224,208 @@ TEST(GameSession, EachTeamsUnitsShowTheirTeamsColourOnTheMap) {
         EXPECT_GT(count(after, gTeamColors[team]) - count(before, gTeamColors[team]), 40) << "team " << team;
 }
 
+/** The screen rectangle of a square in the main map view (scanned through the pointer's
+ *  mapping), grown by a quarter of its side on each edge; empty (left > right) off the view. */
+Rect squareOnScreen(int16_t squareX, int16_t squareY) {
+    Rect r{640, 480, -1, -1};
+    const DrawTarget* view = GetLayoutRegion(kRegionMapView);
+    if (!view || view->left < 0) return r;
+    for (int32_t y = view->top; y <= view->bottom; ++y)
+        for (int32_t x = view->left; x <= view->right; ++x) {
+            int16_t sx = -1, sy = -1;
+            if (!PointerToMapSquare(x, y, kRegionMapView, &sx, &sy) || sx != squareX || sy != squareY) continue;
+            r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+            r.right = std::max(r.right, x), r.bottom = std::max(r.bottom, y);
+        }
+    if (r.left > r.right) return r;
+    const int32_t grow = (r.right - r.left + 1) / 4;
+    return Rect{std::max(r.left - grow, view->left), std::max(r.top - grow, view->top),
+                std::min(r.right + grow, view->right), std::min(r.bottom + grow, view->bottom)};
+}
+
+/** A pixel of fire: a flash's or an explosion's yellow, orange or white (5-6-5). */
+bool firePixel(uint16_t p) {
+    const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return (r >= 26 && g >= 20 && b <= 16) || (r >= 28 && g >= 56 && b >= 28);
+}
+
+/** What the frames on the display showed while red's Tank fired at green's Power Plant: read
+ *  back every 10 ms of the virtual clock from the order on, against the frame before it. */
+struct ShotWatch {
+    SmartPointer tank, plant;
+    Rect tankRect{}, plantRect{};
+    std::vector<uint16_t> before;
+    int timer = 0;
+    uint32_t started = 0;
+    std::ofstream rows;
+};
+ShotWatch gShot;
+
+/** Counts the pixels inside the rectangle that show fire where the frame before the order
+ *  did not. */
+int64_t newFire(const std::vector<uint16_t>& frame, const Rect& r) {
+    int64_t n = 0;
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x) {
+            const size_t i = size_t(y) * 640 + size_t(x);
+            n += frame[i] != gShot.before[i] && firePixel(frame[i]);
+        }
+    return n;
+}
+
+/** One row of "shot.txt" per read-back: the virtual time since the order, whether the Tank
+ *  shows a firing image, the explosions standing on the plant's square, the plant's hits,
+ *  and the new fire pixels over the Tank and over the plant. */
+void watchShot(void*) {
+    const std::vector<uint16_t> frame = sysDisplayReadback();
+    const auto* tank = gShot.tank.as<UNITINFO>();
+    const auto* plant = gShot.plant.as<UNITINFO>();
+    if (!tank || !plant || frame.size() != 640 * 480) return;
+    int explosions = 0;
+    for (const SmartList* list : {&gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode())
+            if (auto* unit = node->item.as<UNITINFO>(); unit && (unit->flags & kExploding) &&
+                                                         unit->grid_x == plant->grid_x && unit->grid_y == plant->grid_y)
+                ++explosions;
+    const bool firing = tank->turret_image_index >= tank->firing_image_base;
+    gShot.rows << (sysTicks() - gShot.started) << " " << int(firing) << " " << explosions << " " << int(plant->hits)
+               << " " << newFire(frame, gShot.tankRect) << " " << newFire(frame, gShot.plantRect) << "\n";
+}
+
+TEST(GameSession, ATankOrderedToFireAtAStructureShowsTheShotAndThenTheExplosion) {
+    // Red's Tank two squares from a green Power Plant beside red's start; the Tank selected,
+    // the pointer clicks the plant (the fire order of a player) and leaves the map; every
+    // frame until the plant has been hit and a second more is read back.
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        static int phase = 0;
+        static Point target;
+        return std::vector<Stage>{
+            [] {
+                const StartLocation& start = gStartLocations[0];
+                for (int dy = -4; dy <= 4 && gShot.plant.isNull(); ++dy)
+                    for (int dx = -4; dx <= 2 && gShot.plant.isNull(); ++dx) {
+                        const int16_t x = int16_t(start.x + dx), y = int16_t(start.y + dy);
+                        const auto free = [](int16_t sx, int16_t sy) {
+                            return IsOnMap(sx, sy) && GetTerrain(sx, sy) == kTerrainLand && !gUnitsBySquare.firstUnitAt(sx, sy);
+                        };
+                        if (!free(x, y) || !free(int16_t(x + 1), y) || !free(int16_t(x + 2), y)) continue;
+                        SmartPointer tank = CreateUnit(kTank, 0, x, y, 2, 0, false);
+                        SmartPointer plant = CreateUnit(kPowerPlant, 1, int16_t(x + 2), y, 0, 0, false);
+                        if (tank.isNull() || plant.isNull()) continue;
+                        for (int team = 0; team < kTeamSlotCount; ++team)
+                            tank.as<UNITINFO>()->visible_to[team] = plant.as<UNITINFO>()->visible_to[team] = 1;
+                        gShot.tank = tank;
+                        gShot.plant = plant;
+                    }
+                return true;
+            },
+            waitStage(), waitStage(),
+            [] {
+                auto* tank = gShot.tank.as<UNITINFO>();
+                auto* plant = gShot.plant.as<UNITINFO>();
+                if (!tank || !plant || !unitPoint(plant, &target)) return true;  // the rows stay empty
+                SelectUnit(tank);
+                gShot.tankRect = squareOnScreen(tank->grid_x, tank->grid_y);
+                gShot.plantRect = squareOnScreen(plant->grid_x, plant->grid_y);
+                return true;
+            },
+            [] {  // the pointer onto the plant
+                if (gShot.tank.isNull() || gShot.tankRect.left > gShot.tankRect.right) return true;
+                clickStep(target, phase);
+                return true;
+            },
+            [] {  // the frame before the order, then the press and release, the pointer away
+                if (gShot.tank.isNull() || gShot.tankRect.left > gShot.tankRect.right) return true;
+                while (phase != 0) clickStep(target, phase);
+                int32_t cx = 0, cy = 0;
+                mouseGetPosition(&cx, &cy);
+                sysInjectMouseMotion(4 - cx, 470 - cy);
+                mousePoll();
+                gShot.rows.open("shot.txt");
+                gShot.before = sysDisplayReadback();
+                gShot.started = sysTicks();
+                gShot.timer = sysTimerStart(10, watchShot, nullptr);
+                return true;
+            },
+            [] {  // until a second after the plant's first hit, or 15 s
+                const auto* plant = gShot.plant.as<UNITINFO>();
+                static uint32_t hitAt = 0;
+                if (plant && hitAt == 0 && plant->hits < plant->max_hits) hitAt = sysTicks();
+                const bool over = hitAt != 0 ? sysTicks() - hitAt >= 1000 : sysTicks() - gShot.started >= 15000;
+                if (!over && gShot.timer) return false;
+                if (gShot.timer) sysTimerStop(gShot.timer);
+                gShot.timer = 0;
+                gShot.rows.close();
+                return true;
+            }};
+    }), 0);
+    const std::vector<std::vector<int32_t>> rows = readRows(folder.path() + "/shot.txt", 6);
+    ASSERT_GT(rows.size(), 10u) << "the Tank and the plant were not placed in the view";
+    // The first read-back that shows the Tank's flash, the first that shows the plant hit,
+    // and the first that shows an explosion's fire over the plant.
+    constexpr int32_t kFirePixels = 8;
+    size_t flash = rows.size(), hit = rows.size(), explosion = rows.size();
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const auto& row = rows[k];
+        if (flash == rows.size() && row[1] && row[4] >= kFirePixels) flash = k;
+        if (hit == rows.size() && row[3] < rows.front()[3]) hit = k;
+        if (explosion == rows.size() && row[2] > 0 && row[5] >= kFirePixels) explosion = k;
+    }
+    std::string table;
+    for (size_t k = 0; k < rows.size() && k < 400; ++k)
+        if (rows[k][1] || rows[k][2] || rows[k][4] || rows[k][5])
+            table += std::to_string(rows[k][0]) + "ms: " + std::to_string(rows[k][1]) + " " + std::to_string(rows[k][2]) +
+                     " " + std::to_string(rows[k][3]) + " " + std::to_string(rows[k][4]) + " " +
+                     std::to_string(rows[k][5]) + "; ";
+    ASSERT_LT(flash, rows.size()) << "no shot's flash on the Tank: " << table;
+    ASSERT_LT(hit, rows.size()) << "the plant was not hit: " << table;
+    ASSERT_LT(explosion, rows.size()) << "no explosion over the plant: " << table;
+    EXPECT_LE(flash, hit) << "the flash shows before the hit: " << table;
+    EXPECT_LT(flash, explosion) << "the shot shows, then the explosion: " << table;
+    EXPECT_EQ(rows[flash][5], 0) << "the flash is at the Tank, not yet over the plant: " << table;
+}
+
+TEST(GameSession, ThePanelsPiecesBesideTheMapStayPanelWhileTheMapScrolls) {
+    // The panel's pieces that stand over the map view's edge (beside the sliders, above the
+    // unit window) are drawn from the panel's picture: scrolling the map (the left arrow held
+    // for a step) changes the map but not them. Their parts inside the map view are written
+    // to "pieces.txt", one rectangle a line.
+    constexpr uint8_t kScanLeft = 0xCB;
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        return std::vector<Stage>{waitStage(), frameStage("still"),
+                                  [] {
+                                      sysInjectKey(kScanLeft, true);
+                                      return true;
+                                  },
+                                  waitStage(),
+                                  [] {
+                                      sysInjectKey(kScanLeft, false);
+                                      return true;
+                                  },
+                                  waitStage(), frameStage("moved"), [] {
+                                      std::ofstream out("pieces.txt");
+                                      const DrawTarget* view = GetLayoutRegion(kRegionMapView);
+                                      for (int n : {83, 86}) {  // the pieces beside the unit window and the sliders
+                                          const DrawTarget* r = GetLayoutRegion(n);
+                                          if (!r || r->left < 0 || !view) continue;
+                                          const int32_t left = std::max(r->left, view->left), right = std::min(r->right, view->right);
+                                          const int32_t top = std::max(r->top, view->top), bottom = std::min(r->bottom, view->bottom);
+                                          if (left <= right && top <= bottom) out << left << " " << top << " " << right << " " << bottom << "\n";
+                                      }
+                                      return true;
+                                  }};
+    }), 0);
+    const auto still = readFrame(folder.path() + "/still.raw"), moved = readFrame(folder.path() + "/moved.raw");
+    EXPECT_GT(framesDiffer(still, moved, Rect{233, 34, 530, 440}), 1000) << "the map did not scroll";
+    const std::vector<std::vector<int32_t>> pieces = readRows(folder.path() + "/pieces.txt", 4);
+    ASSERT_FALSE(pieces.empty()) << "no panel piece stands over the map view";
+    for (const auto& p : pieces)
+        EXPECT_EQ(framesDiffer(still, moved, Rect{p[0], p[1], p[2], p[3]}), 0)
+            << "the map shows through the panel at " << p[0] << "," << p[1] << " - " << p[2] << "," << p[3];
+}
+
 TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
     // The stock drawn twice in a step (10 then 20, and 30 then 20 again): both frames show
     // 20 alone when each drawing starts from the window's blank picture.
@@ -1079,6 +1445,75 @@ TEST(GameSession, ThePanelsMiningRowShowsOnlyItsLastValue) {
     }), 0);
     const Rect mining{9, 202, 145, 211};  // the layout's second info row
     EXPECT_EQ(framesDiffer(readFrame(folder.path() + "/once.raw"), readFrame(folder.path() + "/again.raw"), mining), 0);
+}
+
+/** The pixels the text sets in the font (its glyphs' ink), drawn without a width limit. */
+int64_t textInk(const char* text, int font) {
+    const int previous = fontGetCurrent();
+    fontSet(font);
+    const int32_t pitch = 640, height = gTextHeight() + 2;
+    std::vector<Pixel> scratch(size_t(pitch) * size_t(height), 0);
+    gTextToBuffer(scratch.data(), text, pitch, pitch, 1);
+    fontSet(previous);
+    return std::count_if(scratch.begin(), scratch.end(), [](Pixel p) { return p != 0; });
+}
+
+// Every text the panel's small windows show, drawn by the game into its window as a player
+// meets it, the frame read back: the pixels that change from the window's blank picture
+// are all of the text's ink, so no text is cut at its window's edges. The texts: every
+// region's tooltip on the pointer line, the map's largest coordinates and a three-digit
+// height, and the turn timer of a game without a limit ("infinite", in the smallest font)
+// and with one.
+TEST(GameSession, EveryPanelTextIsDrawnWholeInsideItsWindow) {
+    ScratchDir folder;
+    ASSERT_EQ(playStagedInChild(folder.path(), [] {
+        // Paused, nothing else draws into the panel's windows meanwhile.
+        std::vector<Stage> stages{keyStage(kScanSpace), waitStage(), waitStage(), [] {
+            struct Row {
+                std::string name;
+                int window;
+                std::string text;
+                int font;
+                std::function<void()> draw;
+            };
+            constexpr int kInfoFont = 5;
+            std::vector<Row> rows;
+            for (int region = 0; region <= 82; ++region) {
+                const std::string tip = RegionTooltip(region);
+                if (tip.empty()) continue;
+                rows.push_back({"tooltip " + std::to_string(region), kInfoLineTooltip, tip, kInfoFont,
+                                [tip] { ShowInfoLine(kInfoLineTooltip, tip.c_str()); }});
+            }
+            const std::string corner = std::to_string(gMapWidth) + "-" + std::to_string(gMapHeight);
+            rows.push_back({"coordinates", kInfoLineCoordinates, corner, kInfoFont,
+                            [corner] { ShowInfoLine(kInfoLineCoordinates, corner.c_str()); }});
+            rows.push_back({"height", kInfoLineHeight, "888", kInfoFont, [] { ShowInfoLine(kInfoLineHeight, "888"); }});
+            for (int16_t seconds : {GameTimer::kNoLimit, int16_t(599)}) {
+                char text[16];
+                const int font = TurnTimerText(seconds, text, sizeof text);
+                rows.push_back({std::string("timer ") + text, 4, text, font, [seconds] {
+                                    gGameTimer.setSeconds(seconds);
+                                    gGameTimer.draw(false);
+                                }});
+            }
+            std::ofstream out("texts.txt");
+            for (const Row& row : rows) {
+                const DrawTarget* r = GetLayoutRegion(kPanelWindowRegions[row.window]);
+                DrawPanelInfoText(row.window, "", 0, 0);
+                const std::vector<uint16_t> blank = sysDisplayReadback();
+                row.draw();
+                const std::vector<uint16_t> drawn = sysDisplayReadback();
+                const int64_t changed = framesDiffer(blank, drawn, Rect{r->left, r->top, r->right, r->bottom});
+                const int64_t ink = textInk(row.text.c_str(), row.font);
+                if (changed != ink || ink == 0)
+                    out << row.name << " \"" << row.text << "\": " << changed << " of " << ink << " pixels\n";
+            }
+            out << "checked " << rows.size() << "\n";
+            return true;
+        }, keyStage(kScanSpace)};
+        return stages;
+    }), 0);
+    EXPECT_EQ(readLines(folder.path() + "/texts.txt"), (std::vector<std::string>{"checked 56"}));
 }
 
 TEST(GameSession, TheStartPromptStandsClearOfThePanel) {
@@ -1209,6 +1644,97 @@ TEST(GameSession, AComputerTeamStartsByItsMapAnalysisWithItsStrategysCargoAndSpe
     ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, computerStartKeys, prepare), 0);
     EXPECT_EQ(readFile(second.path() + "/computer.txt"), readFile(first.path() + "/computer.txt"));
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+}
+
+/** The game of scriptedKeys in which green builds its base on its own, with no help: at
+ *  the start of every round (green's turn over) a row goes to "base.txt": the round, green's
+ *  count of buildings built, its finished structures beyond the landing base, the Power
+ *  Plants and the factories among them, its builders standing on a finished structure of
+ *  its own, the most rounds any construction task of green has stayed in one state but
+ *  waiting for a builder, and the most in that state; "sites.txt" gets each round's structures by type and the tasks'
+ *  states and builders' squares. */
+void baseKeys(void* data) {
+    static std::set<uint16_t> landing;
+    static std::map<int16_t, std::pair<int32_t, int32_t>> stateSince;  // task serial: state, round
+    static int32_t round = -1;
+    if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
+        round = gTurnNumber;
+        std::vector<const UNITINFO*> structures;
+        for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->team != 1 || !(unit->flags & kStationary)) continue;
+            if (round == 1) landing.insert(unit->id);
+            if (!(unit->status & kStatusOffMap) && unit->orders != ORDER_SCALE) structures.push_back(unit);
+        }
+        int beyond = 0, power = 0, factories = 0;
+        std::ofstream sites("sites.txt", std::ios::app);
+        sites << round << ":";
+        for (const UNITINFO* unit : structures) {
+            if (landing.count(unit->id) || IsRoadOrSlabType(unit->unit_type) || IsBridgeType(unit->unit_type)) continue;
+            ++beyond;
+            power += unit->unit_type == kPowerPlant;
+            factories += unit->unit_type == kLightUnitsPlant || unit->unit_type == kHeavyUnitsPlant ||
+                         unit->unit_type == kAirUnitsPlant || unit->unit_type == kShipyard;
+            sites << " " << unit->unit_type;
+        }
+        int onFinished = 0;
+        for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* builder = node->item.as<UNITINFO>();
+            if (builder->team != 1 || !(builder->flags & kConstructorUnit) || (builder->status & kStatusOffMap)) continue;
+            for (const UNITINFO* unit : structures) {
+                UnitRect squares;
+                unit->getSquareRect(&squares);
+                onFinished += builder->grid_x >= squares.left && builder->grid_x < squares.right &&
+                              builder->grid_y >= squares.top && builder->grid_y < squares.bottom;
+            }
+            sites << " [" << builder->unit_type << "@" << builder->grid_x << "," << builder->grid_y << "]";
+        }
+        int32_t longest = 0, waiting = 0;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+            auto* task = AsBuildingTask(node->item.as<Task>());
+            if (!task || task->team != 1) continue;
+            auto& since = stateSince[task->serial];
+            if (since.second == 0 || since.first != task->state) since = {task->state, round};
+            // Waiting for a builder lasts while the builders work through the planned queue.
+            int32_t& kept = task->state == kBuildGetBuilder ? waiting : longest;
+            kept = std::max(kept, round - since.second);
+            sites << " (" << task->unitType << " s" << task->state << ")";
+        }
+        sites << "\n";
+        std::ofstream("base.txt", std::ios::app)
+            << round << " " << gTeams[1].event_counts[kStatBuildingsBuilt] << " " << beyond << " " << power << " "
+            << factories << " " << onFinished << " " << longest << " " << waiting << "\n";
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamBuildsItsBaseWithItsLandingBuilders) {
+    for (const char* mode : {"1", "0"}) {  // simultaneous, then turn-based play
+        SCOPED_TRACE(mode);
+        ScratchDir first, second;
+        const auto prepare = [mode] {
+            gMenuClicks = {kDone};
+            gRoundsPlayed = 30;
+            writeSettingsWith("play_mode", mode);
+        };
+        ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, baseKeys, prepare), 0);
+        const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/base.txt", 8);
+        std::ifstream sites(first.path() + "/sites.txt");
+        const std::string log((std::istreambuf_iterator<char>(sites)), std::istreambuf_iterator<char>());
+        ASSERT_GE(rounds.size(), 20u);
+        for (const auto& row : rounds) {
+            SCOPED_TRACE(row[0]);
+            EXPECT_EQ(row[5], 0) << "a builder stands on a finished structure at a round's end\n" << log;
+            EXPECT_LE(row[6], 10) << "a construction task kept one state over 10 rounds\n" << log;
+        }
+        const auto& last = rounds.back();
+        EXPECT_GE(last[2], 3) << "three structures beyond the landing base by round 30\n" << log;
+        EXPECT_GE(last[3], 1) << "a Power Plant among them\n" << log;
+        EXPECT_GE(last[4], 1) << "a factory among them\n" << log;
+        EXPECT_GE(last[1], 3) << "green counts its buildings built";
+        ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, baseKeys, prepare), 0);
+        EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+    }
 }
 
 TEST(GameSession, AComputerTeamTargetsTheHumanGathersTanksAndDestroysTheMiningStation) {

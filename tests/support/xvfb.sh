@@ -114,3 +114,67 @@ send_keys() {
         sleep 0.5
     done
 }
+
+# The game in its own copy of the game folder, in a window of a server of its own:
+# open_game_window <qel2 program> <game folder>. Sets window, X, Y, WIDTH, HEIGHT and scale
+# (window pixels per frame pixel; needs kFrameWidth); skips when no server starts.
+open_game_window() {
+    prepare_game_copy "$2"
+    start_server || skip "Xvfb could not start: $(tail -3 "$work/xvfb.log" 2>/dev/null)"
+    start_program "$work/game" "$1" SDL_RENDER_DRIVER=software
+    window=$(find_named_window "Q.E.L. 2")
+    [ -n "$window" ] || fail "no window appeared on $DISPLAY"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    scale=$((WIDTH / kFrameWidth))
+    [ "$scale" -ge 1 ] || fail "the window is ${WIDTH} wide"
+    echo "window at ${X},${Y}, ${WIDTH} x ${HEIGHT}, frame scale ${scale}"
+}
+
+# Moves the desktop pointer to a pixel of the game's 640 x 480 frame (and clicks there).
+move_frame() {
+    xdotool mousemove --sync $((X + $1 * scale + scale / 2)) $((Y + $2 * scale + scale / 2)) >/dev/null 2>&1
+}
+click_frame() {
+    move_frame "$1" "$2"
+    sleep 0.3
+    xdotool click 1
+}
+
+# From the start-up movie to a custom game's purchase menu: the movie ended by a key, N and
+# U, and Enter through the set-up pages (team set-up, world page, options).
+open_purchase_menu() {
+    sleep 1
+    send_keys "$window" space  # ends the start-up movie; nothing in the main menu
+    sleep 2                    # the loading screen and the main menu's first frames
+    send_keys "$window" n u
+    sleep 1
+    send_keys "$window" Return Return Return
+    sleep 2
+}
+
+# From the purchase menu to the first turn: its Done, then clicks on squares across the map
+# until a start is taken (a refused one leaves the game asking; a later click on the game
+# screen only selects).
+land_at_a_start() {
+    click_frame 590 461
+    sleep 4
+    for spot in "400 240" "470 380" "250 120" "300 330" "480 100" "200 400"; do
+        click_frame $spot
+        sleep 2
+    done
+}
+
+# F10 and Enter quit to the main menu, E and Enter for each closing picture end the game,
+# which must end with status 0.
+quit_game() {
+    send_keys "$window" F10
+    sleep 1
+    send_keys "$window" Return
+    sleep 3
+    send_keys "$window" e
+    sleep 1
+    send_keys "$window" Return Return
+    wait_program
+    [ -n "$status" ] || fail "the game did not end after Exit"
+    [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}

@@ -10,6 +10,10 @@ namespace {
 
 class MoveGroupsTest : public MoveKit {
 protected:
+    void SetUp() override {
+        MoveKit::SetUp();
+        gFakeHotkeyClears = 0;  // the fake counts for the whole program
+    }
     void TearDown() override {
         for (SmartPointer& u : fMembers) {
             u.as<UNITINFO>()->leaveGroup();

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "ai/aifrontend.h"
 #include "core/objectstream.h"
@@ -141,9 +143,22 @@ void visitWorld(IO& io, uint32_t& seed) {
 bool WriteWorldState(const std::string& path) {
     BinaryObjectWriter writer;
     if (!writer.open(path.c_str())) return false;
+    // A unit's sound is the looping sound it plays now, which every read of a unit clears
+    // so that the sound starts again: not the world's state, so written as none (and put
+    // back afterwards).
+    std::vector<std::pair<UNITINFO*, uint8_t>> sounds;
+    for (SmartList* list : kSavedLists) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            auto* unit = node->item.as<UNITINFO>();
+            if (!unit || unit->sound == 0) continue;
+            sounds.emplace_back(unit, unit->sound);
+            unit->sound = 0;
+        }
+    }
     Writer io(writer);
     uint32_t seed = WorldRandomState();
     visitWorld(io, seed);
+    for (const auto& [unit, sound] : sounds) unit->sound = sound;
     return writer.close();
 }
 

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string>
 
-/** Writes the world to the file; false when the stream failed. */
+/** Writes the world to the file, each unit's playing sound as none (a read clears it);
+ *  false when the stream failed. */
 bool WriteWorldState(const std::string& path);
 /** Empties the world: the computer players' tasks and reminders (as a new or loaded game
  *  resets them), path requests, the global lists, the fire queue, the indexes and the

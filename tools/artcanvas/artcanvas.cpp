@@ -289,3 +289,38 @@ void ArtLetter(Picture& p, const char* text, int x, int y, int scale, uint8_t co
 void ArtLetterCentred(Picture& p, const char* text, int cx, int y, int scale, uint8_t colour, int shadow) {
     ArtLetter(p, text, cx - ArtLetteringWidth(text, scale) / 2, y, scale, colour, shadow);
 }
+
+void ArtLetterBlocks(const ArtCanvas& c, const char* text, double cx, double y, double cell, ArtRgb fill, ArtRgb ink) {
+    const double left = cx - ArtLetteringWidth(text, 1) * cell / 2;
+    const double rim = cell * 0.14;
+    // Passes: the shadow, the ink round every block, the blocks (so a letter's strokes run
+    // solid), and the light on the top of each stroke.
+    for (int pass = 0; pass < 4; ++pass) {
+        double x = left;
+        for (const char* t = text; *t; ++t, x += (kGlyphW + 1) * cell) {
+            const Glyph* g = glyphOf(*t);
+            if (!g) continue;
+            for (int row = 0; row < kGlyphH; ++row)
+                for (int col = 0; col < kGlyphW; ++col) {
+                    if (!(g->rows[row] & (0x10 >> col))) continue;
+                    const double bx = x + col * cell, by = y + row * cell;
+                    cairo_t* cr = c.cr();
+                    if (pass == 0) {
+                        c.colour(0x000000, 0.6);
+                        cairo_rectangle(cr, bx + cell * 0.35, by + cell * 0.35, cell, cell);
+                    } else if (pass == 1) {
+                        c.colour(ink);
+                        cairo_rectangle(cr, bx - rim, by - rim, cell + 2 * rim, cell + 2 * rim);
+                    } else if (pass == 2) {
+                        c.colour(fill);
+                        cairo_rectangle(cr, bx, by, cell, cell);
+                    } else {
+                        if (row > 0 && (g->rows[row - 1] & (0x10 >> col))) continue;
+                        c.colour(0xFFFFFF, 0.5);
+                        cairo_rectangle(cr, bx, by, cell, cell * 0.22);
+                    }
+                    cairo_fill(cr);
+                }
+        }
+    }
+}

@@ -116,6 +116,10 @@ int ArtLetteringWidth(const char* text, int scale);
 void ArtLetter(Picture& p, const char* text, int x, int y, int scale, uint8_t colour, int shadow = -1);
 /** ArtLetter centred on cx. */
 void ArtLetterCentred(Picture& p, const char* text, int cx, int y, int scale, uint8_t colour, int shadow = -1);
+/** The same lettering drawn on a canvas as bevelled blocks, each font pixel a cell of the
+ *  given side, centred on cx with its top at y: a drop shadow, the blocks in `fill` with a
+ *  lit top edge, outlined in `ink`. */
+void ArtLetterBlocks(const ArtCanvas& c, const char* text, double cx, double y, double cell, ArtRgb fill, ArtRgb ink);
 
 /** The resource name of an id; empty outside the table. */
 std::string ArtResourceName(int id);

@@ -1,5 +1,6 @@
 #include "tools/gamedata/campaignart.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/resourceids.h"
@@ -72,9 +73,47 @@ void screenBox(Picture& p, int left, int top, int right, int bottom) {
 /** A seat under a button: a sunken plate slightly larger than the button. */
 void seat(Picture& p, int x, int y, int w, int h) { p.bevel(x - 3, y - 3, w + 6, h + 6, 2, kPlateDark, kPlateLight, true); }
 
+/** The campaign menus' backdrop: a chart table of dark blue steel lit from the top, the
+ *  grid and sectors of a star chart etched into it, riveted plates along its edges. */
 Picture background() {
+    ArtCanvas c(kScreenW, kScreenH);
+    cairo_t* cr = c.cr();
+    cairo_pattern_t* light = cairo_pattern_create_linear(0, 0, 0, kScreenH);
+    cairo_pattern_add_color_stop_rgb(light, 0, 0.22, 0.26, 0.40);
+    cairo_pattern_add_color_stop_rgb(light, 1, 0.08, 0.10, 0.18);
+    cairo_set_source(cr, light);
+    cairo_paint(cr);
+    cairo_pattern_destroy(light);
+    c.colour(0x8899CC, 0.25);
+    cairo_set_line_width(cr, 1);
+    for (int x = 20; x < kScreenW; x += 40) cairo_move_to(cr, x + 0.5, 0), cairo_line_to(cr, x + 0.5, kScreenH);
+    for (int y = 20; y < kScreenH; y += 40) cairo_move_to(cr, 0, y + 0.5), cairo_line_to(cr, kScreenW, y + 0.5);
+    cairo_stroke(cr);
+    for (int ring = 1; ring <= 4; ++ring) {  // the sectors round the home world
+        cairo_arc(cr, kScreenW / 2.0, kScreenH / 2.0, ring * 70.0, 0, 2 * M_PI);
+        c.colour(0x99AADD, 0.18);
+        cairo_stroke(cr);
+    }
+    // The charted worlds: the home world in the middle, the campaigns' worlds round it.
+    const struct {
+        double x, y, r;
+        ArtRgb colour;
+    } worlds[] = {{320, 240, 9, 0x66AAFF}, {110, 70, 6, 0xCC6633}, {560, 90, 7, 0x99CC66}, {80, 420, 5, 0xCCCC99},
+                  {590, 410, 8, 0xCC3333}, {220, 400, 4, 0xFFCC66}, {450, 60, 4, 0x99CCFF}, {40, 250, 5, 0x996699}};
+    for (const auto& world : worlds) {
+        c.circle(world.x, world.y, world.r + 4, 0x000000, 0);
+        cairo_arc(cr, world.x, world.y, world.r + 5, 0, 2 * M_PI);
+        c.colour(0xAABBEE, 0.5);
+        cairo_stroke(cr);
+        c.circle(world.x, world.y, world.r, world.colour, 1, 0x101828);
+    }
+    for (int edge = 0; edge < 2; ++edge)  // the riveted plates along the top and the bottom
+        for (int x = 14; x < kScreenW; x += 28) {
+            const double y = edge ? kScreenH - 10.0 : 10.0;
+            c.circle(x, y, 2.4, 0x8090B0, 0.8, 0x202840);
+        }
     Picture p(kScreenW, kScreenH, kPlate);
-    for (int y = 0; y < kScreenH; y += 40) p.fill(0, y, kScreenW, 1, kPlateDark);
+    p.px = c.indices(0.8);
     p.bevel(0, 0, kScreenW, kScreenH, 5, kPlateLight, kPlateDark, false);
     return p;
 }

@@ -38,7 +38,10 @@ bool gamedataWriteContactSheet(const std::string& path) {
     const std::vector<uint8_t> palette = colortableDefaultPalette();
     const WorldContent world = worldwriterContent(worldwriterDefaultWorld());
     const int tileRows = (int(world.tiles.size()) + kTilesPerRow - 1) / kTilesPerRow;
-    const int width = std::max(kTeams * kUnitArtFacings * kCell, kTilesPerRow * (kTileSide + 2));
+    int extra = 0;  // the firing and death images, shown after the facings for the first team
+    for (int type = 0; type < kUnitTypeCount; ++type)
+        extra = std::max(extra, UnitArtFiringCount(type) + UnitArtDeathCount(type));
+    const int width = std::max((kTeams * kUnitArtFacings + extra) * kCell, kTilesPerRow * (kTileSide + 2));
     const int height = kUnitTypeCount * kCell + tileRows * (kTileSide + 2) + 8;
     ArtCanvas sheet(width, height);
     sheet.clear(kBackground);
@@ -51,6 +54,19 @@ bool gamedataWriteContactSheet(const std::string& path) {
                 putFrame(sheet, body, x, y, kTeamColours[team], palette);
                 if (turret) putFrame(sheet, UnitArtFrame(type, kUnitArtFacings + f), x, y, kTeamColours[team], palette);
             }
+        }
+        // A firing image on a turret stands on the body at its facing; a spinning part on the
+        // body facing up; the death images alone.
+        const int firingStart = kUnitArtFacings + UnitArtTurretCount(type);
+        const int firingEnd = firingStart + UnitArtFiringCount(type);
+        for (int f = firingStart; f < UnitArtFrameCount(type); ++f) {
+            const int x = (kTeams * kUnitArtFacings + f - firingStart) * kCell, y = type * kCell;
+            const bool onBody = f < firingEnd && (UnitArtTurretCount(type) > 0 || UnitArtFiringCount(type) == kUnitArtFacings);
+            if (onBody) {
+                const int facing = UnitArtTurretCount(type) > 0 ? (f - firingStart) % kUnitArtFacings : 0;
+                putFrame(sheet, UnitArtFrame(type, facing), x, y, kTeamColours[0], palette);
+            }
+            putFrame(sheet, UnitArtFrame(type, f), x, y, kTeamColours[0], palette);
         }
     }
     const int tilesTop = kUnitTypeCount * kCell + 8;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "core/resourceids.h"
 #include "tools/artcanvas/artcanvas.h"
@@ -20,20 +21,7 @@
 
 namespace {
 
-// Palette indices of the game's palette (a 6 x 6 x 6 colour cube, red major, then greys).
-constexpr int kCubeSide = 6;
-constexpr uint8_t cube(int r, int g, int b) { return uint8_t((r * kCubeSide + g) * kCubeSide + b); }
-constexpr uint8_t kClear = 0;            // transparent in every image
-constexpr uint8_t kInk = 216;            // the darkest grey: outlines
-constexpr uint8_t kGrey = 236;
-constexpr uint8_t kWhite = cube(5, 5, 5);
-constexpr uint8_t kYellow = cube(5, 5, 0);
-constexpr uint8_t kRed = cube(5, 0, 0);
-constexpr uint8_t kGreen = cube(0, 5, 0);
-constexpr uint8_t kBlue = cube(0, 2, 5);
-constexpr uint8_t kOrange = cube(5, 3, 0);
-constexpr uint8_t kBrown = cube(3, 2, 0);
-constexpr uint8_t kPurple = cube(4, 0, 5);
+constexpr uint8_t kClear = 0;  // transparent in every image
 constexpr int kCursorSize = 32;
 /** The fire-target cursor carries the hit bar: it needs at least 37 x 35 pixels. */
 constexpr int kTargetCursor = 14;
@@ -48,90 +36,10 @@ void facing(int d, double& dx, double& dy) {
     dy = -std::cos(angle);
 }
 
-struct Canvas {
-    int w, h;
-    Bytes px;
-    Canvas(int width, int height, uint8_t fill = kClear) : w(width), h(height), px(size_t(width) * height, fill) {}
-    void set(int x, int y, uint8_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * w + x] = c;
-    }
-    void fillRect(int x, int y, int rw, int rh, uint8_t c) {
-        for (int j = y; j < y + rh; ++j)
-            for (int i = x; i < x + rw; ++i) set(i, j, c);
-    }
-    void frameRect(int x, int y, int rw, int rh, uint8_t c) {
-        for (int i = x; i < x + rw; ++i) set(i, y, c), set(i, y + rh - 1, c);
-        for (int j = y; j < y + rh; ++j) set(x, j, c), set(x + rw - 1, j, c);
-    }
-    void disc(double cx, double cy, double r, uint8_t c) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r) set(x, y, c);
-    }
-    void ring(double cx, double cy, double r, double width, uint8_t c) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double d = std::sqrt((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy));
-                if (d <= r && d > r - width) set(x, y, c);
-            }
-    }
-    void line(double x0, double y0, double x1, double y1, double width, uint8_t c) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double px0 = x + 0.5 - x0, py0 = y + 0.5 - y0, lx = x1 - x0, ly = y1 - y0;
-                double len2 = lx * lx + ly * ly;
-                double t = len2 > 0 ? std::fmax(0.0, std::fmin(1.0, (px0 * lx + py0 * ly) / len2)) : 0;
-                double dx = px0 - t * lx, dy = py0 - t * ly;
-                if (dx * dx + dy * dy <= width * width / 4) set(x, y, c);
-            }
-    }
-    /** Fills a polygon (even-odd rule at pixel centres). */
-    void polygon(const std::vector<std::pair<double, double>>& pts, uint8_t c) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double px0 = x + 0.5, py0 = y + 0.5;
-                bool inside = false;
-                for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-                    auto [xi, yi] = pts[i];
-                    auto [xj, yj] = pts[j];
-                    if ((yi > py0) != (yj > py0) && px0 < (xj - xi) * (py0 - yi) / (yj - yi) + xi) inside = !inside;
-                }
-                if (inside) set(x, y, c);
-            }
-    }
-    /** Rings every painted pixel that touches a transparent one with the outline colour. */
-    void outline(uint8_t c) {
-        Bytes copy = px;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (copy[size_t(y) * w + x] != kClear) continue;
-                for (int k = 0; k < 4; ++k) {
-                    int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && copy[size_t(ny) * w + nx] != kClear &&
-                        copy[size_t(ny) * w + nx] != c) {
-                        set(x, y, c);
-                        break;
-                    }
-                }
-            }
-    }
-};
-
-/** An arrow pointing along (dx, dy) with its tip at (tx, ty). */
-void arrow(Canvas& c, double tx, double ty, double dx, double dy, double length, uint8_t color) {
-    double nx = -dy, ny = dx;
-    double bx = tx - dx * length * 0.5, by = ty - dy * length * 0.5;
-    c.polygon({{tx, ty}, {bx + nx * length * 0.4, by + ny * length * 0.4}, {bx + nx * length * 0.12, by + ny * length * 0.12},
-               {tx - dx * length + nx * length * 0.12, ty - dy * length + ny * length * 0.12},
-               {tx - dx * length - nx * length * 0.12, ty - dy * length - ny * length * 0.12},
-               {bx - nx * length * 0.12, by - ny * length * 0.12}, {bx - nx * length * 0.4, by - ny * length * 0.4}},
-              color);
-}
-
-
-/** Cursor shapes on the art canvas: every shape is first stroked wider in ink, then drawn in
- *  its colour, so that it reads on any ground. */
-struct CursorPen {
+/** Shapes for the small marks over the map (cursors, the exit marker, the decorations):
+ *  every shape is first stroked wider in ink, then drawn in its colour, so that it reads on
+ *  any ground. */
+struct InkedPen {
     const ArtCanvas& c;
     static constexpr ArtRgb kOutline = 0x141414;
     void polygon(const ArtPoints& p, ArtRgb colour) const { c.polygon(p, colour, 2.0, kOutline); }
@@ -183,7 +91,7 @@ void addCursors(ResourceFileWriter& w) {
         const int cw = n == kTargetCursor ? kTargetCursorWidth : kCursorSize;
         const int ch = n == kTargetCursor ? kTargetCursorHeight : kCursorSize;
         ArtCanvas canvas(cw, ch);
-        const CursorPen c{canvas};
+        const InkedPen c{canvas};
         int hotX = cw / 2, hotY = ch / 2;
         const double m = cw / 2.0;
         if (n == 1) {
@@ -245,97 +153,185 @@ void addCursors(ResourceFileWriter& w) {
 /** The five frames of the exit-square marker (64 x 64, hot spot at the centre): four
  *  corner brackets that close in on the square and a ring that pulses with them. */
 void addExitMarkers(ResourceFileWriter& w) {
-    constexpr int kMarkerSize = 64, kMarkerFrames = 5, kArm = 12;
+    constexpr int kMarkerSize = 64, kMarkerFrames = 5;
+    constexpr double kArm = 12;
+    constexpr ArtRgb kBracket = 0x33FF33, kPulse = 0xFFFF33;
     for (int f = 0; f < kMarkerFrames; ++f) {
-        Canvas c(kMarkerSize, kMarkerSize);
-        const int inset = 2 + 3 * f;
-        const int far = kMarkerSize - 1 - inset;
-        for (int k = 0; k < 3; ++k) {
-            c.fillRect(inset, inset + k, kArm, 1, kGreen), c.fillRect(inset + k, inset, 1, kArm, kGreen);
-            c.fillRect(far - kArm + 1, inset + k, kArm, 1, kGreen), c.fillRect(far - k, inset, 1, kArm, kGreen);
-            c.fillRect(inset, far - k, kArm, 1, kGreen), c.fillRect(inset + k, far - kArm + 1, 1, kArm, kGreen);
-            c.fillRect(far - kArm + 1, far - k, kArm, 1, kGreen), c.fillRect(far - k, far - kArm + 1, 1, kArm, kGreen);
-        }
-        c.ring(kMarkerSize / 2.0, kMarkerSize / 2.0, 8 + 2 * f, 2, kYellow);
-        c.outline(kInk);
-        w.addImage(kResourceNameTable[BLDMRK1 + f], kMarkerSize, kMarkerSize, kMarkerSize / 2, kMarkerSize / 2, 0, c.px);
+        ArtCanvas canvas(kMarkerSize, kMarkerSize);
+        const InkedPen c{canvas};
+        const double near = 3.5 + 2.5 * f, far = kMarkerSize - near;
+        for (const auto& [x, y, dx, dy] : {std::tuple{near, near, 1, 1}, {far, near, -1, 1}, {near, far, 1, -1},
+                                           {far, far, -1, -1}})
+            c.stroke({{x + dx * kArm, y}, {x, y}, {x, y + dy * kArm}}, 3, kBracket);
+        c.ring(kMarkerSize / 2.0, kMarkerSize / 2.0, 6 + 2 * f, 2, kPulse);
+        Bytes px = canvas.indices();
+        px[0] = kClear;
+        w.addImage(kResourceNameTable[BLDMRK1 + f], kMarkerSize, kMarkerSize, kMarkerSize / 2, kMarkerSize / 2, 0, px);
     }
+}
+
+/** A small mark's canvas in palette indices, its first pixel clear (the colour key). */
+Bytes markPixels(const ArtCanvas& canvas) {
+    Bytes px = canvas.indices();
+    px[0] = kClear;
+    return px;
 }
 
 /** The map view's unit decorations: the waiting mark (a bulb, hot spot at its centre) and
- *  the status icons (movement left, shots left, disabled, carrying a flag; offset 0). The
- *  first pixel of each stays clear: it is the colour key. */
+ *  the status icons (movement left, shots left, disabled, carrying a flag; offset 0). */
 void addMapDecorations(ResourceFileWriter& w) {
     constexpr int kBulb = 15, kIcon = 8, kLargeIcon = 12;
-    Canvas bulb(kBulb, kBulb);
-    bulb.disc(7.5, 6.0, 5.0, kYellow);
-    bulb.fillRect(5, 10, 5, 3, kGrey);
-    bulb.outline(kInk);
-    w.addImage(kResourceNameTable[BULB], kBulb, kBulb, kBulb / 2, kBulb / 2, 0, bulb.px);
-    Canvas speed(kIcon, kIcon);
-    arrow(speed, 7.0, 4.0, 1.0, 0.0, 6.0, kGreen);
-    w.addImage(kResourceNameTable[IL_SPEED], kIcon, kIcon, 0, 0, 0, speed.px);
-    Canvas shots(kIcon, kIcon);
-    shots.disc(4.0, 4.0, 3.0, kRed);
-    w.addImage(kResourceNameTable[IL_SHOTS], kIcon, kIcon, 0, 0, 0, shots.px);
-    Canvas disabled(kLargeIcon, kLargeIcon);
-    disabled.line(1.5, 1.5, 10.5, 10.5, 2.0, kRed);
-    disabled.line(10.5, 1.5, 1.5, 10.5, 2.0, kRed);
-    disabled.set(0, 0, kClear);
-    w.addImage(kResourceNameTable[IL_DSBLD], kLargeIcon, kLargeIcon, 0, 0, 0, disabled.px);
-    Canvas flag(kLargeIcon, kLargeIcon);
-    flag.fillRect(2, 1, 1, 10, kInk);
-    flag.fillRect(3, 1, 7, 5, kBlue);
-    w.addImage(kResourceNameTable[ICON_CARRYING_FLAG], kLargeIcon, kLargeIcon, 0, 0, 0, flag.px);
+    ArtCanvas bulb(kBulb, kBulb);
+    bulb.roundRect(5, 10, 5, 4, 1, 0xA0A0A0, 1, 0x141414);  // the screw base
+    bulb.circle(7.5, 6.0, 4.8, 0xFFEE33, 1.2, 0x141414);     // the glass, lit
+    bulb.circle(6.2, 4.6, 1.4, 0xFFFFCC);                    // its gleam
+    w.addImage(kResourceNameTable[BULB], kBulb, kBulb, kBulb / 2, kBulb / 2, 0, markPixels(bulb));
+    ArtCanvas speed(kIcon, kIcon);
+    speed.polygon({{0.5, 2.5}, {4, 2.5}, {4, 0.5}, {7.8, 4}, {4, 7.5}, {4, 5.5}, {0.5, 5.5}}, 0x33FF33, 0.8, 0x143314);
+    w.addImage(kResourceNameTable[IL_SPEED], kIcon, kIcon, 0, 0, 0, markPixels(speed));
+    ArtCanvas shots(kIcon, kIcon);
+    shots.circle(4.0, 4.0, 3.4, 0xFF3322, 0.8, 0x330000);
+    shots.circle(3.0, 3.0, 1.0, 0xFFCCCC);
+    w.addImage(kResourceNameTable[IL_SHOTS], kIcon, kIcon, 0, 0, 0, markPixels(shots));
+    ArtCanvas disabled(kLargeIcon, kLargeIcon);
+    const InkedPen pen{disabled};
+    pen.stroke({{2.5, 2.5}, {9.5, 9.5}}, 2, 0xFF2222);
+    pen.stroke({{9.5, 2.5}, {2.5, 9.5}}, 2, 0xFF2222);
+    w.addImage(kResourceNameTable[IL_DSBLD], kLargeIcon, kLargeIcon, 0, 0, 0, markPixels(disabled));
+    ArtCanvas flag(kLargeIcon, kLargeIcon);
+    flag.line(2.5, 1, 2.5, 11.5, 1.4, 0x333333);
+    flag.polygon({{3, 1.2}, {7, 0.6}, {11, 1.8}, {11, 6.4}, {7, 5.4}, {3, 6.2}}, 0x3366FF, 0.8, 0x101040);
+    w.addImage(kResourceNameTable[ICON_CARRYING_FLAG], kLargeIcon, kLargeIcon, 0, 0, 0, markPixels(flag));
 }
 
-/** 5 x 7 glyphs for the logo's letters. */
-const char* glyph(char ch) {
-    switch (ch) {
-        case 'Q': return ".###.#...##...##...##.#.##..#..##.#";
-        case 'E': return "######....#....####.#....#....#####";
-        case 'L': return "#....#....#....#....#....#....#####";
-        case '2': return ".###.#...#....#...#...#...#...#####";
-        default: return "...................................";
-    }
+/** A point of the starfield: deterministic scatter. */
+double scatter(int a, int b) {
+    uint32_t h = uint32_t(a) * 0x9E3779B1u ^ uint32_t(b) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return (h % 100000) / 100000.0;
 }
 
-/** A full-screen title picture: a vertical blend of one colour channel, a double frame and
- *  the game's name in block letters. */
-void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, int channel, uint8_t letters) {
-    Canvas c(kScreenW, kScreenH);
-    for (int y = 0; y < kScreenH; ++y) {
-        const int level = 1 + y * 2 / kScreenH;
-        c.fillRect(0, y, kScreenW, 1, cube(channel == 0 ? level : 0, channel == 1 ? level : 0, channel == 2 ? level : 0));
-    }
-    c.frameRect(8, 8, kScreenW - 16, kScreenH - 16, kOrange);
-    c.frameRect(10, 10, kScreenW - 20, kScreenH - 20, kYellow);
-    const char* text = "QEL 2";
-    constexpr int kScale = 16, kGlyphW = 5, kGlyphH = 7, kGap = 2;
-    int n = int(std::strlen(text));
-    int width = n * (kGlyphW + kGap) * kScale - kGap * kScale;
-    int x0 = (kScreenW - width) / 2, y0 = 120;
-    for (int i = 0; i < n; ++i) {
-        const char* g = glyph(text[i]);
-        for (int gy = 0; gy < kGlyphH; ++gy)
-            for (int gx = 0; gx < kGlyphW; ++gx)
-                if (g[gy * kGlyphW + gx] == '#') {
-                    int x = x0 + (i * (kGlyphW + kGap) + gx) * kScale, y = y0 + gy * kScale;
-                    c.fillRect(x + 4, y + 4, kScale, kScale, kInk);
-                    c.fillRect(x, y, kScale, kScale, letters);
-                    c.frameRect(x, y, kScale, kScale, kOrange);
-                }
-    }
-    w.addPicture(kResourceNameTable[id], 0, 0, kScreenW, kScreenH, palette, c.px);
+void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1, ArtRgb from, ArtRgb to) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    cairo_pattern_add_color_stop_rgb(p, 0, (from >> 16) / 255.0, ((from >> 8) & 0xFF) / 255.0, (from & 0xFF) / 255.0);
+    cairo_pattern_add_color_stop_rgb(p, 1, (to >> 16) / 255.0, ((to >> 8) & 0xFF) / 255.0, (to & 0xFF) / 255.0);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
 }
 
-void addLogo(ResourceFileWriter& w, const Bytes& palette) { addTitlePicture(w, palette, QLOGO, 2, kYellow); }
+/** A title scene: its sky, its planet (colours, place, size), and what stands in front. */
+struct TitleScene {
+    ArtRgb skyTop, skyLow;
+    ArtRgb planetLit, planetDark;
+    double planetX, planetY, planetR;
+    ArtRgb letters;
+    enum class Front { kNone, kHorizonBase, kLanders } front;
+    const char* line;  ///< a line under the name, or null
+};
 
-/** The two closing pictures of a normal end (resources OEMONE and OEMTWO). */
+/** A full-screen title picture: a starry sky, a planet lit from the upper left with its
+ *  clouds, what the scene puts in front, a double frame and the game's name in blocks. */
+/** Rows at the foot of a title picture kept free of stars. */
+constexpr int kTitleFootRows = 24;
+
+void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, const TitleScene& s) {
+    ArtCanvas c(kScreenW, kScreenH);
+    cairo_t* cr = c.cr();
+    cairo_rectangle(cr, 0, 0, kScreenW, kScreenH);
+    linearFill(cr, 0, 0, 0, kScreenH, s.skyTop, s.skyLow);
+    for (int i = 0; i < 260; ++i) {
+        // The stars keep clear of the foot, where the game writes its lines over the picture.
+        const double x = scatter(id, i) * kScreenW, y = scatter(i, id) * (kScreenH - kTitleFootRows),
+                     r = 0.5 + scatter(i, i + id) * 1.1;
+        c.colour(0xFFFFFF, 0.5 + 0.5 * scatter(id + i, 7));
+        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    {  // the planet: lit side to dark side, then its cloud bands inside its disc
+        cairo_save(cr);
+        cairo_arc(cr, s.planetX, s.planetY, s.planetR, 0, 2 * M_PI);
+        cairo_clip(cr);
+        cairo_pattern_t* p = cairo_pattern_create_radial(s.planetX - s.planetR * 0.45, s.planetY - s.planetR * 0.45,
+                                                         s.planetR * 0.1, s.planetX, s.planetY, s.planetR * 1.05);
+        const auto stop = [p](double at, ArtRgb rgb) {
+            cairo_pattern_add_color_stop_rgb(p, at, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+        };
+        stop(0, s.planetLit);
+        stop(0.75, s.planetDark);
+        stop(1, 0x000000);
+        cairo_set_source(cr, p);
+        cairo_paint(cr);
+        cairo_pattern_destroy(p);
+        for (int band = 0; band < 7; ++band) {
+            const double by = s.planetY - s.planetR + (band + 0.5) * 2 * s.planetR / 7;
+            c.colour(0xFFFFFF, 0.10 + 0.06 * (band % 3));
+            cairo_save(cr);
+            cairo_translate(cr, s.planetX, by);
+            cairo_scale(cr, s.planetR * (0.8 + 0.3 * scatter(band, id)), s.planetR * 0.06);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        c.colour(s.planetLit, 0.35);  // its thin air at the rim
+        cairo_set_line_width(cr, 3);
+        cairo_arc(cr, s.planetX, s.planetY, s.planetR + 1.5, M_PI * 0.9, M_PI * 1.8);
+        cairo_stroke(cr);
+    }
+    if (s.front == TitleScene::Front::kHorizonBase) {  // the base on the ridge at dusk
+        cairo_move_to(cr, 0, kScreenH);
+        for (int x = 0; x <= kScreenW; x += 16) cairo_line_to(cr, x, 392 - 18 * std::sin(x / 70.0) - 10 * scatter(x, 3));
+        cairo_line_to(cr, kScreenW, kScreenH);
+        cairo_close_path(cr);
+        linearFill(cr, 0, 360, 0, kScreenH, 0x1A2A1A, 0x050805);
+        for (int i = 0; i < 5; ++i) {
+            const double x = 120 + i * 95, ground = 392 - 18 * std::sin(x / 70.0);
+            c.roundRect(x - 20, ground - 22 - 6 * (i % 2), 40, 50, 4, 0x223322, 1.5, 0x0A100A);
+            c.circle(x, ground - 24 - 6 * (i % 2), 11, 0x2A3A2A, 1.5, 0x0A100A);
+            c.rect(x + 14, ground - 52, 4, 30, 0x1A261A);
+            c.circle(x + 16, ground - 54, 2.5, i % 2 ? 0xFF3300 : 0xFFCC33);
+            for (int k = 0; k < 3; ++k) c.rect(x - 14 + k * 9, ground - 12, 5, 4, 0xFFCC66);
+        }
+    } else if (s.front == TitleScene::Front::kLanders) {  // landing craft with their flames
+        for (int i = 0; i < 3; ++i) {
+            const double x = 150 + i * 170, y = 380 - 40 * (i % 2);
+            c.polygon({{x, y - 28}, {x + 22, y + 6}, {x + 14, y + 14}, {x - 14, y + 14}, {x - 22, y + 6}}, 0x8C8C99, 1.5,
+                      0x1E1E24);
+            c.rect(x - 10, y - 6, 20, 8, 0x3366CC);
+            c.polygon({{x - 9, y + 14}, {x, y + 44}, {x + 9, y + 14}}, 0xFF9933);
+            c.polygon({{x - 4, y + 14}, {x, y + 30}, {x + 4, y + 14}}, 0xFFFF99);
+        }
+    }
+    cairo_rectangle(cr, 9, 9, kScreenW - 18, kScreenH - 18);
+    c.colour(0xCC6600);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 13, 13, kScreenW - 26, kScreenH - 26);
+    c.colour(0xFFCC33);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    ArtLetterBlocks(c, "QEL 2", kScreenW / 2.0, 110, 14, s.letters, 0x331A00);
+    if (s.line) ArtLetterBlocks(c, s.line, kScreenW / 2.0, 232, 4, 0xFFFFFF, 0x141414);
+    w.addPicture(kResourceNameTable[id], 0, 0, kScreenW, kScreenH, palette, c.indices(1.0));
+}
+
+// The pictures standing for the start-up movie, the loading screen and the two closing
+// pictures of a normal end (resources OEMONE and OEMTWO).
+const TitleScene kMovieSubstitute{0x000814, 0x0A2A1A, 0x99CC99, 0x224422, 470, 330, 170, 0xFFFFFF,
+                                  TitleScene::Front::kNone, nullptr};
+const TitleScene kLoadingPicture{0x000010, 0x0A1A40, 0x88AAFF, 0x1A2A66, 150, 360, 210, 0xFFCC33,
+                                 TitleScene::Front::kNone, "LUPUS III"};
 constexpr int kClosingPictureIds[2] = {3514, 3515};
+const TitleScene kClosingScenes[2] = {
+    {0x100004, 0x401A0A, 0xFFCC99, 0x663311, 530, 330, 80, 0xFFFFFF, TitleScene::Front::kHorizonBase, nullptr},
+    {0x000008, 0x0A2033, 0xCCDDFF, 0x334466, 320, 520, 260, 0xFF9933, TitleScene::Front::kLanders, nullptr},
+};
+
 void addClosingPictures(ResourceFileWriter& w, const Bytes& palette) {
-    addTitlePicture(w, palette, kClosingPictureIds[0], 0, kWhite);
-    addTitlePicture(w, palette, kClosingPictureIds[1], 1, kOrange);
+    for (int i = 0; i < 2; ++i) addTitlePicture(w, palette, kClosingPictureIds[i], kClosingScenes[i]);
 }
 
 bool readSource(const std::string& dataDir, const char* file, std::string& text) {
@@ -367,9 +363,9 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     addMapDecorations(w);
     // Ids bind in the order of the file's directory: the picture shown when the movie cannot
     // play, then the movie's name, which plays it, then the loading picture.
-    addTitlePicture(w, palette, GLOGO, 1, kWhite);
+    addTitlePicture(w, palette, GLOGO, kMovieSubstitute);
     w.addText(kResourceNameTable[INTROFLC], "intro.mve");
-    addLogo(w, palette);
+    addTitlePicture(w, palette, QLOGO, kLoadingPicture);
     gamedataAddPanelArt(w, palette);
     gamedataAddMenuArt(w, palette);
     gamedataAddPurchaseArt(w, palette);

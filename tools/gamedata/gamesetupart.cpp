@@ -1,5 +1,6 @@
 #include "tools/gamedata/gamesetupart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -143,16 +144,92 @@ Picture emblem(int clan, bool down) {
     return p;
 }
 
-/** A clan's portrait: a figure in the clan's colour before a sky, lettered with the clan. */
+/** The RGB of a palette index of the cube (the clans' colours are cube entries). */
+ArtRgb cubeRgb(uint8_t index) {
+    const int r = index / 36, g = (index / 6) % 6, b = index % 6;
+    return ArtRgb((r * 51) << 16 | (g * 51) << 8 | (b * 51));
+}
+
+/** A clan's portrait: its commander from the chest up before the sky of a world, in a
+ *  uniform of the clan's colour with a helmet of the clan's own cut and a badge of the
+ *  clan's number of points (three at least); the Kryllax are a creature with a ridged skull and
+ *  glowing eyes; no clan is a figure in grey. Lettered with the clan beneath. */
 Picture portrait(int clan) {
-    Picture p(kCreditsCellWidth, kCreditsCellHeight, kClear);
-    for (int y = 0; y < p.h; ++y) p.fill(0, y, p.w, 1, ArtCube(0, 0, std::min(5, y * 4 / p.h + 1)));
+    ArtCanvas c(kCreditsCellWidth, kCreditsCellHeight);
+    cairo_t* cr = c.cr();
+    const bool alien = clan == kAlienClan;
+    const ArtRgb uniform = clan >= 1 && clan <= 9 ? cubeRgb(kClanColours[clan - 1]) : 0x808080;
+    const auto gradient = [cr](double y0, double y1, ArtRgb a, ArtRgb b) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+        cairo_pattern_add_color_stop_rgb(p, 0, (a >> 16) / 255.0, ((a >> 8) & 0xFF) / 255.0, (a & 0xFF) / 255.0);
+        cairo_pattern_add_color_stop_rgb(p, 1, (b >> 16) / 255.0, ((b >> 8) & 0xFF) / 255.0, (b & 0xFF) / 255.0);
+        cairo_set_source(cr, p);
+        cairo_paint(cr);
+        cairo_pattern_destroy(p);
+    };
+    // The sky: a dusk of the clan's hue over a low ridge.
+    gradient(0, 200, alien ? 0x330000 : 0x0A1433, alien ? 0x993300 : 0x335577 + (clan % 3) * 0x101000);
+    c.polygon({{0, 150}, {30, 138}, {62, 146}, {100, 130}, {135, 142}, {160, 134}, {160, 200}, {0, 200}},
+              alien ? 0x4C1A00 : 0x223322);
+    const ArtRgb ink = 0x141414, skin = alien ? 0x669933 : 0xCC9977 - (clan % 4) * 0x0A0A08;
+    // The shoulders and chest.
+    c.polygon({{14, 200}, {22, 158}, {52, 142}, {108, 142}, {138, 158}, {146, 200}}, alien ? 0x4C6633 : uniform, 2, ink);
+    if (!alien) {
+        c.polygon({{66, 142}, {80, 170}, {94, 142}}, 0xDDDDDD, 1.2, ink);  // the collar
+        c.rect(26, 160, 24, 5, 0xFFCC33, 1, ink);                          // the shoulder boards
+        c.rect(110, 160, 24, 5, 0xFFCC33, 1, ink);
+        if (clan >= 1) {  // the badge: a star of the clan's number of points, three at least
+            const int points = std::max(clan, 3);
+            ArtPoints badge;
+            for (int k = 0; k < 2 * points; ++k) {
+                const double r = k % 2 ? 4.0 : 9.0, a = k * M_PI / points - M_PI / 2;
+                badge.push_back({110 + r * std::cos(a), 182 + r * std::sin(a)});
+            }
+            c.polygon(badge, 0xFFDD44, 1, ink);
+        }
+    } else {
+        for (int k = 0; k < 4; ++k) c.ellipse(80, 160 + k * 10, 40 - k * 4, 4, 0x335522);  // the chitin plates
+    }
+    // The neck and head.
+    c.rect(68, 118, 24, 28, skin, 1.5, ink);
+    if (alien) {
+        c.polygon({{80, 24}, {118, 50}, {116, 104}, {96, 130}, {64, 130}, {44, 104}, {42, 50}}, skin, 2, ink);
+        for (int k = 0; k < 4; ++k) c.line(80, 30 + k * 10, 80, 36 + k * 10, 3, 0x335522);  // the ridge
+        for (int side = -1; side <= 1; side += 2) {
+            c.ellipse(80 + side * 18, 80, 11, 7, 0xCCFF33, 1.5, ink);
+            c.ellipse(80 + side * 18, 80, 4, 5, 0x000000);
+        }
+        c.path({{66, 112}, {80, 118}, {94, 112}}, 2, ink);
+    } else {
+        c.ellipse(80, 86, 28, 34, skin, 2, ink);
+        for (int side = -1; side <= 1; side += 2) {
+            c.ellipse(80 + side * 11, 84, 5, 3, 0xFFFFFF, 1, ink);
+            c.circle(80 + side * 11, 84, 1.8, 0x332211);
+            c.line(80 + side * 15, 76, 80 + side * 6, 76, 2, 0x332211);  // the brows
+        }
+        c.path({{80, 86}, {77, 98}, {82, 99}}, 1.5, 0x805040);
+        c.path({{70, 108}, {80, 110}, {90, 108}}, 1.8, 0x663322);
+        // The helmet, cut by clan: round, peaked, crested or with a visor.
+        const ArtRgb helmet = clan == 0 ? 0x666666 : uniform;
+        switch (clan % 4) {
+            case 0: c.polygon({{50, 78}, {52, 56}, {66, 44}, {94, 44}, {108, 56}, {110, 78}, {96, 66}, {64, 66}}, helmet, 2, ink); break;
+            case 1:
+                c.polygon({{52, 74}, {56, 52}, {80, 42}, {104, 52}, {108, 74}}, helmet, 2, ink);
+                c.polygon({{46, 74}, {114, 74}, {118, 80}, {42, 80}}, 0x333333, 1.5, ink);  // the peak
+                break;
+            case 2:
+                c.polygon({{52, 76}, {54, 54}, {80, 44}, {106, 54}, {108, 76}}, helmet, 2, ink);
+                c.polygon({{76, 46}, {80, 24}, {84, 46}}, 0xCC3333, 1.5, ink);  // the crest
+                break;
+            default:
+                c.polygon({{50, 80}, {52, 52}, {80, 40}, {108, 52}, {110, 80}}, helmet, 2, ink);
+                c.rect(56, 72, 48, 10, 0x66CCFF, 1.5, ink);  // the visor, raised
+                break;
+        }
+    }
+    Picture p(c.width(), c.height(), kClear);
+    p.px = c.indices(0.6);
     p.bevel(0, 0, p.w, p.h, 3, kFaceLight, kFaceDark, false);
-    const uint8_t c = clan >= 1 && clan <= 9 ? kClanColours[clan - 1] : ArtCube(2, 2, 2);
-    p.ellipse(50, 40, 60, 66, c);                      // the head
-    p.ellipse(62, 62, 12, 8, kInk), p.ellipse(86, 62, 12, 8, kInk);  // the eyes
-    p.ellipse(20, 110, 120, 150, c);                   // the shoulders
-    p.fill(20, 200, 120, 37, kClear);
     p.fill(4, 200, p.w - 8, 36, ArtCube(0, 0, 1));
     const std::string label = clan == 0 ? "NO CLAN" : clan == kAlienClan ? "KRYLLAX" : "CLAN " + std::to_string(clan);
     ArtLetterCentred(p, label.c_str(), p.w / 2, 211, 2, kLetter, kInk);

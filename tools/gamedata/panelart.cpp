@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/resourceids.h"
 #include "tools/artcanvas/artcanvas.h"
@@ -146,6 +147,26 @@ void addPanelPictures(ResourceFileWriter& w, const Bytes& palette) {
             Picture p(kScreenW, kScreenH, kMetal);
             const LayoutRect& view = rectOf(layout, kRegionMapView);
             p.fill(view.left, view.top, widthOf(view), heightOf(view), kClear);
+            // The panel's pieces stand over the map view's edge (the sliders beside the
+            // minimap, the strip under the view, End Turn's seat): they are panel, not map.
+            for (int n : {83, 84, 85, 86, 87, 88, 89, 104}) {
+                if (n == 104 && realTime) continue;
+                const LayoutRect& r = rectOf(layout, n);
+                if (!exists(r)) continue;
+                p.fill(r.left, r.top, widthOf(r), heightOf(r), kMetal);
+            }
+            // A dark rim where a piece meets the map.
+            const Picture filled = p;
+            for (int y = view.top; y <= view.bottom && y < kScreenH; ++y)
+                for (int x = view.left; x <= view.right && x < kScreenW; ++x) {
+                    if (filled.at(x, y) == kClear) continue;
+                    bool rim = false;
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        rim = rim || (nx >= 0 && ny >= 0 && nx < kScreenW && ny < kScreenH && filled.at(nx, ny) == kClear);
+                    }
+                    if (rim) p.set(x, y, kMetalDark);
+                }
             // A sunken seat under every region the panel fills.
             for (int n = 1; n < kLayoutRegionCount; ++n) {
                 if (n >= kRegionFirstEdgeStrip && n <= kRegionLastEdgeStrip) continue;

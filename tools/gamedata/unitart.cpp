@@ -261,10 +261,7 @@ void landVehicle(const ArtCanvas& c, int type, int phase) {
         case kScanner:
             wheels(c, 16, 12, 3);
             hull(c, 18, 10, kKhaki);
-            c.circle(0, 0, 8, kSteelLight, kLine, kInk);
-            c.circle(0, 0, 4, kGlass, 0.8, kInk);
-            c.line(-8, 0, 8, 0, 1, kInk);
-            c.line(0, -8, 0, 8, 1, kInk);
+            c.circle(0, 0, 5, kSteelDark, kLine, kInk);  // the dish's mount: the dish turns on its own
             break;
         case kEngineer:
             wheels(c, 16, 13, 3);
@@ -435,8 +432,7 @@ void aircraft(const ArtCanvas& c, int type, int phase) {
             c.polygon({{-9, 18}, {9, 18}, {9, 22}, {-9, 22}}, kSteel, kLine, kInk);
             c.rect(-22, 1, 13, 4, kTeam);
             c.rect(9, 1, 13, 4, kTeam);
-            c.circle(0, 6, 9, kTeam, kLine, kInk);
-            c.line(-8, 6, 8, 6, 2, kWhite);
+            c.circle(0, 0, 4, kSteelDark, 0.8, kInk);  // the rotodome's mount: the dome turns on its own
             break;
         default:
             break;
@@ -1211,11 +1207,29 @@ double sizeFactor(int type) {
 }
 }  // namespace
 
+namespace {
+bool spinning(int type) { return (gUnitTypeTemplates[type].flags & kSpinningTurret) != 0; }
+}  // namespace
+
 int UnitArtTurretCount(int type) { return hasTurret(type) ? kUnitArtFacings : 0; }
-int UnitArtFrameCount(int type) { return kUnitArtFacings + UnitArtTurretCount(type); }
+int UnitArtFiringCount(int type) {
+    if (spinning(type)) return kUnitArtFacings;
+    return (gUnitTypeTemplates[type].flags & kHasFiringSprite) ? kUnitArtFiringStages * kUnitArtFacings : 0;
+}
+int UnitArtDeathCount(int type) {
+    const uint32_t flags = gUnitTypeTemplates[type].flags;
+    if (flags & (kMissileUnit | kExploding)) return 0;
+    return (flags & (kMobileAirUnit | kWalkingUnit)) ? kUnitArtDeathImages : 0;
+}
+int UnitArtFrameCount(int type) {
+    return kUnitArtFacings + UnitArtTurretCount(type) + UnitArtFiringCount(type) + UnitArtDeathCount(type);
+}
 int UnitArtSpriteSide(int type) { return isLarge(type) ? 128 : 64; }
 
-void UnitArtDrawFrame(ArtCanvas& c, int type, int frame, double scale) {
+namespace {
+
+/** A body or turret image (frames below the firing images), drawn centred at a scale. */
+void drawBase(ArtCanvas& c, int type, int frame, double scale) {
     cairo_t* cr = c.cr();
     cairo_save(cr);
     cairo_translate(cr, c.width() / 2.0, c.height() / 2.0);
@@ -1273,6 +1287,144 @@ void UnitArtDrawFrame(ArtCanvas& c, int type, int frame, double scale) {
     cairo_restore(cr);
 }
 
+/** Types whose staged images still turn their gun with the stage (the image is the facing). */
+bool gunTurnsWithStage(int type) {
+    switch (type) {
+        case kGunTurret: case kAntiAircraftTurret: case kArtilleryTurret: case kMissileTurret:
+        case kGunPod: case kAntiAirPod:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/** Where a type's shot leaves it, in its drawing's own units facing up: the foremost drawn
+ *  pixel near its middle line (the barrel's mouth, a rifle, a nose), kept inside the sprite
+ *  with room for the flash. */
+std::pair<double, double> muzzleOf(int type) {
+    const int side = UnitArtSpriteSide(type);
+    ArtCanvas m(side, side);
+    drawBase(m, type, hasTurret(type) ? kUnitArtFacings : 0, 1.0);
+    const double centre = side / 2.0, factor = sizeFactor(type);
+    for (int y = 0; y < side / 2; ++y) {
+        int best = -1;
+        for (int x = side / 4; x < side - side / 4; ++x) {
+            bool covered = false;
+            m.pixel(x, y, &covered);
+            if (covered && (best < 0 || std::abs(x + 0.5 - centre) < std::abs(best + 0.5 - centre))) best = x;
+        }
+        if (best < 0) continue;
+        double mx = best + 0.5 - centre, my = y - 1.0 - centre;
+        const double reach = std::hypot(mx, my), most = centre - 7.0;
+        if (reach > most) mx *= most / reach, my *= most / reach;
+        return {mx / factor, my / factor};
+    }
+    return {0.0, -centre / 2 / factor};
+}
+
+/** The flash of a shot at (x, y): a bright burst on the first stage, a smaller flash in its
+ *  smoke on the second. Alien weapons glow green, the Zuverod's cyan, creatures spit. */
+void muzzleFlash(const ArtCanvas& c, int type, double x, double y, int stage) {
+    const uint32_t flags = gUnitTypeTemplates[type].flags;
+    ArtRgb outer = kOrange, inner = kYellow, core = kWhite;
+    if (type >= kEenok) outer = 0x99CC33, inner = 0xCCFF66, core = 0xFFFFCC;
+    else if (type >= kZuverodGunboat && type <= kZuverodAttackPlane) outer = 0x339999, inner = 0x66FFFF, core = kWhite;
+    else if (flags & kAlienClanUnit) outer = kChitinLight, inner = kGlow, core = 0xEEFFCC;
+    const double scale = 1.0 / sizeFactor(type);
+    if (stage == 0) {
+        c.polygon(star(x, y, 8, 10 * scale, 4.5 * scale, 0.2), outer);
+        c.polygon(star(x, y, 6, 7 * scale, 3 * scale), inner);
+        c.circle(x, y, 2.8 * scale, core);
+    } else {
+        c.circle(x - 2 * scale, y + 3 * scale, 3.5 * scale, 0x808080);
+        c.circle(x + 2.5 * scale, y + 2 * scale, 3 * scale, 0x999999);
+        c.polygon(star(x, y, 6, 4.5 * scale, 2 * scale, 0.5), outer);
+        c.circle(x, y, 1.8 * scale, inner);
+    }
+}
+
+/** The turning part of a type whose turret spins without stopping (a radar dish or a
+ *  rotodome), at one of eight steps of half a turn: the part is symmetric, so the steps loop. */
+void spinningPart(const ArtCanvas& c, int type, int step) {
+    Turn t(c, 0, 0, step * M_PI / 8);
+    switch (type) {
+        case kScanner:
+            c.roundRect(-10, -3, 20, 6, 2, kSteelLight, kLine, kInk);
+            c.rect(-8, -1, 16, 2, kGlass);
+            c.circle(0, 0, 3, kTeam, 0.8, kInk);
+            break;
+        case kAwacs:
+            c.circle(0, 0, 9, kTeam, kLine, kInk);
+            c.line(-8, 0, 8, 0, 2.2, kWhite);
+            c.circle(0, 0, 2, kSteelDark);
+            break;
+        default:  // the alien scanner's frond: two feelers round a glowing eye
+            for (int side = -1; side <= 1; side += 2) c.path({{0, 0}, {side * 5.0, -3}, {side * 11.0, 0}}, 2.2, kChitinLight);
+            c.circle(0, 0, 3.5, kGlow, 0.8, kInk);
+            break;
+    }
+}
+
+/** A unit falling or fallen: its body darkened, burning. */
+void wreck(ArtCanvas& c, int type, int facing, double scale) {
+    drawBase(c, type, facing, scale);
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(cr, 0.1, 0.08, 0.05, 0.55);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, c.width() / 2.0, c.height() / 2.0);
+    cairo_scale(cr, scale, scale);
+    c.circle(-5, 4, 6, 0x4C4C4C);
+    c.polygon(star(0, 0, 7, 8, 4, facing * 0.7), kOrange);
+    c.polygon(star(0, 0, 5, 5, 2.5, facing * 0.4), kYellow);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+void UnitArtDrawFrame(ArtCanvas& c, int type, int frame, double scale) {
+    const int turretEnd = kUnitArtFacings + UnitArtTurretCount(type);
+    const int firingEnd = turretEnd + UnitArtFiringCount(type);
+    if (frame < turretEnd) {
+        drawBase(c, type, frame, scale);
+        return;
+    }
+    cairo_t* cr = c.cr();
+    if (frame >= firingEnd) {  // the images a falling aircraft or a fallen walker shows, by facing pairs
+        wreck(c, type, 2 * (frame - firingEnd), scale);
+        return;
+    }
+    const int image = frame - turretEnd;
+    if (spinning(type)) {
+        cairo_save(cr);
+        cairo_translate(cr, c.width() / 2.0, c.height() / 2.0);
+        cairo_scale(cr, scale * sizeFactor(type), scale * sizeFactor(type));
+        spinningPart(c, type, image);
+        cairo_restore(cr);
+        return;
+    }
+    const int facing = image % kUnitArtFacings, stage = image / kUnitArtFacings;
+    drawBase(c, type, hasTurret(type) ? kUnitArtFacings + facing : facing, scale);
+    cairo_save(cr);
+    cairo_translate(cr, c.width() / 2.0, c.height() / 2.0);
+    cairo_scale(cr, scale * sizeFactor(type), scale * sizeFactor(type));
+    if (type == kEwPod) {  // its pulse leaves all round
+        const double r = stage == 0 ? 14 : 20;
+        cairo_set_line_width(cr, stage == 0 ? 3 : 2);
+        c.colour(stage == 0 ? kGlow : kChitinLight);
+        cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    } else {
+        if (!staged(type) || hasTurret(type) || gunTurnsWithStage(type)) cairo_rotate(cr, facing * M_PI / 4);
+        const auto [mx, my] = muzzleOf(type);
+        muzzleFlash(c, type, mx, my, stage);
+    }
+    cairo_restore(cr);
+}
+
 SpriteFrame UnitArtFrame(int type, int frame) {
     const int side = UnitArtSpriteSide(type);
     ArtCanvas c(side, side);
@@ -1295,6 +1447,7 @@ bool mobile(int type) { return !staged(type); }
 void drawWhole(ArtCanvas& c, int type, int frame, double scale) {
     UnitArtDrawFrame(c, type, frame, scale);
     if (hasTurret(type)) UnitArtDrawFrame(c, type, kUnitArtFacings + frame, scale);
+    if (spinning(type)) UnitArtDrawFrame(c, type, kUnitArtFacings + UnitArtTurretCount(type), scale);
 }
 
 /** A shadow frame: the body's outline moved down and to the right. */
@@ -1383,15 +1536,18 @@ void gamedataAddUnitArt(ResourceFileWriter& w, const Bytes& palette) {
         }
     }
     // Animation data: body, turret and firing counts, the delay, the turret offsets.
-    std::vector<int> turretCounts(kResourceIdCount, 0);
+    std::vector<int> turretCounts(kResourceIdCount, 0), firingCounts(kResourceIdCount, 0);
     for (int type = 0; type < kUnitTypeCount; ++type) {
         const int id = gUnitTypeTemplates[type].animationDataId;
-        if (id >= 0 && id < kResourceIdCount) turretCounts[size_t(id)] = std::max(turretCounts[size_t(id)], UnitArtTurretCount(type));
+        if (id < 0 || id >= kResourceIdCount) continue;
+        turretCounts[size_t(id)] = std::max(turretCounts[size_t(id)], UnitArtTurretCount(type));
+        firingCounts[size_t(id)] = std::max(firingCounts[size_t(id)], UnitArtFiringCount(type));
     }
     for (int id = 0; id < kResourceIdCount; ++id) {
         const char* name = kResourceNameTable[id];
         if (std::strncmp(name, "D_", 2) != 0 || w.has(name)) continue;
-        Bytes data = {uint8_t(kUnitArtFacings), uint8_t(turretCounts[size_t(id)]), 0, kAnimationDelay};
+        Bytes data = {uint8_t(kUnitArtFacings), uint8_t(turretCounts[size_t(id)]), uint8_t(firingCounts[size_t(id)]),
+                      kAnimationDelay};
         data.resize(size_t(kAnimDataSize), 0);
         w.addRaw(name, data);
     }

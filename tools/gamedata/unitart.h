@@ -12,11 +12,22 @@
 /** Images per facing set: eight facings or eight stages. */
 constexpr int kUnitArtFacings = 8;
 
-/** Frames of a type's body set: eight body images, then eight turret images for the types
- *  whose turret turns on its own. */
+/** Stages of a shot: the flash, then the flash in its smoke. */
+constexpr int kUnitArtFiringStages = 2;
+/** Images of a falling aircraft or a fallen walker: one for each pair of facings. */
+constexpr int kUnitArtDeathImages = 4;
+
+/** Frames of a type's body set: eight body images; eight turret images for the types whose
+ *  turret turns on its own; the firing images (each facing at each stage of a shot, on the
+ *  turret where there is one), or the eight steps of a spinning dish; the death images of
+ *  aircraft and walkers. */
 int UnitArtFrameCount(int type);
 /** The number of turret images in a type's set (0 or 8). */
 int UnitArtTurretCount(int type);
+/** The number of firing images (the spinning part's steps for a spinning turret). */
+int UnitArtFiringCount(int type);
+/** The number of death images (0 or kUnitArtDeathImages). */
+int UnitArtDeathCount(int type);
 /** Sprite side in pixels at full zoom: 64 for one square, 128 for a 2 x 2 building. */
 int UnitArtSpriteSide(int type);
 /** Frame `frame` of the type's body set as drawn (RGB, team key where the team goes). */

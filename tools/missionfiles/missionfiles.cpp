@@ -13,6 +13,7 @@
 #include "session/rules/objectives.h"
 #include "session/game/savedgame.h"
 #include "session/game/worldload.h"
+#include "tools/missionfiles/winnable.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
@@ -64,13 +65,13 @@ const MissionUnits kCampaignUnits[] = {
     {16, {}},
     {17, {{L, kInfiltrator, 1}, {E, 63, 1}}},
     {18, {{L, kInfiltrator, 1}, {E, 63, 1}}},
-    {19, {}},
+    {19, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
     {21, {{L, 49, 1}, {L, 56, 1, Place::kWater}}},
     {22, {{E, 63, 1}}},
     {23, {{L, kConstructor, 1}, {L, kEngineer, 2}}},
     {24, {{E, 15, 1}}},
     {25, {}},
-    {26, {{E, 105, 1}}},
+    {26, {{L, kMobileAntiAircraft, 2}, {E, 105, 1}}},
     {27, {{L, 45, 1}, {L, kConstructor, 1}}},
     {28, {{L, 48, 8}}},
     {29, {{E, 64, 1}}},
@@ -80,10 +81,10 @@ const MissionUnits kCampaignUnits[] = {
     {34, {{L, 15, 1}}},
     {35, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
     {36, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
-    {37, {{E, 103, 1, Place::kWater}, {E, 106, 1}}},
+    {37, {{L, kMobileAntiAircraft, 2}, {L, kCorvette, 2, Place::kWater}, {E, 103, 1, Place::kWater}, {E, 106, 1}}},
     {38, {{L, kInfiltrator, 2}, {E, 84, 1}}},
     {39, {{E, 15, 1}}},
-    {41, {}},
+    {41, {{L, kAlienConstructor, 1}, {L, kAlienEngineer, 1}}},
     {42, {}},
     {43, {}},
     {44, {{E, 15, 1}}},
@@ -91,7 +92,7 @@ const MissionUnits kCampaignUnits[] = {
     {46, {{E, 50, 2}}},
     {47, {{E, 48, 1}, {E, 44, 1}}},
     {48, {{L, 15, 1}, {L, kInfiltrator, 1}}},
-    {49, {}},
+    {49, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
 };
 
 // Scenarios: besides the tanks each team has a Mining Station, so that both have buildings.
@@ -112,7 +113,7 @@ const MissionUnits kScenarioUnits[] = {
     {16, {}},
     {17, {}},
     {18, {}},
-    {19, {}},
+    {19, {{L, kConstructor, 1}, {L, kEngineer, 1}}},
     {20, {}},
     {21, {}},
     {22, {}},
@@ -406,6 +407,7 @@ bool checkMission(int number, int type, std::vector<std::string>* problems) {
         ok = false;
     }
     gOutcome = kOutcomeInPlay;
+    ok = CheckMissionCanBeWon(number, type, name, problems) && ok;
     return ok;
 }
 

@@ -17,6 +17,7 @@ std::vector<int> ScenarioMissionNumbers();
  *  write (the problem is added to problems). */
 bool WriteMissionFiles(std::vector<std::string>* problems);
 /** Loads each mission file and checks it: its area inside the map, the lists that its rule
- *  reads by their first unit not empty, and the mission neither won nor lost at turn 1.
- *  True when every file passes; each failure is added to problems. */
+ *  reads by their first unit not empty, the mission neither won nor lost at turn 1, and its
+ *  goal within reach of the player's forces (winnable.h). True when every file passes; each
+ *  failure is added to problems. */
 bool CheckMissionFiles(std::vector<std::string>* problems);

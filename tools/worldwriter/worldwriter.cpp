@@ -373,7 +373,8 @@ WorldDescription worldwriterDefaultWorld() {
     constexpr int16_t kSide = 112;
     constexpr int kGroundHeight = 8;
     // Land: a western and an eastern lobe joined in the south around a bay that opens to the
-    // northern sea through a strait, an island in the north, islets in the east and south.
+    // northern sea through a strait, headlands out to the corners, an island in the north,
+    // an islet in the south-west.
     constexpr Blob kLand[] = {
         {20, 58, 15, 40},   // the western lobe
         {76, 58, 33, 44},   // the eastern lobe
@@ -383,6 +384,12 @@ WorldDescription worldwriterDefaultWorld() {
         {52, 12, 13, 6},    // the northern island
         {101, 14, 5, 4},    // an islet in the north-east
         {16, 102, 6, 4},    // an islet in the south-west
+        // Headlands that reach the far corners and edges from the lobes, so that every
+        // mission's area has ground a land unit can walk to.
+        {18, 12, 10, 11},   // the north-western headland
+        {102, 17, 8, 9},    // the north-eastern headland, which joins the islet
+        {101, 98, 9, 8},    // the south-eastern cape
+        {64, 104, 7, 9},    // the southern point, out to the edge
     };
     constexpr Blob kSea[] = {
         {38, 58, 5, 14},    // the bay between the lobes
@@ -414,7 +421,7 @@ WorldDescription worldwriterDefaultWorld() {
             for (const Blob& b : kSea) land = std::min(land, -inside(b, cx, cy));
             land = std::max(land, inside(kCape, cx, cy));
             land += 0.3 * (valueNoise(cx, cy, 8, 11u) - 0.5) + 0.12 * (valueNoise(cx, cy, 3, 12u) - 0.5);
-            const bool nearEdge = x < 5 || y < 3 || x >= kSide - 3 || y >= kSide - 3;
+            const bool nearEdge = x < 5 || y < 3 || x >= kSide - 3 || y >= kSide - 1;
             at(x, y) = land > 0 && !nearEdge ? kClassLand : kClassWater;
         }
     // Shore: land next to water (eight neighbours) becomes the shallow shore.
