@@ -14,6 +14,7 @@
 #include "world/building.h"
 #include "world/deposits.h"
 #include "world/orders.h"
+#include "world/power.h"
 #include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitavailability.h"
@@ -43,24 +44,8 @@ constexpr int32_t kOrdersFactoryWaiting = 17;
 /** A complex's stored material per whole unit, and per unit of the shortage test. */
 constexpr int32_t kShortStorageUnit = 25600;
 
-bool CanBuild(int team, int32_t type) {
-    return team >= 0 && team < kCensusTeamCount && type >= 0 && type < kCensusTypeCount &&
-           gUnitCensus[team].producible[type] != 0;
-}
-
 int32_t CountOf(int team, int32_t type) {
     return team >= 0 && team < kCensusTeamCount && type >= 0 && type < kCensusTypeCount ? gUnitCensus[team].count[type] : 0;
-}
-
-const UnitValues* CurrentValues(int team, int32_t type) {
-    if (team < 0 || team >= kTeamSlotCount || !IsValidUnitType(type)) return nullptr;
-    return GetUnitValues(gTeams[team], type);
-}
-
-Complex* ComplexOf(int team) {
-    if (team < 0 || team >= kTeamSlotCount) return nullptr;
-    const UnitCatalogue* catalogue = gTeams[team].catalogue;
-    return catalogue ? catalogue->complex() : nullptr;
 }
 
 bool IsRawMiningType(int32_t type) { return type == kMiningStation || type == kMaterialHarvester; }
@@ -171,14 +156,14 @@ void TaskManageBuildings::planStep() {
 }
 
 bool TaskManageBuildings::planPower() {
-    const Complex* complex = ComplexOf(team);
+    const Complex* complex = TeamComplex(team);
     if (!complex) return false;
-    const UnitValues* plant = CurrentValues(team, kPowerPlant);
+    const UnitValues* plant = TeamValues(team, kPowerPlant);
     if (complex->power_capacity >= complex->power_consumption + (plant ? plant->power : 0)) return false;
-    if (CanBuild(team, kPowerPlant) && countPlanned(kPowerPlant, kPowerPlanPriority) == 0) {
+    if (CanTeamProduce(team, kPowerPlant) && countPlanned(kPowerPlant, kPowerPlanPriority) == 0) {
         return planBuilding(kPowerPlant, this, kPowerPlanPriority);
     }
-    if (CanBuild(team, kPowerPod) && countPlanned(kPowerPod, kPowerPlanPriority) == 0) {
+    if (CanTeamProduce(team, kPowerPod) && countPlanned(kPowerPod, kPowerPlanPriority) == 0) {
         return planBuilding(kPowerPod, this, kPowerPlanPriority);
     }
     return false;
@@ -189,7 +174,7 @@ int32_t TaskManageBuildings::countWithPlanned(int32_t type, int16_t priorityValu
 }
 
 bool TaskManageBuildings::planIfMissing(int32_t type, int16_t priorityValue) {
-    if (!CanBuild(team, type) || countWithPlanned(type, priorityValue) != 0) return false;
+    if (!CanTeamProduce(team, type) || countWithPlanned(type, priorityValue) != 0) return false;
     return planBuilding(type, this, priorityValue);
 }
 
@@ -227,7 +212,7 @@ bool TaskManageBuildings::planFactories() {
 }
 
 void TaskManageBuildings::updateMaterialState() {
-    Complex* complex = ComplexOf(team);
+    Complex* complex = TeamComplex(team);
     if (!complex) return;
     int32_t demand = 2, wanted = 0;
     auto producers = [&](const SmartList& units, int32_t idleWant) {
@@ -235,7 +220,7 @@ void TaskManageBuildings::updateMaterialState() {
             const auto* unit = node->item.as<UNITINFO>();
             if (!unit || unit->team != team || !(unit->flags & kConstructorUnit)) continue;
             if (unit->build_list.count() > 0) {
-                const UnitValues* values = CurrentValues(team, unit->build_list.at<BuildListEntry>(0).type);
+                const UnitValues* values = TeamValues(team, unit->build_list.at<BuildListEntry>(0).type);
                 const int32_t cost = values ? values->build_cost_per_turn : 0;
                 demand += cost;
                 wanted += cost;
@@ -259,7 +244,7 @@ void TaskManageBuildings::updateMaterialState() {
     figures.production = complex->material.production;
     figures.plannedRaw = plannedRaw;
     figures.storage = complex->material.storage;
-    const UnitValues* plant = CurrentValues(team, kPowerPlant);
+    const UnitValues* plant = TeamValues(team, kPowerPlant);
     figures.plantPower = plant ? plant->power : 0;
     figures.powerConsumption = complex->power_consumption;
     materialShort = IsMaterialShort(figures) ? 1 : 0;
@@ -279,8 +264,8 @@ bool TaskManageBuildings::planMining() {
     }
     if (humans && a + b + c >= MiningTarget(opponent, e)) return false;
     const int16_t p = a + b != 0 ? kMiningPriority : kFirstMiningPriority;
-    if (CanBuild(team, kMaterialHarvester)) return planBuilding(kMaterialHarvester, this, p);
-    if (CanBuild(team, kMiningStation)) return planBuilding(kMiningStation, this, p);
+    if (CanTeamProduce(team, kMaterialHarvester)) return planBuilding(kMaterialHarvester, this, p);
+    if (CanTeamProduce(team, kMiningStation)) return planBuilding(kMiningStation, this, p);
     return false;
 }
 
@@ -290,12 +275,12 @@ bool TaskManageBuildings::planResearchOrGold() {
     if (team < 0 || team >= kTeamSlotCount) return false;
     const ChosenUpgrade& upgrade = gTeams[team].chosen_upgrade;
     if (upgrade.unitType == -1) {
-        type = CanBuild(team, kResearchStations) ? kResearchStations : CanBuild(team, kResearchCenter) ? kResearchCenter : -1;
+        type = CanTeamProduce(team, kResearchStations) ? kResearchStations : CanTeamProduce(team, kResearchCenter) ? kResearchCenter : -1;
         p = kResearchPriority;
     } else {
         const UnitCatalogue* catalogue = gTeams[team].catalogue;
         if (catalogue && catalogue->gold < upgrade.cost) {
-            type = CanBuild(team, kGoldHarvester) ? kGoldHarvester : kGoldMiningStation;
+            type = CanTeamProduce(team, kGoldHarvester) ? kGoldHarvester : kGoldMiningStation;
             p = kGoldPriority;
         }
     }
@@ -311,25 +296,25 @@ bool TaskManageBuildings::planStorage() {
         if (IsRawMiningType(unit->unit_type)) production += unit->raw_mining;
         if (StoresMaterial(unit->unit_type)) {
             stored += unit->storage;
-            const UnitValues* values = CurrentValues(team, unit->unit_type);
+            const UnitValues* values = TeamValues(team, unit->unit_type);
             capacity += values ? values->storage : 0;
         }
     }
     ForEachPlanned(planned, [&](TaskCreate* task) {
         if (IsRawMiningType(task->unitType) && task->isStarted()) production += KnownRawAt(team, task->getPosition());
         if (StoresMaterial(task->unitType)) {
-            const UnitValues* values = CurrentValues(team, task->unitType);
+            const UnitValues* values = TeamValues(team, task->unitType);
             capacity += values ? values->storage : 0;
         }
     });
     if (production <= 0 || stored * 4 < capacity * 3 || capacity >= kStorageCapacityLimit) return false;
-    if (CanBuild(team, kMaterialStorage)) return planBuilding(kMaterialStorage, this, kStoragePriority);
-    if (CanBuild(team, kStorageUnit)) return planBuilding(kStorageUnit, this, kStoragePriority);
+    if (CanTeamProduce(team, kMaterialStorage)) return planBuilding(kMaterialStorage, this, kStoragePriority);
+    if (CanTeamProduce(team, kStorageUnit)) return planBuilding(kStorageUnit, this, kStoragePriority);
     return false;
 }
 
 void TaskManageBuildings::checkMaterialRecovered() {
-    const Complex* complex = ComplexOf(team);
+    const Complex* complex = TeamComplex(team);
     if (!complex) return;
     if (complex->material.storage / ResourceLedger::kStorageUnit < materialThreshold) {
         materialLow = 1;
@@ -349,7 +334,7 @@ int16_t TaskManageBuildings::countPlanned(int32_t type, int16_t priorityValue) {
 
 bool TaskManageBuildings::planBuilding(int32_t type, Task* task, int16_t priorityValue) {
     if (!IsUnitTypeBuildable(type)) return false;
-    const UnitValues* values = CurrentValues(team, type);
+    const UnitValues* values = TeamValues(team, type);
     if (values && TurnsLeftInGame() < values->turns) return false;
     const int16_t builder = BuilderOfType(type);
     if (builder < 0) return false;

@@ -21,6 +21,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
+#include "world/power.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
@@ -62,22 +63,6 @@ const char* const kStateSuffix[] = {
     ": get materials", ": evaluating site",      ": site blocked",   ": move to site",
     ": clear site",    ": building",             ": move off site",  ": finished.",
 };
-
-bool CensusMayBuild(int team, int32_t type) {
-    return team >= 0 && team < kCensusTeamCount && type >= 0 && type < kCensusTypeCount &&
-           gUnitCensus[team].producible[type] != 0;
-}
-
-const UnitValues* CurrentValues(int team, int32_t type) {
-    if (team < 0 || team >= kTeamSlotCount || !IsValidUnitType(type)) return nullptr;
-    return GetUnitValues(gTeams[team], type);
-}
-
-const Complex* ComplexOf(int team) {
-    if (team < 0 || team >= kTeamSlotCount) return nullptr;
-    const UnitCatalogue* catalogue = gTeams[team].catalogue;
-    return catalogue ? catalogue->complex() : nullptr;
-}
 
 bool TeamMayAct(int team) { return gPlayMode != kPlayTurnBased || gTurnTeam == team; }
 
@@ -242,6 +227,14 @@ void TaskCreateBuilding::endTurn() {
         } else if (unit->orders == ORDER_AWAIT) {
             state = kBuildMoveToSite;
             scheduleTurnEnd(true);
+        } else if (unit->orders == ORDER_BUILD && unit->state == STATE_START &&
+                   (unit->type_flags2 & kSiteOccupiedFlag) && zone.isNull() && team < kPlayerTeamCount) {
+            // A unit of the team stands on the site, and the ordered build waits until it
+            // leaves: the site is cleared again, and the build begins once it is free.
+            auto* clear = new Zone(unit, this, site.x, site.y, int16_t(site.x + 2), int16_t(site.y + 2));
+            zone = clear;
+            SmartPointer asked(clear);
+            if (gComputerPlayers[team].requestZoneClear(clear) == 0 && zone.get() == clear) zone = nullptr;
         } else if (unit->orders == ORDER_BUILD && unit->state == kStateBuildingNow &&
                    IsSquareDangerousForUnit(unit, site.x, site.y, kBuildingDangerCaution)) {
             if (TeamMayAct(team) && gPlayMode != kPlayEndOfRound) {
@@ -392,7 +385,7 @@ void TaskCreateBuilding::startBuilding() {
     if (!unit || preparation.count() > 0) return;
     SmartPointer held(unit);
     state = kBuildBuilding;
-    const UnitValues* values = CurrentValues(team, unitType);
+    const UnitValues* values = TeamValues(team, unitType);
     if ((values && TurnsLeftInGame() < values->turns) ||
         GetSquareMoveCost(unitType, team, site.x, site.y, 0) == 0 ||
         IsProducerRedundant(unitType, builderType(), team, unit, structureUnit()) ||
@@ -412,7 +405,7 @@ void TaskCreateBuilding::startBuilding() {
     if (!checkMaterials()) return;
     if (!TeamMayAct(team)) return;
     const int32_t opponent = gSettings.getInt(kSettingOpponent);
-    const Complex* complex = ComplexOf(team);
+    const Complex* complex = TeamComplex(team);
     int16_t rate = 1;
     if (opponent >= kFastMiningOpponent &&
         (unitType == kMiningStation || unitType == kMaterialHarvester ||
@@ -437,9 +430,9 @@ bool TaskCreateBuilding::planPlatforms() {
     if (preparation.count() > 0) return false;
     if (CheckTerrainForType(unitType, site.x, site.y) != kTerrainNeedsWater) return false;
     int32_t platform = -1;
-    if (CensusMayBuild(team, kPlatform)) {
+    if (CanTeamProduce(team, kPlatform)) {
         platform = kPlatform;
-    } else if (CensusMayBuild(team, kWaterPlatform)) {
+    } else if (CanTeamProduce(team, kWaterPlatform)) {
         platform = kWaterPlatform;
     }
     if (platform < 0) {

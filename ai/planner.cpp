@@ -21,6 +21,8 @@
 #include "ai/taskmanager.h"
 #include "ai/transporttasks.h"
 #include "ai/zoneclearing.h"
+#include "world/power.h"
+#include "world/unitcensus.h"
 #include "core/objectstream.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
@@ -86,6 +88,16 @@ void ComputerPlayer::write(BinaryObjectWriter& writer) const {
     for (const std::vector<int8_t>& column : mineMap) writer.write(column.data(), column.size());
     writer.writeShort(attackFocusX);
     writer.writeShort(attackFocusY);
+}
+
+const UnitValues* TeamValues(int team, int32_t unitType) {
+    if (team < 0 || team >= kTeamSlotCount || !IsValidUnitType(unitType)) return nullptr;
+    return GetUnitValues(gTeams[team], unitType);
+}
+
+bool CanTeamProduce(int team, int32_t unitType) {
+    return team >= 0 && team < kCensusTeamCount && unitType >= 0 && unitType < kCensusTypeCount &&
+           gUnitCensus[team].producible[unitType] != 0;
 }
 
 namespace {
@@ -209,17 +221,6 @@ bool meanSquare(const SmartList& list, int team, int16_t& x, int16_t& y) {
 /** Adds the task to the manager when a creation point made one and keeps it in the ref. */
 void keep(SmartPointer& ref, Task* task) {
     if (task) ref = task;
-}
-
-/** The team's current values of the type, or null. */
-const UnitValues* teamValues(int team, int32_t unitType) {
-    if (team < 0 || team >= kTeamSlotCount || !IsValidUnitType(unitType)) return nullptr;
-    return GetUnitValues(gTeams[team], unitType);
-}
-
-const Complex* teamComplex(int team) {
-    const UnitCatalogue* catalogue = gTeams[team].catalogue;
-    return catalogue ? catalogue->complex() : nullptr;
 }
 
 }  // namespace
@@ -550,12 +551,12 @@ int ComputerPlayer::requestZoneClear(Zone* zone) {
 }
 
 bool ComputerPlayer::needsPower(int32_t unitType) const {
-    const UnitValues* values = teamValues(team, unitType);
+    const UnitValues* values = TeamValues(team, unitType);
     const int32_t need = values ? -int32_t(values->power) : 0;
     if (need <= 0) return false;
-    const Complex* complex = teamComplex(team);
+    const Complex* complex = TeamComplex(team);
     if (!complex) return false;
-    const UnitValues* plantValues = teamValues(team, kPowerPlant);
+    const UnitValues* plantValues = TeamValues(team, kPowerPlant);
     const int32_t plant = plantValues ? plantValues->power : 0;
     const int32_t use = complex->power_consumption;
     // With no power from a plant only the supply can answer.
@@ -567,7 +568,7 @@ bool ComputerPlayer::needsPower(int32_t unitType) const {
 }
 
 bool ComputerPlayer::isShortOfMaterial() const {
-    const Complex* complex = teamComplex(team);
+    const Complex* complex = TeamComplex(team);
     if (!complex || baseManagers.count() == 0) return false;
     if (complex->material.storage / ResourceLedger::kStorageUnit >= complex->material.capacity) return false;
     const TaskManageBuildings* manager = AsBaseManager(baseManagers.head()->item.as<Task>());

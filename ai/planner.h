@@ -23,6 +23,7 @@ class RandomStream;
 class Task;
 class TaskPathRequest;
 class UNITINFO;
+class UnitValues;
 class Zone;
 /** Attack slots of a record, best priority first. */
 constexpr int kAttackSlotCount = 3;
@@ -300,6 +301,10 @@ void AddUpgradeIfBuildable(SmartArray& plan, int32_t unitType, int32_t attribute
 /** Appends a scan upgrade of the type when the enemy team's armed types (stationary ones only
  *  with includeStationary) outreach its current scan but not its base scan. */
 void AddScanUpgradeIfOutranged(SmartArray& plan, int32_t unitType, int team, int enemyTeam, bool includeStationary);
+/** The team's current values of the unit type, or null. */
+const UnitValues* TeamValues(int team, int32_t unitType);
+/** Whether the team's census may produce the unit type. */
+bool CanTeamProduce(int team, int32_t unitType);
 
 /** Resets all six records (new game, loaded game). */
 void ResetComputerPlannerRecords();

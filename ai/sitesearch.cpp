@@ -5,6 +5,7 @@
 
 #include "ai/aifrontend.h"
 #include "ai/createtasks.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "world/deposits.h"
 #include "world/mapstate.h"
@@ -535,12 +536,6 @@ bool BuildingSiteSearch::chooseSite(int32_t type, int32_t* out) {
 // Defence and radar sites ----------------------------------------------------------------
 
 namespace {
-
-/** The team's current values of the type, or null. */
-const UnitValues* TeamValues(int team, int32_t type) {
-    if (!IsValidUnitType(type) || team < 0 || team >= kTeamSlotCount) return nullptr;
-    return GetUnitValues(gTeams[team], type);
-}
 
 /** The values the unit was built with, or null. */
 const UnitValues* ValuesOf(const UNITINFO* unit) { return unit->base_values.as<UnitValues>(); }

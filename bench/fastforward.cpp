@@ -4,44 +4,31 @@
 // tool's own figures (rounds per second, the saved world's hash) are the counters' labels.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "bench/demotool.h"
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+namespace {
 
 void BM_FastForwardSixComputerTeams(benchmark::State& state) {
     const char* rounds = std::getenv("QEL2_FASTFORWARD_ROUNDS");
     const std::string count = rounds && *rounds ? rounds : "100";
-    char work[] = "/tmp/qel2-fastforward-XXXXXX";
-    if (!mkdtemp(work)) {
+    DemoToolFolder folder;
+    if (folder.empty()) {
         state.SkipWithError("no work folder");
         return;
     }
-    const std::string command = Quoted(QEL2_DEMOGAMES) + " --fast " + Quoted(QEL2_GAME_DIR) + " " + Quoted(work) +
-                                "/game " + count + " 6 0 0";
     std::string line;
     for (auto _ : state) {
-        FILE* out = popen(command.c_str(), "r");
-        if (!out) {
-            state.SkipWithError("the tool did not start");
-            break;
-        }
-        char buffer[256];
-        line.clear();
-        while (std::fgets(buffer, sizeof buffer, out)) line += buffer;
-        if (pclose(out) != 0) {
-            state.SkipWithError("the fast-forward failed");
+        std::string error;
+        line = RunDemoTool(folder, "--fast", count + " 6 0 0", error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             break;
         }
     }
-    while (!line.empty() && line.back() == '\n') line.pop_back();
     state.SetLabel(line);
-    std::system(("rm -rf " + Quoted(work)).c_str());
 }
 BENCHMARK(BM_FastForwardSixComputerTeams)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

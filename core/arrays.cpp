@@ -131,8 +131,10 @@ int16_t SmartPointerArray::insertAt(SmartObject* item, int index) {
     if (fCount >= kMaxCount) return -1;
     if (fCount == fCapacity) {
         int16_t capacity = grownCapacity(fCapacity, fGrowStep, kMaxCount);
+        // The new array's null pointers trade places with the held ones, which keep their
+        // one reference each; the old array is then all null.
         auto* elements = new SmartPointer[capacity];
-        for (int i = 0; i < fCount; ++i) elements[i] = std::move(fElements[i]);
+        for (int i = 0; i < fCount; ++i) elements[i].swap(fElements[i]);
         delete[] fElements;
         fElements = elements;
         fCapacity = capacity;

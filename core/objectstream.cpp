@@ -38,6 +38,7 @@ bool BinaryObjectReader::openMemory(const void* data, size_t size) {
     if (!data && size > 0) return false;
     fMemory = static_cast<const uint8_t*>(data);
     fSize = size;
+    fMemoryEnd = fMemory ? fSize : 0;
     fOpen = true;
     return true;
 }
@@ -47,6 +48,7 @@ void BinaryObjectReader::close() {
     if (fFile) CloseDataFile(fFile);
     fFile = nullptr;
     fMemory = nullptr;
+    fMemoryEnd = 0;
     fSize = fPosition = 0;
     fOpen = false;
     fDepth = 0;
@@ -54,6 +56,7 @@ void BinaryObjectReader::close() {
 
 void BinaryObjectReader::fail(StreamError error) {
     if (fError == StreamError::None) fError = error;
+    fMemoryEnd = 0;  // every later read takes the path that zero-fills
 }
 
 int BinaryObjectReader::read(void* buffer, size_t count) {
@@ -74,23 +77,36 @@ int BinaryObjectReader::read(void* buffer, size_t count) {
     return 1;
 }
 
+namespace {
+
+/** The little-endian value of sizeof(T) bytes (1, 2 or 4), without a loop. */
+template <class T>
+T littleEndian(const uint8_t* b) {
+    using U = std::make_unsigned_t<T>;
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4, "fields of 8, 16 and 32 bits");
+    if constexpr (sizeof(T) == 1) {
+        return T(b[0]);
+    } else if constexpr (sizeof(T) == 2) {
+        return T(U(uint32_t(b[0]) | uint32_t(b[1]) << 8));
+    } else {
+        return T(U(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24));
+    }
+}
+
+}  // namespace
+
 template <class T>
 int BinaryObjectReader::readField(T* out) {
-    // A saved game is mostly such fields: one of a stream in memory with room for it is
-    // taken from the buffer in place, as read would copy it.
-    const uint8_t* bytes = nullptr;
-    uint8_t copied[sizeof(T)];
-    int ok = 1;
-    if (fMemory && fError == StreamError::None && sizeof(T) <= fSize - fPosition) {
-        bytes = fMemory + fPosition;
+    // A saved game is mostly such fields: one of a stream in memory read without error that
+    // ends within it is taken from the buffer in place, as read would copy it.
+    if (fPosition + sizeof(T) <= fMemoryEnd) {
+        *out = littleEndian<T>(fMemory + fPosition);
         fPosition += sizeof(T);
-    } else {
-        ok = read(copied, sizeof copied);
-        bytes = copied;
+        return 1;
     }
-    std::make_unsigned_t<T> value = 0;
-    for (size_t i = sizeof(T); i-- > 0;) value = std::make_unsigned_t<T>(value << 8 | bytes[i]);
-    *out = T(value);
+    uint8_t bytes[sizeof(T)];
+    const int ok = read(bytes, sizeof bytes);
+    *out = littleEndian<T>(bytes);
     return ok;
 }
 

@@ -96,6 +96,9 @@ private:
     int readField(T* out);
 
     const uint8_t* fMemory = nullptr;
+    /** The stream's size while it reads from memory without error, else 0: a field that
+     *  ends within it is taken from the buffer in place. */
+    uint64_t fMemoryEnd = 0;
     uint64_t fSize = 0;
     uint64_t fPosition = 0;
     bool fOpen = false;

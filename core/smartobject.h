@@ -68,6 +68,12 @@ public:
     /** Releases the held reference (deleting the object when it was the last) and leaves
      *  the pointer null. */
     void release();
+    /** Trades the held references; no count changes. */
+    void swap(SmartPointer& other) noexcept {
+        SmartObject* held = fObject;
+        fObject = other.fObject;
+        other.fObject = held;
+    }
 
     bool isNull() const { return fObject == nullptr; }
     bool isNotNull() const { return fObject != nullptr; }

@@ -1,5 +1,6 @@
 // Fuzz target: the receiver of game messages fed arbitrary items over a small world: a 16 x
-// 16 map with units of red (this machine), green and the alien team, three players (red,
+// 16 map with units of red (this machine), green (tanks, a factory, a Bulldozer) and the
+// alien team, three players (red,
 // green and blue; this machine hosts), a running game. The input is a list of records: a
 // byte that picks the sender (byte % 5: the three players, a player who plays no team, or
 // nobody) and the kind (byte / 5 % 6), a length byte and that many item bytes, capped at
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int16_t kSide = 16;
 constexpr int32_t kTank = 38;
+constexpr int32_t kLightUnitsPlant = 15;
+constexpr int32_t kBulldozer = 46;
 constexpr int32_t kPlayers[5] = {1, 2, 3, 9, kNoPlayer};
 
 void quietBox(const char*, const char*) {}
@@ -47,6 +50,11 @@ void setUpWorld() {
     CreateUnit(kTank, 0, 2, 2, 0, 0, false);
     CreateUnit(kTank, 1, 5, 5, 0, 0, false);
     CreateUnit(kTank, 1, 6, 5, 0, 0, false);
+    // Units the build, clearing, hatch and hit messages aim at: a green factory and
+    // Bulldozer, and an alien unit (the host decides its hits).
+    CreateUnit(kLightUnitsPlant, 1, 9, 9, 0, 0, false);
+    CreateUnit(kBulldozer, 1, 11, 3, 0, 0, false);
+    CreateUnit(kTank, kAlienTeam, 13, 12, 0, 0, false);
     // Real time: the last remote player leaving ends the game without the game-over screen,
     // which would wait for a key.
     gPlayMode = kPlayRealTime;

@@ -91,9 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.inlineTransports = true;
     o.volumeSerial = 1;
     o.randomSeed = 9;
-    // An input holds at most a few hundred messages: a pool of a quarter of the standard
-    // size (its reserve scaled alike) is made per input instead of the whole.
-    o.streamPoolSize = kStreamPoolSize / 4;
+    // The pool is made afresh for every input, one stream at a time: a sixteenth of the
+    // standard size (62 streams, its reserve scaled alike) holds what an input keeps waiting,
+    // and a flood of messages still empties it as one of the standard size would be emptied
+    // by a larger flood.
+    o.streamPoolSize = kStreamPoolSize / 16;
     tNetImp net(o);
     net.mInitialize();
     net.mSetAppInfo(iString("Qel2"), 1);

@@ -78,7 +78,7 @@ enum GameMessageType : uint8_t {
     kMsgMineRemoved = 63,
     kMsgPathChanged = 64,
     kMsgUnitEntering = 65,
-    kMsgBuildStep = 66,
+    kMsgBuildWaits = 66,        ///< a build waits for material
     kMsgBuildFinished = 67,
     kMsgUnitOpened = 68,
     kMsgUnitPower = 69,
@@ -101,7 +101,7 @@ enum GameMessageType : uint8_t {
     kMsgDrawNo = 86,
     kMsgGameDrawn = 87,
     kMsgVictory = 88,
-    kMsgCargoUnloaded = 89,
+    kMsgClearingStarted = 89,   ///< a Bulldozer begins clearing the rubble it stands on
     kMsgUnitInfected = 90,
     kMsgSpawnHatched = 91,
 };

@@ -8,17 +8,10 @@
 #include "multiplayer/ratings.h"
 #include "multiplayer/remotestate.h"
 
-/** The out-of-sync exchange of the start of a round. */
-void RMT_ExchangeDebugSave();
 /** Waits at the turn-start barrier of simultaneous play. */
 void RMT_SyncTurnStart();
 /** The team leaves the network game (resign 1). */
 void RMT_LeaveGame(int team, int resign);
-/** Sends the team's start location to the other players. */
-void RMT_SendStartLocation(int team);
-/** Waits until every player's start location is known and applies the distance rule to all;
- *  the team's resulting start-location status. */
-int RMT_WaitForStartLocations();
 class UNITINFO;
 /** Sends a player's order to the other players: the new orders and state, the orders and
  *  state left after unwinding, and whether a move, a build and an unload resume after it. */
@@ -26,10 +19,5 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
                          int moveRemembered, int buildRemembered, int unloadRemembered);
 /** Sends the unit's new name to the other players: message 43. */
 void RMT_SendUnitName(UNITINFO* unit);
-/** Asks every other player to save the game under the file name (e.g. "save3.mlt") with the
- *  description. */
-void RMT_SendSaveRequest(const char* fileName, const char* description);
 /** Sends the game settings that the Preferences may have changed to the other players. */
 void RMT_SendSettings();
-/** Tells the other players that this machine loaded a saved game in place. */
-void RMT_AnnounceLoadedGame();

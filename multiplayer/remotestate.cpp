@@ -11,8 +11,10 @@
 #include "media/soundmanager.h"
 #include "multiplayer/catalogue.h"
 #include "multiplayer/gamemessage.h"
+#include "multiplayer/outofsync.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/teamdata.h"
 #include "multiplayer/turnsync.h"
 #include "ui/scrolllist.h"
 #include "world/gamestate.h"
@@ -31,7 +33,7 @@ std::array<uint8_t, kNetTeams> gDropPending{};
 int32_t gGameNumber = 0;
 int32_t gRemoteTeamCount = 0;
 int32_t gLobbyState = 0;
-std::vector<uint8_t> gDeferredMessages;
+std::vector<DeferredMessage> gDeferredMessages;
 MultiSetupMenu* gSetupMenu = nullptr;
 
 namespace {
@@ -65,20 +67,24 @@ int unitTeam(uint16_t id) {
     return id == 0 ? -1 : (int(id) - 1) / kUnitIdsPerTeam;
 }
 
-void defer(const uint8_t* m, size_t n) {
-    if (gDeferredMessages.size() + n > kMaxDeferredBytes) {
+/** The bytes the deferred messages hold. */
+size_t gDeferredBytes = 0;
+
+void defer(const uint8_t* m, size_t n, int32_t sender) {
+    if (gDeferredBytes + n > kMaxDeferredBytes) {
         ++gMessageDrops.deferredFull;
         return;
     }
-    gDeferredMessages.insert(gDeferredMessages.end(), m, m + n);
+    gDeferredMessages.push_back({sender, std::vector<uint8_t>(m, m + n)});
+    gDeferredBytes += n;
 }
 
 bool canTakeNow(const UNITINFO* u) { return !u->message_applied && u->pending_messages.empty(); }
 
-void routeUnitMessage(const uint8_t* m, size_t n) {
+void routeUnitMessage(const uint8_t* m, size_t n, int32_t sender) {
     UNITINFO* u = gUnitsById.findUnit(idOf(m));
     if (!u) {
-        defer(m, n);
+        defer(m, n, sender);
     } else if (canTakeNow(u) && RMT_ApplyUnitMessage(u, m, n)) {
         u->message_applied = 1;
     } else {
@@ -100,7 +106,7 @@ void wakeUnits(uint8_t* m, size_t n, int32_t sender) {
         m[1] = uint8_t(id);
         m[2] = uint8_t(id >> 8);
         UNITINFO* u = gUnitsById.findUnit(id);
-        if (!u) defer(m, n);
+        if (!u) defer(m, n, sender);
         else if (canTakeNow(u)) u->replaceOrders(u->orders, 4);
         else u->queueRemoteData(m, n);
     }
@@ -251,6 +257,13 @@ bool handle(int type, uint16_t id, MessageReader& p, int32_t sender) {
         case kMsgComplexTotals: onComplexTotals(team, p); break;
         case kMsgUnitCreated: onUnitCreated(team, p); break;
         case kMsgTeamStores: onTeamStores(team, p); break;
+        case kMsgTeamInfo: RMT_OnTeamInfo(team, p); break;
+        case kMsgUnitTypeValues: RMT_OnUnitTypeValues(team, p); break;
+        case kMsgStartLocation: RMT_OnStartLocation(team, p); break;
+        case kMsgCargoCleared: RMT_OnStartWithdrawn(team); break;
+        case kMsgGameNumber: RMT_OnGameNumber(p); break;
+        case kMsgSyncAck: RMT_OnSyncAnswer(team); break;
+        case kMsgSyncDone: RMT_OnSyncDone(); break;
         case kMsgTeamClan: onTeamClan(team, p); break;
         case kMsgSlotRelease: onSlotRelease(id, sender); break;
         case kMsgPause: PauseGame(team); break;
@@ -331,7 +344,15 @@ bool RMT_DispatchGameMessage(int32_t sender) {
         return true;
     }
     if (IsUnitMessage(type)) {
-        routeUnitMessage(m, n);
+        routeUnitMessage(m, n, sender);
+        return true;
+    }
+    if (type == kMsgUnitState) {
+        RMT_OnUnitState(id, m + kGameMessageHeader);
+        return true;
+    }
+    if (type == kMsgSaveRequest) {
+        RMT_OnSaveRequest(m + kGameMessageHeader, int(payload));
         return true;
     }
     MessageReader p(m + kGameMessageHeader, payload);
@@ -372,18 +393,24 @@ bool RMT_PollInMenu() {
 }
 
 void RMT_ReplayDeferred(UNITINFO* unit) {
-    std::vector<uint8_t> kept;
-    size_t at = 0;
-    while (at < gDeferredMessages.size()) {
-        const size_t s = framedSize(gDeferredMessages.data() + at, gDeferredMessages.size() - at);
-        if (s == 0 || at + s > gDeferredMessages.size()) break;  // cannot happen: stored whole
-        const uint8_t* m = gDeferredMessages.data() + at;
-        if (idOf(m) == unit->id) unit->queueRemoteData(m, s);
-        else kept.insert(kept.end(), m, m + s);
-        at += s;
+    std::vector<DeferredMessage> kept;
+    for (DeferredMessage& d : gDeferredMessages) {
+        const uint8_t* m = d.bytes.data();
+        if (idOf(m) != unit->id) {
+            kept.push_back(std::move(d));
+            continue;
+        }
+        gDeferredBytes -= d.bytes.size();
+        // The check the message met on arrival, now against the team the unit was made for
+        // (a hit is checked where it applies).
+        if (m[0] != kMsgUnitHit && !playsTeam(d.sender, unit->team)) {
+            ++gMessageDrops.sender;
+            continue;
+        }
+        unit->queueRemoteData(m, d.bytes.size());
     }
     gDeferredMessages.swap(kept);
-    if (gDeferredMessages.empty()) std::vector<uint8_t>().swap(gDeferredMessages);
+    if (gDeferredMessages.empty()) std::vector<DeferredMessage>().swap(gDeferredMessages);
 }
 
 void RMT_SetSetupMenu(MultiSetupMenu* menu) {
@@ -396,7 +423,8 @@ void RMT_ResetSession() {
     gLocalTeam = 0;
     gRemoteTeamCount = 0;
     gLobbyState = 0;
-    std::vector<uint8_t>().swap(gDeferredMessages);
+    std::vector<DeferredMessage>().swap(gDeferredMessages);
+    gDeferredBytes = 0;
     gTurnBarrierCount.fill(0);
     gUnitsIdleCount.fill(0);
     gLeaveCount.fill(0);

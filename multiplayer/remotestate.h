@@ -27,9 +27,15 @@ extern int32_t gRemoteTeamCount;
  *  is starting or running. */
 extern int32_t gLobbyState;
 
-/** Whole messages for units that do not exist here yet, in arrival order. */
-extern std::vector<uint8_t> gDeferredMessages;
-/** Bound of gDeferredMessages in bytes, as a unit's pending messages are bound. */
+/** A whole message for a unit that does not exist here yet, with the player who sent it:
+ *  when the unit is created, it is taken only when that player plays the unit's team. */
+struct DeferredMessage {
+    int32_t sender = 0;
+    std::vector<uint8_t> bytes;
+};
+/** The deferred messages in arrival order. */
+extern std::vector<DeferredMessage> gDeferredMessages;
+/** Bound of the deferred messages' bytes, as a unit's pending messages are bound. */
 constexpr size_t kMaxDeferredBytes = 32767;
 
 /** The open set-up menu, as far as the receiver and the session control use it. The set-up
@@ -56,6 +62,8 @@ struct MultiSetupMenu {
     uint8_t mySlot = 255;   ///< 255 none
     std::string gameName;
     std::string password;
+    std::string playerName;  ///< this player's name in the room
+    std::array<std::string, kNetTeams> slotNames;
     /** The settings block that is also the game session's description. */
     std::array<uint8_t, kSettingsBytes> settings{};
     uint8_t leave = 0;

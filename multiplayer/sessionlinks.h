@@ -20,3 +20,13 @@ void SetGameWon(bool stamp);
 extern uint8_t gGameEnded;
 /** Shows the picture resource until a key, a mouse button or the time-out. */
 void ShowPicture(int32_t resourceId, uint32_t timeoutMs);
+/** Whether the number names one of the save menu's slots. */
+bool IsSaveSlot(int slot);
+/** Saves the running network game into the multiplayer file of the slot with the
+ *  description (a save another player asked for); false when nothing was written. */
+bool SaveGameToSlot(int slot, const char* description);
+/** Writes the diagnostic save of the out-of-sync check ("save.dbg", "debug save"). */
+void WriteDiagnosticSave();
+/** The distance rule between two teams' start locations: 0, or the StartLocationStatus of
+ *  the first (3 inside the exclusion range, 2 inside the proximity range). */
+int CheckStartLocationDistance(int a, int b);

@@ -28,7 +28,6 @@ constexpr uint32_t kWaitPassMs = 10;
 
 SyncInputFn gSyncInput = nullptr;
 
-int32_t readInput() { return gSyncInput ? gSyncInput() : inputPoll(); }
 
 /** One pass of a wait: the network serviced and read, then a short pause. */
 void waitPass() {
@@ -61,13 +60,15 @@ void barrier(int type, std::array<uint8_t, kNetTeams>& counts) {
             waiting = true;
             if (now - start > kBarrierDropMs) RMT_DropPlayer(t, kDropNotResponding);
         }
-        if (readInput() == kKeyEsc || !waiting) break;
+        if (RMT_ReadSyncInput() == kKeyEsc || !waiting) break;
     }
 }
 
 }  // namespace
 
 void RMT_SetSyncInput(SyncInputFn fn) { gSyncInput = fn; }
+
+int32_t RMT_ReadSyncInput() { return gSyncInput ? gSyncInput() : inputPoll(); }
 
 void RMT_SyncTurnStart() {
     barrier(kMsgTurnBarrier, gTurnBarrierCount);
@@ -116,7 +117,7 @@ void RMT_LeaveGame(int team, int resign) {
         bool waiting = false;
         for (int t = 0; t < kNetTeams; ++t)
             if (gTeams[t].kind == kTeamRemoteHuman && gLeaveCount[size_t(t)] < count) waiting = true;
-        if (!waiting || sysTicks() - start >= kLeaveWaitMs || readInput() == kKeyEsc) break;
+        if (!waiting || sysTicks() - start >= kLeaveWaitMs || RMT_ReadSyncInput() == kKeyEsc) break;
     }
     gLobbyState = 0;
     gRemotePlay = 0;

@@ -15,6 +15,8 @@ constexpr uint32_t kLeaveWaitMs = 5000;
  *  script it. */
 using SyncInputFn = int32_t (*)();
 void RMT_SetSyncInput(SyncInputFn fn);
+/** The code of one waiting pass's input. */
+int32_t RMT_ReadSyncInput();
 
 /** The units-idle barrier (message 52), after the local units have stopped. */
 void RMT_SyncUnitsIdle();

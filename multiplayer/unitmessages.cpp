@@ -392,11 +392,49 @@ void applyUnitMessage(UNITINFO& u, int type, const uint8_t* p, size_t n) {
             r.skip(4);
             if (UNITINFO* other = unitById(r.u16())) u.beginEntering(other);
             return;
+        case kMsgBuildWaits:
+            // The sender's build waits for material: the same build waits here.
+            if (!readPosition(r, x, y)) return;
+            endScalingAndMove(u, x, y);
+            u.suspendBuild();
+            return;
         case kMsgBuildFinished:
             if (!readPosition(r, x, y)) return;
             endScalingAndMove(u, x, y);
             u.finishBuild(r.u16());
             return;
+        case kMsgBuildQueue: {
+            if (!readPosition(r, x, y)) return;
+            BuildListEntry entry{r.i32(), r.i32()};
+            const uint16_t firstId = r.u16();
+            const int16_t sx = int16_t(entry.site & 0xFFFF), sy = int16_t(uint32_t(entry.site) >> 16);
+            if (!IsValidUnitType(entry.type)) { ++gUnitMessageDrops.value; return; }
+            if (!squareOnMap(sx, sy)) { ++gUnitMessageDrops.position; return; }
+            endScalingAndMove(u, x, y);
+            if (u.build_list.data()) u.build_list.data()->clear();
+            u.build_list.append(&entry);
+            u.beginBuild(firstId);
+            return;
+        }
+        case kMsgClearingStarted: {
+            // The clearing of the rubble the sender's unit stands on.
+            if (!readPosition(r, x, y)) return;
+            endScalingAndMove(u, x, y);
+            u.parent_unit = unitById(r.u16());
+            u.beginClearing(r.u16());
+            return;
+        }
+        case kMsgSpawnHatched: {
+            if (!readPosition(r, x, y)) return;
+            const int16_t team = r.i16();
+            const int32_t square = r.i32();
+            const int16_t sx = int16_t(square & 0xFFFF), sy = int16_t(uint32_t(square) >> 16);
+            if (team < 0 || team > kAlienTeam) { ++gUnitMessageDrops.value; return; }
+            if (!squareOnMap(sx, sy)) { ++gUnitMessageDrops.position; return; }
+            endScalingAndMove(u, x, y);
+            u.hatchSpawn(team, sx, sy);
+            return;
+        }
         case kMsgUnitOpened:
             if (!readPosition(r, x, y)) return;
             endScalingAndMove(u, x, y);
@@ -451,6 +489,10 @@ const std::array<OrderCodec, kCodecOrders> OrderCodecTable = {
     kParent, kBuild,  kParent, kBasic,  kParent, kParent, kParent, kFull, kBasic,
     kBasic,  kBasic,  kFull,   kFull,   kFull,  kParent, kBasic, kFull,  kBasic,
 };
+
+int32_t WriteFullOrderRecord(const UNITINFO& unit, int32_t orders, int32_t state, uint8_t* payload, size_t capacity) {
+    return encodeFull(unit, orders, state, payload, capacity);
+}
 
 size_t PackPathSteps(const uint8_t* steps, int count, uint8_t* out) {
     auto code = [](uint8_t v) { return uint8_t(int8_t(v) > 0 ? 1 : int8_t(v) < 0 ? 3 : 0); };
@@ -576,7 +618,7 @@ void RMT_SendEmergencyStop(UNITINFO* unit) {
 }
 
 void RMT_SendUnitEvent(UNITINFO* unit, int event) {
-    if (event != kMsgPathChanged && event != kMsgBuildStep && event != kMsgUnitOpened && event != kMsgPathCleared &&
+    if (event != kMsgPathChanged && event != kMsgBuildWaits && event != kMsgUnitOpened && event != kMsgPathCleared &&
         event != kMsgUnitSentry)
         return;
     MessageWriter w = RMT_BeginMessage(event, unit->id);
@@ -683,5 +725,43 @@ void RMT_SendPlayerOrder(UNITINFO* unit, int32_t orders, int32_t state, int32_t 
     w.u8(moveRemembered ? 1 : 0);
     w.u8(buildRemembered ? 1 : 0);
     w.u8(unloadRemembered ? 1 : 0);
+    sendToOthers(w);
+}
+
+void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId) {
+    if (!unit || unit->build_list.count() == 0) return;
+    const BuildListEntry& entry = unit->build_list.at<BuildListEntry>(0);
+    MessageWriter w = RMT_BeginMessage(kMsgBuildQueue, unit->id);
+    writePosition(w, *unit);
+    w.i32(entry.type);
+    w.i32(entry.site);
+    w.i16(firstId);
+    sendToOthers(w);
+}
+
+void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId) {
+    if (!unit) return;
+    MessageWriter w = RMT_BeginMessage(kMsgClearingStarted, unit->id);
+    writePosition(w, *unit);
+    w.i16(idOf(unit->parent_unit));
+    w.i16(firstId);
+    sendToOthers(w);
+}
+
+void RMT_SendSpawnHatched(UNITINFO* unit, int team, int32_t square) {
+    if (!unit) return;
+    MessageWriter w = RMT_BeginMessage(kMsgSpawnHatched, unit->id);
+    writePosition(w, *unit);
+    w.i16(team);
+    w.i32(square);
+    sendToOthers(w);
+}
+
+void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id) {
+    MessageWriter w = RMT_BeginMessage(kMsgUnitCreated, team);
+    w.i32(unitType);
+    w.i16(int16_t(square & 0xFFFF));
+    w.i16(int16_t(uint32_t(square) >> 16));
+    w.i16(id);
     sendToOthers(w);
 }

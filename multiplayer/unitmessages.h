@@ -28,6 +28,9 @@ extern const std::array<OrderCodec, kCodecOrders> OrderCodecTable;
 constexpr size_t kBasicRecord = 12;
 constexpr size_t kParentRecord = 18;
 constexpr size_t kFullRecord = 27;
+/** Writes the unit's full record (the layout of the move orders) with the orders and state;
+ *  its length, 0 when it did not fit. */
+int32_t WriteFullOrderRecord(const UNITINFO& unit, int32_t orders, int32_t state, uint8_t* payload, size_t capacity);
 
 /** Payload bytes of a path message before its steps, and of one with an air path. */
 constexpr size_t kPathHeader = 24;

@@ -108,7 +108,8 @@ void ReportNewUnits(const int16_t* counts);
 /** Spreads the team's per-turn budget over its building units (game session). */
 void ApportionTurnBudget(int team);
 /** Build and mine messages to the other players: 67 build finished, 70 build queue, 89
- *  clearing started, 62 mine placed, 63 mine removed (multiplayer). */
+ *  clearing started (the rubble as the unit's parent), 62 mine placed, 63 mine removed
+ *  (multiplayer). */
 void RMT_SendBuildFinished(UNITINFO* unit, uint16_t newId);
 void RMT_SendBuildQueue(UNITINFO* unit, uint16_t firstId);
 void RMT_SendClearingStarted(UNITINFO* unit, uint16_t firstId);
@@ -177,9 +178,9 @@ void RMT_SendTurnToken(int team, int fired, int32_t count);
 void RMT_SendUnitHit(UNITINFO* target, UNITINFO* attacker, int splash, int direction);
 /** Tells the other players that the unit changed team: message 80 (multiplayer). */
 void RMT_SendUnitCaptured(UNITINFO* unit);
-/** Tells the other players that an infected unit hatched spawns for the team at the square:
+/** Tells the other players that the infected unit hatched spawns for the team at the square:
  *  message 91 (multiplayer). */
-void RMT_SendSpawnHatched(int team, int32_t square);
+void RMT_SendSpawnHatched(UNITINFO* unit, int team, int32_t square);
 /** Tells the other players to create the same unit with the id: message 14 (multiplayer). */
 void RMT_SendUnitCreated(int team, int32_t unitType, int32_t square, uint16_t id);
 /** Whether a computer unit attacks the target: its planner is hostile to the target's team

@@ -211,7 +211,7 @@ void UNITINFO::infectionStep(int16_t ticks) {
     if (mayHatchAt(carrier)) {
         hatchSpawn(infecting_team, carrier->grid_x, carrier->grid_y);
         if (gRemotePlay && infecting_team != team) {
-            RMT_SendSpawnHatched(infecting_team, packSquare(carrier->grid_x, carrier->grid_y));
+            RMT_SendSpawnHatched(this, infecting_team, packSquare(carrier->grid_x, carrier->grid_y));
         }
     }
     orderToExplode(this);

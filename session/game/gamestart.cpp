@@ -19,6 +19,7 @@
 #include "core/ticks.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "platform/systime.h"
 #include "session/input/gameinput.h"
 #include "session/game/gametick.h"

@@ -13,6 +13,7 @@
 #include "platform/fatalexit.h"
 #include "core/resources.h"
 #include "media/soundmanager.h"
+#include "multiplayer/outofsync.h"
 #include "multiplayer/placeholders.h"
 #include "session/input/gameinput.h"
 #include "session/game/gamestart.h"

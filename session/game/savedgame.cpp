@@ -16,8 +16,10 @@
 #include "core/ticks.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "multiplayer/sessionlinks.h"
 #include "platform/syscalendar.h"
 #include "session/rules/objectives.h"
+#include "session/menus/saveloadmenu.h"
 #include "session/input/unitgroups.h"
 #include "session/game/worldload.h"
 #include "ui/controlpanel.h"
@@ -882,3 +884,12 @@ void SetMissionUnitAutomation(SmartList& list) {
         }
     }
 }
+
+bool IsSaveSlot(int slot) { return slot >= 1 && slot <= kSaveSlotCount; }
+
+bool SaveGameToSlot(int slot, const char* description) {
+    if (!IsSaveSlot(slot)) return false;
+    return SaveGame(SaveFileName(slot, kFileMultiplayer).c_str(), description, true);
+}
+
+void WriteDiagnosticSave() { SaveGame(kDiagnosticSaveName, "debug save", false); }

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "session/mapview/mapframe.h"
 #include "session/menus/menuloop.h"
 #include "session/game/savedgame.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "session/input/gameinput.h"
 #include "session/game/gameover.h"
 #include "session/rules/objectives.h"

@@ -8,6 +8,7 @@
 #include "core/localrandom.h"
 #include "media/soundmanager.h"
 #include "multiplayer/placeholders.h"
+#include "multiplayer/teamdata.h"
 #include "session/turnflow/displaytoggles.h"
 #include "session/input/gameinput.h"
 #include "session/game/gametick.h"

@@ -11,6 +11,8 @@
 #include "core/settingstable.h"
 #include "tests/ai/taskkit.h"
 #include "world/building.h"
+#include "world/deposits.h"
+#include "world/mapstate.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
 #include "world/unit.h"
@@ -26,7 +28,9 @@ protected:
     void SetUp() override {
         TaskKit::SetUp();
         makeMap(24, 24);
+        ResetMineralDeposits();
         fCensus = gUnitCensus[kKitGreen];
+        fRedCensus = gUnitCensus[kKitRed];
         fPlayMode = gPlayMode;
         fVictory = gVictoryType;
         fStrategy = gComputerPlayers[kKitGreen].strategy;
@@ -46,6 +50,8 @@ protected:
         dropReminders();
         if (Complex* complex = complexOf()) *complex = fComplex;
         gUnitCensus[kKitGreen] = fCensus;
+        gUnitCensus[kKitRed] = fRedCensus;
+        ResetMineralDeposits();
         gPlayMode = fPlayMode;
         gVictoryType = fVictory;
         gComputerPlayers[kKitGreen].strategy = fStrategy;
@@ -72,6 +78,7 @@ protected:
 
     SmartPointer fManager;
     UnitCensus fCensus;
+    UnitCensus fRedCensus;
     Complex fComplex;
     uint8_t fPlayMode = 0;
     int16_t fVictory = 0;
@@ -171,6 +178,69 @@ TEST_F(BaseManager, StorageIsPlannedWhenTheStoresFillUp) {
     }
     EXPECT_TRUE(manager()->planStorage());
     EXPECT_EQ(plannedOf(kStorageUnit), 1);
+}
+
+TEST_F(BaseManager, MiningFollowsTheHumansMinesByTheOpponentSetting) {
+    struct Case {
+        int32_t opponent;
+        int16_t humanMines;
+        int16_t ownMines;
+        bool plans;
+    } const cases[] = {
+        {0, 2, 1, false},  // target (2 + 1) / 2 = 1
+        {1, 2, 2, true},   // target 3
+        {2, 2, 4, false},  // target 4
+        {3, 2, 4, true},   // target 5
+        {4, 1, 3, true},   // target 4
+        {4, 0, 0, false},  // target 0
+        {5, 0, 40, true},  // target 2000: always short of mines
+    };
+    const int32_t opponent = gSettings.getInt(kSettingOpponent);
+    AddMineralDeposit(kDepositMaterial, 4, 4, 8);
+    gSquareTeamBits[4][4] |= uint8_t(1 << kKitGreen);
+    place(kConstructor, kKitGreen, 1, 2);
+    for (const Case& c : cases) {
+        gSettings.setInt(kSettingOpponent, c.opponent);
+        gUnitCensus[kKitGreen] = UnitCensus{};
+        gUnitCensus[kKitGreen].producible[kMiningStation] = 1;
+        gUnitCensus[kKitGreen].count[kMiningStation] = c.ownMines;
+        gUnitCensus[kKitRed].count[kMiningStation] = c.humanMines;
+        EXPECT_EQ(manager()->planMining(), c.plans) << "opponent " << c.opponent;
+        EXPECT_EQ(plannedOf(kMiningStation), c.plans ? 1 : 0);
+        finishAllTasks();
+        manager()->planned.clear();
+    }
+    gSettings.setInt(kSettingOpponent, opponent);
+}
+
+TEST_F(BaseManager, TheMaterialStateFollowsTheBuildersAndTheComplex) {
+    place(kConstructor, kKitGreen, 1, 2);  // an idle builder wants 3 a turn
+    const UnitValues* plant = GetUnitValues(gTeams[kKitGreen], kPowerPlant);
+    const int32_t plantShare = plant ? plant->power / 5 : 0;
+    struct Case {
+        int16_t production;
+        int16_t consumption;
+        int16_t capacity;
+        bool shortOf;
+        int16_t threshold;
+    } const cases[] = {
+        {0, 0, 50, true, 45},                                   // wants 3, makes nothing: 5 + 20 x 2 kept back
+        {10, 0, 50, false, 5},                                  // makes more than it wants
+        {10, 0, 3, false, 3},                                   // the threshold never exceeds the capacity
+        {10, int16_t((10 - plantShare) * 10 + 10), 50, true, 5},  // the power consumption outgrows the mining
+    };
+    Complex* complex = complexOf();
+    ASSERT_NE(complex, nullptr);
+    for (const Case& c : cases) {
+        complex->material.production = c.production;
+        complex->material.capacity = c.capacity;
+        complex->material.storage = 0;
+        complex->power_consumption = c.consumption;
+        complex->power_production = 0;
+        manager()->updateMaterialState();
+        EXPECT_EQ(manager()->materialShort != 0, c.shortOf) << c.production << " " << c.consumption;
+        EXPECT_EQ(manager()->materialThreshold, c.threshold) << c.production << " " << c.consumption;
+    }
 }
 
 TEST_F(BaseManager, MaterialRecoveredStartsTheTeamsTurnOnce) {

@@ -3,7 +3,8 @@
 // tasks get their turn start, and passes of the game loop run the reminders, the units'
 // steps and the path generator. The base manager plans its structures and its builders
 // build them on sites that fit; rubble dropped on a chosen site is cleared by the team's
-// Bulldozer before the structure stands there. The same seed gives the same world.
+// Bulldozer before the structure stands there. The same seed gives the same world. A
+// builder at work on a site that has become dangerous is pulled off.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -210,6 +211,30 @@ TEST_F(BaseScenario, ATeamBuildsPlannedStructuresOnFittingSitesAndClearsRubbleFi
     EXPECT_EQ(FindClearableRubbleAt(kKitGreen, run.rubbleSite.x, run.rubbleSite.y), nullptr) << "the rubble was cleared";
     clearWorld();
     EXPECT_EQ(play(11).hash, run.hash) << "the same seed builds the same base";
+}
+
+TEST_F(BaseScenario, ABuilderAtWorkOnADangerousSiteIsPulledOff) {
+    makeMap(kSide, kSide);
+    seesAll(kKitRed);  // red would see the builder there
+    UNITINFO* engineer = mover(kEngineer, kKitGreen, 5, 5);
+    engineer->armor = 0;
+    SmartPointer task(new TaskCreateBuilding(nullptr, 2048, kGunTurret, TaskSquare{5, 5}, nullptr));
+    auto* building = task.as<TaskCreateBuilding>();
+    building->team = kKitGreen;
+    gTaskManager.addTask(building);
+    building->addUnit(engineer);
+    building->state = kBuildBuilding;
+    engineer->setOrders(ORDER_BUILD, 8);
+    building->endTurn();
+    EXPECT_EQ(building->state, kBuildBuilding) << "a safe site: the build goes on";
+    CombatMaps& maps = gCombatMaps[kKitGreen];
+    maps.surfaceThreatFromSurface.at(5, 5) = PairGrid::Cell{100, 1};
+    maps.antiSurfaceCover.at(5, 5) = 1;
+    ASSERT_TRUE(IsSquareDangerousForUnit(engineer, 5, 5, 2));
+    building->endTurn();
+    EXPECT_EQ(building->state, kBuildMoveToSite);
+    EXPECT_EQ(engineer->orders, ORDER_BUILD);
+    EXPECT_EQ(engineer->state, 10) << "the builder stops work";
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void RMT_SendUnitHit(UNITINFO* target, UNITINFO* attacker, int splash, int direc
 
 void RMT_SendUnitCaptured(UNITINFO* unit) { gFakeMultiplayerCalls.push_back("captured " + std::to_string(unit->id)); }
 
-void RMT_SendSpawnHatched(int team, int32_t square) {
+void RMT_SendSpawnHatched(UNITINFO*, int team, int32_t square) {
     gFakeMultiplayerCalls.push_back("hatched " + std::to_string(team) + " " + std::to_string(square));
 }
 

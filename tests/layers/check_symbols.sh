@@ -33,20 +33,19 @@ links=$(awk -v re="$programs" '
     name = ""
   }' build.ninja)
 [ -n "$links" ] || { echo "symbols: no program matches $programs"; exit 1; }
+# The strong definitions (text, data, bss and read-only data) of every input of any
+# program, "symbol input" a line, from one nm over all of them in the inputs' sorted order.
+all="$cache/definitions"
+printf '%s\n' $(printf '%s\n' "$links" | cut -d' ' -f2- | tr ' ' '\n' | sort -u) |
+  while read -r input; do [ -f "$input" ] && printf '%s\n' "$input"; done > "$cache/inputs" || true
+( [ -s "$cache/inputs" ] && xargs nm -g --defined-only -A < "$cache/inputs" 2>/dev/null || true ) |
+  awk 'NF >= 3 && $(NF-1) ~ /^[TDBR]$/ { input = $1; sub(/:.*/, "", input); print $NF " " input }' > "$all"
 while read -r program inputs; do
-  listing=""
-  for input in $(printf '%s\n' $inputs | sort -u); do
-    [ -f "$input" ] || continue
-    key="$cache/$(printf '%s' "$input" | tr '/' '_')"
-    if [ ! -f "$key" ]; then
-      # Strong definitions only: text, data, bss and read-only data.
-      nm -g --defined-only "$input" 2>/dev/null | awk 'NF >= 2 && $(NF-1) ~ /^[TDBR]$/ {print $NF}' | sort -u > "$key" || true
-    fi
-    listing+=$(sed "s|\$| $input|" "$key")$'\n'
-  done
   # (The sanitizer's __odr_asan twin of each global is the global's own.)
-  twice=$(printf '%s' "$listing" | awk 'NF == 2 && $1 !~ /^__odr_asan/ {
-            if (seen[$1] && seen[$1] != $2) print $1 " in " seen[$1] " and " $2; else seen[$1] = $2 }' |
+  twice=$(awk -v inputs="$inputs" '
+            BEGIN { n = split(inputs, list, " "); for (i = 1; i <= n; ++i) linked[list[i]] = 1 }
+            ($2 in linked) && $1 !~ /^__odr_asan/ {
+              if (seen[$1] && seen[$1] != $2) print $1 " in " seen[$1] " and " $2; else seen[$1] = $2 }' "$all" |
           c++filt | sort -u)
   found+="$twice"$'\n'
   twice=$(printf '%s\n' "$twice" | grep -vxF -f <(grep -v '^#' "$known" || true) || true)

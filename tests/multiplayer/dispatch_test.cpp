@@ -86,7 +86,24 @@ TEST_P(DispatchTest, MessagesForAUnitBeforeItsCreationReachItInOrder) {
     std::vector<uint8_t> expected = halt;
     expected.insert(expected.end(), frozen.begin(), frozen.end());
     EXPECT_EQ(unit->pending_messages, expected);
-    EXPECT_EQ(gDeferredMessages, other) << "the message for another id stays in place";
+    ASSERT_EQ(gDeferredMessages.size(), 1u) << "the message for another id stays in place";
+    EXPECT_EQ(gDeferredMessages[0].bytes, other);
+    EXPECT_EQ(gDeferredMessages[0].sender, id(1));
+}
+
+TEST_P(DispatchTest, ADeferredMessageIsTakenOnlyWhenItsSenderPlaysTheTeamTheUnitIsMadeFor) {
+    // Blue's player sends for an id of blue's range; the unit is made for green instead.
+    const uint16_t unitId = uint16_t(2 * kUnitIdsPerTeam + 5);
+    peerSend(2, Msg(kMsgUnitHalt, unitId).i16(3).i16(4).u8(1).v);
+    deliver(1);
+    RemoteStateMachine();
+    ASSERT_EQ(gDeferredMessages.size(), 1u);
+    EXPECT_EQ(gDeferredMessages[0].sender, id(2));
+    SmartPointer made = CreateUnit(kTank, 1, 3, 4, 0, unitId, false);
+    ASSERT_TRUE(made.isNotNull());
+    EXPECT_TRUE(made.as<UNITINFO>()->pending_messages.empty());
+    EXPECT_TRUE(gDeferredMessages.empty());
+    EXPECT_EQ(gMessageDrops.sender, 1);
 }
 
 TEST_P(DispatchTest, ATypeAbove91IsDiscardedAndThePassGoesOn) {

@@ -38,6 +38,7 @@ void MpKit::TearDown() {
     rp.players.clear();
     rp.session = 0;
     rp.networkStarted = 0;
+    rp.linkUp = 0;  // the harness's link-up status reached the game's callback
     gRemotePlay = 0;
     RMT_ResetSession();
     theNet = fSavedNet;

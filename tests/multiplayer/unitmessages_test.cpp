@@ -10,6 +10,7 @@
 #include "multiplayer/placeholders.h"
 #include "multiplayer/unitmessages.h"
 #include "tests/multiplayer/mpkit.h"
+#include "world/building.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
@@ -279,6 +280,42 @@ TEST_F(UnitMessageTest, AnOrderSentIsTheRecordOfItsLayout) {
     RMT_ApplyUnitMessage(copy, all[0].data(), all[0].size());
     EXPECT_EQ(copy->orders, ORDER_MOVE);
     EXPECT_EQ(copy->x, u->x);
+}
+
+TEST_F(UnitMessageTest, ABuildQueueGivesTheCopyTheSameBuild) {
+    SmartPointer plant = CreateUnit(kLightUnitsPlant, 0, 4, 4, 0, 0, false);
+    UNITINFO* u = plant.as<UNITINFO>();
+    ASSERT_NE(u, nullptr);
+    const BuildListEntry entry{kScout, PackSquare(5, 6)};
+    u->build_list.append(&entry);
+    RMT_SendBuildQueue(u, 0);
+    const auto all = sent();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(payloadLength(all[0]), 14u);
+    if (u->build_list.data()) u->build_list.data()->clear();
+    RMT_ApplyUnitMessage(u, all[0].data(), all[0].size());
+    ASSERT_EQ(u->build_list.count(), 1);
+    EXPECT_EQ(u->build_list.at<BuildListEntry>(0).type, kScout);
+    EXPECT_EQ(u->build_list.at<BuildListEntry>(0).site, PackSquare(5, 6));
+    EXPECT_EQ(u->orders, ORDER_BUILD);
+}
+
+TEST_F(UnitMessageTest, BuildClearingAndHatchMessagesOutOfRangeAreRefused) {
+    UNITINFO* u = make(0, 6, 6);
+    const int16_t x = u->x, y = u->y;
+    const std::vector<std::vector<uint8_t>> hostile = {
+        Msg(kMsgBuildQueue, u->id).i16(x).i16(y).i32(kUnitTypeCount).i32(0).i16(0).v,
+        Msg(kMsgBuildQueue, u->id).i16(x).i16(y).i32(kScout).i32(PackSquare(40, 1)).i16(0).v,
+        Msg(kMsgSpawnHatched, u->id).i16(x).i16(y).i16(7).i32(0).v,
+        Msg(kMsgSpawnHatched, u->id).i16(x).i16(y).i16(-1).i32(0).v,
+        Msg(kMsgSpawnHatched, u->id).i16(x).i16(y).i16(6).i32(PackSquare(1, 99)).v,
+        Msg(kMsgClearingStarted, u->id).i16(x).i16(-64).i16(0).i16(0).v,
+    };
+    for (const auto& m : hostile) EXPECT_EQ(RMT_ApplyUnitMessage(u, m.data(), m.size()), 1);
+    EXPECT_EQ(u->build_list.count(), 0);
+    EXPECT_EQ(u->orders, ORDER_AWAIT);
+    EXPECT_EQ(gUnitMessageDrops.value, 3);
+    EXPECT_EQ(gUnitMessageDrops.position, 3);
 }
 
 }  // namespace

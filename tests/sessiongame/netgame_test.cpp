@@ -36,6 +36,7 @@
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unitcatalogue.h"
+#include "world/unittype.h"
 #include "world/worldmap.h"
 
 namespace {
@@ -240,6 +241,17 @@ private:
         const uint8_t m[6] = {uint8_t(type), uint8_t(id), 0, 1, 0, uint8_t(value)};
         fNet.mSend(0, 2, fHandle, fChild, fMe, m, 6);
     }
+    /** Green's start location, 30 squares across from red's square (the map is 112 wide),
+     *  landing one Scout. */
+    void sendStartFarFrom(const uint8_t* red) {
+        const int x = red[8] | (red[9] << 8), y = red[10] | (red[11] << 8);
+        const int gx = x < 56 ? x + 30 : x - 30;
+        const uint8_t m[5 + 20] = {kMsgStartLocation, 1, 0, 20, 0,
+                                   uint8_t(gx), 0, 0, 0, 1, 0, 0, 0,
+                                   uint8_t(gx), 0, uint8_t(y), 0, 0, 0, 0, 0,
+                                   uint8_t(kScout), 0, 0, 0};
+        fNet.mSend(0, 2, fHandle, fChild, fMe, m, sizeof m);
+    }
     void waitMs(int ms) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!stopped() && std::chrono::steady_clock::now() < until) serviceOnce();
@@ -255,6 +267,8 @@ private:
             // Green meets red at every barrier with the same count.
             if (kind == 0 && length >= 6 && (b[0] == kMsgTurnBarrier || b[0] == kMsgUnitsIdle) && b[1] == 0)
                 send(b[0], 1, b[5]);
+            // Green chooses its start location once red has chosen, far from red's.
+            if (kind == 0 && length >= 5 + 16 && b[0] == kMsgStartLocation && b[1] == 0) sendStartFarFrom(b + 5);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

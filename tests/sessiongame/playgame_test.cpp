@@ -55,6 +55,7 @@
 #include "ui/controlpanel.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
+#include "ui/imagedraw.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
 #include "ui/movie.h"
@@ -1096,18 +1097,24 @@ TEST(GameSession, InATrainingGameASelectedUnitShowsItsTypesDescription) {
 void (*gGameOnBound)(int16_t) = nullptr;
 
 /** The loading screen as the game leaves it up (the picture bound, the version line and
- *  "Loading..." drawn over it), its frame read back before the loading goes on: how many
- *  pixels of the version line's rows at the foot show its white, and where they lie, go to
- *  "version.txt". */
+ *  "Loading..." drawn over it), its frame read back before the loading goes on and compared
+ *  with the bare picture drawn again: how many pixels of the version line's rows at the foot
+ *  the line turned white, and where they lie, go to "version.txt". */
 void readLoadingScreen(int16_t id) {
     gGameOnBound(id);
     if (id != kLoadingScreenPicture) return;
-    const std::vector<uint16_t> frame = sysDisplayReadback();
+    const std::vector<uint16_t> shown = sysDisplayReadback();
+    const DrawTarget* screen = GetLayoutRegion(0);
+    if (!screen || !DrawImageResource(kLoadingScreenPicture, screen, 640, false, -1, -1)) return;
+    windowDraw(screen->window);
+    const std::vector<uint16_t> bare = sysDisplayReadback();
     const uint16_t white = uint16_t(windowStandardColor(kRgb555White));
     int lit = 0, left = 640, right = 0;
-    for (int y = 480 - 14; y < 480 && frame.size() >= 640u * 480u; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (frame[size_t(y) * 640 + x] == white) ++lit, left = std::min(left, x), right = std::max(right, x);
+    for (int y = 480 - 14; y < 480 && shown.size() >= 640u * 480u && bare.size() == shown.size(); ++y)
+        for (int x = 0; x < 640; ++x) {
+            const size_t i = size_t(y) * 640 + x;
+            if (shown[i] == white && bare[i] != white) ++lit, left = std::min(left, x), right = std::max(right, x);
+        }
     std::ofstream("version.txt") << lit << " " << left << " " << right << "\n";
 }
 

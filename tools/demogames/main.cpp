@@ -13,10 +13,18 @@
 // fast-forwards instead: every team the computer, on the virtual clock with no waits, the
 // given rounds on the world (0 by default); then it saves the game in the work folder and
 // prints the rounds, the seconds they took, rounds per second and the saved world's hash.
+//
+//   demogames --tick <game folder> <work folder> <rounds> <passes>
+//
+// plays six computer teams on world 0 in turns like the fast-forward for the rounds, then
+// times that many logic passes of the game tick one after another and prints the units on
+// the map, the passes and the median and mean microseconds of one pass.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,12 +35,15 @@
 #include "VRK/winmain.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
+#include "core/ticks.h"
 #include "platform/syscalendar.h"
 #include "platform/sysinput.h"
 #include "platform/systime.h"
 #include "ui/movie.h"
 #include "session/gamemain.h"
+#include "session/game/gametick.h"
 #include "session/game/savedgame.h"
+#include "world/unitlists.h"
 #include "world/gamestate.h"
 
 namespace {
@@ -62,6 +73,8 @@ int32_t gRounds = 0;
 int gTeams = 0;
 int gFastPlayMode = 0;
 int gWorld = 0;
+/** The logic passes the tick mode times once its rounds are played; 0 in the other modes. */
+int gTickPasses = 0;
 std::chrono::steady_clock::time_point gStarted;
 
 /** The demonstrations' teams: two to four computer teams by number, each of its own clan. */
@@ -106,6 +119,35 @@ void fastForwardDone() {
     finish(0, nullptr);
 }
 
+size_t unitsOnTheMap() {
+    size_t count = 0;
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode()) ++count;
+    return count;
+}
+
+/** The tick mode's end: the logic passes timed one by one, their figures printed. Each pass
+ *  finds the last one 41 ms behind it, as the game loop's would; the virtual clock stands
+ *  still meanwhile, so the computer players' frame budget never cuts a pass short and the
+ *  same build times the same work. */
+void timeLogicPasses() {
+    std::vector<double> micros;
+    micros.reserve(size_t(gTickPasses));
+    for (int pass = 0; pass < gTickPasses && gGameState != kGameStateLeaving; ++pass) {
+        gFrameStartTick = GetTicks() - kLogicPassMs;
+        const auto started = std::chrono::steady_clock::now();
+        GameTick(0);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
+    }
+    if (micros.empty()) finish(1, "the game ended before its logic passes");
+    const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) / double(micros.size());
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    std::printf("units %zu passes %zu median_us %.1f mean_us %.1f\n", unitsOnTheMap(), micros.size(),
+                micros[micros.size() / 2], mean);
+    std::fflush(stdout);
+    finish(0, nullptr);
+}
+
 void pressKey(uint8_t key) {
     sysInjectKey(key, true);
     sysInjectKey(key, false);
@@ -128,6 +170,11 @@ void step(void*) {
     if (gGameState != kGameStateTurnInPlay) return;
     if (gRounds > 0) {
         if (gTurnNumber <= gRounds) return;
+        // A pass already under way (the clock moved inside it) finishes before the timing.
+        if (gTickPasses > 0) {
+            if (!gInLogicPass) timeLogicPasses();
+            return;
+        }
         fastForwardDone();
     }
     if (gTurnNumber <= kRoundsPlayed) return;
@@ -151,14 +198,25 @@ void stepAfterTheMovie(void* user) {
 
 int main(int argc, char** argv) {
     const bool fast = argc >= 7 && argc <= 8 && std::string(argv[1]) == "--fast";
-    if (argc != 4 && !fast) {
+    const bool tick = argc == 6 && std::string(argv[1]) == "--tick";
+    if (argc != 4 && !fast && !tick) {
         std::fprintf(stderr,
                      "usage: demogames <game folder> <number 1-10> <work folder>\n"
-                     "       demogames --fast <game folder> <work folder> <rounds> <teams 2-6> <play mode> [world]\n");
+                     "       demogames --fast <game folder> <work folder> <rounds> <teams 2-6> <play mode> [world]\n"
+                     "       demogames --tick <game folder> <work folder> <rounds> <passes>\n");
         return 2;
     }
-    gGameFolder = fs::absolute(argv[fast ? 2 : 1]);
-    if (fast) {
+    gGameFolder = fs::absolute(argv[fast || tick ? 2 : 1]);
+    if (tick) {
+        gNumber = 1;
+        gRounds = std::atoi(argv[4]);
+        gTickPasses = std::atoi(argv[5]);
+        gTeams = 6;
+        if (gRounds < 1 || gTickPasses < 1) {
+            std::fprintf(stderr, "demogames: rounds and passes from 1\n");
+            return 2;
+        }
+    } else if (fast) {
         gNumber = 1;
         gRounds = std::atoi(argv[4]);
         gTeams = std::atoi(argv[5]);

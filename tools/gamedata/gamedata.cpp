@@ -232,11 +232,11 @@ struct TitleScene {
     const char* line;  ///< a line under the name, or null
 };
 
-/** A full-screen title picture: a starry sky, a planet lit from the upper left with its
- *  clouds, what the scene puts in front, a double frame and the game's name in blocks. */
 /** Rows at the foot of a title picture kept free of stars. */
 constexpr int kTitleFootRows = 24;
 
+/** A full-screen title picture: a starry sky, a planet lit from the upper left with its
+ *  clouds, what the scene puts in front, a double frame and the game's name in blocks. */
 void addTitlePicture(ResourceFileWriter& w, const Bytes& palette, int id, const TitleScene& s) {
     ArtCanvas c(kScreenW, kScreenH);
     cairo_t* cr = c.cr();
