@@ -1,10 +1,12 @@
 // The settings store: all configuration of the game from "qel2.ini".
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/objectstream.h"
+#include "platform/sysprivatefile.h"
 
 std::string gProgramDirectory;
 int16_t gVictoryType = 0;
@@ -20,48 +22,6 @@ SettingKind kindOf(int row) { return gSettingsTable[row].kind; }
 int sectionOf(int row) {
     while (row >= 0 && kindOf(row) != SettingKind::Section) --row;
     return row;
-}
-
-// The remembered password is kept as hexadecimal digits of its bytes mixed with a fixed
-// key stream: it never stands in the file as typed, and its stored form can hold no line
-// break or bracket whatever the player typed.
-constexpr uint32_t kPasswordKeySeed = 0x51E7C0DEu;
-constexpr uint32_t kPasswordKeyMultiplier = 1103515245u;
-constexpr uint32_t kPasswordKeyIncrement = 12345u;
-
-uint8_t passwordKeyByte(uint32_t& state) {
-    state = state * kPasswordKeyMultiplier + kPasswordKeyIncrement;
-    return uint8_t(state >> 16);
-}
-
-std::string protectPassword(const char* text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string stored;
-    uint32_t state = kPasswordKeySeed;
-    for (const char* c = text; *c; ++c) {
-        uint8_t byte = uint8_t(*c) ^ passwordKeyByte(state);
-        stored += kHex[byte >> 4];
-        stored += kHex[byte & 15];
-    }
-    return stored;
-}
-
-/** Recovers the password into the buffer; false (empty buffer) for a form that is not
- *  one this store wrote. */
-bool revealPassword(const char* stored, char* buffer, int size) {
-    size_t length = std::strlen(stored);
-    buffer[0] = 0;
-    if (length % 2 != 0 || std::strspn(stored, "0123456789ABCDEF") != length) return false;
-    uint32_t state = kPasswordKeySeed;
-    int n = 0;
-    for (size_t i = 0; i < length && n < size - 1; i += 2) {
-        char pair[3] = {stored[i], stored[i + 1], 0};
-        char c = char(uint8_t(ParseHexNumber(pair)) ^ passwordKeyByte(state));
-        if (c == 0) break;
-        buffer[n++] = c;
-    }
-    buffer[n] = 0;
-    return n > 0;
 }
 
 }  // namespace
@@ -141,16 +101,35 @@ int32_t SettingsStore::setInt(int row, int32_t value) {
 bool SettingsStore::getText(int row, char* buffer, int size) {
     if (!validRow(row) || !buffer || size <= 0 || !findRow(row)) return false;
     if (row != kSettingPassword) return ReadIniLine(fIni, buffer, size, true);
-    std::vector<char> stored(fIni.text.size() + 1);
-    ReadIniLine(fIni, stored.data(), int(stored.size()), true);
-    return revealPassword(stored.data(), buffer, size);
+    // The remembered password lives in its own owner-only file, never in the settings file;
+    // a file that cannot be read, or that this store did not write, reads as none.
+    buffer[0] = 0;
+    std::string stored;
+    if (!sysReadPrivateFile(fPasswordFile, &stored) || stored.empty() ||
+        stored.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    size_t n = std::min(stored.size(), size_t(size - 1));
+    std::memcpy(buffer, stored.data(), n);
+    buffer[n] = 0;
+    return true;
 }
 
 bool SettingsStore::setText(int row, const char* text) {
-    if (!validRow(row) || kindOf(row) != SettingKind::Text || !findRow(row)) return false;
-    if (row != kSettingPassword) return WriteIniText(fIni, text);
+    if (!validRow(row) || kindOf(row) != SettingKind::Text) return false;
+    if (row == kSettingPassword) return setPassword(text);
+    if (!findRow(row)) return false;
+    return WriteIniText(fIni, text);
+}
+
+bool SettingsStore::setPassword(const char* text) {
     if (text && std::strpbrk(text, "\r\n")) return false;
-    return WriteIniText(fIni, protectPassword(text ? text : "").c_str());
+    // A value an older version left in the settings file goes.
+    char old[2] = {};
+    if (findRow(kSettingPassword) && ReadIniLine(fIni, old, sizeof old, true) && findRow(kSettingPassword))
+        WriteIniText(fIni, "");
+    if (fPasswordFile.empty()) return false;
+    if (!text || !*text) return sysRemovePrivateFile(fPasswordFile);  // not remembered: gone at once
+    return sysWritePrivateFile(fPasswordFile, text);
 }
 
 bool SettingsStore::save() { return SaveIniFile(fIni); }

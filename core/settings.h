@@ -53,11 +53,17 @@ public:
     int32_t setInt(int row, int32_t value);
     /** Copies a row's value text (at most size - 1 characters). False with the buffer
      *  untouched when the section or key is missing; false with an empty buffer for an
-     *  empty value. The remembered password (row 50) is returned in the clear. */
+     *  empty value. The remembered password (row 50) comes from its own file (see
+     *  setPasswordFile); false with an empty buffer when there is none or it is unreadable. */
     bool getText(int row, char* buffer, int size);
     /** Replaces a text row's value. False when the section or key is missing, the text
-     *  holds a line break or does not fit. The password (row 50) is stored protected. */
+     *  holds a line break or does not fit. The password (row 50) goes to its own file,
+     *  never to the settings file; an empty password deletes that file. */
     bool setText(int row, const char* text);
+    /** Where the remembered password lives: a file only its owner can read. load() names
+     *  the user's own ("password" in the configuration folder); until a file is named, no
+     *  password is remembered. */
+    void setPasswordFile(const std::string& path) { fPasswordFile = path; }
     /** Writes the file when a setting changed since it was read or last saved. */
     bool save();
 
@@ -75,9 +81,11 @@ public:
 private:
     bool findRow(int row);
     void cacheValues();
+    bool setPassword(const char* text);
 
     IniFile fIni;
     int32_t fValues[kSettingsRowCount] = {};
+    std::string fPasswordFile;
 };
 
 /** The one settings store. */

@@ -8,6 +8,7 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "platform/sysfiles.h"
+#include "platform/sysprivatefile.h"
 #include "platform/fatalexit.h"
 
 namespace {
@@ -39,4 +40,5 @@ void SettingsStore::load() {
         }
     }
     if (!loadFile(path.c_str())) FatalExit(kSettingsFatalCode);
+    setPasswordFile(sysUserConfigPath("password"));
 }

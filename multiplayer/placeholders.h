@@ -1,6 +1,5 @@
 /** @file placeholders.h Multiplayer operations that the game session calls and that have no
- *  header yet; multiplayer/placeholders.cpp holds their least forms (no network game can be
- *  set up yet: senders send nothing, queries answer "no network"). Main thread. */
+ *  header of their own yet (their definitions are in the multiplayer modules). Main thread. */
 #pragma once
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
-#include <thread>
 
 #include "VRK/mouse.h"
 #include "core/settings.h"
@@ -16,6 +16,8 @@
 #include "multiplayer/sessionlinks.h"
 #include "net/netserver.h"
 #include "net/netstatus.h"
+#include "ui/gamescreen.h"
+#include "ui/messagebox.h"
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
@@ -45,7 +47,7 @@ constexpr int32_t kClosingPicture2 = 3515;
 constexpr uint32_t kClosingPictureMs = 60000;
 
 std::string gStatusWindowText;
-std::thread::id gMainThread = std::this_thread::get_id();
+std::unique_ptr<StatusWindow> gStatusWindow;
 
 /** The resigning voice of team 0; the others follow. */
 constexpr int32_t kResignVoice = 2096;
@@ -108,7 +110,6 @@ void noteStatus(const char* word) {
     cb.statusTexts[size_t(cb.statusIndex)] = word;
 }
 
-bool onMainThread() { return std::this_thread::get_id() == gMainThread; }
 
 }  // namespace
 
@@ -243,6 +244,7 @@ void RMT_ClosePort(int depth) {
     rp.loggedOn = 0;
     gConnectionKind = 0;
     if (depth == kCloseLink) return;
+    gStatusWindow.reset();  // the screen's windows go at the program's end
     theNet->mShutdown();
     rp.networkStarted = 0;
     gNetworkStarted = 0;
@@ -275,11 +277,22 @@ void RMT_SetInSetupMenu(int flag) { gOurCallback.inSetupMenu = uint8_t(flag != 0
 void RMT_SetChatScreen(TScrollList* screen) { gOurCallback.chatScreen = screen; }
 
 void ShowStatusWindow(int show, const char* text) {
+    gStatusWindow.reset();
     gStatusWindowText.clear();
-    if (show && text) gStatusWindowText = text;
+    if (!show || !text) return;
+    gStatusWindowText = text;
+    if (GetScreenWindow() >= 0) gStatusWindow = std::make_unique<StatusWindow>(text);
 }
 
 const std::string& StatusWindowText() { return gStatusWindowText; }
+
+bool StatusWindowShown() { return gStatusWindow && gStatusWindow->libraryWindow() >= 0; }
+
+int32_t RMT_GetAccountInfo() {
+    int32_t seconds = 0;
+    NetGetAccountInfo(theNet, &seconds);
+    return seconds;
+}
 
 namespace {
 
@@ -647,8 +660,9 @@ void tOurCallback::mOnPlayerEvent(int32_t event, tPlayer* player) {
             break;
         case kNetPlayerKicked:
             lastPlayerEvent = "kicked";
+            // Recorded: the next poll tells it, outside the library's service pass (whose
+            // state the close would pull away).
             gOurCallback.kickPending = true;
-            if (onMainThread()) RMT_SendPendingLeaves();
             break;
         default: break;
     }
@@ -658,7 +672,6 @@ void tOurCallback::mOnSessionEvent(int32_t event, iString, int32_t, int32_t hand
     RemotePlayState& rp = gOurCallback;
     if (event == kNetHostChanged) {
         rp.hostChangedPending = true;
-        if (onMainThread()) RMT_SendPendingLeaves();
     } else if (event == kNetSessionEnded && handle == rp.session && gLobbyState == 3) {
         // The game's session is gone: every remote player has left it.
         rp.sessionGone = true;
@@ -675,7 +688,6 @@ int32_t tOurCallback::connectionStatus(int32_t code) {
     switch (code) {
         case kNetServerSilent:
             rp.serverLostPending = true;
-            if (onMainThread()) RMT_SendPendingLeaves();
             break;
         case kStatusLinkUp:
             noteStatus("connected");

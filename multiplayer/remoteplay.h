@@ -118,10 +118,15 @@ void RMT_SetPlayerName(const char* name);
 void RMT_SetPassword(const char* text);
 void RMT_SetInSetupMenu(int flag);
 void RMT_SetChatScreen(TScrollList* screen);
-/** Removes the status window and, with show, puts up one with the text. */
+/** Removes the status window and, with show, puts up one with the text (a window without
+ *  buttons over the screen, drawn at once; none before the screen exists). */
 void ShowStatusWindow(int show, const char* text);
 /** The text of the status window shown, empty when none. */
 const std::string& StatusWindowText();
+/** Whether a status window is up on the screen. */
+bool StatusWindowShown();
+/** The account's revocation time in seconds, from the network library (0 when none). */
+int32_t RMT_GetAccountInfo();
 
 /** The host, with the set-up menu open, creates the game session the menu names and takes
  *  the slot; false when the library refuses. */

@@ -14,6 +14,7 @@
 #include "multiplayer/outofsync.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/setuproom.h"
 #include "multiplayer/teamdata.h"
 #include "multiplayer/turnsync.h"
 #include "ui/scrolllist.h"
@@ -30,6 +31,9 @@ std::array<uint8_t, kNetTeams> gUnitsIdleCount{};
 std::array<uint8_t, kNetTeams> gLeaveCount{};
 std::array<uint8_t, kNetTeams> gSyncAck{};
 std::array<uint8_t, kNetTeams> gDropPending{};
+namespace {
+std::array<uint8_t, kNetTeams> gTurnEndedEarly{};
+}  // namespace
 int32_t gGameNumber = 0;
 int32_t gRemoteTeamCount = 0;
 int32_t gLobbyState = 0;
@@ -134,6 +138,12 @@ bool passesChecks(const MessageRow& row, int type, uint16_t id, size_t n, int32_
         ++gMessageDrops.size;
         return false;
     }
+    // A chat text shown alone names no team: only the host sends it.
+    if (type == kMsgChat && (id & kChatTextAloneBit)) {
+        const bool ok = sender != kNoPlayer && sender == gOurCallback.hostPlayerId;
+        if (!ok) ++gMessageDrops.sender;
+        return ok;
+    }
     if (row.id == IdMeaning::kTeam && namedTeam(type, id) < 0) {
         ++gMessageDrops.range;
         return false;
@@ -159,9 +169,10 @@ bool presentTeamStillPlaying() {
 
 void onTurnEnded(int team) {
     if (gPlayMode == kPlayTurnBased) {
-        // Only the team whose turn it is can end it.
+        // Only the team whose turn it is can end it; a team whose turn has not come here yet
+        // has it ended as soon as it comes (its player is ahead of this machine).
         if (team != gTurnTeam) {
-            ++gMessageDrops.range;
+            gTurnEndedEarly[size_t(team)] = 1;
             return;
         }
         gTeams[team].turn_ended = 1;
@@ -237,7 +248,7 @@ void onSlotRelease(uint16_t slot, int32_t sender) {
     RemotePlayState& rp = gOurCallback;
     const int32_t player = rp.teamPlayerIds[slot];
     if (player == kNoPlayer || player == 0) return;
-    if (player != sender && RMT_LibraryListsPlayer(player)) {
+    if (player != sender && sender != rp.hostPlayerId && RMT_LibraryListsPlayer(player)) {
         ++gMessageDrops.sender;
         return;
     }
@@ -283,7 +294,7 @@ bool handle(int type, uint16_t id, MessageReader& p, int32_t sender) {
             RMT_OnTurnToken(team, fired, p.i32());
             break;
         }
-        default: break;  // the handlers of the synchronisation and set-up messages
+        default: RMT_HandleRoomMessage(type, id, p, sender); break;
     }
     return true;
 }
@@ -413,6 +424,12 @@ void RMT_ReplayDeferred(UNITINFO* unit) {
     if (gDeferredMessages.empty()) std::vector<DeferredMessage>().swap(gDeferredMessages);
 }
 
+bool RMT_TakeEarlyTurnEnd(int team) {
+    if (team < 0 || team >= kNetTeams || !gTurnEndedEarly[size_t(team)]) return false;
+    gTurnEndedEarly[size_t(team)] = 0;
+    return true;
+}
+
 void RMT_SetSetupMenu(MultiSetupMenu* menu) {
     gSetupMenu = menu;
     if (menu) menu->chosenGame = -1;
@@ -430,6 +447,7 @@ void RMT_ResetSession() {
     gLeaveCount.fill(0);
     gSyncAck.fill(0);
     gDropPending.fill(0);
+    gTurnEndedEarly.fill(0);
     gOurCallback.departed.clear();
     gOurCallback.sessionGone = false;
 }

@@ -18,6 +18,10 @@ extern std::array<uint8_t, kNetTeams> gTurnBarrierCount;
 extern std::array<uint8_t, kNetTeams> gUnitsIdleCount;
 extern std::array<uint8_t, kNetTeams> gLeaveCount;
 extern std::array<uint8_t, kNetTeams> gSyncAck;
+/** Whether the team's player ended its next turn before this machine started it (turn-based
+ *  play: a short turn's end can overtake this machine's own turn change); taking it clears
+ *  it. */
+bool RMT_TakeEarlyTurnEnd(int team);
 /** Set when a team's player left a running game; the next pass drops the team. */
 extern std::array<uint8_t, kNetTeams> gDropPending;
 extern int32_t gGameNumber;
@@ -71,9 +75,17 @@ struct MultiSetupMenu {
     uint8_t needsRefresh = 0;
     int32_t playerCount = 0;
     int32_t chosenGame = -1;
-    std::array<int16_t, kNetTeams> slotPlayer{};
+    std::array<int16_t, kNetTeams> slotPlayer{};  ///< room ids: 0 empty, -1 reserved
     std::array<uint8_t, kNetTeams> slotReady{};
     std::vector<std::pair<std::string, int16_t>> chatLines;
+
+    int32_t maxPlayers = kNetTeams;
+    int16_t chatColour = 0;
+    int32_t connectMode = 0;
+    /** The slots whose start answer (5) the host has counted. */
+    std::array<uint8_t, kNetTeams> startAnswered{};
+    /** The room ids the host gave, by the player they were given to. */
+    std::vector<std::pair<int16_t, int32_t>> givenRoomIds;
 };
 extern MultiSetupMenu* gSetupMenu;
 /** Registers the open set-up menu (null: none) and clears its chosen game. */

@@ -20,6 +20,30 @@ void SetGameWon(bool stamp);
 extern uint8_t gGameEnded;
 /** Shows the picture resource until a key, a mouse button or the time-out. */
 void ShowPicture(int32_t resourceId, uint32_t timeoutMs);
+
+// What the multiplayer menus start of the game session.
+/** Plays one whole game: 6 new, 11 the saved game of game_file_number resumed. */
+void PlayGame(int mode);
+/** The hot-seat set-up pages and its game; true when a game was played. */
+bool RunHotSeatGame();
+/** The save and load menu: the chosen slot (0 none). */
+int RunSaveLoadMenu(bool saveAllowed, bool textMode);
+/** The options menu in the mode (4 a new network game, 5 a saved one); true on Done. */
+bool RunTeamSetupMenu(int mode);
+/** The world page; true when a world was chosen (setting `world`). */
+bool RunWorldMenu();
+/** The clan menu for the team: the clan chosen. */
+int16_t RunClanSelectMenu(int team);
+/** The resource levels become the resource generator's settings. */
+void ApplyResourceLevels();
+/** Reads the saved game's header (slot, file type); false when it cannot be read. */
+bool ReadSaveHeader(int slot, int type, uint8_t* header, bool applyOptions);
+/** The number of worlds the game offers (0 to this - 1). */
+extern const int gWorldCount;
+/** The world's display name, or null. */
+const char* GetWorldName(int world);
+/** The game ends drawn. */
+void SetGameDrawn();
 /** Whether the number names one of the save menu's slots. */
 bool IsSaveSlot(int slot);
 /** Saves the running network game into the multiplayer file of the slot with the

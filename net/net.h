@@ -60,6 +60,12 @@ public:
     virtual void mOnSessionEvent(int32_t event, iString name, int32_t flags, int32_t handle) = 0;
     /** A transport's receive status, or 6010 when the lobby server has gone silent. */
     virtual void mOnConnectionStatus(int32_t code) = 0;
+    /** The lobby server does not know the account (6001): 6100 asks the library to create
+     *  it, 6101 declines. This default reports 6001 as a status and declines. */
+    virtual int32_t mOnUnknownAccount() {
+        mOnConnectionStatus(6001);
+        return 6101;
+    }
 
 protected:
     ~tNetCallback() = default;
@@ -71,6 +77,23 @@ protected:
 class tNet {
 public:
     virtual ~tNet();
+
+    // The lobby server: its directory, the connection to one, and the root server's record.
+
+    /** Reads the root server's directory (the address is "a.b.c.d[:port]" or a host name):
+     *  the names list gets the servers it names (0). On a transport with a list of its own
+     *  (a line), that list's answer; 27 no player name or password, 9, 16, 13 the root
+     *  server or its directory unreachable, 26 it did not answer, 6001 to 6006 the logon. */
+    virtual int32_t mEnumerateServers(std::vector<iString>* names, const iString& rootAddress) = 0;
+    /** Connects to a listed server by name, or with "DIRECTIP" to the address in text (on a
+     *  line transport: the endpoint and its settings): the transport's answer, or 9, 16, 12
+     *  no such server, 2 its address is not IPv4. Over "IP" this makes mode 1. */
+    virtual int32_t mConnectServer(const iString& name, const iString& text) = 0;
+    /** Says goodbye to the lobby server (waiting up to 3000 ms for its answer) and hangs up. */
+    virtual int32_t mDisconnectServer() = 0;
+    /** Sends the record of a server (the known player of that name) to player `to`: the send's
+     *  result, or 3000 when no known player has the name. */
+    virtual int32_t mAnnounceServer(int32_t to, int32_t from, int32_t value, const tPlayer& server) = 0;
 
     // Lobbies (chat rooms) and game sessions. Flags: 0x40000000 lobby, 0x20000000 game
     // session (the kind part, high 16 bits); the low 16 bits are the game's own (0x1000
@@ -132,6 +155,8 @@ public:
     /** The local player's account text and its games begun and ended (as the lobby server
      *  last told them): 0. */
     virtual int32_t mGetMyPlayerName(iString* account, int32_t* gamesBegun, int32_t* gamesEnded) = 0;
+    /** The seconds of the last revocation the lobby server told (0: none, or permanent): 0. */
+    virtual int32_t mGetAccountInfo(int32_t* revokedSeconds) = 0;
     /** Account lines to the lobby server during play, sent in order in the session from the
      *  player given: a log line ("log" and the text; 17 when it would pass 460 characters),
      *  the new account text ("rank", which also becomes the local player's), and the begin
@@ -162,7 +187,8 @@ public:
     /** The local player's name and password; the password stays in memory only. */
     virtual int32_t mSetPlayerInfo(const iString& name, const iString& password) = 0;
     virtual int32_t mRegisterName(const iString& name, int32_t value) = 0;
-    /** 0 for mode 0 (no lobby server); 22 for any other mode. */
+    /** 0 for mode 0 (no lobby server); 22 for any other mode (mode 1 comes only with
+     *  mConnectServer over "IP"). */
     virtual int32_t mSetMode(int32_t mode) = 0;
     /** Ends everything: entities, queues, channels, transports and the stream pool. 0. */
     virtual int32_t mShutdown() = 0;

@@ -276,6 +276,10 @@ void tNetImp::onServerRecord(tNetStream& s, const tNetAddress& sender) {
         ++fDrops.wrongSender;  // only the server player publishes the directory
         return;
     }
+    if (!fReadingDirectory) {
+        ++fDrops.refused;  // the directory is taken only while it is asked for
+        return;
+    }
     tNetAddress address;
     address.fKind = kAddressExplicit;
     address.fLength = 16;
@@ -438,7 +442,7 @@ void tNetImp::onCreateRequest(tNetStream& s, const tNetAddress& sender) {
     // Sessions are created by the server a request is sent to: this machine for its own
     // player without a lobby server, else the lobby server for its clients. A request from
     // anyone else would make a stranger the host of a session served here: dropped unanswered.
-    if (!isFromServer(sender)) {
+    if (!isFromServer(sender) && !(fServesClients && fConnectionMode == 0 && sender.fKind == kAddressExplicit)) {
         ++fDrops.wrongSender;
         return;
     }

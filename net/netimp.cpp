@@ -190,6 +190,9 @@ int32_t tNetImp::mShutdown() {
     fServers.clear();
     fPlayers.clear();
     fPlayer = fServerPlayer = nullptr;
+    fServerConnected = 0;
+    fRevokedSeconds = 0;
+    fReadingDirectory = false;
     fCurrentSession = fCurrentLobby = nullptr;
     fLobbyCount = fGameCount = 0;
     for (tNetStream* s : fReceiveQueue) pushStream(s);
@@ -275,12 +278,13 @@ void tNetImp::servicePass(uint32_t now, int32_t* result) {
 void tNetImp::keepAliveWalk(uint32_t now) {
     if (fServerPlayer) {
         if (silentFor(now, fServerPlayer->fLastHeard, kSilenceMs)) {
-            if (fCallback) fCallback->mOnConnectionStatus(kNetServerSilent);
-            tNetPlayer* server = fServerPlayer;
             // Reported once: the server player goes even while a session still lists it
-            // (the session's own time-out removes it there).
+            // (the session's own time-out removes it there). It is let go before the report,
+            // whose handler may close the connection (and with it the server player).
+            const auto serverId = fServerPlayer->fUniqueId;
             fServerPlayer = nullptr;
-            forgetPlayer(server->fUniqueId);
+            if (fCallback) fCallback->mOnConnectionStatus(kNetServerSilent);
+            forgetPlayer(serverId);
         } else if (reached(now, fServerPlayer->fNextPing)) {
             fServerPlayer->fNextPing = now + kServerPingMs;
             sendServerGreeting(now);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 #include <deque>
 #include <functional>
@@ -143,12 +144,33 @@ public:
     int32_t mFindPlayer(const iString& name) override;
     int32_t mGetMyPlayerId() override;
     int32_t mGetMyPlayerName(iString* account, int32_t* gamesBegun, int32_t* gamesEnded) override;
+    int32_t mGetAccountInfo(int32_t* revokedSeconds) override;
+
+    // The lobby server (netlobby.cpp).
+    int32_t mEnumerateServers(std::vector<iString>* names, const iString& rootAddress) override;
+    int32_t mConnectServer(const iString& name, const iString& text) override;
+    int32_t mDisconnectServer() override;
+    int32_t mAnnounceServer(int32_t to, int32_t from, int32_t value, const tPlayer& server) override;
+    /** Logs the local player on with the server player of the session: 0, or 17, 22, 26 and
+     *  6001 to 6006 as the lobby server answers. */
+    int32_t ServerLogon(int32_t session, int32_t own, int32_t server);
+    /** Waits up to ms for an answer line from player `from` of the session (other messages
+     *  stay queued for the game): 0 with the zero-terminated text, or 20. An answer that does
+     *  not fit the buffer is dropped and counted and is no answer. */
+    int32_t waitForReply(uint32_t ms, int32_t session, int32_t from, char* buffer, int32_t size);
+    /** The machine id as the lobby server is told it: 16 lowercase hexadecimal digits. */
+    std::string machineIdText() const;
+    /** Forgets every session and every known player but the local one, whose id becomes 0. */
+    void forgetEntities();
     int32_t mServerLog(int32_t session, int32_t from, const iString& text) override;
     int32_t mServerRank(int32_t session, int32_t player, const iString& text) override;
     int32_t mServerBegin(int32_t session, int32_t player, int32_t begin) override;
     /** Sets the lobby-server connection mode (0 none, 1 a client of a lobby server); until the
      *  online service's connect sets it, tests set it here. */
     void setConnectionMode(int32_t mode) { fConnectionMode = mode; }
+    /** A lobby server's instance serves the lobbies and game sessions its clients ask it to
+     *  create (requests from other machines are otherwise dropped). */
+    void setServesClients(bool on) { fServesClients = on; }
     int32_t mGetCounts(int32_t* players, int32_t* lobbies, int32_t* games) override;
     int32_t mKickPlayer(const iString& name) override;
 
@@ -291,6 +313,15 @@ public:
     int32_t fLeaveReplied = 0;
     int32_t fLeaveResult = 0;
     int32_t fGoodbyeAcked = 0;
+    /** 1 from a connect to a lobby server (made or tried) until the disconnect. */
+    int32_t fServerConnected = 0;
+    /** The seconds that came with the last "badacct" answer (0: none, or permanent). */
+    int32_t fRevokedSeconds = 0;
+    /** Server records are taken only while the directory is being read. */
+    bool fReadingDirectory = false;
+    bool fServesClients = false;
+    /** Answer lines dropped for not fitting the answer buffer. */
+    int32_t fOversizeAnswers = 0;
     int32_t fReliableSequence = 1;
     int32_t fNextPlayerId = 0;
     int32_t fNextSessionHandle = 0;
@@ -411,6 +442,19 @@ private:
     std::map<RepeatKey, uint32_t> fRepeats;
     std::deque<std::pair<uint32_t, RepeatKey>> fRepeatOrder;  ///< oldest first
 };
+
+/** What a lobby server's answer line says (its start compared without regard to case). */
+struct tLogonAnswer {
+    /** 0 "ok", 6004 "badacct", 6006 "mult", 6002 "badpw", 6001 "unknown", 6005 "badguid",
+     *  26 anything else. */
+    int32_t status = 26;
+    int32_t revokedSeconds = 0;  ///< of "badacct": its second word, 0 without one
+    bool complete = false;       ///< of "ok": the account text and both counts were read
+    std::string account;
+    int32_t begun = 0;
+    int32_t ended = 0;
+};
+tLogonAnswer ReadLogonAnswer(const char* answer);
 
 /** The member that follows the host (the first after the last), the only member, or null. */
 tNetPlayer* NextHost(const tNetSession* session);

@@ -121,6 +121,12 @@ void PlayTeamTurn(int team, int mode, bool first) {
         break;
     case kTeamRemoteHuman:
         if (mode != kPlayGameResume) StartTeamTurn(team);
+        // In turn-based play its player may have ended the turn already: before this machine
+        // got here, or while the turn's start ran.
+        if (gRemotePlay && gPlayMode == kPlayTurnBased && (RMT_TakeEarlyTurnEnd(team) || gTeams[team].turn_ended)) {
+            gTeams[team].turn_ended = 1;
+            gGameState = kGameStateTurnEnded;
+        }
         break;
     default:  // no team, or eliminated: the turn is over at once
         gGameState = kGameStateTurnEnded;

@@ -218,6 +218,10 @@ bool dispatchPanelCode(int32_t code) {
     TeamRecord& team = localTeam();
     switch (code) {
     case kCodeEndTurn:
+        // A code queued from the local turn (the button's release, a second Enter) can
+        // arrive once the turn has passed on: in turn-based play it must not end the turn
+        // of the team playing now, which may be a remote player's.
+        if (gPlayMode == kPlayTurnBased && (gTurnTeam != gLocalTeam || team.turn_ended)) return true;
         effect(kEffectClick);
         CancelScreenModes();
         if (EndTurn(gLocalTeam) == 0) {

@@ -18,6 +18,7 @@
 #include "platform/sysexit.h"
 #include "platform/sysfiles.h"
 #include "platform/systime.h"
+#include "multiplayer/multiplayermenu.h"
 #include "session/menus/campaignmenu.h"
 #include "session/menus/gamesetup.h"
 #include "session/game/roundloop.h"
@@ -163,9 +164,8 @@ void restoreSettings(const SettingsSnapshot& s) {
 
 MenuButtonRow gMainMenuRows[kMainMenuRowCount] = {
     {nullptr, 1, 132, 207, "New Game", kKeyNewGame, kSoundMenuButton, 1, 789},
-    // Multiplayer Game opens a menu that is not there yet: disabled.
     {nullptr, 1, 327, 207, "Load Game", kKeyLoadGame, kSoundMenuButton, 1, 791},
-    {nullptr, 1, 184, 258, "Multiplayer Game", kKeyMultiplayer, kSoundMenuButton, 0, 793},
+    {nullptr, 1, 184, 258, "Multiplayer Game", kKeyMultiplayer, kSoundMenuButton, 1, 793},
     {nullptr, 1, 136, 369, "Setup", kKeySetup, kSoundMenuButton, 1, 797},
     {nullptr, 1, 187, 315, "Scenario Editor", kKeyEditor, kSoundMenuButton, 0, 795},
     {nullptr, 1, 374, 369, "Credits", kKeyCredits, kSoundMenuButton, 1, 799},
@@ -294,8 +294,9 @@ void MainMenuPass() {
             break;
         }
         case kKeyMultiplayer:
-            // The multiplayer menu takes this row once it exists; until then the row is
-            // disabled and its key idle.
+            tearDownMainMenu();
+            RunMultiplayerMenu();
+            MainMenuDraw();
             break;
         default:
             break;  // "D" (the scenario editor) and every other code: nothing

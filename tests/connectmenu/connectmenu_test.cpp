@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "VRK/input.h"
@@ -21,7 +22,10 @@
 #include "tests/support/seriallink.h"
 #include "tests/support/testpaths.h"
 #include "tests/ui/screenfixture.h"
+#include "tools/gamedata/connectart.h"
 #include "tools/qel2line/scriptedmodem.h"
+#include "ui/drawtarget.h"
+#include "ui/layouttable.h"
 
 namespace {
 
@@ -214,4 +218,42 @@ TEST_F(ConnectMenuTest, DialWithoutANumberAsksForOne) {
     gSettings.setText(kSettingModemPhoneNumber1, "");
     EXPECT_FALSE(run(2, 0, {MenuScript::push({'D'}), MenuScript::push({kEsc}), MenuScript::push({kEsc})}));
     EXPECT_FALSE(GetRemotePlay()->serverConnected);
+}
+
+TEST_F(ConnectMenuTest, EachFormDrawsItsPageButtonsAndListPanel) {
+    int count = 0;
+    const int* ids = ConnectArtIds(&count);
+    ASSERT_GT(count, 10);
+    for (int i = 0; i < count; ++i) EXPECT_GT(GetResourceSize(ids[i]), 0u) << ids[i];
+    withModems();
+    RMT_InitNetwork();
+    struct Case {
+        int32_t mode, host;
+        std::vector<std::pair<int, int>> buttons;  // a point inside each picture button
+    } cases[] = {
+        {1, 1, {{19, 278}, {19, 315}, {372, 448}, {528, 448}}},
+        {2, 1, {{19, 278}, {372, 448}, {528, 448}}},
+        {2, 0, {{124, 234}, {69, 406}, {372, 448}, {528, 448}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " host " << c.host);
+        bool looked = false;
+        run(c.mode, c.host, {MenuScript::run([&] {
+                                 const DrawTarget* t = GetLayoutRegion(kRegionWholeScreen);
+                                 ASSERT_TRUE(t && t->pixels);
+                                 auto at = [&](int x, int y) { return t->pixels[y * t->pitch + x]; };
+                                 // A button face: its bevel and plate give several colours.
+                                 for (const auto& [x, y] : c.buttons) {
+                                     std::set<Pixel> colours;
+                                     for (int j = 0; j < 20; ++j)
+                                         for (int i = 0; i < 90; ++i) colours.insert(at(x + i, y + j));
+                                     EXPECT_GE(colours.size(), 3u) << x << "," << y;
+                                 }
+                                 // The list panel: an empty row's inside and the line along its foot.
+                                 EXPECT_NE(at(352, 231 + 19), at(352, 231 + 5));
+                                 looked = true;
+                             }),
+                             MenuScript::push({kEsc})});
+        EXPECT_TRUE(looked);
+    }
 }

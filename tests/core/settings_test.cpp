@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/objectstream.h"
@@ -156,18 +159,59 @@ TEST(SettingsStore, EditsBeyondTheRoomMadeAtLoadFailWithoutDamage) {
     EXPECT_EQ(readValue(store, kSettingRedTeamName), "Player 1");
 }
 
-TEST(SettingsStore, PasswordIsNeverStoredAsTyped) {
+TEST(SettingsStore, TheRememberedPasswordLivesInAnOwnerOnlyFileOutsideTheSettings) {
+    ScratchDir dir;
     SettingsStore store;
     std::string text = DefaultSettingsText();
     ASSERT_TRUE(store.loadText(text.data(), text.size()));
-    ASSERT_TRUE(store.setText(kSettingPassword, "s3cret pass"));
-    EXPECT_EQ(textOf(store).find("s3cret"), std::string::npos);
-    EXPECT_EQ(readValue(store, kSettingPassword), "s3cret pass");
-    EXPECT_FALSE(store.setText(kSettingPassword, "a\nb"));
-    ASSERT_TRUE(store.setText(kSettingPassword, ""));
     char buffer[16] = "x";
+    EXPECT_FALSE(store.setText(kSettingPassword, "s3cret pass"));  // no file named: none kept
+    const std::string file = dir.path() + "/config/qel2/password";
+    store.setPasswordFile(file);
+    ASSERT_TRUE(store.setText(kSettingPassword, "s3cret pass"));
+    EXPECT_EQ(textOf(store), text);  // the settings file holds no password
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(dir.read("config/qel2/password"), "s3cret pass");
+
+    // A new start fills it in again.
+    SettingsStore again;
+    ASSERT_TRUE(again.loadText(text.data(), text.size()));
+    again.setPasswordFile(file);
+    EXPECT_TRUE(again.getText(kSettingPassword, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "s3cret pass");
+
+    EXPECT_FALSE(store.setText(kSettingPassword, "a\nb"));
+    EXPECT_EQ(dir.read("config/qel2/password"), "s3cret pass");
+    ASSERT_TRUE(store.setText(kSettingPassword, ""));  // not remembered: the file goes at once
+    EXPECT_NE(::stat(file.c_str(), &info), 0);
     EXPECT_FALSE(store.getText(kSettingPassword, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "");
+
+    // An unreadable file reads as none.
+    ASSERT_TRUE(store.setText(kSettingPassword, "pw"));
+    ::chmod(file.c_str(), 0);
+    if (::geteuid() != 0) {
+        std::strcpy(buffer, "x");
+        EXPECT_FALSE(store.getText(kSettingPassword, buffer, sizeof buffer));
+        EXPECT_STREQ(buffer, "");
+    }
+    ::chmod(file.c_str(), 0600);
+}
+
+TEST(SettingsStore, APasswordAnOlderVersionLeftInTheSettingsFileGoes) {
+    ScratchDir dir;
+    SettingsStore store;
+    std::string text = DefaultSettingsText();
+    const std::string key = "password=";
+    size_t at = text.find("\r\n" + key);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 2 + key.size(), "4F2A19");
+    ASSERT_TRUE(store.loadText(text.data(), text.size()));
+    store.setPasswordFile(dir.path() + "/password");
+    ASSERT_TRUE(store.setText(kSettingPassword, ""));
+    EXPECT_EQ(textOf(store), DefaultSettingsText());
 }
 
 TEST(SettingsStore, FileIsRewrittenOnlyAfterAChange) {

@@ -138,3 +138,8 @@ bool RMT_PollInMenu() {
 void RMT_SendSaveRequest(const char* fileName, const char* description) {
     gFakeMultiplayerCalls.push_back(std::string("saverequest ") + fileName + " " + description);
 }
+bool RunMultiplayerMenu() {
+    gFakeMultiplayerCalls.push_back("multiplayermenu");
+    return false;
+}
+bool RMT_TakeEarlyTurnEnd(int) { return false; }

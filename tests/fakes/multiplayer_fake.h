@@ -1,7 +1,7 @@
 /** @file multiplayer_fake.h Test fake of the multiplayer operations that unit and team code
  *  calls: every call is recorded as a short line ("replay 16385", "values 1 38",
  *  "team 1", "order 1 2 0", "poll", "apply 1", "token 2 0 1", "hit 1 2 0 4", "chat 0 3 text",
- *  "draw", "leave 0 1", "pollmenu", "saverequest save3.mlt text"). Applying a unit message
+ *  "draw", "leave 0 1", "pollmenu", "saverequest save3.mlt text", "multiplayermenu"). Applying a unit message
  *  runs the function a test installs (by default: applied, 1). */
 #pragma once
 #include <cstddef>

@@ -197,6 +197,8 @@ TEST_F(RefusalTest, ATurnEndInTurnBasedPlayEndsOnlyTheCurrentTeamsTurn) {
     RemoteStateMachine();
     EXPECT_EQ(gGameState, kGameStateTurnInPlay) << "blue's turn has not come";
     EXPECT_EQ(gTeams[2].turn_ended, 0);
+    EXPECT_TRUE(RMT_TakeEarlyTurnEnd(2)) << "blue's turn ends when it comes";
+    EXPECT_FALSE(RMT_TakeEarlyTurnEnd(2));
     peerSend(1, Msg(kMsgTurnEnded, 1).u8(0).v);
     deliver(1);
     RemoteStateMachine();

@@ -243,6 +243,7 @@ TEST(NetCatalogue, MessagesFromTheWrongSenderAreRefusedAndCounted) {
 
 TEST(NetCatalogue, AServerRecordAddsOrRenamesAServerButKeepsItsLastHeardTime) {
     World w;
+    w.n.fReadingDirectory = true;  // records are taken while the directory is read
     w.send(w.P, Bytes().u8(1).u16(0).str("alpha").u64(0x99).u8(10).u8(0).u8(0).u8(1).u16(27000).v);
     ASSERT_EQ(w.n.fServers.size(), 1u);
     uint32_t heard = w.n.fServers[0]->fLastHeard;

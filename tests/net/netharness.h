@@ -26,6 +26,12 @@ struct EventLog : tNetCallback {
         sessions.push_back({event, flags, handle});
     }
     void mOnConnectionStatus(int32_t code) override { statuses.push_back(code); }
+    /** What the game answers when the lobby server does not know the account. */
+    int32_t accountChoice = 6101;
+    int32_t mOnUnknownAccount() override {
+        statuses.push_back(6001);
+        return accountChoice;
+    }
     int countPlayer(int32_t code) const {
         int n = 0;
         for (auto& e : players) n += e.code == code;

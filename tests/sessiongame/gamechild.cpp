@@ -38,6 +38,18 @@ void stepAfterTheMovie(void* user) {
 
 int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
                    const std::function<void()>& prepare) {
+    const int child = StartGameInChild(folder, periodMs, step, prepare);
+    return child < 0 ? -1 : WaitGameChild(child);
+}
+
+int WaitGameChild(int pid) {
+    int status = -1;
+    waitpid(pid_t(pid), &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+}
+
+int StartGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
+                     const std::function<void()>& prepare, bool realClock) {
     namespace fs = std::filesystem;
     const pid_t child = fork();
     if (child < 0) return -1;
@@ -49,7 +61,7 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // its own single-instance locks
-        sysClockSetVirtual(true, 1000);
+        if (!realClock) sysClockSetVirtual(true, 1000);
         gStep = step;
         gStepTimer = sysTimerStart(periodMs, stepAfterTheMovie, nullptr);
         sysAtExit([] { sysTimerStop(gStepTimer); });  // the oldest handler: it runs last
@@ -58,9 +70,7 @@ int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step
         vrkMain(1, argv, GameMain);  // as the program's main does
         _exit(125);  // the game never returns
     }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    return int(child);
 }
 
 void ScriptDuringMovie(bool on) { gScriptDuringMovie = on; }
@@ -95,10 +105,10 @@ std::string FirstLineOf(const std::string& path) {
     return line;
 }
 
-bool StartSquarePoint(int32_t* px, int32_t* py) {
+bool StartSquarePoint(int32_t* px, int32_t* py, int32_t shiftX) {
     const DrawTarget* r = GetLayoutRegion(kRegionMapView);
     if (!r || r->left < 0) return false;
-    const int32_t cx = (r->left + r->right) / 2, cy = (r->top + r->bottom) / 2;
+    const int32_t cx = (r->left + r->right) / 2 + shiftX, cy = (r->top + r->bottom) / 2;
     constexpr int32_t kStep = 8;
     for (int32_t ring = 0; ring < 40; ++ring)
         for (int32_t dy = -ring; dy <= ring; ++dy)

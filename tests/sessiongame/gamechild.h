@@ -14,6 +14,15 @@
 int RunGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
                    const std::function<void()>& prepare = {});
 
+/** RunGameInChild without waiting: the child's process id (-1 when it could not start).
+ *  With realClock the child runs on the platform's own clock (children that talk to each
+ *  other: each one's virtual clock would run at its own pace, and the other's silence
+ *  time-outs would fire). */
+int StartGameInChild(const std::string& folder, uint32_t periodMs, SysTimerFn step,
+                     const std::function<void()>& prepare = {}, bool realClock = false);
+/** Waits for a child StartGameInChild made: its status as RunGameInChild gives it. */
+int WaitGameChild(int pid);
+
 /** The steps start once the start-up movie is over (a key during it would end it); a test
  *  of the movie itself has them run during it too. Set in the child (prepare). */
 void ScriptDuringMovie(bool on);
@@ -30,6 +39,6 @@ std::string CampaignMissionAsCustomGame();
 /** The first line of a text file (empty when missing). */
 std::string FirstLineOf(const std::string& path);
 /** A screen point over the main map view whose square takes a start location (a 3 x 3 block
- *  of plain land inside the map), searched from the view's centre out; false while the map
- *  is not up. */
-bool StartSquarePoint(int32_t* x, int32_t* y);
+ *  of plain land inside the map), searched from the view's centre (moved right by shiftX
+ *  pixels) out; false while the map is not up. */
+bool StartSquarePoint(int32_t* x, int32_t* y, int32_t shiftX = 0);

@@ -11,8 +11,10 @@
 #include "tools/artcanvas/artcanvas.h"
 #include "tools/colortable/colortable.h"
 #include "tools/gamedata/campaignart.h"
+#include "tools/gamedata/connectart.h"
 #include "tools/gamedata/gamesetupart.h"
 #include "tools/gamedata/menuart.h"
+#include "tools/gamedata/multiplayerart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/purchaseart.h"
 #include "tools/gamedata/unitart.h"
@@ -371,6 +373,8 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     gamedataAddPurchaseArt(w, palette);
     gamedataAddCampaignArt(w, palette);
     gamedataAddGameSetupArt(w, palette);
+    gamedataAddMultiplayerArt(w, palette);
+    gamedataAddConnectArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);

@@ -27,11 +27,7 @@ constexpr uint8_t kFacePressed = ArtCube(2, 1, 0);
 constexpr int kScreenW = 640, kScreenH = 480;
 
 
-/** The size of a menu button image pair, by its first image. */
-struct ButtonSize {
-    int32_t image;
-    int w, h;
-};
+using ButtonSize = MenuButtonSize;
 constexpr ButtonSize kButtonSizes[] = {
     {789, 180, 44}, {791, 180, 44}, {793, 272, 44}, {795, 266, 44}, {797, 130, 44}, {799, 130, 44},
     {801, 134, 36}, {803, 272, 44}, {805, 272, 44}, {807, 267, 44}, {809, 267, 44}, {811, 134, 36},
@@ -44,9 +40,17 @@ const ButtonSize* sizeOf(int32_t image) {
     return nullptr;
 }
 
-/** A menu button face: a thick raised (or sunken) frame round a plate with rivets in its
- *  corners; the corner pixel is the colour key. */
-Picture menuFace(int w, int h, bool down) {
+}  // namespace
+
+Picture MenuSteelBackground() {
+    Picture p(kScreenW, kScreenH, kSteel);
+    for (int y = 0; y < kScreenH; y += 60) p.fill(0, y, kScreenW, 1, kSteelDark);
+    for (int x = 0; x < kScreenW; x += 80) p.fill(x, 0, 1, kScreenH, kSteelDark);
+    p.bevel(0, 0, kScreenW, kScreenH, 6, kRustLight, kRustDark, false);
+    return p;
+}
+
+Picture MenuButtonFace(int w, int h, bool down) {
     Picture p(w, h, down ? kFacePressed : kFace);
     p.bevel(0, 0, w, h, 3, kFaceLight, kFaceDark, down);
     p.bevel(5, 5, w - 10, h - 10, 1, kFaceDark, kFaceLight, down);
@@ -56,10 +60,12 @@ Picture menuFace(int w, int h, bool down) {
     return p;
 }
 
+namespace {
+
 void addButtons(ResourceFileWriter& w) {
     for (const ButtonSize& s : kButtonSizes) {
-        ArtAddImage(w, s.image, menuFace(s.w, s.h, false));
-        ArtAddImage(w, s.image + 1, menuFace(s.w, s.h, true));
+        ArtAddImage(w, s.image, MenuButtonFace(s.w, s.h, false));
+        ArtAddImage(w, s.image + 1, MenuButtonFace(s.w, s.h, true));
     }
 }
 
@@ -81,10 +87,7 @@ void pools(Picture& p, bool newGameMenu) {
 void addMenuBackground(ResourceFileWriter& w, const Bytes& palette, int32_t id, const MenuButtonRow* rows,
                        int count) {
     const bool newGameMenu = id == kNewGameMenuPicture;
-    Picture p(kScreenW, kScreenH, kSteel);
-    for (int y = 0; y < kScreenH; y += 60) p.fill(0, y, kScreenW, 1, kSteelDark);
-    for (int x = 0; x < kScreenW; x += 80) p.fill(x, 0, 1, kScreenH, kSteelDark);
-    p.bevel(0, 0, kScreenW, kScreenH, 6, kRustLight, kRustDark, false);
+    Picture p = MenuSteelBackground();
     p.bevel(12, 12, kScreenW - 24, kScreenH - 24, 2, kSteelDark, kSteelLight, false);
     pools(p, newGameMenu);
     // The title box (220, 161, 200 x 20) sits in a rust plate.

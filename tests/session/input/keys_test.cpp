@@ -92,6 +92,21 @@ TEST_F(GameKeysTest, EnterEndsATurnButNotInRealTime) {
     }
 }
 
+TEST_F(GameKeysTest, AQueuedEndTurnCodeDoesNotEndAnotherTeamsTurn) {
+    // Turn-based: the End Turn button's code arriving after red's turn passed to green
+    // (a remote player's turn) leaves green's turn running; in red's own turn it ends it.
+    gPlayMode = kPlayTurnBased;
+    for (const bool ownTurn : {false, true}) {
+        SCOPED_TRACE(ownTurn);
+        gGameState = kGameStateTurnInPlay;
+        gTeams[kKitRed].turn_ended = 0;
+        gTurnTeam = ownTurn ? kKitRed : kKitGreen;
+        DispatchGameCode(1003);
+        EXPECT_EQ(gGameState == kGameStateTurnEnded, ownTurn);
+        EXPECT_EQ(gTeams[kKitRed].turn_ended != 0, ownTurn);
+    }
+}
+
 TEST_F(GameKeysTest, EscDeselectsBeforeItAsksToQuit) {
     UNITINFO* tank = place(kTank, kKitRed, 2, 2);
     select(tank);

@@ -110,9 +110,23 @@ TEST_P(MainMenuIdleKeys, DoNothing) {
     EXPECT_TRUE(gFakePartsCalls.empty());
 }
 
-// The scenario editor, and the row whose menu is not there yet.
-INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd', 'M'),
+// The scenario editor's row, which is not offered.
+INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd'),
                          [](const auto& info) { return std::string(1, char(info.param)) + std::to_string(info.index); });
+
+TEST_F(MenuTest, MultiplayerGameIsOfferedAndOpensTheMultiplayerMenu) {
+    gFakeMultiplayerCalls.clear();
+    MainMenuEnter();
+    ASSERT_TRUE(gMainMenuRows[2].button);
+    EXPECT_TRUE(gMainMenuRows[2].button->enabled());
+    for (int32_t key : {int32_t('M'), int32_t('m')}) {
+        gFakeMultiplayerCalls.clear();
+        inputPushCode(key);
+        MainMenuPass();
+        EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"multiplayermenu"});
+        EXPECT_TRUE(mainMenuShown()) << "the main menu is drawn again when it returns";
+    }
+}
 
 TEST_F(MenuTest, SetupOpensTheSettingsDialogAndItsDoneSavesTheFile) {
     gFakeMultiplayerCalls.clear();

@@ -1,0 +1,182 @@
+// The test lobby server in the same process as a game's network object, on the virtual
+// clock: logons and account creation from its account file, the directory it gives, the
+// account lines of a game played on it, and the account file itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/net/netharness.h"
+#include "tests/support/scratch.h"
+#include "tools/lobbyserver/lobbyserver.h"
+#include "tools/lobbyserver/sha256.h"
+
+namespace {
+
+
+/** Instance 0 runs the lobby server on the account file "accounts"; instance 1 is a game
+ *  whose player is "alice". */
+class LobbyServerFixture {
+public:
+    LobbyServerFixture() : h(2, 1, 1000, false, "IP") {
+        accounts.load(scratch.path() + "/accounts", nullptr);
+        tNetAddress a = h[0].activeTransport()->mGetLocalAddress();
+        uint32_t ip = 0;
+        uint16_t port = 0;
+        std::memcpy(&ip, a.fArea + 4, 4);
+        std::memcpy(&port, a.fArea + 2, 2);
+        server = std::make_unique<LobbyServer>(h[0], accounts, nullptr, ip, port);
+        server->clock = [this] { return now; };
+        EXPECT_EQ(server->start(), 0);
+        h.extraService = [this] { server->poll(); };
+        h[1].mSetCallback(&game);
+        h[1].mSetPlayerInfo(iString("alice"), iString("secret"));
+    }
+    int32_t logon(std::vector<iString>* names = nullptr) {
+        std::vector<iString> none;
+        return h[1].mEnumerateServers(names ? names : &none, iString("10.0.0.1"));
+    }
+    void createAlice() {
+        game.accountChoice = 6100;
+        ASSERT_EQ(logon(), 0);
+        game.accountChoice = 6101;
+    }
+
+    ScratchDir scratch;
+    NetHarness h;
+    LobbyAccounts accounts;
+    std::unique_ptr<LobbyServer> server;
+    EventLog game;
+    int64_t now = 1000000;
+};
+
+}  // namespace
+
+TEST(LobbyServer, AnAccountIsCreatedThenLogsOnAndListsTheServer) {
+    LobbyServerFixture f;
+    EXPECT_EQ(f.logon(), 6001);  // unknown, and the player declines
+    f.game.accountChoice = 6100;
+    std::vector<iString> names;
+    ASSERT_EQ(f.logon(&names), 0);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_STREQ(names[0].text(), "Root Server");
+    LobbyAccount* a = f.accounts.find("alice");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text, "0-0-0-0");
+    EXPECT_EQ(a->inUse, 0);  // it left the directory again
+    // The file holds a salted digest, never the password.
+    std::string file = f.scratch.read("accounts");
+    EXPECT_NE(file.find("alice\t"), std::string::npos);
+    EXPECT_EQ(file.find("secret"), std::string::npos);
+
+    // The next logon finds the account; a wrong password does not.
+    f.game.accountChoice = 6101;
+    EXPECT_EQ(f.logon(), 0);
+    f.h[1].mSetPlayerInfo(iString("alice"), iString("wrong"));
+    EXPECT_EQ(f.logon(), 6002);
+}
+
+TEST(LobbyServer, RevokedAndInUseAccountsAreRefused) {
+    LobbyServerFixture f;
+    f.createAlice();
+    LobbyAccount* a = f.accounts.find("alice");
+    a->revokedUntil = f.now + 61;
+    EXPECT_EQ(f.logon(), 6004);
+    int32_t seconds = 0;
+    f.h[1].mGetAccountInfo(&seconds);
+    EXPECT_EQ(seconds, 61);
+    a->revokedUntil = -1;
+    EXPECT_EQ(f.logon(), 6004);
+    f.h[1].mGetAccountInfo(&seconds);
+    EXPECT_EQ(seconds, 0);  // for good
+    a->revokedUntil = f.now - 1;  // over
+    a->inUse = 1;
+    EXPECT_EQ(f.logon(), 6006);
+    a->inUse = 0;
+    EXPECT_EQ(f.logon(), 0);
+}
+
+TEST(LobbyServer, AGamePlayedOnTheServerCountsInTheAccount) {
+    LobbyServerFixture f;
+    f.createAlice();
+    tNetImp& game = f.h[1];
+    ASSERT_EQ(game.mConnectServer(iString("Root Server"), iString()), 0);
+    ASSERT_EQ(game.mCreateSession(iString("battle"), 0, iString(), 4, nullptr, 0), 0);
+    int32_t handle = 0;
+    game.mGetCurrentSessionId(int32_t(kSessionGame), &handle);
+    int32_t me = game.mGetMyPlayerId();
+    EXPECT_EQ(game.mServerBegin(handle, me, 1), 0);
+    EXPECT_EQ(game.mServerRank(handle, me, iString("1-0-0-1516")), 0);
+    EXPECT_EQ(game.mServerLog(handle, me, iString("alice won")), 0);
+    EXPECT_EQ(game.mServerBegin(handle, me, 0), 0);
+    EXPECT_EQ(game.mServerBegin(handle, me, 0), 0);  // the end line is sent; the count stays
+    f.h.run(500);
+    LobbyAccount* a = f.accounts.find("alice");
+    EXPECT_EQ(a->begun, 1);
+    EXPECT_EQ(a->ended, 1);
+    EXPECT_EQ(a->text, "1-0-0-1516");
+    EXPECT_NE(f.scratch.read("accounts").find("1-0-0-1516\t1\t1\t"), std::string::npos);
+
+    // Lines with another password change nothing.
+    game.mSetPlayerInfo(iString("alice"), iString("guess"));
+    int refused = f.server->linesRefused();
+    EXPECT_EQ(game.mServerBegin(handle, me, 1), 0);
+    f.h.run(500);
+    EXPECT_EQ(a->begun, 1);
+    EXPECT_EQ(f.server->linesRefused(), refused + 1);
+    EXPECT_EQ(game.mDisconnectServer(), 0);
+}
+
+TEST(LobbyServer, LinesAreReadAndShownWithoutTheirPasswords) {
+    struct Case {
+        const char* text;
+        bool read;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pass Qel2 secret 0000000000001001", true, "pass Qel2 ****** 0000000000001001"},
+        {"create Qel2 secret 0000000000001001", true, "create Qel2 ****** 0000000000001001"},
+        {"rank Qel2 alice secret 1-0-0-1516", true, "rank Qel2 ******"},
+        {"end Qel2 alice secret", true, "end Qel2 ******"},
+        {"list", true, "list"},
+        {"log alice won", true, "log alice won"},
+        {"", false, ""},
+        {" pass", false, ""},
+        {"pass\nQel2", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LobbyLine line;
+        std::string text(c.text);
+        ASSERT_EQ(LobbyReadLine(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), &line), c.read);
+        if (c.read) EXPECT_EQ(LobbyMaskLine(line), c.shown);
+    }
+    std::string longLine(461, 'x');
+    LobbyLine line;
+    EXPECT_FALSE(LobbyReadLine(reinterpret_cast<const uint8_t*>(longLine.data()), 461, &line));
+}
+
+TEST(LobbyServer, TheAccountFileKeepsLinesItCannotReadAndStartsWithNobodyLoggedOn) {
+    ScratchDir scratch;
+    scratch.write("accounts", "# operator's note\nbob\tab$cd\t2-1-0-1500\t3\t3\t0\t1\nbroken line\n");
+    LobbyAccounts accounts;
+    ASSERT_TRUE(accounts.load(scratch.path() + "/accounts", nullptr));
+    ASSERT_EQ(accounts.all().size(), 1u);
+    EXPECT_EQ(accounts.all()[0].inUse, 0);
+    EXPECT_EQ(accounts.all()[0].begun, 3);
+    ASSERT_TRUE(accounts.save(nullptr));
+    std::string file = scratch.read("accounts");
+    EXPECT_NE(file.find("# operator's note\n"), std::string::npos);
+    EXPECT_NE(file.find("broken line\n"), std::string::npos);
+    EXPECT_NE(file.find("bob\tab$cd\t2-1-0-1500\t3\t3\t0\t0\n"), std::string::npos);
+}
+
+TEST(LobbyServer, PasswordDigestsAreSaltedAndCheckedWhole) {
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    std::string d1 = LobbyDigestPassword("secret"), d2 = LobbyDigestPassword("secret");
+    EXPECT_NE(d1, d2);
+    EXPECT_TRUE(LobbyPasswordMatches(d1, "secret"));
+    EXPECT_FALSE(LobbyPasswordMatches(d1, "secret2"));
+    EXPECT_FALSE(LobbyPasswordMatches("nodollar", "secret"));
+}
