@@ -13,6 +13,7 @@
 #include "world/attackrules.h"
 #include "world/firing.h"
 #include "world/floodfill.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/orders.h"
 #include "world/teams.h"
@@ -222,7 +223,14 @@ void TaskAttack::beginTurn() {
     if (phase == ATTACK_INIT || ComputerRandom(team).below(kDomainRedraw) == 0) {
         domainMask = preferLand() ? (kAttackLand | kAttackAir) : (kAttackSea | kAttackAir);
     }
-    refreshTargets();
+    // The targets are reviewed once a turn. A later turn start in the same turn (a new
+    // spotter, a recruit let go) keeps them: a review drops the enemies that joined near the
+    // targets but are out of the team's weapon range, and the next would let them join again,
+    // so reviews within one turn could start each other without end.
+    if (targetsReviewedTurn != int32_t(gTurnNumber)) {
+        targetsReviewedTurn = int32_t(gTurnNumber);
+        refreshTargets();
+    }
     if (ended) return;
     leaderArrived = 0;
     if (activeKillTasks.count() == 0) return;
