@@ -184,8 +184,8 @@ bool RMT_ConnectServer() {
     }
     const int32_t r = NetConnectServer(theNet, rp.chosenServer, text);
     if (rp.connectMode == kConnectIP) {
-        rp.serverConnected = 1;
-        rp.linkUp = 1;
+        // A lobby server that could not be reached leaves nothing connected.
+        rp.serverConnected = rp.linkUp = r == kNetOk ? 1 : 0;
         return r == kNetOk;
     }
     if (r != kNetOk) return false;
@@ -449,11 +449,11 @@ void RMT_AfterJoin() {
     // The set-up room's work takes the host's room id out of the block it lays out.
 }
 
-int32_t RMT_GetAvailableChatChannels() {
+int32_t RMT_GetAvailableChatChannels(int32_t wait) {
     RemotePlayState& rp = gOurCallback;
     if (!theNet) return kNetNotOpen;
     std::vector<tSession*> list;
-    const int32_t r = theNet->mEnumerateLobbies(int32_t(rp.lobbyFlags & 0xFFFFu), &list, 1);
+    const int32_t r = theNet->mEnumerateLobbies(int32_t(rp.lobbyFlags & 0xFFFFu), &list, wait);
     listInto(&rp.lobbies, list);
     return r;
 }
@@ -681,6 +681,8 @@ void tOurCallback::mOnSessionEvent(int32_t event, iString, int32_t, int32_t hand
 }
 
 void tOurCallback::mOnConnectionStatus(int32_t code) { connectionStatus(code); }
+
+int32_t tOurCallback::mOnUnknownAccount() { return connectionStatus(kStatusUnknownAccount); }
 
 int32_t tOurCallback::connectionStatus(int32_t code) {
     RemotePlayState& rp = gOurCallback;
