@@ -230,6 +230,15 @@ void drawLogonScreen(LogonMenuState& s) {
     drawLogonLabels(s);
 }
 
+/** The dialog again after a window over it: background, labels, fields, buttons. */
+void redrawLogonScreen(LogonMenuState& s) {
+    drawLogonScreen(s);
+    for (TextEntryField* f : {s.nameField.get(), s.passwordField.get()})
+        if (f) f->draw(false);
+    enableButtons(s.buttons);
+    redraw();
+}
+
 void showLogonMessage(LogonMenuState& s, const std::string& text) {
     s.lastMessage = text;
     ShowMessage(text.c_str(), 0, 1, 1, 0);
@@ -360,7 +369,9 @@ void CreateAccountClicked(LogonMenuState& s) {
         showLogonMessage(s, "The terms of service could not be read.");
         return;
     }
-    if (!RunDialogLicense(terms.c_str())) return;
+    const bool agreed = RunDialogLicense(terms.c_str());
+    redrawLogonScreen(s);
+    if (!agreed) return;
     RemotePlayState& rp = *GetRemotePlay();
     rp.createAccount = 1;
     RMT_SetPlayerName(s.playerName);
@@ -435,9 +446,7 @@ bool RunLogonMenu(int32_t mode) {
     BuildLogonMenu(s, mode);
     while (!s.done) {
         // After a box or the terms the screen is drawn again and its buttons enabled.
-        drawTitle(s.target, kLogonTitle, "Logon to QEL2 Server");
-        enableButtons(s.buttons);
-        redraw();
+        redrawLogonScreen(s);
         while (!s.done) {
             const int32_t code = inputPoll();
             RMT_Poll();

@@ -15,6 +15,7 @@
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
 #include "net/netserver.h"
+#include "platform/sysdisplay.h"
 #include "net/netstatus.h"
 #include "ui/gamescreen.h"
 #include "ui/messagebox.h"
@@ -281,7 +282,11 @@ void ShowStatusWindow(int show, const char* text) {
     gStatusWindowText.clear();
     if (!show || !text) return;
     gStatusWindowText = text;
-    if (GetScreenWindow() >= 0) gStatusWindow = std::make_unique<StatusWindow>(text);
+    if (GetScreenWindow() < 0) return;
+    gStatusWindow = std::make_unique<StatusWindow>(text);
+    // Shown now: what it announces (a connection) keeps the loops that present the screen
+    // waiting.
+    sysDisplayPresent();
 }
 
 const std::string& StatusWindowText() { return gStatusWindowText; }
