@@ -13,22 +13,29 @@
 
 namespace {
 
+/** The lobby server on the harness's instance 0 with the account file, serviced with the
+ *  harness. */
+std::unique_ptr<LobbyServer> startLobbyServer(NetHarness& h, LobbyAccounts& accounts, const std::string& file) {
+    accounts.load(file, nullptr);
+    tNetAddress a = h[0].activeTransport()->mGetLocalAddress();
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    std::memcpy(&ip, a.fArea + 4, 4);
+    std::memcpy(&port, a.fArea + 2, 2);
+    auto server = std::make_unique<LobbyServer>(h[0], accounts, nullptr, ip, port);
+    EXPECT_EQ(server->start(), 0);
+    LobbyServer* s = server.get();
+    h.extraService = [s] { s->poll(); };
+    return server;
+}
 
 /** Instance 0 runs the lobby server on the account file "accounts"; instance 1 is a game
  *  whose player is "alice". */
 class LobbyServerFixture {
 public:
     LobbyServerFixture() : h(2, 1, 1000, false, "IP") {
-        accounts.load(scratch.path() + "/accounts", nullptr);
-        tNetAddress a = h[0].activeTransport()->mGetLocalAddress();
-        uint32_t ip = 0;
-        uint16_t port = 0;
-        std::memcpy(&ip, a.fArea + 4, 4);
-        std::memcpy(&port, a.fArea + 2, 2);
-        server = std::make_unique<LobbyServer>(h[0], accounts, nullptr, ip, port);
+        server = startLobbyServer(h, accounts, scratch.path() + "/accounts");
         server->clock = [this] { return now; };
-        EXPECT_EQ(server->start(), 0);
-        h.extraService = [this] { server->poll(); };
         h[1].mSetCallback(&game);
         h[1].mSetPlayerInfo(iString("alice"), iString("secret"));
     }
@@ -186,15 +193,7 @@ TEST(LobbyServer, PasswordDigestsAreSaltedAndCheckedWhole) {
 class TwoClientsInAChannel {
 public:
     TwoClientsInAChannel() : h(3, 1, 1000, false, "IP") {
-        accounts.load(scratch.path() + "/accounts", nullptr);
-        tNetAddress a = h[0].activeTransport()->mGetLocalAddress();
-        uint32_t ip = 0;
-        uint16_t port = 0;
-        std::memcpy(&ip, a.fArea + 4, 4);
-        std::memcpy(&port, a.fArea + 2, 2);
-        server = std::make_unique<LobbyServer>(h[0], accounts, nullptr, ip, port);
-        EXPECT_EQ(server->start(), 0);
-        h.extraService = [this] { server->poll(); };
+        server = startLobbyServer(h, accounts, scratch.path() + "/accounts");
         for (int i = 1; i <= 2; ++i) {
             h.log(i).accountChoice = 6100;
             h[i].mSetPlayerInfo(iString(kNames[i]), iString("secret"));
