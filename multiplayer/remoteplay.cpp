@@ -12,7 +12,9 @@
 #include "VRK/mouse.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
+#include "multiplayer/ratings.h"
 #include "multiplayer/remotestate.h"
+#include "multiplayer/setuproom.h"
 #include "multiplayer/sessionlinks.h"
 #include "net/netserver.h"
 #include "platform/sysdisplay.h"
@@ -390,6 +392,18 @@ bool RMT_CreateSession(int slot) {
     uint32_t flags = kind >= 0 && kind < 3 ? uint32_t(kGameKindFlags[kind]) : 0u;
     if (!gSetupMenu->password.empty()) flags |= kFlagPassword;
     rp.sessionFlags = flags;
+    // The players who list the game see its host's rating and reliability (both 0 outside
+    // the online service).
+    int32_t rating = 0;
+    float reliability = 0;
+    RMT_HostRatingAndReliability(&rating, &reliability);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &reliability, sizeof bits);
+    uint8_t* block = gSetupMenu->settings.data();
+    for (int i = 0; i < 4; ++i) {
+        block[SetupBlock::kHostRating + i] = uint8_t(uint32_t(rating) >> (8 * i));
+        block[SetupBlock::kHostReliability + i] = uint8_t(bits >> (8 * i));
+    }
     if (theNet->mCreateSession(iString(gSetupMenu->gameName.c_str()), int32_t(flags),
                                iString(gSetupMenu->password.c_str()), kNameChars, gSetupMenu->settings.data(),
                                MultiSetupMenu::kSettingsBytes) != kNetOk)
