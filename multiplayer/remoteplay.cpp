@@ -187,8 +187,8 @@ bool RMT_ConnectServer() {
     }
     const int32_t r = NetConnectServer(theNet, rp.chosenServer, text);
     if (rp.connectMode == kConnectIP) {
-        // A lobby server that could not be reached leaves nothing connected.
-        rp.serverConnected = rp.linkUp = r == kNetOk ? 1 : 0;
+        rp.serverConnected = 1;
+        rp.linkUp = 1;
         return r == kNetOk;
     }
     if (r != kNetOk) return false;
