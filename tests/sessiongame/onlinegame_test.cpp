@@ -331,7 +331,8 @@ void play(void*) {
         std::ostringstream o;
         o << "step " << s.steps << " state " << gGameState << " modal " << modal << " mp "
           << (gMultiplayerMenu ? gMultiplayerMenu->kind : -9) << " logon " << (gLogonMenu != nullptr) << " server "
-          << (gServerMenu != nullptr) << " message '" << (gLogonMenu ? gLogonMenu->lastMessage : "") << "' channels " << (gChannelMenu != nullptr) << " room "
+          << (gServerMenu != nullptr) << " message '" << (gLogonMenu ? gLogonMenu->lastMessage : "")
+          << "' channels " << (gChannelMenu != nullptr) << " room "
           << (gChatRoom != nullptr) << " turn " << gTurnNumber << " team " << int(gTurnTeam);
         if (gSetupMenu)
             o << " setup host " << int(gSetupMenu->isHost) << " announced " << int(gSetupMenu->announced)
