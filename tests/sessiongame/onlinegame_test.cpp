@@ -462,9 +462,10 @@ void playOnline(bool faulty) {
 
 TEST(OnlineGame, TwoCopiesLogOnChatAndPlayAGameOnTheLobbyServer) { playOnline(false); }
 
-// With a lossy network the copies do not yet come through reliably: in some runs the
-// joiner stays in the set-up room without the host seeing it, in others the host leaves the
-// game without its end. Run by hand (--gtest_also_run_disabled_tests) while mending that.
+// With a lossy network the copies do not yet come through reliably (about one run in three
+// fails): in some runs the joiner stays in the set-up room without the host seeing it; in
+// others the host's begin and end lines never reach the lobby, or the host leaves the game
+// without its end. Run by hand (--gtest_also_run_disabled_tests) while mending that.
 TEST(OnlineGame, DISABLED_TheSameThroughALossyNetwork) { playOnline(true); }
 
 }  // namespace
