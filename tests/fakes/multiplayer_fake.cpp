@@ -143,3 +143,48 @@ bool RunMultiplayerMenu() {
     return false;
 }
 bool RMT_TakeEarlyTurnEnd(int) { return false; }
+
+// The multiplayer operations that the game session's turn loop, tick, start-up and game over
+// call, recorded among the session parts' calls ("send 54 0 0", "syncturn", "closeport 702",
+// "exitpictures", ...).
+#include "multiplayer/remoteplay.h"
+#include "multiplayer/ratings.h"
+#include "multiplayer/teamdata.h"
+#include "tests/fakes/sessionparts_fake.h"
+namespace {
+void record(const std::string& line) { gFakePartsCalls.push_back(line); }
+std::string num(int v) { return std::to_string(v); }
+}  // namespace
+int gNetworkStarted = 0;
+int gIsHost = 0;
+int32_t gGameNumber = 0;
+void ShowExitPictures() { record("exitpictures"); }
+void RMT_SendSimpleMessage(int type, int value, int extra) {
+    record("send " + num(type) + " " + num(value) + " " + num(extra));
+}
+void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
+void RMT_BeginRankedGame() { record("ranked"); }
+void RMT_ExchangeDebugSave() { record("debugsave"); }
+void RMT_SyncTurnStart() { record("syncturn"); }
+void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
+void RMT_ServiceNetwork() {}
+void RMT_SetServiceThread(int) {}
+
+int32_t gConnectionKind = 0;
+int32_t gFakePlayerRating = 0;
+void RMT_ReportWin() { record("reportwin"); }
+void RMT_ReportLoss() { record("reportloss"); }
+void RMT_ReportDraw() { record("reportdraw"); }
+void RMT_EndRankedGame() { record("endranked"); }
+bool RMT_GetPlayerRating(RatingRecord* record) {
+    record->provisional = 0;
+    record->rating = gFakePlayerRating;
+    return true;
+}
+void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
+int RMT_WaitForStartLocations() {
+    record("waitstarts");
+    return kStartAccepted;
+}
+void RMT_SendSettings() { record("sendsettings"); }
+void RMT_AnnounceLoadedGame() { record("announceload"); }

@@ -1,9 +1,11 @@
 /** @file recordedgame.h A network game as the multiplayer layer sees it, over a recording
  *  network object (tests/support/recordingnet.h): player t + 1 plays team t of the six, this
  *  machine is player 1 and the host. A message to a team reaches its player; the recording
- *  network keeps every send. The layer's session state is put back when it ends. */
+ *  network keeps every send. The layer's session state, the player's name and a network a
+ *  test started are put back when it ends. */
 #pragma once
 #include <array>
+#include <string>
 
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
@@ -16,6 +18,8 @@ public:
         fSavedTeams = rp.teamPlayerIds;
         fSavedMe = rp.myPlayerId;
         fSavedHost = rp.hostPlayerId;
+        fSavedName = rp.playerName;
+        fWasStarted = rp.networkStarted;
         for (size_t t = 0; t < rp.teamPlayerIds.size(); ++t) rp.teamPlayerIds[t] = int32_t(t + 1);
         rp.myPlayerId = 1;
         rp.hostPlayerId = 1;
@@ -23,6 +27,9 @@ public:
     }
     ~RecordedNetworkGame() {
         RemotePlayState& rp = gOurCallback;
+        // A network the test started (a menu's) closes while the recording one is in place.
+        if (rp.networkStarted && !fWasStarted) RMT_ClosePort(kCloseProgram);
+        rp.playerName = fSavedName;
         rp.teamPlayerIds = fSavedTeams;
         rp.myPlayerId = fSavedMe;
         rp.hostPlayerId = fSavedHost;
@@ -41,4 +48,6 @@ private:
     std::array<int32_t, 6> fSavedTeams{};
     int32_t fSavedMe = 0;
     int32_t fSavedHost = 0;
+    std::string fSavedName;
+    uint8_t fWasStarted = 0;
 };

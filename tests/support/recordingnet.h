@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "net/net.h"
@@ -67,8 +68,10 @@ public:
     int32_t myId = 1;
     /** What mSend answers. */
     int32_t sendResult = 0;
-    /** Runs at each ask for a received message, before it is answered (null: nothing). */
-    void (*onReceive)(RecordingNet&) = nullptr;
+    /** Runs at each ask for a received message, before it is answered (null: nothing): what
+     *  a test lets arrive in the meantime, or what the messages of a room or peer not
+     *  modelled here would do to the game. */
+    std::function<void()> onReceive;
 
     /** The types of the messages sent, in order. */
     std::vector<int> types() const {
@@ -102,7 +105,7 @@ public:
     int32_t mReceive(int32_t* kind, int32_t* session, int32_t* to, int32_t* from, uint8_t* buffer,
                      int32_t bufferSize, int32_t* length) override {
         ++receives;
-        if (onReceive) onReceive(*this);
+        if (onReceive) onReceive();
         *length = 0;
         if (incoming.empty()) return 0;
         const Message& m = incoming.front();
