@@ -130,6 +130,9 @@ void archiveSetMemoryFunctions(ArchiveAllocFn alloc, ArchiveStrdupFn strdup, Arc
 void* archiveMemAlloc(size_t size);
 void archiveMemFree(void* block);
 
+/** Closes every record and puts the layer back as a fresh start finds it: the standard heap
+ *  and the patch-name filter off. Only once every buffer the layer handed out is freed. */
+void archiveReset();
 /** Switches the patch-name filter on for records opened afterwards (it stays on). */
 void archiveEnablePatchBitmap();
 /** Allocates (when missing), clears and fills the record's bitmap from its patch
