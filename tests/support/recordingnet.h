@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "net/net.h"
@@ -65,6 +66,13 @@ public:
     int receives = 0;
     /** Service passes asked for. */
     int services = 0;
+    /** What went to the lobby server and the session's description: "rank <player> <text>",
+     *  "begin <1 or 0>", "log <text>", "update <game flags>". */
+    std::vector<std::string> lines;
+    /** The local player's account text and games begun and ended, as the lobby server last
+     *  told them. */
+    std::string account;
+    int32_t gamesBegun = 0, gamesEnded = 0;
     int32_t myId = 1;
     /** What mSend answers. */
     int32_t sendResult = 0;
@@ -139,7 +147,10 @@ public:
         return 0;
     }
     int32_t mJoinSession(int32_t, int32_t, const iString&) override { return 0; }
-    int32_t mUpdateSession(int32_t, const iString&, int32_t, const uint8_t*, int32_t) override { return 0; }
+    int32_t mUpdateSession(int32_t flags, const iString&, int32_t, const uint8_t*, int32_t) override {
+        lines.push_back("update " + std::to_string(flags));
+        return 0;
+    }
     int32_t mLeaveSession(int32_t) override { return 0; }
     int32_t mGetTimeSinceHeard(int32_t, int32_t* ms) override {
         *ms = 0;
@@ -155,17 +166,28 @@ public:
         return 0;
     }
     int32_t mKickPlayer(const iString&) override { return 22; }
-    int32_t mGetMyPlayerName(iString*, int32_t* begun, int32_t* ended) override {
-        *begun = *ended = 0;
+    int32_t mGetMyPlayerName(iString* text, int32_t* begun, int32_t* ended) override {
+        *text = iString(account.c_str());
+        *begun = gamesBegun;
+        *ended = gamesEnded;
         return 0;
     }
     int32_t mGetAccountInfo(int32_t* revoked) override {
         *revoked = 0;
         return 0;
     }
-    int32_t mServerLog(int32_t, int32_t, const iString&) override { return 1; }
-    int32_t mServerRank(int32_t, int32_t, const iString&) override { return 1; }
-    int32_t mServerBegin(int32_t, int32_t, int32_t) override { return 1; }
+    int32_t mServerLog(int32_t, int32_t, const iString& text) override {
+        lines.push_back(std::string("log ") + (text.text() ? text.text() : ""));
+        return 0;
+    }
+    int32_t mServerRank(int32_t, int32_t player, const iString& text) override {
+        lines.push_back("rank " + std::to_string(player) + " " + (text.text() ? text.text() : ""));
+        return 0;
+    }
+    int32_t mServerBegin(int32_t, int32_t, int32_t begin) override {
+        lines.push_back("begin " + std::to_string(begin));
+        return 0;
+    }
     int32_t mSetServiceThread(int32_t) override { return 0; }
     int32_t mSetCallback(tNetCallback*) override { return 0; }
     int32_t mSetAppInfo(const iString&, int32_t) override { return 0; }

@@ -225,3 +225,12 @@ TEST_F(MenuTest, CreditsSwapTwoCellsAndEndAtAnyInput) {
 }
 
 }  // namespace
+
+TEST_F(MenuTest, TheClosingPicturesEachWaitForAKey) {
+    // Each picture is drawn and stays until a key: two keys, both taken.
+    inputPushCode(' ');
+    inputPushCode(' ');
+    inputPushCode('x');
+    ShowExitPictures();
+    EXPECT_EQ(inputPoll(), 'x') << "the third key is left";
+}
