@@ -605,7 +605,7 @@ void archiveFreeDirectoryList(ArchiveDirectoryList* list) {
     archiveMemFree(list);
 }
 
-void archiveEnablePatchBitmap() { gPatchFilter = true; }
+void archiveEnablePatchBitmap(bool on) { gPatchFilter = on; }
 
 int archiveBuildPatchBitmap(ArchiveHandle handle) {
     ArchiveRecord* r = findRecord(handle);
