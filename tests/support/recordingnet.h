@@ -24,10 +24,6 @@ struct TestMessage {
     }
     TestMessage& i16(int32_t x) { return u8(uint32_t(x)).u8(uint32_t(x) >> 8); }
     TestMessage& i32(int32_t x) { return i16(int16_t(x & 0xFFFF)).i16(int16_t(uint32_t(x) >> 16)); }
-    TestMessage& text(const char* s) {
-        while (*s) u8(uint8_t(*s++));
-        return *this;
-    }
 
 private:
     TestMessage& fix() {
@@ -64,8 +60,6 @@ public:
     std::deque<Message> incoming;
     /** Asks for a received message: each poll of the game's network asks at least once. */
     int receives = 0;
-    /** Service passes asked for. */
-    int services = 0;
     /** What went to the lobby server and the session's description: "rank <player> <text>",
      *  "begin <1 or 0>", "log <text>", "update <game flags>". */
     std::vector<std::string> lines;
@@ -74,8 +68,6 @@ public:
     std::string account;
     int32_t gamesBegun = 0, gamesEnded = 0;
     int32_t myId = 1;
-    /** What mSend answers. */
-    int32_t sendResult = 0;
     /** Runs at each ask for a received message, before it is answered (null: nothing): what
      *  a test lets arrive in the meantime, or what the messages of a room or peer not
      *  modelled here would do to the game. */
@@ -108,7 +100,7 @@ public:
         Message m{kind, delivery, session, to, from, {}};
         if (data && length > 0) m.bytes.assign(data, data + length);
         sent.push_back(std::move(m));
-        return sendResult;
+        return 0;
     }
     int32_t mReceive(int32_t* kind, int32_t* session, int32_t* to, int32_t* from, uint8_t* buffer,
                      int32_t bufferSize, int32_t* length) override {
@@ -127,10 +119,7 @@ public:
         incoming.pop_front();
         return 0;
     }
-    int32_t mService(uint32_t) override {
-        ++services;
-        return 0;
-    }
+    int32_t mService(uint32_t) override { return 0; }
     int32_t mGetMyPlayerId() override { return myId; }
 
     int32_t mEnumerateServers(std::vector<iString>*, const iString&) override { return 0; }
