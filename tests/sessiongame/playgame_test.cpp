@@ -325,7 +325,7 @@ std::vector<UNITINFO*> placeGreenForce() {
  *  Tanks in its kill task, as the computer player's target choice will; each round then
  *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
  *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
- *  "attack.txt". */
+ *  "attack.txt"; the station gone, the world's hash is written and the game left. */
 void attackKeys(void* data) {
     static SmartPointer attack;
     static std::vector<SmartPointer> tanks;
@@ -349,6 +349,7 @@ void attackKeys(void* data) {
                 << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
                 << " " << (stationGone ? -1 : int(target->hits)) << " "
                 << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+            if (stationGone) gRoundsPlayed = 0;  // the run ends with the world of this moment
         }
         scriptedKeys(data);
         return;
@@ -443,7 +444,8 @@ std::vector<std::vector<int32_t>> readRows(const std::string& path, size_t count
  *  Tanks are placed beside its base, nothing else; each round (and at once when red's Mining
  *  Station is gone) appends green's target team, its running attacks, the Tanks held by its
  *  attack on the station (-1 without one), the station's hits (-1 once gone, the last row)
- *  and red's count of mining stations lost to "own.txt". */
+ *  and red's count of mining stations lost to "own.txt". The station gone, the world's hash
+ *  is written and the game left. */
 void ownAttackKeys(void* data) {
     static bool placed = false, done = false;
     static int32_t round = -1;
@@ -477,6 +479,9 @@ void ownAttackKeys(void* data) {
             std::ofstream("own.txt", std::ios::app)
                 << round << " " << gComputerPlayers[1].targetTeam << " " << attacks << " " << tanks << " "
                 << (gone ? -1 : int(target->hits)) << " " << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+            // The station's loss ends red's game: the run ends with the world of this moment
+            // rather than play new games up to the round count.
+            if (done) gRoundsPlayed = 0;
         }
     }
     scriptedKeys(data);
