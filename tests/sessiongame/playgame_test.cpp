@@ -373,15 +373,31 @@ void attackKeys(void* data) {
     scriptedKeys(data);
 }
 
+/** Whether the unit stands on a factory of its own team. */
+bool standsInOwnFactory(const UNITINFO* unit) {
+    for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+        const UNITINFO* plant = node->item.as<UNITINFO>();
+        if (plant->team != unit->team || (plant->flags & (kConstructorUnit | kStationary)) != (kConstructorUnit | kStationary))
+            continue;
+        const int size = (plant->flags & kBuilding) ? 2 : 1;
+        if (unit->grid_x >= plant->grid_x && unit->grid_x < plant->grid_x + size && unit->grid_y >= plant->grid_y &&
+            unit->grid_y < plant->grid_y + size)
+            return true;
+    }
+    return false;
+}
+
 /** The game of scriptedKeys with green left to itself: in green's first turn its strategy,
  *  clan, start square, whether the start's 4 x 4 block is land of one continent and its
  *  landing cargo go to "computer.txt"; each round appends the round, green's count of mobile
- *  units built, its mobile units standing on the map, its gold, the gold it spent and the
- *  attributes upgraded without a goal (of any round so far) to "rounds.txt". */
+ *  units built, its mobile units standing on the map, its gold, the gold it spent, the
+ *  attributes upgraded without a goal (of any round so far) and its mobile units that were
+ *  not there at its first turn and stand outside its factories to "rounds.txt". */
 void computerStartKeys(void* data) {
     static bool started = false;
     static int32_t round = -1;
     static std::set<std::pair<int, int>> goals;
+    static std::set<uint16_t> landed;
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!gHashWritten && gTurnNumber >= 1 && (started || (gGameState == kGameStateTurnInPlay && greensTurn))) {
         const TeamRecord& green = gTeams[1];
@@ -400,16 +416,20 @@ void computerStartKeys(void* data) {
                 << block;
             for (int i = 0; i < start.cargo.count(); ++i) out << " " << start.cargo.at<int32_t>(i);
             out << "\n";
+            for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode())
+                if (node->item.as<UNITINFO>()->team == 1) landed.insert(node->item.as<UNITINFO>()->id);
         }
         for (int type = 0; type < kUnitTypeCount; ++type)
             for (int attribute = 0; attribute < kUpgradeAttributeCount; ++attribute)
                 if (green.upgrade_targets[type][attribute] > 0) goals.insert({type, attribute});
         if (gTurnNumber != round && green.catalogue) {
             round = gTurnNumber;
-            int onMap = 0;
+            int onMap = 0, producedOut = 0;
             for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
                 const UNITINFO* unit = node->item.as<UNITINFO>();
-                onMap += unit->team == 1 && !(unit->status & kStatusOffMap);
+                const bool mine = unit->team == 1 && !(unit->status & kStatusOffMap);
+                onMap += mine;
+                producedOut += mine && !landed.count(unit->id) && !standsInOwnFactory(unit);
             }
             int withoutGoal = 0;
             for (int type = 0; type < kUnitTypeCount; ++type) {
@@ -421,7 +441,8 @@ void computerStartKeys(void* data) {
             }
             std::ofstream("rounds.txt", std::ios::app)
                 << round << " " << green.event_counts[kStatMobileUnitsBuilt] << " " << onMap << " "
-                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << "\n";
+                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << " " << producedOut
+                << "\n";
         }
     }
     scriptedKeys(data);
@@ -1646,13 +1667,17 @@ TEST(GameSession, AComputerTeamStartsByItsMapAnalysisWithItsStrategysCargoAndSpe
                 cargo[i] == kShockTank || cargo[i] == kBiobombCrawler || cargo[i] == kLightningCannon;
     }
     if (strategy != 5) EXPECT_TRUE(armed) << "armed units among the cargo";
-    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 6);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 7);
     ASSERT_GE(rounds.size(), 2u);
     for (const auto& each : rounds) {
         SCOPED_TRACE(each[0]);
         EXPECT_EQ(each[5], 0) << "gold spent only on goal types";
         EXPECT_GE(each[1], int32_t(cargo.size())) << "the landing counts as built";
     }
+    const std::vector<int32_t>& last = rounds.back();
+    EXPECT_GE(last[0], kComputerStartRounds - 1);
+    EXPECT_GE(last[1], int32_t(cargo.size()) + 2) << "two units produced beyond the landing cargo";
+    EXPECT_GE(last[6], 2) << "produced units drove out of their factories";
     ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, computerStartKeys, prepare), 0);
     EXPECT_EQ(readFile(second.path() + "/computer.txt"), readFile(first.path() + "/computer.txt"));
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
