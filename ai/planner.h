@@ -159,6 +159,9 @@ public:
     void noteSquareSwept(uint32_t square);
     void forgetSweptSquare(uint32_t square);
     void noteMinelayer(UNITINFO* unit);
+    /** How strongly a mine is suspected on the square: its mine byte (1-127 suspected, 0
+     *  nothing, -1 swept); 0 off the map or before the first turn. */
+    int16_t mineSuspicion(uint32_t square) const;
     /** Whether the unit was built with values the team has since improved. */
     bool isUnitOutdated(const UNITINFO* unit) const;
 
@@ -305,6 +308,8 @@ void AddScanUpgradeIfOutranged(SmartArray& plan, int32_t unitType, int team, int
 const UnitValues* TeamValues(int team, int32_t unitType);
 /** Whether the team's census may produce the unit type. */
 bool CanTeamProduce(int team, int32_t unitType);
+/** Whether the team's census may produce the unit type or counts units of it. */
+bool CanTeamField(int team, int32_t unitType);
 
 /** Resets all six records (new game, loaded game). */
 void ResetComputerPlannerRecords();

@@ -56,6 +56,13 @@ void ComputerPlayer::forgetSweptSquare(uint32_t square) {
     if (mineMap[size_t(x)][size_t(y)] < 0) mineMap[size_t(x)][size_t(y)] = 0;
 }
 
+// Least form for the mine searches: the knowledge notes that raise the bytes complete it.
+int16_t ComputerPlayer::mineSuspicion(uint32_t square) const {
+    const int x = int16_t(square & 0xFFFF), y = int16_t(square >> 16);
+    if (x < 0 || x >= int(mineMap.size()) || y < 0 || y >= int(mineMap[size_t(x)].size())) return 0;
+    return mineMap[size_t(x)][size_t(y)];
+}
+
 // Will raise the mine suspicion at the minelayer's square and start a mine search.
 void ComputerPlayer::noteMinelayer(UNITINFO*) {}
 

@@ -326,12 +326,25 @@ std::vector<UNITINFO*> placeGreenForce() {
  *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
  *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
  *  "attack.txt". */
+/** Ends green's exploration (its scouts go idle): the games that watch green's base, start
+ *  or one attack play against an idle red that green is not to find and overrun first, as
+ *  its conquest of red's Mining Station would end the game early. */
+void endGreensExploration() {
+    if (gGameState != kGameStateTurnInPlay) return;
+    WalkList(gTaskManager.tasks, [](SmartObject* item) {
+        auto* task = static_cast<Task*>(item);
+        if (task->team == 1 && task->getType() == kTaskExplore) task->finish();
+        return false;
+    });
+}
+
 void attackKeys(void* data) {
     static SmartPointer attack;
     static std::vector<SmartPointer> tanks;
     static SmartPointer station;
     static int32_t round = -1;
     static bool stationGone = false;
+    endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
         const UNITINFO* target = station.as<UNITINFO>();
@@ -381,6 +394,7 @@ void computerStartKeys(void* data) {
     static bool started = false;
     static int32_t round = -1;
     static std::set<std::pair<int, int>> goals;
+    endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!gHashWritten && gTurnNumber >= 1 && (started || (gGameState == kGameStateTurnInPlay && greensTurn))) {
         const TeamRecord& green = gTeams[1];
@@ -1664,6 +1678,7 @@ void baseKeys(void* data) {
     static std::set<uint16_t> landing;
     static std::map<int16_t, std::pair<int32_t, int32_t>> stateSince;  // task serial: state, round
     static int32_t round = -1;
+    endGreensExploration();
     if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
         round = gTurnNumber;
         std::vector<const UNITINFO*> structures;
