@@ -173,3 +173,7 @@ bool StartRetreatTask(UNITINFO* unit, int16_t caution) {
     gTaskManager.addTask(task.as<Task>());
     return true;
 }
+
+// Least form until the rendezvous task is built: nothing is made, and the parent asks
+// again at its next turn start.
+Task* NewRendezvousTask(Task*, UNITINFO*, UNITINFO*, RendezvousDoneCallback) { return nullptr; }
