@@ -152,6 +152,12 @@ public:
     /** The team's own random stream. */
     RandomStream& random() const;
 
+    // Mine fields (mineplanning.cpp).
+    /** Marks the squares around the team's turrets and large structures that want a mine,
+     *  as many as its mine share asks (at most 32 marks), off squares other teams' radars
+     *  watch; makes the mine laying on the first pass that wants mines. */
+    void planMines();
+
     // Unit events and square notes (plannerevents.cpp).
     void unitRemoved(UNITINFO* unit);
     void enemySpotted(UNITINFO* unit);
