@@ -28,6 +28,8 @@ constexpr int kWorld = 4, kPlayMode = 5, kLineOfSight = 6, kTimer = 7, kEndTurn 
               kOpponent = 13, kStartGold = 14, kRaw = 16, kGold = 17, kAlienLife = 18, kVictoryType = 19,
               kFlagType = 20, kFlagStart = 21, kFlagCount = 22, kFlagTime = 23, kLoadedGame = 24,
               kFileNumber = 25, kGameNumber = 26;  ///< kGameNumber i32
+/** The host's rating (i32) and reliability (32-bit float) in a game of the online service. */
+constexpr int kHostRating = 242, kHostReliability = 246;
 }  // namespace SetupBlock
 
 /** Colours of room lines. */
