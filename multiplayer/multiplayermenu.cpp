@@ -17,6 +17,7 @@
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
 #include "multiplayer/setupmenu.h"
+#include "multiplayer/setupviews.h"
 #include "platform/systime.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
@@ -58,6 +59,7 @@ constexpr uint32_t kIdleSleepMs = 5;
 constexpr int kCaptionMargin = 2;
 constexpr int kFileTypeNetwork = 4;
 constexpr int kFileTypeHotSeat = 3;
+constexpr int kFileTypeScenario = 9;
 constexpr int kPlayResume = 11;
 
 /** The connect mode of each protocol button. */
@@ -65,8 +67,8 @@ constexpr uint8_t kProtocolModes[kProtocolButtonCount] = {kConnectIPX, kConnectI
                                                           kConnectModem};
 
 bool isActionEnabled(int index) {
-    // The online service's chat channels and the scenario chooser are other screens' work;
-    // their buttons stay disabled until those exist.
+    // The online service's chat channels are other screens' work; their buttons stay
+    // disabled until those exist.
     return index != kButtonCreateChat && index != kButtonJoinChat && index != kButtonHotSeatScenarios;
 }
 
@@ -144,6 +146,22 @@ void hotSeatAction(MultiplayerMenuState& s, int index) {
     leaveScreen(s);
     if (index == kButtonHotSeatGame) {
         RunHotSeatGame();
+    } else if (index == kButtonHotSeatScenarios) {
+        // A multiplayer scenario: its teams seated on the team page, then the game.
+        const int32_t before = gSettings.getInt(kSettingGameFileType);
+        const int number = RunSavedGameChooser(kFileTypeScenario, true);
+        bool played = false;
+        if (number > 0) {
+            gSettings.setInt(kSettingGameFileType, kFileTypeScenario);
+            gSettings.setInt(kSettingGameFileNumber, number);
+            SavedGameInfo info;
+            if (ReadSavedGameInfo(number, kFileTypeScenario, &info, false)) gSettings.setInt(kSettingWorld, info.world);
+            if (RunTeamSetupPage(false)) {
+                PlayGame(kPlayResume);
+                played = true;
+            }
+        }
+        if (!played) gSettings.setInt(kSettingGameFileType, before);
     } else if (index == kButtonLoadHotSeat) {
         const int32_t before = gSettings.getInt(kSettingGameFileType);
         gSettings.setInt(kSettingGameFileType, kFileTypeHotSeat);
@@ -354,7 +372,7 @@ bool RunMultiplayerMenu() {
                 chooseProtocol(s, i);
             } else if (i == kButtonHostGame || i == kButtonJoinGame) {
                 if (s.kind != kProtocolHotSeat) networkAction(s, i == kButtonHostGame);
-            } else if (i == kButtonHotSeatGame || i == kButtonLoadHotSeat) {
+            } else if (i == kButtonHotSeatGame || i == kButtonHotSeatScenarios || i == kButtonLoadHotSeat) {
                 if (s.kind == kProtocolHotSeat) hotSeatAction(s, i);
             } else if (i == kButtonMultiplayerCancel) {
                 cancel(s, true);

@@ -1,9 +1,13 @@
 // The multiplayer menu and the set-up menus driven by scripted codes on the headless screen:
 // the data set holds every picture they load, Esc and C leave the multiplayer menu, its
-// title box is repainted before each title, and the Host Game Menu's fields and chat
-// commands.
+// title box is repainted before each title, the Host Game Menu's fields and chat commands,
+// its Load of a saved network game, a joiner banned, left by his host, or holding a load
+// file of another game, and the joiner's wait for the host's start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -17,6 +21,8 @@
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/setupmenu.h"
 #include "multiplayer/setuproom.h"
+#include "multiplayer/setupviews.h"
+#include "session/menus/saveloadmenu.h"
 #include "tests/support/testpaths.h"
 #include "tests/ui/screenfixture.h"
 #include "tools/gamedata/multiplayerart.h"
@@ -175,6 +181,158 @@ TEST_F(MultiplayerMenusTest, EscLeavesTheSetUpMenuWhileTheChatLineIsActive) {
     EXPECT_EQ(m.leave, 1);
     EXPECT_EQ(m.startNow, 0);
     EXPECT_EQ(gGameState, kGameStateLeaving);
+}
+
+/** A saved game's header (the part the set-up menus read): version 137, the type, the
+ *  description, world, team names (empty: no team), kinds, clans and the game number. */
+std::string savedHeader(int type, const char* description, int world, const std::vector<std::string>& names,
+                        const std::vector<int>& kinds, uint32_t gameNumber) {
+    std::string h(247, '\0');
+    h[0] = char(137);
+    h[2] = char(type);
+    std::snprintf(&h[3], 30, "%s", description);
+    h[33] = char(world);
+    for (size_t t = 0; t < names.size(); ++t) std::snprintf(&h[36 + 30 * t], 30, "%s", names[t].c_str());
+    for (size_t t = 0; t < kinds.size(); ++t) h[216 + t] = char(kinds[t]);
+    for (int t = 0; t < 6; ++t) h[223 + t] = char(t + 1);
+    for (int i = 0; i < 4; ++i) h[230 + i] = char((gameNumber >> (8 * i)) & 0xFF);
+    return h;
+}
+
+/** A joiner's menu seated in a room of the host (room id 500) as slot 1. */
+void seatJoiner(NetSetupMenu& m) {
+    m.joinState = 2;
+    m.chosenGame = m.selectedGame = 0;
+    m.roomId = 500;
+    m.myId = 600;
+    m.mySlot = 1;
+    m.slotPlayer[0] = 500;
+    m.slotPlayer[1] = 600;
+    m.slotNames[0] = "Host";
+    m.slotNames[1] = "Ann";
+    m.slotReady[0] = m.slotReady[1] = 1;
+    m.view = 2;
+}
+
+/** Hands the room message to the room's receiver as if the player had sent it. */
+void deliver(int type, uint16_t id, const std::vector<uint8_t>& payload, int32_t sender) {
+    MessageReader p(payload.data(), payload.size());
+    RMT_HandleRoomMessage(type, id, p, sender);
+}
+
+TEST_F(MultiplayerMenusTest, TheHostLoadsASavedNetworkGameAndItsTeamsNameTheSlots) {
+    scratch->write("save3.mlt", savedHeader(4, "Battle at dawn", 0, {"Ann", "Bob", ""}, {1, 3, 0}, 777));
+    gSaveLoadMenuHook = [](bool saveAllowed, bool) { return saveAllowed ? 0 : 3; };
+    NetSetupMenu m;
+    BuildHostGameMenu(m);
+    SetupMenuHandleCode(m, 1000 + kSetupButtonLoad);
+    gSaveLoadMenuHook = nullptr;
+    EXPECT_EQ(m.isLoadedGame, 1);
+    EXPECT_EQ(m.loadFileNumber, 3);
+    EXPECT_EQ(m.loadGameNumber, 777);
+    EXPECT_EQ(m.mapName, "Battle at dawn");
+    EXPECT_EQ(gGameState, 11) << "a saved game resumed";
+    EXPECT_EQ(gSettings.getInt(kSettingGameFileNumber), 3);
+    EXPECT_EQ(gSettings.getInt(kSettingGameFileType), 4);
+    EXPECT_EQ(m.settings[SetupBlock::kLoadedGame], 1);
+    EXPECT_EQ(m.settings[SetupBlock::kFileNumber], 3);
+    // Without a network the game cannot be announced: the slots stay free, named by the file.
+    EXPECT_EQ(m.slotNames[0], "<Ann>");
+    EXPECT_EQ(m.slotNames[1], "<Bob>");
+    EXPECT_EQ(m.slotNames[2], "");
+    EXPECT_EQ(m.buttons[kSetupButtonFirstSlot + 2], nullptr) << "no team of the file there";
+    EXPECT_NE(m.buttons[kSetupButtonFirstSlot + 1], nullptr);
+    const std::vector<std::string> lines = SetupSummaryLines(m.settings.data(), "Battle at dawn");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "File: Battle at dawn");
+}
+
+TEST_F(MultiplayerMenusTest, AJoinersLoadFileOfAnotherGameIsRefusedUntilTheHostChoosesAgain) {
+    scratch->write("save3.mlt", savedHeader(4, "Mine", 0, {"Ann", "Bob"}, {3, 1}, 111));
+    NetSetupMenu m;
+    BuildJoinGameMenu(m);
+    m.chosenGame = m.selectedGame = 0;
+    m.joinState = 1;
+    m.settings[SetupBlock::kLoadedGame] = 1;
+    m.settings[SetupBlock::kFileNumber] = 3;
+    m.settings[SetupBlock::kLoadFileType] = 4;
+    auto setGame = [&](uint32_t number) {
+        for (int i = 0; i < 4; ++i) m.settings[SetupBlock::kGameNumber + i] = uint8_t(number >> (8 * i));
+    };
+    setGame(222);
+    inputPushCode(13);  // the message's OK
+    EXPECT_FALSE(CheckLoadFile(m, true));
+    EXPECT_EQ(m.loadFileMismatch, 1);
+    EXPECT_EQ(m.joinState, 0) << "Join is refused";
+    // A slot cannot be taken meanwhile.
+    m.joinState = 2;
+    inputPushCode(13);
+    SetupSlotClicked(m, 1);
+    EXPECT_EQ(m.mySlot, 255);
+    m.joinState = 1;
+    // The host chooses the file of this player's game: a check passes.
+    setGame(111);
+    EXPECT_TRUE(CheckLoadFile(m, true));
+    EXPECT_EQ(m.loadFileMismatch, 0);
+    EXPECT_EQ(m.loadTeamNames[1], "Bob");
+    // A multiplayer scenario of that number is the same game too.
+    scratch->write("save3.mps", savedHeader(9, "Scenario", 0, {"Red", "Green"}, {1, 2}, 333));
+    setGame(333);
+    EXPECT_TRUE(CheckLoadFile(m, true));
+}
+
+TEST_F(MultiplayerMenusTest, ABannedJoinerLeavesTheRoomAndTheMenuStartsOver) {
+    NetSetupMenu m;
+    BuildJoinGameMenu(m);
+    seatJoiner(m);
+    gLobbyState = 1;
+    gOurCallback.hostPlayerId = 7;
+    std::vector<uint8_t> banned(220, 0);
+    banned[0] = 1;
+    deliver(82, 0, banned, 7);
+    EXPECT_EQ(chat(m).back(), "You have been banned from this game.");
+    EXPECT_EQ(gLobbyState, 2);
+    SetupMenuPass(m, -1);
+    EXPECT_EQ(gLobbyState, 1);
+    EXPECT_EQ(m.joinState, 0);
+    EXPECT_EQ(m.view, 0) << "back to the list";
+    for (int s = 0; s < kNetTeams; ++s) EXPECT_EQ(m.slotPlayer[size_t(s)], 0) << s;
+    gOurCallback.hostPlayerId = kNoPlayer;
+}
+
+TEST_F(MultiplayerMenusTest, TheHostLeavingResetsTheJoinMenu) {
+    NetSetupMenu m;
+    BuildJoinGameMenu(m);
+    seatJoiner(m);
+    gOurCallback.hostPlayerId = 7;
+    gOurCallback.teamPlayerIds = {7, 8, kNoPlayer, kNoPlayer, kNoPlayer, kNoPlayer};
+    gOurCallback.inSetupMenu = 1;
+    RMT_PlayerLeft(7);
+    EXPECT_EQ(m.joinState, 0);
+    EXPECT_EQ(m.view, 0);
+    EXPECT_EQ(m.mySlot, 255);
+    for (int s = 0; s < kNetTeams; ++s) {
+        EXPECT_EQ(m.slotPlayer[size_t(s)], 0) << s;
+        EXPECT_EQ(m.slotNames[size_t(s)], "") << s;
+    }
+    const auto lines = chat(m);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Host has left."), lines.end());
+    gOurCallback.inSetupMenu = 0;
+    gOurCallback.departed.clear();
+    gOurCallback.hostPlayerId = kNoPlayer;
+    gOurCallback.teamPlayerIds.fill(kNoPlayer);
+}
+
+TEST_F(MultiplayerMenusTest, EscWhileAJoinerWaitsForTheHostsStartLeavesTheGame) {
+    gGameState = kGameStateLeaving;
+    gOurCallback.hostPlayerId = 7;
+    gOurCallback.linkUp = 1;
+    inputPushCode(27);
+    EXPECT_FALSE(WaitForHostsStart());
+    // Without Esc the wait gives up after its time.
+    EXPECT_FALSE(WaitForHostsStart());
+    gOurCallback.linkUp = 0;
+    gOurCallback.hostPlayerId = kNoPlayer;
 }
 
 }  // namespace
