@@ -218,6 +218,8 @@ TEST_F(MembersTest, APatchNameSetsItsBitOnlyWhenTheFilterIsOn) {
     EXPECT_FALSE(record->patchBitmap[bit / 8] & (1u << bit % 8));
     EXPECT_EQ(archiveMarkPatchName("maps\\world1.wrl", '\\'), 0);
     EXPECT_TRUE(record->patchBitmap[bit / 8] & (1u << bit % 8));
+    archiveClose(handle);
+    archiveEnablePatchBitmap(false);  // the filter is the layer's for the whole process
 }
 
 TEST_F(MembersTest, APaletteEntryReadsBackInSixBits) {

@@ -17,6 +17,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/mapview/mapframe.h"
 #include "session/menus/menuloop.h"
+#include "session/game/gametick.h"
 #include "session/game/savedgame.h"
 #include "session/menus/saveloadmenu.h"
 #include "tests/fakes/multiplayer_fake.h"
@@ -61,6 +62,7 @@ protected:
         gRemotePlay = 0;
         gHotSeatPlayers = 0;
         gLobbyState = 0;
+        gInBackgroundTick = 0;  // a network game's menu leaves it set until the next logic pass
         gGameTimer.setSeconds(GameTimer::kNoLimit);
         MenuTest::TearDown();
     }
