@@ -69,7 +69,7 @@ constexpr uint8_t kProtocolModes[kProtocolButtonCount] = {kConnectIPX, kConnectI
 bool isActionEnabled(int index) {
     // The online service's chat channels are other screens' work; their buttons stay
     // disabled until those exist.
-    return index != kButtonCreateChat && index != kButtonJoinChat && index != kButtonHotSeatScenarios;
+    return index != kButtonCreateChat && index != kButtonJoinChat;
 }
 
 void redraw() {

@@ -781,7 +781,7 @@ void UpdateSetupButtons(NetSetupMenu& m) {
         SetSetupMenuButton(m, kSetupButtonStart, SetupCanStart(m));
         SetSetupMenuButton(m, kSetupButtonAnnounce, !m.announced);
         SetSetupMenuButton(m, kSetupButtonLoad, !m.announced && m.connectMode != kConnectIP);
-        SetSetupMenuButton(m, kSetupButtonScenarios, false);
+        SetSetupMenuButton(m, kSetupButtonScenarios, !m.announced);
         SetSetupMenuButton(m, kSetupButtonOptions, true);
     } else {
         SetSetupMenuButton(m, kSetupButtonJoin, m.joinState == 1);

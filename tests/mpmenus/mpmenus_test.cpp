@@ -26,6 +26,7 @@
 #include "tests/support/testpaths.h"
 #include "tests/ui/screenfixture.h"
 #include "tools/gamedata/multiplayerart.h"
+#include "tools/gamedata/setupviewart.h"
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "world/gamestate.h"
@@ -76,6 +77,9 @@ TEST_F(MultiplayerMenusTest, TheDataSetHoldsEveryPictureOfTheMenus) {
     ASSERT_GT(count, 40);
     for (int i = 0; i < count; ++i) EXPECT_GT(GetResourceSize(ids[i]), 0u) << ids[i];
     EXPECT_GT(GetResourceSize(3631), 0u) << "the chat help";
+    const int* views = SetupViewArtIds(&count);
+    ASSERT_GT(count, 10);
+    for (int i = 0; i < count; ++i) EXPECT_GT(GetResourceSize(views[i]), 0u) << views[i];
 }
 
 TEST_F(MultiplayerMenusTest, EscAndCInEitherCaseLeaveTheMenu) {
