@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "media/soundmanager.h"
 #include "multiplayer/multiplayermenu.h"
 #include "multiplayer/remoteplay.h"
+#include "multiplayer/sessionlinks.h"
 #include "multiplayer/setupmenu.h"
 #include "multiplayer/setuproom.h"
 #include "multiplayer/setupviews.h"
@@ -337,6 +339,210 @@ TEST_F(MultiplayerMenusTest, EscWhileAJoinerWaitsForTheHostsStartLeavesTheGame) 
     EXPECT_FALSE(WaitForHostsStart());
     gOurCallback.linkUp = 0;
     gOurCallback.hostPlayerId = kNoPlayer;
+}
+
+/** A listed game of the session list: its name, flags and the rating and reliability its
+ *  description holds. */
+void addGame(const char* name, uint32_t flags, int32_t rating, float reliability) {
+    uint8_t data[250] = {};
+    for (int i = 0; i < 4; ++i) data[SetupBlock::kHostRating + i] = uint8_t(uint32_t(rating) >> (8 * i));
+    std::memcpy(data + SetupBlock::kHostReliability, &reliability, sizeof reliability);
+    gOurCallback.sessions.emplace_back(iString(name), int32_t(gOurCallback.sessions.size() + 1), flags, 6, 1, data,
+                                       int32_t(sizeof data));
+}
+
+Pixel pixelAt(int32_t x, int32_t y) {
+    const DrawTarget* t = GetLayoutRegion(kRegionWholeScreen);
+    return t->pixels[y * t->pitch + x];
+}
+
+class SetupViewsTest : public MultiplayerMenusTest {
+protected:
+    void TearDown() override {
+        gOurCallback.sessions.clear();
+        ClearMouseEvents();
+        MultiplayerMenusTest::TearDown();
+    }
+};
+
+TEST_F(SetupViewsTest, AHiddenGameIsNotListedAndTheRowBelowItJoinsTheGameItShows) {
+    addGame("Alpha", 1, 0, 0);
+    addGame("Hidden", 1 | kSessionUnlisted, 0, 0);
+    addGame("Gamma", 2, 0, 0);
+    NetSetupMenu m;
+    BuildJoinGameMenu(m);
+    EXPECT_EQ(ListedGames(), (std::vector<int>{0, 2}));
+    m.hostList.fillRows();
+    EXPECT_STREQ(m.hostList.rows()[0].first.text.text(), "Alpha");
+    EXPECT_STREQ(m.hostList.rows()[1].first.text.text(), "Gamma");
+    EXPECT_STREQ(m.hostList.rows()[2].first.text.text(), " ");
+    EXPECT_EQ(m.hostList.totalRows(), 2);
+    // A click on the second row joins game 2. (Asking again for the game already chosen only
+    // takes its name: this shows which game the click asked for without a network.)
+    m.chosenGame = 2;
+    QueueMouseEvent(MouseEvent{kMouseLeftUp, 500, int16_t(kSetupAreaY + m.hostList.rowHeight() + 3)});
+    EXPECT_TRUE(m.hostList.handleMouseEvent());
+    EXPECT_EQ(m.gameName, "Gamma");
+    EXPECT_EQ(m.activeField, kFieldPassword) << "a join refused opens the password";
+}
+
+TEST_F(SetupViewsTest, TheGraphPutsRatingsAndReliabilitiesAtTheEdgesAndAClickOnADotJoinsItsGame) {
+    const float nan = std::nanf("");
+    addGame("Low", 1, -5, nan);       // turn-based: red
+    addGame("High", 2, 3500, 1.0f);   // simultaneous: green
+    addGame("Mid", 4, 1500, 0.5f);    // real time: blue
+    addGame("Hidden", 1 | kSessionUnlisted, 1500, 0.5f);
+    NetSetupMenu m;
+    BuildJoinGameMenu(m);
+    m.connectMode = kConnectIP;
+    m.view = 1;
+    RefreshSetupMenu(m);
+    ASSERT_EQ(m.graphDots.size(), 3u) << "the hidden game has no dot";
+    const PlotRect p = RatingPlotRect();
+    const GraphDot& low = m.graphDots[0];
+    const GraphDot& high = m.graphDots[1];
+    const GraphDot& mid = m.graphDots[2];
+    EXPECT_EQ(low.x, 0) << "a negative rating at the left edge";
+    EXPECT_EQ(low.y, p.h - 16) << "reliability NaN counts as 0, at the bottom";
+    EXPECT_EQ(high.x, p.w - 10) << "a rating above 3000 at the right edge";
+    EXPECT_EQ(high.y, 0) << "reliability 1.0 at the top";
+    EXPECT_EQ(mid.x, (p.w - 10) / 2);
+    EXPECT_EQ(mid.game, 2);
+    // The dots' colours by play mode, read back from the frame.
+    EXPECT_EQ(pixelAt(p.x + low.x + 1, p.y + low.y + 1), PixelFromRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(p.x + high.x + 1, p.y + high.y + 1), PixelFromRgb(0, 255, 0));
+    EXPECT_EQ(pixelAt(p.x + mid.x + 1, p.y + mid.y + 1), PixelFromRgb(0, 0, 255));
+    // A click on the middle dot asks for its game.
+    m.chosenGame = 2;
+    QueueMouseEvent(MouseEvent{kMouseLeftUp, int16_t(p.x + mid.x + 1), int16_t(p.y + mid.y + 1)});
+    SetupGraphClicked(m);
+    EXPECT_EQ(m.gameName, "Mid");
+}
+
+TEST_F(SetupViewsTest, TheSummaryByPlayModeAndValuesOutsideTheirTablesAsNumbers) {
+    struct Case {
+        const char* what;
+        int mode;
+        int16_t timer, endTurn, pause;
+        int victory;
+        std::vector<std::string> expected;  ///< lines 2 on (after "Game Setup:" and the map)
+    } cases[] = {
+        {"real time, infinite pause", 2, 0, 0, 10000, 0,
+         {"Play Mode: Real Time", "Pause time: infinite"}},
+        {"real time, no pause", 2, 0, 0, 0, 0, {"Play Mode: Real Time", "Pause time: None"}},
+        {"real time, 45 s", 2, 0, 0, 45, 0, {"Play Mode: Real Time", "Pause time: 45 seconds"}},
+        {"turn based", 0, 0, 30, 0, 1,
+         {"Play Mode: Turn Based", "Turn Limit: No Limit", "End Turn: 30 seconds"}},
+        {"simultaneous", 1, 90, 0, 0, 2,
+         {"Play Mode: Simultaneous", "Turn Limit: 90 seconds", "End Turn: No Limit"}},
+        {"mode 5", 5, 0, 0, 0, 7, {"Play Mode: 5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t b[250] = {};
+        b[SetupBlock::kPlayMode] = uint8_t(c.mode);
+        b[SetupBlock::kTimer] = uint8_t(c.timer);
+        b[SetupBlock::kEndTurn] = uint8_t(c.endTurn);
+        b[SetupBlock::kPauseTime] = uint8_t(c.pause & 0xFF);
+        b[SetupBlock::kPauseTime + 1] = uint8_t(c.pause >> 8);
+        b[SetupBlock::kVictoryType] = uint8_t(c.victory);
+        b[SetupBlock::kLineOfSight] = 1;
+        b[SetupBlock::kRaw] = 2;
+        b[SetupBlock::kAlienLife] = 9;
+        b[SetupBlock::kStartGold] = 100;
+        const std::vector<std::string> lines = SetupSummaryLines(b, "");
+        ASSERT_GE(lines.size(), 2 + c.expected.size());
+        EXPECT_EQ(lines[0], "Game Setup:");
+        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(lines[2 + i], c.expected[i]);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Line of sight: Enabled"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Starting Credit: 100"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Raw Resources: Rich"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Alien Animals: 9"), lines.end());
+        EXPECT_EQ(lines.back(), c.victory == 7 ? std::string("  7") : "  " + std::string(VictoryConditionText(c.victory)));
+    }
+    uint8_t far[250] = {};
+    far[SetupBlock::kWorld] = 200;
+    EXPECT_EQ(SetupSummaryLines(far, "")[1], "Map: 200");
+}
+
+class ChooserTest : public MultiplayerMenusTest {
+protected:
+    void TearDown() override {
+        for (auto& b : c.buttons) b.reset();
+        MultiplayerMenusTest::TearDown();
+    }
+    SavedGameChooser c;
+};
+
+TEST_F(ChooserTest, ThePagesTurnOnlyToFilesAndASecondClickStarts) {
+    for (int n : {1, 2, 11})
+        scratch->write("save" + std::to_string(n) + ".mps",
+                       savedHeader(9, ("Scenario " + std::to_string(n)).c_str(), 0, {"Red", "Green"}, {1, 2}, uint32_t(n)));
+    OpenChooser(c, 9, false);
+    EXPECT_EQ(c.descriptions[0], "Scenario 1");
+    EXPECT_TRUE(c.buttons[0]->enabled());
+    EXPECT_FALSE(c.buttons[2]->enabled()) << "no file 3";
+    ChooserHandleCode(c, 1000 + kChooserPrevious);
+    EXPECT_EQ(c.first, 1) << "the first page has none before it";
+    ChooserHandleCode(c, 1000 + kChooserNext);
+    EXPECT_EQ(c.first, 11);
+    EXPECT_EQ(c.descriptions[0], "Scenario 11");
+    ChooserHandleCode(c, 1000 + kChooserNext);
+    EXPECT_EQ(c.first, 11) << "no files on the next page: the page stays";
+    ChooserHandleCode(c, 1000 + kChooserPrevious);
+    EXPECT_EQ(c.first, 1);
+    ChooserHandleCode(c, 1000 + 1);
+    EXPECT_EQ(c.chosenNumber, 2);
+    EXPECT_EQ(c.start, 0);
+    ChooserHandleCode(c, 1000 + 1);
+    EXPECT_EQ(c.start, 1) << "a second click on the chosen entry starts";
+}
+
+TEST_F(ChooserTest, DescriptionsFromTheHeaderOrTheirFileAndScrollingStopsAtBothEnds) {
+    scratch->write("save1.mps", savedHeader(9, "Two teams", 0, {"Red", "Green"}, {1, 2}, 1));
+    scratch->write("save2.mps", savedHeader(9, "No text", 0, {"Red", "Green"}, {1, 2}, 2));
+    OpenChooser(c, 9, false);
+    ChooserEntryClicked(c, 0);
+    ASSERT_FALSE(c.lines.empty());
+    EXPECT_EQ(c.lines[0], "Two teams");
+    EXPECT_NE(std::find(c.lines.begin(), c.lines.end(), "Active Teams: 2"), c.lines.end());
+    EXPECT_NE(std::find(c.lines.begin(), c.lines.end(), "- Team 3. no player"), c.lines.end());
+    // With description files: the file's text, and an empty description without one.
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    scratch->write("descr1.mps", text);
+    c.descriptionFiles = true;
+    c.chosen = 0;
+    ChooserEntryClicked(c, 0);
+    ASSERT_EQ(c.lines.size(), 60u);
+    EXPECT_EQ(c.lines[0], "Line 0");
+    ASSERT_LT(c.visibleLines, 60);
+    const int32_t last = 60 - c.visibleLines;
+    ChooserHandleCode(c, 1000 + kChooserUp);
+    EXPECT_EQ(c.firstLine, 0) << "nothing above the first line";
+    ChooserHandleCode(c, 1000 + kChooserDown);
+    EXPECT_EQ(c.firstLine, std::min(c.visibleLines, last)) << "a page down";
+    for (int i = 0; i < 10; ++i) ChooserHandleCode(c, 1000 + kChooserDown);
+    EXPECT_EQ(c.firstLine, last) << "the last line stays in view";
+    for (int i = 0; i < 10; ++i) ChooserHandleCode(c, 1000 + kChooserUp);
+    EXPECT_EQ(c.firstLine, 0);
+    ChooserEntryClicked(c, 1);
+    EXPECT_TRUE(c.lines.empty()) << "no description file";
+    // Cancel and Start.
+    ChooserHandleCode(c, 27);
+    EXPECT_EQ(c.cancel, 1);
+}
+
+TEST_F(ChooserTest, ScenarioFilesAbove24AreNotOffered) {
+    scratch->write("save12.sce", savedHeader(8, "Mission 12", 0, {"Red", "Green"}, {1, 2}, 12));
+    scratch->write("save24.sce", savedHeader(8, "Mission 24", 0, {"Red", "Green"}, {1, 2}, 24));
+    scratch->write("save25.sce", savedHeader(8, "Mission 25", 0, {"Red", "Green"}, {1, 2}, 25));
+    OpenChooser(c, 8, false);
+    ChooserHandleCode(c, 1000 + kChooserNext);
+    ChooserHandleCode(c, 1000 + kChooserNext);
+    ASSERT_EQ(c.first, 21);
+    EXPECT_TRUE(c.buttons[3]->enabled());
+    EXPECT_FALSE(c.buttons[4]->enabled());
 }
 
 }  // namespace
