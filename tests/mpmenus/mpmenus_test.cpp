@@ -253,6 +253,26 @@ TEST_F(MultiplayerMenusTest, TheHostLoadsASavedNetworkGameAndItsTeamsNameTheSlot
     EXPECT_EQ(lines[2], "File: Battle at dawn");
 }
 
+TEST_F(MultiplayerMenusTest, TheHostTakesAMultiplayerScenarioOfTheDataSetAsASavedGame) {
+    for (const char* name : {"save1.mps", "descr1.mps"}) {
+        std::ifstream in(std::string(testPath("QEL2_TEST_GAME_DIR")) + "/" + name, std::ios::binary);
+        scratch->write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    NetSetupMenu m;
+    BuildHostGameMenu(m);
+    ASSERT_TRUE(TakeSetupLoadFile(m, 1, 9));
+    EXPECT_EQ(m.isLoadedGame, 1);
+    EXPECT_EQ(m.loadFileType, 9);
+    EXPECT_EQ(m.loadGameNumber, 1) << "the scenario's number, the same on every machine";
+    EXPECT_EQ(gSettings.getInt(kSettingGameFileType), 9);
+    EXPECT_EQ(gGameState, 11);
+    EXPECT_EQ(m.slotNames[0], "<Red Team>");
+    EXPECT_EQ(m.slotNames[1], "<Green Team>");
+    EXPECT_EQ(m.buttons[kSetupButtonFirstSlot + 2], nullptr) << "two teams only";
+    EXPECT_EQ(m.settings[SetupBlock::kLoadFileType], 9);
+    EXPECT_EQ(SetupSummaryLines(m.settings.data(), m.mapName)[2], "File: Border Clash");
+}
+
 TEST_F(MultiplayerMenusTest, AJoinersLoadFileOfAnotherGameIsRefusedUntilTheHostChoosesAgain) {
     scratch->write("save3.mlt", savedHeader(4, "Mine", 0, {"Ann", "Bob"}, {3, 1}, 111));
     NetSetupMenu m;

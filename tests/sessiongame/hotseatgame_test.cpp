@@ -2,7 +2,8 @@
 // injected keys and clicks: Multiplayer Game, Hot Seat, Hot Seat Game, the team page with
 // green made human beside red, the world and options pages, each team's start and a turn of
 // each; the game saved as the hot-seat save it is, and a second copy that opens Load Hot Seat
-// Game on that save, loads it and plays a turn of each team.
+// Game on that save, loads it and plays a turn of each team; and Hot Seat Scenarios: the
+// chooser's first scenario, the team page with its second team made human, a turn of each.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/settings.h"
 #include "multiplayer/multiplayermenu.h"
@@ -38,6 +40,9 @@ struct Point {
 constexpr Point kHotSeatButton{441 + 90, 209 + 22};
 constexpr Point kHotSeatGameButton{184 + 136, 310 + 22};
 constexpr Point kLoadHotSeatButton{351 + 133, 374 + 22};
+constexpr Point kHotSeatScenariosButton{20 + 133, 374 + 22};
+/** The chooser's first entry. */
+constexpr Point kFirstScenario{30 + 100, 104 + 14};
 /** The team page's Human buttons of red and green. */
 constexpr Point kRedHuman{145 + 20, 73 + 10}, kGreenHuman{145 + 20, 136 + 10};
 constexpr Point kDone{551 + 37, 451 + 11};
@@ -57,8 +62,12 @@ bool inGameState() {
            gGameState == kGameStateStartChosen || gGameState == kGameStateLoading;
 }
 
+/** What a copy starts from the hot-seat page. */
+enum class Start { kNewGame, kLoad, kScenario };
+
 struct Script {
-    bool loading = false;  ///< the second copy: Load Hot Seat Game
+    Start start = Start::kNewGame;
+    bool loading = false;  ///< Load Hot Seat Game
     int steps = 0;
     int clickPhase = 0;
     Point clicking{-1, -1};
@@ -158,17 +167,22 @@ void play(void*) {
         }
         if (!s.acted) {
             s.acted = true;
-            click(s.loading ? kLoadHotSeatButton : kHotSeatGameButton);
+            click(s.start == Start::kLoad       ? kLoadHotSeatButton
+                  : s.start == Start::kScenario ? kHotSeatScenariosButton
+                                                : kHotSeatGameButton);
             return;
         }
-        if (s.loading) {
+        if (s.start == Start::kLoad) {
             click(kFirstSaveRow);  // the Load Menu over the hot-seat page
             return;
         }
-        // The team page: green made human, red stays so; then Done on it and on the world
-        // and options pages.
-        const Point pageClicks[] = {kGreenHuman, kRedHuman};
-        if (s.pageClicks < 2) click(pageClicks[s.pageClicks++]);
+        // A new game's team page: green made human, red stays so; then Done on it and on the
+        // world and options pages. A scenario: its first entry chosen and started by a second
+        // click, then on the team page green made human and Done.
+        const std::vector<Point> pageClicks = s.start == Start::kScenario
+                                                  ? std::vector<Point>{kFirstScenario, kFirstScenario, kGreenHuman}
+                                                  : std::vector<Point>{kGreenHuman, kRedHuman};
+        if (size_t(s.pageClicks) < pageClicks.size()) click(pageClicks[size_t(s.pageClicks++)]);
         else key(kScanEnter);
         return;
     }
@@ -184,10 +198,11 @@ void play(void*) {
 }
 
 /** The child's settings: green a computer (the team page makes it human), no alien life. */
-void prepare(bool loading) {
+void prepare(Start start) {
     alarm(kRealSecondsLimit);
     gScript = Script{};
-    gScript.loading = loading;
+    gScript.start = start;
+    gScript.loading = start != Start::kNewGame;
     std::string text = DefaultSettingsText();
     auto set = [&](const std::string& k, const std::string& v) {
         const size_t at = text.find("\n" + k + "=");
@@ -209,7 +224,7 @@ std::string fileText(const std::string& path) {
 
 TEST(HotSeatGame, PlayedThroughTheMenusASaveOfItLoadsThroughLoadHotSeatGame) {
     ScratchDir first;
-    EXPECT_EQ(RunGameInChild(first.path(), kStepMs, play, [] { prepare(false); }), 0);
+    EXPECT_EQ(RunGameInChild(first.path(), kStepMs, play, [] { prepare(Start::kNewGame); }), 0);
     const std::string played = fileText(first.path() + "/hotseat.txt");
     SCOPED_TRACE("first copy:\n" + played);
     // Two humans at one machine, a turn each: red, then green with the game handed over.
@@ -222,13 +237,24 @@ TEST(HotSeatGame, PlayedThroughTheMenusASaveOfItLoadsThroughLoadHotSeatGame) {
 
     ScratchDir second;
     fs::copy_file(first.path() + "/save1.hot", second.path() + "/save1.hot");
-    EXPECT_EQ(RunGameInChild(second.path(), kStepMs, play, [] { prepare(true); }), 0);
+    EXPECT_EQ(RunGameInChild(second.path(), kStepMs, play, [] { prepare(Start::kLoad); }), 0);
     const std::string loaded = fileText(second.path() + "/hotseat.txt");
     SCOPED_TRACE("second copy:\n" + loaded);
     // The loaded game goes on in red's second turn, then green's and red's third.
     EXPECT_NE(loaded.find("turn 2 team 0 local 0 humans 2"), std::string::npos);
     EXPECT_NE(loaded.find("turn 2 team 1 local 1 humans 2"), std::string::npos);
     EXPECT_NE(loaded.find("exit"), std::string::npos);
+}
+
+TEST(HotSeatGame, AMultiplayerScenarioFromTheChooserIsPlayedByItsHumans) {
+    ScratchDir folder;
+    EXPECT_EQ(RunGameInChild(folder.path(), kStepMs, play, [] { prepare(Start::kScenario); }), 0);
+    const std::string played = fileText(folder.path() + "/hotseat.txt");
+    SCOPED_TRACE(played);
+    // The data set's first multiplayer scenario, red and green both human at this machine.
+    EXPECT_NE(played.find("turn 1 team 0 local 0 humans 2 type 9"), std::string::npos);
+    EXPECT_NE(played.find("turn 1 team 1 local 1 humans 2 type 9"), std::string::npos);
+    EXPECT_NE(played.find("exit"), std::string::npos);
 }
 
 }  // namespace
