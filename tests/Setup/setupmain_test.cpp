@@ -54,6 +54,7 @@ TEST(SetupCommandLine, OptionsTable) {
 }
 
 TEST(SetupCommandLine, HelpEndsTheProgramWithZero) {
+    std::strcpy(gScriptFile, "setup.ini");  // other tests choose other scripts
     sysSetExitHook(throwExit);
     for (const char* option : {"-?", "/H", "-h"}) {
         EXPECT_THROW(
@@ -68,6 +69,7 @@ TEST(SetupCommandLine, HelpEndsTheProgramWithZero) {
             std::runtime_error);
         EXPECT_STREQ(gScriptFile, "setup.ini");
     }
+    sysSetExitHook(nullptr);
 }
 
 TEST_F(SetupTest, WithoutLanguageListEnglishAndSetupIni) {
