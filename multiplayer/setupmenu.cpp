@@ -98,6 +98,9 @@ constexpr const char* kIncompatibleLoadFileText =
     "The host has selected a load file that is not compatible with the load file on your system. You will not be "
     "able to start this session until the host selects another load file or selects a new world map.";
 constexpr uint32_t kRoomStateWaitMs = 5000;
+constexpr int32_t kWorldPictureBase = 3478;
+constexpr int32_t kStartSeatPicture = 1016, kStartSeatX = 6, kStartSeatY = 405;
+constexpr int32_t kWorldPictureX = 454, kWorldPictureY = 218, kWorldPictureW = 154, kWorldPictureH = 122;
 constexpr int kTeamPlayedHere = 1;
 
 struct LabelBox {
@@ -431,6 +434,10 @@ void CreateSetupMenuButton(NetSetupMenu& m, int i) {
         fontSet(isViewButton(i) ? 2 : (i >= kSetupButtonCancel ? 1 : kFieldFont));
         if (r.caption) b->drawCaption(r.caption, 0, 0, gCaptionGold, gCaptionOrange, gCaptionGrey, gCaptionGrey);
         fontSet(previous);
+        // These look absent while they cannot be used: disabled, they show what lies under.
+        const bool hides = i == kSetupButtonLoad || i == kSetupButtonScenarios || i == kSetupButtonOptions ||
+                           i == kSetupButtonJoin || i == kSetupButtonStart || i == kSetupButtonAnnounce;
+        if (hides && m.target && m.target->pixels) b->makeDisabledImagesFrom(*m.target);
     }
     if (isSlotButton(i)) {
         b->setFlags(kButtonToggle);
@@ -846,7 +853,17 @@ void RefreshSetupMenu(NetSetupMenu& m) {
     drawArea(m);
     DrawSetupSlots(m);
     DrawSetupChatLines(m, false);
+    // In a room: the picture of the game's world, scaled into its frame.
+    if ((m.isHost && m.announced) || (!m.isHost && m.joinState == 2)) {
+        const DrawTarget box{0, 0, kWorldPictureW - 1, kWorldPictureH - 1, m.target->pitch, m.target->window,
+                             m.target->pixels};
+        DrawImageResource(kWorldPictureBase + m.settings[SetupBlock::kWorld], &box, m.target->pitch, false,
+                          kWorldPictureX, kWorldPictureY);
+    }
     if (m.activeField == kFieldChat && m.fields[kFieldChat]) m.fields[kFieldChat]->draw(false);
+    // The seat behind Start or Join while it can be used.
+    const bool usable = m.isHost ? SetupCanStart(m) : m.joinState == 1;
+    if (usable) DrawImageResource(kStartSeatPicture, m.target, m.target->pitch, false, kStartSeatX, kStartSeatY);
     UpdateSetupButtons(m);
     windowRedraw();
 }
