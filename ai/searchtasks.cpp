@@ -10,6 +10,9 @@ Task* NewExploreTask(int16_t, int16_t, int16_t) { return nullptr; }
 // Not part of this build yet: nothing is made.
 Task* NewFindMinesTask(int16_t, int16_t, int16_t) { return nullptr; }
 
+// Not part of this build yet: nothing is made, and the unit waits where it stands.
+Task* NewMoveHomeTask(UNITINFO*, Task*) { return nullptr; }
+
 void RemoveUnitFromTaskList(SmartList& units, UNITINFO* unit) {
     if (unit) units.remove(unit);
 }
