@@ -315,6 +315,8 @@ void AddScanUpgradeIfOutranged(SmartArray& plan, int32_t unitType, int team, int
 const UnitValues* TeamValues(int team, int32_t unitType);
 /** Whether the team's census may produce the unit type. */
 bool CanTeamProduce(int team, int32_t unitType);
+/** Whether the team's census may produce the unit type or counts units of it. */
+bool CanTeamField(int team, int32_t unitType);
 
 /** Resets all six records (new game, loaded game). */
 void ResetComputerPlannerRecords();

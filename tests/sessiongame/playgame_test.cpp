@@ -320,6 +320,18 @@ std::vector<UNITINFO*> placeGreenForce() {
     return force;
 }
 
+/** Ends green's exploration (its scouts go idle): the games that watch green's base, start
+ *  or one attack play against an idle red that green is not to find and overrun first, as
+ *  its conquest of red's Mining Station would end the game early. */
+void endGreensExploration() {
+    if (gGameState != kGameStateTurnInPlay) return;
+    WalkList(gTaskManager.tasks, [](SmartObject* item) {
+        auto* task = static_cast<Task*>(item);
+        if (task->team == 1 && task->getType() == kTaskExplore) task->finish();
+        return false;
+    });
+}
+
 /** The game of scriptedKeys over 25 rounds, in which green attacks red's Mining Station: in
  *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
  *  Tanks in its kill task, as the computer player's target choice will; each round then
@@ -332,6 +344,7 @@ void attackKeys(void* data) {
     static SmartPointer station;
     static int32_t round = -1;
     static bool stationGone = false;
+    endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
         const UNITINFO* target = station.as<UNITINFO>();
@@ -398,6 +411,7 @@ void computerStartKeys(void* data) {
     static int32_t round = -1;
     static std::set<std::pair<int, int>> goals;
     static std::set<uint16_t> landed;
+    endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!gHashWritten && gTurnNumber >= 1 && (started || (gGameState == kGameStateTurnInPlay && greensTurn))) {
         const TeamRecord& green = gTeams[1];
@@ -1694,6 +1708,7 @@ void baseKeys(void* data) {
     static std::set<uint16_t> landing;
     static std::map<int16_t, std::pair<int32_t, int32_t>> stateSince;  // task serial: state, round
     static int32_t round = -1;
+    endGreensExploration();
     if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
         round = gTurnNumber;
         std::vector<const UNITINFO*> structures;
