@@ -331,7 +331,7 @@ TEST(SerialGame, TwoCopiesConnectOverACableThroughTheMenusAndPlay) {
     if (!link) GTEST_SKIP() << "no pseudo-terminals on this machine";
     gProtocol = kProtocolSerial;
     gBroadcastPort = freeLoopbackPort();
-    FrameFilter fromHost(7, 5, 2), fromJoiner(8, 5, 2);
+    FrameFilter fromHost(7, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2), fromJoiner(8, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2);
     std::atomic<bool> done{false};
     std::thread pump([&] {
         const SysSerialLink::Filter filter = [&](bool fromA, const uint8_t* bytes, int32_t length,
