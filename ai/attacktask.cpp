@@ -13,6 +13,7 @@
 #include "world/attackrules.h"
 #include "world/firing.h"
 #include "world/floodfill.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/orders.h"
 #include "world/teams.h"
@@ -222,7 +223,14 @@ void TaskAttack::beginTurn() {
     if (phase == ATTACK_INIT || ComputerRandom(team).below(kDomainRedraw) == 0) {
         domainMask = preferLand() ? (kAttackLand | kAttackAir) : (kAttackSea | kAttackAir);
     }
-    refreshTargets();
+    // The targets are reviewed once a turn. A later turn start in the same turn (a new
+    // spotter, a recruit let go) keeps them: a review drops the enemies that joined near the
+    // targets but are out of the team's weapon range, and the next would let them join again,
+    // so reviews within one turn could start each other without end.
+    if (targetsReviewedTurn != int32_t(gTurnNumber)) {
+        targetsReviewedTurn = int32_t(gTurnNumber);
+        refreshTargets();
+    }
     if (ended) return;
     leaderArrived = 0;
     if (activeKillTasks.count() == 0) return;
@@ -366,8 +374,11 @@ void TaskAttack::refreshTargets() {
     });
     basePriority = kTargetPriority;
 
-    // The given targets: buildings and constructors of the enemy team, other units that
-    // reach the team's structures, and alien units stay.
+    // The given targets: buildings and builders of the enemy team, other units that reach
+    // the team's structures, and alien units stay. Every builder counts (the Engineers too),
+    // as the planner's add-attacks step chooses them: an attack it starts on an enemy
+    // Engineer would otherwise end at its first review and be started again at once, without
+    // end.
     auto drop = [this](TaskKillUnit* kill) {
         SmartPointer held(kill);
         killTasks.remove(kill);
@@ -381,7 +392,7 @@ void TaskAttack::refreshTargets() {
         if (!target) return false;
         bool kept = true;
         const int32_t type = target->unit_type;
-        if ((target->flags & kBuilding) || type == kConstructor || type == kAlienConstructor) {
+        if ((target->flags & (kBuilding | kConstructorUnit)) || type == kConstructor || type == kAlienConstructor) {
             kept = target->team == enemy;
             if (kept && basePriority > kMiningPriority && (type == kMiningStation || type == kMaterialHarvester) &&
                 enemy >= 0 && gTeams[team].score < gTeams[enemy].score) {

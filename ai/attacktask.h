@@ -160,6 +160,9 @@ public:
     uint8_t ended = 0;
     /** Set once the attack asked for its support task. */
     uint8_t supportAsked = 0;
+    /** The turn whose start last reviewed the targets (-1 none yet; not saved, so a loaded
+     *  game reviews them at its first turn start). */
+    int32_t targetsReviewedTurn = -1;
 
 private:
     /** Ends the attack: the support and active kill tasks finished, the leader and the

@@ -227,6 +227,14 @@ void TaskCreateBuilding::endTurn() {
         } else if (unit->orders == ORDER_AWAIT) {
             state = kBuildMoveToSite;
             scheduleTurnEnd(true);
+        } else if (unit->orders == ORDER_BUILD && unit->state == STATE_START &&
+                   (unit->type_flags2 & kSiteOccupiedFlag) && zone.isNull() && team < kPlayerTeamCount) {
+            // A unit of the team stands on the site, and the ordered build waits until it
+            // leaves: the site is cleared again, and the build begins once it is free.
+            auto* clear = new Zone(unit, this, site.x, site.y, int16_t(site.x + 2), int16_t(site.y + 2));
+            zone = clear;
+            SmartPointer asked(clear);
+            if (gComputerPlayers[team].requestZoneClear(clear) == 0 && zone.get() == clear) zone = nullptr;
         } else if (unit->orders == ORDER_BUILD && unit->state == kStateBuildingNow &&
                    IsSquareDangerousForUnit(unit, site.x, site.y, kBuildingDangerCaution)) {
             if (TeamMayAct(team) && gPlayMode != kPlayEndOfRound) {

@@ -65,10 +65,4 @@ TaskCreate* AsCreateTask(Task* task) {
 }
 
 // Not part of this build yet: nothing is made.
-Task* NewCreateUnitTask(int32_t, Task*, TaskSquare) { return nullptr; }
-
-// The unit production task adopts the factory once it exists: nothing is made yet.
-Task* NewFactoryProductionTask(Task*, UNITINFO*) { return nullptr; }
-
-// Not part of this build yet: nothing is made.
 Task* NewCreateSpawnTask(Task*, TaskSquare) { return nullptr; }

@@ -1,8 +1,9 @@
 /** @file createtasks.h The production tasks (unit production, structure construction and the
  *  alien spawn): what unit requests read of them and how they are made. TaskCreate is the
  *  base the three share: the unit type it produces, the square it produces for, and whether
- *  the production has started. The production classes are not part of this build yet: their
- *  creation points make nothing. Called by unit requests and the task manager. Main thread
+ *  the production has started. The unit production is TaskCreateUnit (unitproduction.h); the
+ *  structure construction is not part of this build yet and the spawn's creation point makes
+ *  nothing. Called by unit requests and the task manager. Main thread
  *  only. */
 #pragma once
 #include <cstdint>
@@ -44,8 +45,8 @@ public:
 
 /** The production task a task of type 8, 9 or 10 is, or null for any other task. */
 TaskCreate* AsCreateTask(Task* task);
-/** Makes a unit production of the type for the request at the site and adds it to the task
- *  manager; the task, or null when none was made. */
+/** Makes a unit production of the type for the request at the site (ai/unitproduction.cpp);
+ *  the caller adds it to the task manager. The task, or null when none was made. */
 Task* NewCreateUnitTask(int32_t unitType, Task* request, TaskSquare site);
 /** Makes the production task of a factory found already producing (or waiting to) for
  *  the parent and adds it; the task, or null when none was made. */

@@ -31,46 +31,36 @@ SmartArray NewInt32Array(int16_t growStep) { return SmartArray(growStep, sizeof(
 
 bool AppendInt32(SmartArray& array, int32_t value) { return array.append(&value); }
 
-namespace {
+ContinentFiller::ContinentFiller(MapByteGrid& grid, uint8_t from, uint8_t to)
+    : QELFloodFill(0, 0, grid.width(), grid.height(), 1), fGrid(grid), fFrom(from), fTo(to) {}
 
-/** The fill behind FillGridValue: squares of one value are fillable, marked with another. */
-class ValueFill : public QELFloodFill {
-public:
-    ValueFill(MapByteGrid& grid, uint8_t from, uint8_t to)
-        : QELFloodFill(0, 0, grid.width(), grid.height(), 1), fGrid(grid), fFrom(from), fTo(to) {}
-    int findRunStart(uint32_t square, int limit) override {
-        int y = SquareY(square);
-        while (y > limit && fillable(SquareX(square), y - 1)) --y;
-        return y;
-    }
-    int findRunEnd(uint32_t square, int limit) override {
-        int y = SquareY(square);
-        while (y < limit && fillable(SquareX(square), y)) ++y;
-        return y;
-    }
-    int skipBlocked(uint32_t square, int limit) override {
-        int y = SquareY(square);
-        while (y < limit && !fillable(SquareX(square), y)) ++y;
-        return y;
-    }
-    void markRun(uint32_t square, int from, int to) override {
-        uint8_t* column = fGrid[SquareX(square)];
-        for (int y = from; y < to; ++y) column[y] = fTo;
-    }
+int ContinentFiller::findRunStart(uint32_t square, int limit) {
+    int y = SquareY(square);
+    while (y > limit && fillable(SquareX(square), y - 1)) --y;
+    return y;
+}
 
-private:
-    bool fillable(int x, int y) const { return fGrid[x][y] == fFrom; }
-    MapByteGrid& fGrid;
-    uint8_t fFrom;
-    uint8_t fTo;
-};
+int ContinentFiller::findRunEnd(uint32_t square, int limit) {
+    int y = SquareY(square);
+    while (y < limit && fillable(SquareX(square), y)) ++y;
+    return y;
+}
 
-}  // namespace
+int ContinentFiller::skipBlocked(uint32_t square, int limit) {
+    int y = SquareY(square);
+    while (y < limit && !fillable(SquareX(square), y)) ++y;
+    return y;
+}
+
+void ContinentFiller::markRun(uint32_t square, int from, int to) {
+    uint8_t* column = fGrid[SquareX(square)];
+    for (int y = from; y < to; ++y) column[y] = fTo;
+}
 
 GridArea FillGridValue(MapByteGrid& grid, int16_t seedX, int16_t seedY, uint8_t from, uint8_t to) {
     GridArea area;
     if (from == to || !grid.contains(seedX, seedY) || grid[seedX][seedY] != from) return area;
-    ValueFill fill(grid, from, to);
+    ContinentFiller fill(grid, from, to);
     area.count = fill.fill(PackSquare(seedX, seedY));
     area.left = fill.minX;
     area.top = fill.minY;

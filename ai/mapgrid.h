@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/arrays.h"
+#include "world/floodfill.h"
 #include "world/mapstate.h"
 
 /** Values of CheckTerrainForType. */
@@ -33,3 +34,19 @@ struct GridArea {
 /** Renumbers the squares of value from that connect to the seed (diagonals too) as to; the
  *  area filled (empty when the seed does not hold from). */
 GridArea FillGridValue(MapByteGrid& grid, int16_t seedX, int16_t seedY, uint8_t from, uint8_t to);
+/** The fill that numbers one land area: the squares of one value connected to the seed
+ *  (diagonal neighbours too, as the path search's reachability joins them) get another. */
+class ContinentFiller : public QELFloodFill {
+public:
+    ContinentFiller(MapByteGrid& grid, uint8_t from, uint8_t to);
+    int findRunStart(uint32_t square, int limit) override;
+    int findRunEnd(uint32_t square, int limit) override;
+    int skipBlocked(uint32_t square, int limit) override;
+    void markRun(uint32_t square, int from, int to) override;
+
+private:
+    bool fillable(int x, int y) const { return fGrid[x][y] == fFrom; }
+    MapByteGrid& fGrid;
+    uint8_t fFrom;
+    uint8_t fTo;
+};

@@ -54,6 +54,7 @@ void ComputerPlayer::reset(int16_t slot) {
     targetTeam = -1;
     for (uint8_t& hostile : hostileTo) hostile = 0;
     groupSize = -1;
+    std::fill(std::begin(strategyWeights), std::end(strategyWeights), int16_t(0));
     minePercent = -1;
     checkAssaultsTask = nullptr;
     defenseReserveTask = nullptr;
@@ -275,23 +276,7 @@ void ComputerPlayer::firstTurnSetUp(int16_t homeX, int16_t homeY) {
             default: strategy = kStrategyCombinedArms; break;
         }
     }
-    if (groupSize < 0) {
-        switch (strategy) {
-            case kStrategyDefensive:
-            case kStrategyAir:
-            case kStrategySea: groupSize = int16_t(7 + random().below(6)); break;
-            case kStrategyScoutHorde:
-            case kStrategyTankHorde:
-                random().next();  // drawn and dropped
-                groupSize = 5;
-                break;
-            case kStrategyMissiles:
-            case kStrategyFastAttack:
-            case kStrategyCombinedArms:
-            case kStrategyEspionage: groupSize = int16_t(4 + random().below(4)); break;
-            default: groupSize = 0; break;
-        }
-    }
+    if (groupSize < 0) chooseGroupSize();
     if (minePercent < 0) minePercent = chooseMinePercent();
     applyStrategyWeights();
 
@@ -386,6 +371,24 @@ void ComputerPlayer::firstTurnSetUp(int16_t homeX, int16_t homeY) {
     }
     firstTurn = 0;
     refreshFootprints();
+}
+
+void ComputerPlayer::chooseGroupSize() {
+    switch (strategy) {
+        case kStrategyDefensive:
+        case kStrategyAir:
+        case kStrategySea: groupSize = int16_t(7 + random().below(6)); break;
+        case kStrategyScoutHorde:
+        case kStrategyTankHorde:
+            random().next();  // drawn and dropped
+            groupSize = 5;
+            break;
+        case kStrategyMissiles:
+        case kStrategyFastAttack:
+        case kStrategyCombinedArms:
+        case kStrategyEspionage: groupSize = int16_t(4 + random().below(4)); break;
+        default: groupSize = 0; break;
+    }
 }
 
 void ComputerPlayer::refreshFootprints() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/strategy.h"
+#include "core/arrays.h"
 #include "core/indexedlist.h"
 #include "core/smartobject.h"
 #include "world/teams.h"
@@ -182,10 +183,37 @@ public:
     /** An attack of the team ended: its slot empties, and when no attack is left running
      *  and none is pending, the add-attacks step is queued. */
     void attackFinished(Task* attack);
-    /** Analyses the map for the team at game start (strategy, start continent). */
-    void analyseMap();
-    /** Chooses the team's research topic and upgrade targets. */
+    // Map analysis (mapanalysis.cpp).
+    /** Sets the computer team up when a new game starts: the strategy (the team's strategy
+     *  setting when the map suits it, else drawn by the map's weights, avoiding those other
+     *  computer teams took), a continent of its own where there is a choice and a start square
+     *  on it, the clan, the starting purchases, the group size and the mine share. False, with
+     *  the team taken out of the game (kind 0), when no continent offers a start square. */
+    bool analyseMap();
+    /** The group size of the strategy (drawn on the team's stream). */
+    void chooseGroupSize();
+
+    // Starting purchases and upgrade goals (upgradegoals.cpp).
+    /** Fills the team's start cargo: the two free units, the clan's free purchases, then
+     *  the strategy's purchase script bought with the clan's gold and start_gold; the credit
+     *  left is the start gold. */
+    void buyStartingUnits();
+    /** Buys one unit of the type (its alien form for clan 9) at the human type's cost; false
+     *  when the type cannot be built, the cargo holds 20 entries or the credit is short. */
+    bool buyStartingUnit(int32_t unitType);
+    /** Writes the team's upgrade goals: twice the base value of the attributes its plan
+     *  names, or of every attribute of the types it can produce when the plan is empty. */
     void chooseUpgradeGoals();
+    /** The strategy's upgrade plan: scans that outrange the target team, stealth that its
+     *  detectors match, else the strategy's list; only types in production stay. */
+    SmartArray buildUpgradePlan();
+    /** The plan every strategy falls back on, kept to the types in production. */
+    SmartArray defaultUpgradePlan();
+    /** Drops the elements whose type no unit of the team is building. */
+    void keepTypesInProduction(SmartArray& plan);
+    /** Sets the goals of the plan's elements to twice the base value where the current
+     *  value is below it; every other goal 0. */
+    void setUpgradeGoals(const SmartArray& plan);
 
     /** Team slot 0-5. */
     int16_t team = 0;
@@ -195,6 +223,8 @@ public:
     int16_t clan = 0;
     /** Carried in the saved game; nothing reads it. */
     int16_t spareWord = 0;
+    /** The strategies' weights the map analysis found (not saved). */
+    int16_t strategyWeights[kStrategyCount] = {};
     /** -1 until the first turn chooses it. */
     int16_t groupSize = -1;
     /** -1 until the first turn chooses it. */
@@ -261,6 +291,16 @@ private:
 /** The records of team slots 0-5. */
 extern ComputerPlayer gComputerPlayers[kPlayerTeamCount];
 
+/** The alien type that stands for a human unit type in a clan-9 team's purchases (-1 none),
+ *  filled on first use (upgradegoals.cpp). */
+extern int32_t gAlienTypeMap[kUnitTypeCount];
+/** gAlienTypeMap's entry for the type, the map filled first; -1 for an invalid type. */
+int32_t AlienTypeFor(int32_t unitType);
+/** Appends (attribute, type) to the upgrade plan when the type may be built. */
+void AddUpgradeIfBuildable(SmartArray& plan, int32_t unitType, int32_t attribute);
+/** Appends a scan upgrade of the type when the enemy team's armed types (stationary ones only
+ *  with includeStationary) outreach its current scan but not its base scan. */
+void AddScanUpgradeIfOutranged(SmartArray& plan, int32_t unitType, int team, int enemyTeam, bool includeStationary);
 /** The team's current values of the unit type, or null. */
 const UnitValues* TeamValues(int team, int32_t unitType);
 /** Whether the team's census may produce the unit type. */

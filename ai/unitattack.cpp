@@ -176,8 +176,10 @@ bool ConsiderAttack(UNITINFO* unit, UNITINFO* target) {
         heldTarget = target;
     }
     if (!IsUnitHoldingPosition(unit) && maps.getThreat(unit, unit->grid_x, unit->grid_y) > kFireThreatLimit) return false;
-    AttackTarget(unit, target);
-    return true;
+    // Only an order given or a wait made counts: the retreat check takes true for "the unit is
+    // busy", and a unit that could not fire (no shots left, not its turn) must still be free
+    // to retreat.
+    return AttackTarget(unit, target);
 }
 
 namespace {

@@ -23,7 +23,8 @@ constexpr uint32_t kAiAvoidanceMask = 0xFE;
 /** Gives the unit an attack on the target (or, with none, on an enemy it chooses): it fires
  *  from where it stands when the target is in range, else it is sent under an assault to the
  *  safest square it can fire from; with no safe square the target is avoided and another in
- *  range taken. True when it gave an order, created a task or found a new target to fire at. */
+ *  range taken. True when it gave an order or created a task (a target it could not fire at
+ *  after all answers false). */
 bool ConsiderAttack(UNITINFO* unit, UNITINFO* target);
 /** The best enemy the team knows for the unit within the radius (s for targets it does not
  *  see): the most urgent by TargetValue, with a penalty for avoided targets when penalize is

@@ -6,7 +6,6 @@
 #include "platform/fatalexit.h"
 #include "platform/sysexit.h"
 #include "platform/sysmsgbox.h"
-#include "session/placeholders.h"
 #include "ui/gamescreen.h"
 
 namespace {

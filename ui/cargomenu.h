@@ -151,9 +151,6 @@ private:
  *  clan 9, else 36 and 45) and the clan's free purchases; the team's stored credit and its
  *  upgrade spending become 0. The number of entries. */
 int InitPurchaseList(int team);
-/** A clan-8 team's free purchases: ((start_gold / 3) + 18) / 3 turns spent on types 45 and
- *  36 in turn, each priced at its turns; appended to the list. How many were appended. */
-int AddStartingPurchases(int team, SmartArray& list);
 /** Runs the purchase menu for the team; true when it was left with Done. */
 bool RunCargoMenu(int team);
 /** Tests: when set, RunCargoMenu calls it in place of the cargo menu. */

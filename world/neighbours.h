@@ -139,6 +139,10 @@ struct StartLocation {
     static constexpr int16_t kStartCargoGrowStep = 10;
     static constexpr uint16_t kStartCargoEntrySize = 4;
 };
+/** A clan-8 team's free purchases: ((start_gold / 3) + 18) / 3 turns spent on Engineers and
+ *  Constructors in turn, each priced at its turns; appended to the list. How many were
+ *  appended. The purchase menu and the computer's starting purchases call it. */
+int AddStartingPurchases(int team, SmartArray& list);
 /** The start records of team slots 0 to 6 (world/startlocations.cpp). */
 constexpr int kStartLocationCount = 7;
 extern StartLocation gStartLocations[kStartLocationCount];

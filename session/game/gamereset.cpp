@@ -16,7 +16,6 @@
 #include "session/game/gametimer.h"
 #include "session/mapview/mapframe.h"
 #include "session/rules/objectives.h"
-#include "session/placeholders.h"
 #include "session/mapview/spycam.h"
 #include "session/screen/typedcommand.h"
 #include "session/turnreports/unitalert.h"

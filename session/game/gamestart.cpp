@@ -27,7 +27,6 @@
 #include "session/mapview/mapframe.h"
 #include "session/rules/objectives.h"
 #include "session/mapview/spycam.h"
-#include "session/placeholders.h"
 #include "session/game/savedgame.h"
 #include "session/game/teamturn.h"
 #include "session/screen/typedcommand.h"
@@ -294,7 +293,6 @@ void startNewGame() {
         if (gLocalTeam == kAlienTeam) gLocalTeam = uint8_t(team);
         if (!gWorldLoaded) loadWorldForTeam(gLocalTeam);
         StartComputerPlayer(team);
-        if (gStartLocations[team].cargo.count() == 0) ChooseComputerStartFallback(team);
         if (gRemotePlay && gStartLocations[team].cargo.count() != 0) RMT_SendStartLocation(team);
     }
     PlaceResourceDeposits();

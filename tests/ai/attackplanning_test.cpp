@@ -164,6 +164,10 @@ TEST_F(AttackPlanningKit, TheStepAttacksThreatsAndTheTargetTeamsMinersButNotAnAl
     UNITINFO* tank = known(kTank, kKitRed, 14, 2);  // neither threat nor economy
     tank->attack = 20;
     UNITINFO* tree = known(kTree, kAlienTeam, 14, 14);
+    // An alien tree beside the factory, even one given a weapon: the alien slot's units are
+    // never a threat to structures, and a tree is neither mobile nor a miner.
+    UNITINFO* nearTree = known(kTree, kAlienTeam, 3, 4);
+    nearTree->attack = 20;
     planner().addAttacks();
     ASSERT_NE(attackOn(raider), nullptr);
     EXPECT_EQ(attackOn(raider)->basePriority, 3328);
@@ -171,6 +175,7 @@ TEST_F(AttackPlanningKit, TheStepAttacksThreatsAndTheTargetTeamsMinersButNotAnAl
     EXPECT_EQ(attackOn(station)->basePriority, 7168);
     EXPECT_EQ(attackOn(tank), nullptr);
     EXPECT_EQ(attackOn(tree), nullptr);
+    EXPECT_EQ(attackOn(nearTree), nullptr) << "inside weapon range";
     int attacks = 0;
     for (const SmartPointer& slot : planner().attackSlots) attacks += slot.isNotNull();
     EXPECT_EQ(attacks, 2);

@@ -150,6 +150,8 @@ TEST_F(AttackKit, TheTargetReviewKeepsDropsAndPrioritises) {
         {"a tank far from the base goes", kTank, kKitRed, false, false, false, 7168},
         {"a tank that reaches the base is most urgent", kTank, kKitRed, true, false, true, 3328},
         {"an alien stays", kTank, kAlienTeam, false, false, true, 7168},
+        {"an enemy Engineer, a builder the planner attacks, stays", kEngineer, kKitRed, false, false, true, 7168},
+        {"another team's Engineer goes", kEngineer, 2, false, false, false, 7168},
     };
     ComputerPlayer& planner = gComputerPlayers[kKitGreen];
     planner.hostileTo[kKitRed] = 1;

@@ -343,6 +343,7 @@ TEST_F(KillTaskTest, RequestsAskForTheMissingPointsOfTypesBuiltInTimeAndWorthAny
         gTaskManager.addTask(kill);
         const int16_t liveUnits = UNITINFO::liveCount();
         const int32_t listed = gMobileUnits.count();
+        const UnitCensus census = gUnitCensus[kKitGreen];
         kill->active = 0;  // nothing to take: requests only
         EXPECT_EQ(kill->recruit(), true);
         EXPECT_EQ(kill->pendingRequests, row.expected);
@@ -354,6 +355,8 @@ TEST_F(KillTaskTest, RequestsAskForTheMissingPointsOfTypesBuiltInTimeAndWorthAny
         EXPECT_EQ(requests, row.expected);
         EXPECT_EQ(UNITINFO::liveCount(), liveUnits) << "the probes are gone";
         EXPECT_EQ(gMobileUnits.count(), listed) << "no probe joined a list";
+        EXPECT_TRUE(std::equal(std::begin(census.count), std::end(census.count), std::begin(gUnitCensus[kKitGreen].count)))
+            << "no probe was counted in the census";
         // A finished request lowers the count and recruits again.
         if (row.expected > 0) {
             for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {

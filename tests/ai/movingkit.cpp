@@ -140,6 +140,7 @@ int MovingKit::runUntilDone(int limit) {
 }
 
 void MovingKit::newTurn(uint8_t team) {
+    ++gTurnNumber;  // as a new round of the game moves it on
     for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
         for (ListNode* node = list->head(); node; node = node->nextNode()) {
             UNITINFO* unit = node->item.as<UNITINFO>();

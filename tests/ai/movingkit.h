@@ -33,7 +33,8 @@ protected:
     static void loopPass();
     /** Runs passes until a move ended (a code was recorded) or the limit; the passes run. */
     int runUntilDone(int limit = 400);
-    /** A new turn for the team: full movement, the tasks' turn start. */
+    /** A new turn for the team: the turn number moved on, full movement, the tasks' turn
+     *  start. */
     static void newTurn(uint8_t team);
     /** Sends the unit to the square for the parent, with the caution. */
     SmartPointer send(UNITINFO* unit, int x, int y, int16_t caution = kCautionNormal);

@@ -13,10 +13,13 @@
 #include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/taskmanager.h"
+#include "ai/assaulttasks.h"
+#include "core/objectstream.h"
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "tests/ai/taskkit.h"
 #include "tests/fakes/endturn_fake.h"
+#include "tests/support/scratch.h"
 #include "world/building.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
@@ -249,6 +252,33 @@ TEST_F(PlannerTurn, TheFirstTurnBringsUnitsOutOfMobileCarriersOnly) {
         unit->clearTasks();
         unit->parent_unit.release();
     }
+}
+
+TEST_F(PlannerTurn, ALoadedGamesFirstTurnStartMakesTheAssaultSweepAgain) {
+    // Tasks are not saved: the loaded planner sets its turn up anew, sweep included.
+    place(kTank, kKitGreen, 4, 4);
+    green().beginTurn();
+    ASSERT_TRUE(green().checkAssaultsTask.isNotNull());
+    ScratchDir dir;
+    const std::string path = dir.path() + "/planners.sav";
+    BinaryObjectWriter writer;
+    ASSERT_TRUE(writer.open(path.c_str()));
+    SaveComputerPlayers(writer);
+    ASSERT_TRUE(writer.close());
+    const std::string bytes = dir.read("planners.sav");
+    gTaskManager.clear();
+    BinaryObjectReader reader;
+    ASSERT_TRUE(reader.openMemory(bytes.data(), bytes.size()));
+    ResetComputerPlayers();
+    LoadComputerPlayers(reader);
+    ASSERT_FALSE(reader.hasError());
+    reader.close();
+    EXPECT_TRUE(green().checkAssaultsTask.isNull());
+    EXPECT_EQ(green().firstTurn, 1) << "not saved: the set-up runs again";
+    green().beginTurn();
+    ASSERT_TRUE(green().checkAssaultsTask.isNotNull());
+    EXPECT_EQ(green().checkAssaultsTask.as<Task>()->getType(), kTaskCheckAssaults);
+    EXPECT_TRUE(gTaskManager.tasks.findNode(green().checkAssaultsTask.get())) << "it runs";
 }
 
 TEST_F(PlannerTurn, AnotherTeamKindDoesNothingAtTheTurnStart) {

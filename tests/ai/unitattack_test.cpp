@@ -10,6 +10,7 @@
 
 #include "ai/assaulttasks.h"
 #include "ai/combatmaps.h"
+#include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "ai/unitattack.h"
@@ -352,7 +353,79 @@ TEST_F(UnitAttackKit, AnAssaultThatArrivesOutOfRangeEndsWithoutAnOrder) {
     dropReminders();
 }
 
+TEST_F(UnitAttackKit, AnInfiltratorWithoutShotsGivesNoOrderAndIsLeftFreeToRetreat) {
+    UNITINFO* agent = gunner(kInfiltrator, 4, 4);
+    agent->shots = 0;
+    UNITINFO* target = enemy(kTank, 5, 4);
+    EXPECT_FALSE(ConsiderAttack(agent, target));
+    EXPECT_EQ(agent->orders, ORDER_AWAIT);
+    EXPECT_EQ(agent->fire_target.get(), nullptr);
+}
+
+TEST_F(UnitAttackKit, AnInfiltratorGoesToTheNearestFreeSquareBesideItsTarget) {
+    UNITINFO* agent = gunner(kInfiltrator, 2, 4);
+    agent->shots = 1;
+    UNITINFO* target = enemy(kConstructor, 6, 4);  // unarmed: no square is threatened
+    ASSERT_TRUE(IsAgentAttack(agent, target));
+    ComputerPlayer& planner = gComputerPlayers[kKitGreen];
+    planner.exploredMap.assign(size_t(gMapWidth), std::vector<uint8_t>(size_t(gMapHeight), 0));
+    struct Row {
+        const char* name;
+        std::vector<std::pair<int, int>> reserved;
+        int x, y;  // the assault's square
+    };
+    const std::vector<Row> rows = {
+        {"the fewest steps: straight in front", {}, 5, 4},
+        {"the near side reserved: the first flank in scan order", {{5, 3}, {5, 4}, {5, 5}}, 6, 3},
+        {"all but the far side reserved: its middle", {{5, 3}, {5, 4}, {5, 5}, {6, 3}, {6, 5}}, 7, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (auto& column : planner.exploredMap) std::fill(column.begin(), column.end(), uint8_t(0));
+        for (const auto& [x, y] : row.reserved) planner.exploredMap[size_t(x)][size_t(y)] |= kSquareZoneReserved;
+        ASSERT_TRUE(ConsiderAttack(agent, target));
+        Task* assault = CurrentTaskOf(agent);
+        ASSERT_NE(assault, nullptr);
+        ASSERT_EQ(assault->getType(), kTaskAssault);
+        const auto* task = static_cast<TaskAssault*>(assault);
+        EXPECT_EQ(task->assaultX, row.x);
+        EXPECT_EQ(task->assaultY, row.y);
+        EXPECT_TRUE(IsSquareAdjacentToUnit(task->assaultX, task->assaultY, target));
+        assault->finish();
+        dropReminders();
+    }
+    planner.exploredMap.clear();
+}
+
 // The sweep over the team's units --------------------------------------------------------------
+
+TEST_F(UnitAttackKit, AfterABudgetCutTheSweepResumesWithTheUnitItStoppedAt) {
+    for (int i = 0; i < 3; ++i) gunner(kTank, 4, 2 + 2 * i);
+    enemy(kTank, 6, 4);
+    std::vector<UNITINFO*> tanks;
+    for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode())
+        if (node->item.as<UNITINFO>()->team == kKitGreen) tanks.push_back(node->item.as<UNITINFO>());
+    ASSERT_EQ(tanks.size(), 3u);
+    auto* sweep = static_cast<TaskCheckAssaults*>(NewCheckAssaultsTask(kKitGreen));
+    SmartPointer held(sweep);
+    dropReminders();
+    // The pass is cut with the cursor on the second tank.
+    sweep->unitCursor = tanks[1];
+    const int32_t budget = gFrameBudgetMs;
+    gFrameBudgetMs = 0;
+    sweep->checkUnits();
+    gFrameBudgetMs = budget;
+    EXPECT_EQ(sweep->cursor(), tanks[1]) << "the cut unit keeps its place";
+    for (UNITINFO* tank : tanks) EXPECT_EQ(tank->orders, ORDER_AWAIT);
+    // The next pass takes it up there, not at the head of the list.
+    sweep->checkUnits();
+    EXPECT_EQ(tanks[0]->orders, ORDER_AWAIT);
+    EXPECT_EQ(tanks[1]->orders, ORDER_PURSUE);
+    EXPECT_EQ(sweep->cursor(), tanks[2]);
+    sweep->finish();
+    dropReminders();
+}
+
 
 TEST_F(UnitAttackKit, TheSweepLetsEachUnitInTurnAttackAndSurvivesItsUnitsLeaving) {
     std::vector<UNITINFO*> tanks;

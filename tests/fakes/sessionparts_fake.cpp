@@ -3,7 +3,6 @@
 #include "ai/aifrontend.h"
 #include "multiplayer/placeholders.h"
 #include "session/mapview/mapframe.h"
-#include "session/placeholders.h"
 #include "session/game/savedgame.h"
 #include "ui/controlpanel.h"
 #include "session/rules/objectives.h"
@@ -40,12 +39,6 @@ int CountFakePartsCalls(const std::string& prefix) {
 }
 
 void ShowExitPictures() { record("exitpictures"); }
-void ChooseComputerStartFallback(int team) {
-    record("computerstart " + num(team));
-    gStartLocations[team].x = int16_t(gMapWidth * 3 / 4);
-    gStartLocations[team].y = int16_t(gMapHeight * 3 / 4);
-    for (int32_t type : {36, 45}) gStartLocations[team].cargo.append(&type);
-}
 void RedrawMapQueue(const UnitRect& r) {
     record("redrawqueue " + num(r.left) + " " + num(r.top) + " " + num(r.right) + " " + num(r.bottom));
 }

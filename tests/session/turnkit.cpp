@@ -9,7 +9,6 @@
 #include "session/rules/missionrules.h"
 #include "session/mapview/mapframe.h"
 #include "session/rules/missionrules.h"
-#include "session/placeholders.h"
 #include "session/game/savedgame.h"
 
 #include <cstdio>

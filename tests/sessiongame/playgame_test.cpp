@@ -28,6 +28,7 @@
 #include "ai/attacktask.h"
 #include "ai/buildingtask.h"
 #include "ai/killtask.h"
+#include "ai/mapanalysis.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "core/colortables.h"
@@ -85,6 +86,8 @@ constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanU = 0x16;
 constexpr uint8_t kScanE = 0x12;
 constexpr uint8_t kScanX = 0x2D;
+/** Rounds the computer start game plays. */
+constexpr int32_t kComputerStartRounds = 40;
 /** Rounds a game plays before it is left (a test may set more in its prepare). */
 int32_t gRoundsPlayed = 3;
 constexpr uint32_t kKeyPeriodMs = 500;
@@ -366,6 +369,60 @@ void attackKeys(void* data) {
         tanks.push_back(unit);
     }
     round = gTurnNumber - 1;
+    scriptedKeys(data);
+}
+
+/** The game of scriptedKeys with green left to itself: in green's first turn its strategy,
+ *  clan, start square, whether the start's 4 x 4 block is land of one continent and its
+ *  landing cargo go to "computer.txt"; each round appends the round, green's count of mobile
+ *  units built, its mobile units standing on the map, its gold, the gold it spent and the
+ *  attributes upgraded without a goal (of any round so far) to "rounds.txt". */
+void computerStartKeys(void* data) {
+    static bool started = false;
+    static int32_t round = -1;
+    static std::set<std::pair<int, int>> goals;
+    const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
+    if (!gHashWritten && gTurnNumber >= 1 && (started || (gGameState == kGameStateTurnInPlay && greensTurn))) {
+        const TeamRecord& green = gTeams[1];
+        if (!started) {
+            started = true;
+            const StartLocation& start = gStartLocations[1];
+            MapByteGrid land;
+            BuildLandGrid(land);
+            int block = 0;
+            if (land.contains(start.x, start.y) && land[start.x][start.y] == kLandGridLand) {
+                Continent continent(&land, kFirstContinentNumber, PackSquare(start.x, start.y), false);
+                block = continent.isStartSite(false, 1, start.x, start.y) ? 1 : 0;
+            }
+            std::ofstream out("computer.txt");
+            out << gComputerPlayers[1].strategy << " " << int(green.clan) << " " << start.x << " " << start.y << " "
+                << block;
+            for (int i = 0; i < start.cargo.count(); ++i) out << " " << start.cargo.at<int32_t>(i);
+            out << "\n";
+        }
+        for (int type = 0; type < kUnitTypeCount; ++type)
+            for (int attribute = 0; attribute < kUpgradeAttributeCount; ++attribute)
+                if (green.upgrade_targets[type][attribute] > 0) goals.insert({type, attribute});
+        if (gTurnNumber != round && green.catalogue) {
+            round = gTurnNumber;
+            int onMap = 0;
+            for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                onMap += unit->team == 1 && !(unit->status & kStatusOffMap);
+            }
+            int withoutGoal = 0;
+            for (int type = 0; type < kUnitTypeCount; ++type) {
+                const UnitValues* base = green.catalogue->baseValues(type);
+                const UnitValues* current = green.catalogue->currentValues(type);
+                if (!base || !current) continue;
+                for (int attribute = 0; attribute < kUpgradeAttributeCount; ++attribute)
+                    withoutGoal += current->attribute(attribute) > base->attribute(attribute) && !goals.count({type, attribute});
+            }
+            std::ofstream("rounds.txt", std::ios::app)
+                << round << " " << green.event_counts[kStatMobileUnitsBuilt] << " " << onMap << " "
+                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << "\n";
+        }
+    }
     scriptedKeys(data);
 }
 
@@ -1541,6 +1598,59 @@ TEST(GameSession, AClanThatBuildsFasterStillPaysForWhatItBuys) {
     }), 0);
     // The two free units, two Constructors at 2 turns x 4 gold, and 250 - 16 gold left.
     EXPECT_EQ(readFile(folder.path() + "/landing.txt"), "36 45 36 36 gold 234");
+}
+
+TEST(GameSession, AComputerTeamStartsByItsMapAnalysisWithItsStrategysCargoAndSpendsOnItsGoals) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kDone};
+        gRoundsPlayed = kComputerStartRounds;
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, computerStartKeys, prepare), 0);
+    const std::vector<std::vector<int32_t>> start = readRows(first.path() + "/computer.txt", 30);
+    ASSERT_EQ(start.size(), 1u);
+    const std::vector<int32_t>& row = start[0];
+    const int32_t strategy = row[0], clan = row[1];
+    EXPECT_GE(strategy, 1);
+    EXPECT_LE(strategy, 8) << "a draw never gives espionage";
+    EXPECT_EQ(row[4], 1) << "the start square's 4 x 4 block is land of one continent";
+    std::vector<int32_t> cargo;
+    for (size_t i = 5; i < row.size() && row[i] != 0; ++i) cargo.push_back(row[i]);
+    ASSERT_GT(cargo.size(), 2u) << "the strategy bought units beyond the two free ones";
+    const bool alien = clan == 9;
+    EXPECT_EQ(cargo[0], alien ? kAlienConstructor : kConstructor);
+    EXPECT_EQ(cargo[1], alien ? kAlienEngineer : kEngineer);
+    // Each purchase is a type of the strategy's script (its alien form for clan 9).
+    const std::map<int32_t, std::set<int32_t>> scripts = {
+        {1, {kEngineer, kScanner, kMissileCrawler, kBulldozer, kTank, kConstructor, kMinelayer}},
+        {2, {kScanner, kMissileCrawler, kTank, kBulldozer, kEngineer, kScout, kConstructor}},
+        {3, {kScout, kScanner, kMissileCrawler, kBulldozer, kConstructor, kEngineer}},
+        {4, {kScanner, kMissileCrawler, kBulldozer, kEngineer, kConstructor, kMobileAntiAircraft, kScout}},
+        {5, {kEngineer, kBulldozer, kScout}},
+        {6, {kScanner, kScout, kTank, kBulldozer, kRepairUnit, kEngineer}},
+        {7, {kEngineer, kScout, kAssaultGun, kBulldozer, kConstructor}},
+        {8, {kScanner, kMissileCrawler, kBulldozer, kTank, kScout, kEngineer, kConstructor}},
+    };
+    std::set<int32_t> allowed;
+    for (int32_t type : scripts.at(strategy)) allowed.insert(alien ? AlienTypeFor(type) : type);
+    if (clan == 8) allowed.insert({kEngineer, kConstructor});  // the clan's free purchases
+    bool armed = false;
+    for (size_t i = 2; i < cargo.size(); ++i) {
+        EXPECT_TRUE(allowed.count(cargo[i])) << "cargo entry " << i << ": " << cargo[i];
+        armed = armed || cargo[i] == kTank || cargo[i] == kMissileCrawler || cargo[i] == kAssaultGun ||
+                cargo[i] == kShockTank || cargo[i] == kBiobombCrawler || cargo[i] == kLightningCannon;
+    }
+    if (strategy != 5) EXPECT_TRUE(armed) << "armed units among the cargo";
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 6);
+    ASSERT_GE(rounds.size(), 2u);
+    for (const auto& each : rounds) {
+        SCOPED_TRACE(each[0]);
+        EXPECT_EQ(each[5], 0) << "gold spent only on goal types";
+        EXPECT_GE(each[1], int32_t(cargo.size())) << "the landing counts as built";
+    }
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, computerStartKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/computer.txt"), readFile(first.path() + "/computer.txt"));
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
 }
 
 /** The game of scriptedKeys in which green builds its base on its own, with no help: at

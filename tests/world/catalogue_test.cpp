@@ -179,11 +179,14 @@ TEST_F(WorldTest, AnUpgradeChangesOnlyTheTeamsCurrentValues) {
     UnitValues* base = catalogue.baseValues(38);
     ASSERT_EQ(catalogue.currentValues(38), base);
     SmartPointer oldTank = CreateUnit(kTank, 1, 1, 1, 0, 0, false);
+    // Bought as for a player: a computer team's planner would write goals of its own first.
+    green.kind = kTeamLocalHuman;
     green.upgrade_targets[38][kAttributeArmor] = 100;
     green.research[kAttributeArmor].level = 9;  // cap at twice the base value
     const int16_t cost = ComputeUpgradeCost(green, 38, kAttributeArmor);
     catalogue.gold = int16_t(cost + 2);  // too little for the next, dearer step
     ApplyTeamUpgrade(1, 1280);
+    green.kind = kTeamComputer;
 
     UnitValues* current = catalogue.currentValues(38);
     EXPECT_NE(current, base);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VRK/input.h"
+#include "ai/planner.h"
 #include "core/settings.h"
 #include "core/ticks.h"
 #include "media/soundmanager.h"
@@ -30,6 +31,7 @@
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
+#include "world/terrain.h"
 #include "world/unitcatalogue.h"
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
@@ -357,7 +359,17 @@ TEST_F(GameStart, ANewGameZoomsInAndBeginsWithBothTeams) {
     EXPECT_GT(unitsOf(kKitRed), 0);
     EXPECT_GT(unitsOf(kKitGreen), 0);
     EXPECT_EQ(fEffects, (std::vector<int32_t>{kStartRefusedEffect, kStartAcceptedEffect}));
-    EXPECT_EQ(CountFakePartsCalls("computerstart 1"), 1);
+    // Green's map analysis chose its start square on land and bought its cargo: the two free
+    // units first, then its strategy's purchases.
+    const StartLocation& greenStart = gStartLocations[kKitGreen];
+    ASSERT_GE(greenStart.cargo.count(), 2);
+    const bool alien = gTeams[kKitGreen].clan == 9;
+    EXPECT_EQ(greenStart.cargo.at<int32_t>(0), alien ? kAlienConstructor : kConstructor);
+    EXPECT_EQ(greenStart.cargo.at<int32_t>(1), alien ? kAlienEngineer : kEngineer);
+    for (int dx = 0; dx < 4; ++dx)
+        for (int dy = 0; dy < 4; ++dy)
+            EXPECT_EQ(GetTerrain(greenStart.x + dx, greenStart.y + dy), kTerrainLand) << dx << "," << dy;
+    EXPECT_NE(gComputerPlayers[kKitGreen].strategy, 0);
     const std::vector<std::string> views = setViews();
     ASSERT_FALSE(views.empty());
     EXPECT_EQ(views.back(), "setview 0 32 22");
