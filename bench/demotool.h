@@ -7,6 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+/** The environment variable's value, or the fallback when it is unset or empty. */
+inline std::string EnvOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
 /** The text in single quotes, for a shell command line. */
 inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

@@ -4,7 +4,6 @@
 // tool's own figures (rounds per second, the saved world's hash) are the counters' labels.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bench/demotool.h"
@@ -12,8 +11,7 @@
 namespace {
 
 void BM_FastForwardSixComputerTeams(benchmark::State& state) {
-    const char* rounds = std::getenv("QEL2_FASTFORWARD_ROUNDS");
-    const std::string count = rounds && *rounds ? rounds : "100";
+    const std::string count = EnvOr("QEL2_FASTFORWARD_ROUNDS", "100");
     DemoToolFolder folder;
     if (folder.empty()) {
         state.SkipWithError("no work folder");

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,11 +13,6 @@
 #include "bench/demotool.h"
 
 namespace {
-
-std::string EnvOr(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 void BM_GameTickLogicPass(benchmark::State& state) {
     DemoToolFolder folder;

@@ -122,7 +122,7 @@ void fastForwardDone() {
 size_t unitsOnTheMap() {
     size_t count = 0;
     for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits})
-        for (ListNode* node = list->head(); node; node = node->nextNode()) ++count;
+        count += size_t(list->count());
     return count;
 }
 
