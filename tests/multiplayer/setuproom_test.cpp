@@ -126,6 +126,31 @@ TEST_F(SlotTableTest, TwoJoinersForOneSlotAndRoomIdsOfTheirOwn) {
     EXPECT_EQ(gRoomDrops.roomId, 1);
 }
 
+// Join pressed twice before the answer came: the second request gets the first answer
+// again, so the joiner holds one slot under one room id.
+TEST_F(SlotTableTest, ARepeatedRequestBeforeTheSlotIsFilledGetsTheSameAnswer) {
+    peerSend(1, Msg(kMsgSlotRequest, -1).i16(-1).v);
+    peerSend(1, Msg(kMsgSlotRequest, -1).i16(-1).v);
+    take(2);
+    const auto answers = received(1, kMsgSlotGrant);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(at16(answers[0], 194), 1);
+    EXPECT_EQ(at16(answers[1], 194), 1);
+    EXPECT_EQ(idOf(answers[0]), idOf(answers[1]));
+    int reserved = 0;
+    for (int16_t p : menu.slotPlayer) reserved += p == -1 ? 1 : 0;
+    EXPECT_EQ(reserved, 1);
+    // Once he has filled it, another player's request gets another slot.
+    menu.slotPlayer[1] = idOf(answers[0]);
+    menu.slotReady[1] = 1;
+    gOurCallback.teamPlayerIds[1] = id(1);
+    peerSend(2, Msg(kMsgSlotRequest, -1).i16(-1).v);
+    take(1);
+    const auto other = received(2, kMsgSlotGrant);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(at16(other[0], 194), 2);
+}
+
 class SettingsMessageTest : public RoomKit {
 protected:
     void SetUp() override {
