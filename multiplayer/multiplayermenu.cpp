@@ -18,6 +18,7 @@
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
 #include "multiplayer/setupmenu.h"
+#include "multiplayer/setupviews.h"
 #include "platform/systime.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
@@ -59,6 +60,7 @@ constexpr uint32_t kIdleSleepMs = 5;
 constexpr int kCaptionMargin = 2;
 constexpr int kFileTypeNetwork = 4;
 constexpr int kFileTypeHotSeat = 3;
+constexpr int kFileTypeScenario = 9;
 constexpr int kPlayResume = 11;
 
 /** The connect mode of each protocol button. */
@@ -66,10 +68,9 @@ constexpr uint8_t kProtocolModes[kProtocolButtonCount] = {kConnectIPX, kConnectI
                                                           kConnectModem};
 
 bool isActionEnabled(int index) {
-    // The chat channels while the online transport is there; the scenario chooser is
-    // another screen's work and stays disabled until it exists.
+    // The chat channels while the online transport is there.
     if (index == kButtonCreateChat || index == kButtonJoinChat) return gOurCallback.hasIP;
-    return index != kButtonHotSeatScenarios;
+    return true;
 }
 
 void redraw() {
@@ -176,6 +177,22 @@ void hotSeatAction(MultiplayerMenuState& s, int index) {
     leaveScreen(s);
     if (index == kButtonHotSeatGame) {
         RunHotSeatGame();
+    } else if (index == kButtonHotSeatScenarios) {
+        // A multiplayer scenario: its teams seated on the team page, then the game.
+        const int32_t before = gSettings.getInt(kSettingGameFileType);
+        const int number = RunSavedGameChooser(kFileTypeScenario, true);
+        bool played = false;
+        if (number > 0) {
+            gSettings.setInt(kSettingGameFileType, kFileTypeScenario);
+            gSettings.setInt(kSettingGameFileNumber, number);
+            SavedGameInfo info;
+            if (ReadSavedGameInfo(number, kFileTypeScenario, &info, false)) gSettings.setInt(kSettingWorld, info.world);
+            if (RunTeamSetupPage(false)) {
+                PlayGame(kPlayResume);
+                played = true;
+            }
+        }
+        if (!played) gSettings.setInt(kSettingGameFileType, before);
     } else if (index == kButtonLoadHotSeat) {
         const int32_t before = gSettings.getInt(kSettingGameFileType);
         gSettings.setInt(kSettingGameFileType, kFileTypeHotSeat);
@@ -388,7 +405,7 @@ bool RunMultiplayerMenu() {
                 if (s.kind != kProtocolHotSeat) networkAction(s, i == kButtonHostGame);
             } else if (i == kButtonCreateChat || i == kButtonJoinChat) {
                 if (s.kind == kProtocolInternet) chatAction(s, i == kButtonCreateChat);
-            } else if (i == kButtonHotSeatGame || i == kButtonLoadHotSeat) {
+            } else if (i == kButtonHotSeatGame || i == kButtonHotSeatScenarios || i == kButtonLoadHotSeat) {
                 if (s.kind == kProtocolHotSeat) hotSeatAction(s, i);
             } else if (i == kButtonMultiplayerCancel) {
                 cancel(s, true);

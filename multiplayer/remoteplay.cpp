@@ -588,7 +588,11 @@ void RMT_PlayerLeft(int32_t id) {
         for (int slot = 0; slot < kNetTeams; ++slot)
             if (rp.teamPlayerIds[size_t(slot)] == id) {
                 gSetupMenu->clearSlot(slot);
-                if (gSetupMenu->isHost && gSetupMenu->playerCount > 0) --gSetupMenu->playerCount;
+                // While the game starts the count is of the start answers: his counts only
+                // when it came.
+                const bool counted = gLobbyState != 3 || gSetupMenu->startAnswered[size_t(slot)];
+                if (gSetupMenu->isHost && gSetupMenu->playerCount > 0 && counted) --gSetupMenu->playerCount;
+                gSetupMenu->startAnswered[size_t(slot)] = 0;
                 gSetupMenu->slotPlayer[size_t(slot)] = 0;
                 gSetupMenu->slotReady[size_t(slot)] = 0;
                 rp.teamPlayerIds[size_t(slot)] = kNoPlayer;
