@@ -14,6 +14,7 @@
 #include "session/turnflow/displaytoggles.h"
 #include "session/input/gameinput.h"
 #include "session/game/gametimer.h"
+#include "session/game/gametick.h"
 #include "session/mapview/mapframe.h"
 #include "session/rules/objectives.h"
 #include "session/mapview/spycam.h"
@@ -24,6 +25,7 @@
 #include "ui/messagebox.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
+#include "world/orderstate.h"
 #include "world/gamestate.h"
 #include "world/mining.h"
 #include "world/pathrequest.h"
@@ -94,6 +96,8 @@ void ResetGameState() {
     // The queued work of the last game, seeded afresh; the mouse's queued changes; the spy
     // cam's view.
     ResetComputerPlayers();
+    ResetFrameRateMeter();
+    ResetComputerSliceAlternation();
     ClearPathRequests();
     ClearMouseEvents();
     ResetSpyCamView();

@@ -92,6 +92,8 @@ UNITINFO* firstUnitOfTeam(const SmartList& list, int team) {
 
 bool ComputerSliceAlternation() { return gSliceAlternation; }
 
+void ResetComputerSliceAlternation() { gSliceAlternation = false; }
+
 void RefreshMapViews() {
     if (!IsWorldLoaded()) return;
     if (gViewRequests.keyScrollPending) {

@@ -44,3 +44,5 @@ void PunishCheater();
 void RefreshMapViews();
 /** The alternation bit that gives the computer players a second slice every other pass. */
 bool ComputerSliceAlternation();
+/** Puts the alternation bit back to its start value (a new game begins with one slice). */
+void ResetComputerSliceAlternation();
