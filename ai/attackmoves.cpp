@@ -410,23 +410,26 @@ bool TaskAttack::orderUnit(Task* parentTask, UNITINFO* unit) {
         int32_t radius = speed + range;
         if (radius * radius >= SquaredDistance(squareOf(unit), at)) radius = range;
         AttackSquareFinder finder(unit, false);
-        if (!finder.find(at, int16_t(radius))) {
-            // No square to fire from: the unit goes back to the pool for this turn.
-            if (parentTask && parentTask->getType() == kTaskKillUnit) {
-                static_cast<TaskKillUnit*>(parentTask)->refuse(unit);
-            } else {
-                gTaskManager.releaseUnit(unit, false);
+        if (finder.find(at, int16_t(radius))) {
+            unit->AI_destination_x = int16_t(SquareX(finder.bestSquare));
+            unit->AI_destination_y = int16_t(SquareY(finder.bestSquare));
+            if (finder.bestSquare == squareOf(unit)) return true;
+            if (finder.bestThreat <= kAttackSquareThreat) {
+                StartMoveTask(unit, parentTask, kCautionNormal, unit->AI_destination_x, unit->AI_destination_y,
+                              AttackMoveDone);
+                return true;
             }
+        } else if (parentTask && parentTask->getType() == kTaskKillUnit) {
+            // No square to fire from: the recruit goes back to the pool for this turn.
+            static_cast<TaskKillUnit*>(parentTask)->refuse(unit);
+            return true;
+        } else if (unit != spotterUnit()) {
+            gTaskManager.releaseUnit(unit, false);
             return true;
         }
-        unit->AI_destination_x = int16_t(SquareX(finder.bestSquare));
-        unit->AI_destination_y = int16_t(SquareY(finder.bestSquare));
-        if (finder.bestSquare == squareOf(unit)) return true;
-        if (finder.bestThreat <= kAttackSquareThreat) {
-            StartMoveTask(unit, parentTask, kCautionNormal, unit->AI_destination_x, unit->AI_destination_y,
-                          AttackMoveDone);
-            return true;
-        }
+        // An armed spotter without a square to fire from keeps spotting and follows the
+        // leader: let go, it would be the free unit the attack takes as its spotter again at
+        // once, and the two would take turns without end within one turn.
     }
     UNITINFO* head = chooseLeader();
     if (!head) return false;

@@ -109,3 +109,7 @@ void RendezvousWaiterDone(Task* task, UNITINFO* unit, int code);
 /** Creates a retreat task for the unit (no parent, priority 0) at the caution level and adds it
  *  to the task manager; true when a task was made. */
 bool StartRetreatTask(UNITINFO* unit, int16_t caution);
+
+/** Brings the second unit next to the first for the parent, telling it through done, and
+ *  adds the task to the task manager; the task, or null when none was made. */
+Task* NewRendezvousTask(Task* parent, UNITINFO* first, UNITINFO* second, RendezvousDoneCallback done);

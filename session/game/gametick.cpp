@@ -91,7 +91,6 @@ UNITINFO* firstUnitOfTeam(const SmartList& list, int team) {
 }  // namespace
 
 bool ComputerSliceAlternation() { return gSliceAlternation; }
-
 void ResetComputerSliceAlternation() { gSliceAlternation = false; }
 
 void RefreshMapViews() {
