@@ -152,6 +152,12 @@ public:
     /** The team's own random stream. */
     RandomStream& random() const;
 
+    // Mine fields (mineplanning.cpp).
+    /** Marks the squares around the team's turrets and large structures that want a mine,
+     *  as many as its mine share asks (at most 32 marks), off squares other teams' radars
+     *  watch; makes the mine laying on the first pass that wants mines. */
+    void planMines();
+
     // Unit events and square notes (plannerevents.cpp).
     void unitRemoved(UNITINFO* unit);
     void enemySpotted(UNITINFO* unit);
@@ -315,6 +321,8 @@ void AddScanUpgradeIfOutranged(SmartArray& plan, int32_t unitType, int team, int
 const UnitValues* TeamValues(int team, int32_t unitType);
 /** Whether the team's census may produce the unit type. */
 bool CanTeamProduce(int team, int32_t unitType);
+/** Whether the team's census may produce the unit type or counts units of it. */
+bool CanTeamField(int team, int32_t unitType);
 
 /** Resets all six records (new game, loaded game). */
 void ResetComputerPlannerRecords();
