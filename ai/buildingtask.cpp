@@ -28,6 +28,7 @@
 #include "world/unitavailability.h"
 #include "world/unitcatalogue.h"
 #include "world/unitcensus.h"
+#include "world/unitfinders.h"
 #include "world/unithelpers.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
@@ -105,6 +106,20 @@ void FinishTaskList(SmartList& list) {
     for (ListNode* node = copy.head(); node; node = node->nextNode()) {
         if (auto* child = dynamic_cast<Task*>(node->item.get())) child->finish();
     }
+}
+
+/** Whether a clearing of the site ended with what it was to clear still on its square. */
+bool isClearingLeftBlocked(Task* child) {
+    const int type = child->getType();
+    if (type != kTaskRemoveRubble && type != kTaskRemoveMines) return false;
+    const auto* clearing = static_cast<const TaskRemoveRubble*>(child);
+    const int16_t x = clearing->squareX(), y = clearing->squareY();
+    if (type == kTaskRemoveRubble) return FindClearableRubbleAt(child->team, x, y) || FindTreeAt(x, y);
+    for (ListNode* node = gUnitsBySquare.firstUnitAt(x, y); node; node = node->nextNode()) {
+        const auto* there = node->item.as<UNITINFO>();
+        if (there->team == child->team && IsMineType(there->unit_type) && there->hits > 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -424,7 +439,12 @@ void TaskCreateBuilding::startBuilding() {
     if (Task* owner = managerTask()) owner->scheduleTurnStart(true);
 }
 
-bool TaskCreateBuilding::prepareSite() { return planPlatforms() || planMineRemoval() || planRubbleRemoval(); }
+bool TaskCreateBuilding::prepareSite() {
+    // A clearing that failed this round is not asked for again before the next: it would end
+    // the same way, and the two would start each other without end within one pass.
+    if (fClearingFailedRound == gTurnNumber) return true;
+    return planPlatforms() || planMineRemoval() || planRubbleRemoval();
+}
 
 bool TaskCreateBuilding::planPlatforms() {
     if (preparation.count() > 0 || CheckTerrainForType(unitType, site.x, site.y) != kTerrainNeedsWater) {
@@ -641,8 +661,12 @@ bool TaskCreateBuilding::offerUnit(UNITINFO* unit) {
 void TaskCreateBuilding::childFinished(Task* child) {
     if (!child) return;
     SmartPointer self(this);
-    preparation.remove(child);
+    const bool clearing = preparation.remove(child);
     bridges.remove(child);
+    if (clearing && isClearingLeftBlocked(child)) {
+        fClearingFailedRound = gTurnNumber;
+        return;  // the next round's turn start tries again
+    }
     if (preparation.count() == 0) scheduleTurnEnd(true);
 }
 

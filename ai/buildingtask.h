@@ -133,6 +133,9 @@ private:
     bool fEnded = false;
     /** Moves given to the builder since the turn started. */
     int fMovesThisTurn = 0;
+    /** The round in which a clearing of the site ended with its square still blocked (a
+     *  danger there, or no worker can come): the site waits for the next round. */
+    int32_t fClearingFailedRound = -1;
 };
 
 /** The construction a task of type 9 is, or null for any other task. */

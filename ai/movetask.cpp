@@ -755,7 +755,12 @@ void TaskMove::airStep() {
                 UNITINFO* other = node->item.as<UNITINFO>();
                 if (other == u || !isAirUnit(other)) continue;
                 if (other->orders == ORDER_MOVE && other->state != STATE_READY) {
-                    const_cast<TaskMove*>(this)->scheduleTurnEnd(false);
+                    // The other flier moves on only between passes: asking again within
+                    // this pass would repeat without end.
+                    if (waitedInPass != gFrameStartTick) {
+                        waitedInPass = gFrameStartTick;
+                        scheduleTurnEnd(false);
+                    }
                     return;
                 }
                 if (other->team == u->team && other->speed > 1) {

@@ -131,6 +131,9 @@ public:
     uint8_t pathWasStored = 0;
     uint8_t singleStep = 0;
     uint8_t goalFlag = 0;
+    /** The pass (its start tick) in which the flier last waited for another on its step
+     *  square: it asks again once a pass, after the other had a step. */
+    uint32_t waitedInPass = 0;
 
 private:
     /** No step target: the end after moving, a new plan after a stored path, or code 2. */

@@ -153,7 +153,7 @@ TEST_F(Construction, ABuilderAwayFromTheSiteIsMovedThere) {
 
 TEST_F(Construction, RubbleOnTheSiteIsClearedFirst) {
     gUnitCensus[kKitGreen].count[kBulldozer] = 1;
-    place(kSmallRubble, kKitRed, 5, 5);
+    UNITINFO* rubble = place(kSmallRubble, kKitRed, 5, 5);
     auto* task = construction(kGunTurret, 5, 5);
     UNITINFO* engineer = place(kEngineer, kKitGreen, 5, 5);
     task->addUnit(engineer);
@@ -162,12 +162,37 @@ TEST_F(Construction, RubbleOnTheSiteIsClearedFirst) {
     EXPECT_EQ(countOfType(kTaskRemoveRubble), 1);
     EXPECT_NE(engineer->orders, ORDER_BUILD) << "no build while the site is prepared";
     EXPECT_TRUE(task->isCommitted());
-    // The clearing ends: the construction is woken.
+    // The clearing ends with the square clear: the construction is woken.
     auto* clearing = dynamic_cast<Task*>(task->preparation.headItem());
     ASSERT_NE(clearing, nullptr);
+    remove(rubble);
     task->childFinished(clearing);
     EXPECT_EQ(task->preparation.count(), 0);
     EXPECT_TRUE(task->turnEndPending);
+}
+
+TEST_F(Construction, AClearingThatLeavesItsRubbleIsNotAskedForAgainThisRound) {
+    gUnitCensus[kKitGreen].count[kBulldozer] = 1;
+    place(kSmallRubble, kKitRed, 5, 5);
+    auto* task = construction(kGunTurret, 5, 5);
+    UNITINFO* engineer = place(kEngineer, kKitGreen, 5, 5);
+    task->addUnit(engineer);
+    task->giveOrders(engineer);
+    auto* clearing = dynamic_cast<Task*>(task->preparation.headItem());
+    ASSERT_NE(clearing, nullptr);
+    // It ends with the rubble still there (a danger on the square): the construction waits
+    // for the next round instead of making the same clearing again within this pass.
+    task->turnEndPending = 0;
+    task->childFinished(clearing);
+    EXPECT_FALSE(task->turnEndPending);
+    const int clearings = countOfType(kTaskRemoveRubble);
+    task->giveOrders(engineer);
+    EXPECT_EQ(task->preparation.count(), 0);
+    EXPECT_EQ(countOfType(kTaskRemoveRubble), clearings) << "no new clearing this round";
+    ++gTurnNumber;
+    task->giveOrders(engineer);
+    EXPECT_EQ(task->preparation.count(), 1) << "the next round asks again";
+    --gTurnNumber;
 }
 
 TEST_F(Construction, ABlockedMoveWaitsATurnThenMovesTheSiteOrGivesUp) {

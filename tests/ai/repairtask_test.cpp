@@ -148,8 +148,8 @@ TEST_F(Repair, WithNothingToRepairAtTheUnitWaitsAndNothingIsAsked) {
     TaskRepair* task = repair(tank);
     EXPECT_EQ(task->repairerUnit(), nullptr);
     EXPECT_TRUE(tasksOfType(kTaskCreateUnit).empty());
-    EXPECT_FALSE(task->giveOrders(tank)) << "no repairer, and no move home made";
-    EXPECT_EQ(tank->orders, ORDER_AWAIT);
+    EXPECT_TRUE(task->giveOrders(tank)) << "no repairer: the unit is sent home";
+    EXPECT_EQ(tasksOfType(kTaskMoveHome).size(), 1u);
 }
 
 TEST_F(Repair, BesideAStationTheUnitEntersItInItsTeamsTime) {
