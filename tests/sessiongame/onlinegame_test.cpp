@@ -68,7 +68,7 @@ constexpr Point kChannelCommit{499 + 43, 435 + 18};
 constexpr int32_t kChannelListTop = 80;
 constexpr Point kFirstSlot{56, 217};
 constexpr Point kStartOrJoin{13 + 52, 408 + 15};
-constexpr Point kFirstGameRow{500, 24};
+constexpr Point kFirstGameRow{500, 24};  // the game list's first row
 constexpr Point kDone{590, 461};
 
 bool gHost = false;
