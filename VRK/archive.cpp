@@ -340,6 +340,13 @@ void archiveCloseAll() {
         if (r) archiveClose(reinterpret_cast<ArchiveHandle>(r));
 }
 
+void archiveReset() {
+    archiveCloseAll();
+    gAllocated = false;
+    archiveSetMemoryFunctions(nullptr, nullptr, nullptr);
+    gPatchFilter = false;
+}
+
 std::FILE* archiveLocate(ArchiveRecord* r, const char* name, const char* diskMode, bool writing,
                          ArchiveEntry* entry, bool* found) {
     *found = false;
@@ -598,7 +605,7 @@ void archiveFreeDirectoryList(ArchiveDirectoryList* list) {
     archiveMemFree(list);
 }
 
-void archiveEnablePatchBitmap() { gPatchFilter = true; }
+void archiveEnablePatchBitmap(bool on) { gPatchFilter = on; }
 
 int archiveBuildPatchBitmap(ArchiveHandle handle) {
     ArchiveRecord* r = findRecord(handle);

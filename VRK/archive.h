@@ -130,8 +130,12 @@ void archiveSetMemoryFunctions(ArchiveAllocFn alloc, ArchiveStrdupFn strdup, Arc
 void* archiveMemAlloc(size_t size);
 void archiveMemFree(void* block);
 
-/** Switches the patch-name filter on for records opened afterwards (it stays on). */
-void archiveEnablePatchBitmap();
+/** Closes every record and puts the layer back as a fresh start finds it: the standard heap
+ *  and the patch-name filter off. Only once every buffer the layer handed out is freed. */
+void archiveReset();
+/** Switches the patch-name filter on for records opened afterwards (it stays on until it is
+ *  switched off the same way). */
+void archiveEnablePatchBitmap(bool on = true);
 /** Allocates (when missing), clears and fills the record's bitmap from its patch
  *  directory; -1 without filter, record or patch directory, or when memory fails. */
 int archiveBuildPatchBitmap(ArchiveHandle handle);

@@ -92,11 +92,11 @@ bool roomIdIsSenders(const MultiSetupMenu& m, int16_t roomId, int32_t sender) {
 }
 
 void clearSlot(MultiSetupMenu& m, int slot) {
-    m.clearSlot(slot);
     m.slotNames[size_t(slot)].clear();
     m.slotPlayer[size_t(slot)] = 0;
     m.slotReady[size_t(slot)] = 0;
     gOurCallback.teamPlayerIds[size_t(slot)] = kNoPlayer;
+    m.clearSlot(slot);  // the menu's own emptying last: a continued game's slot shows its team's name
 }
 
 void send(int type, int id, const std::vector<uint8_t>& payload, int16_t to) {

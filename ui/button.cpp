@@ -32,8 +32,10 @@ struct ButtonHandles {
     int32_t next = 1;
 };
 ButtonHandles& handles() {
-    static ButtonHandles table;
-    return table;
+    // Never destroyed: Buttons held by statics of other files (the main menu's rows) are
+    // destroyed at exit after this file's statics, and still take themselves out.
+    static ButtonHandles* const table = new ButtonHandles;
+    return *table;
 }
 
 uint32_t colourValue(const CaptionColors& c) { return uint32_t(c.edge) | (uint32_t(c.body) << 16); }

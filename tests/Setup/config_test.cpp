@@ -1,6 +1,7 @@
 // The settings store: line parsing, lookups without regard to case, lists, long lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Setup/config.h"
@@ -10,7 +11,10 @@
 namespace {
 
 struct ConfigFixture : ::testing::Test {
-    void SetUp() override { ASSERT_EQ(configInit(&fConfig, 4), 1); }
+    void SetUp() override {
+        std::strcpy(gCurrentSection, "Unknown");  // the section a parse is in outlives its store
+        ASSERT_EQ(configInit(&fConfig, 4), 1);
+    }
     void TearDown() override { configFree(fConfig); }
     void parse(const char* text) {
         std::string copy(text);

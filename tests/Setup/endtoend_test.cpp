@@ -23,6 +23,8 @@
 #include "Setup/msgbox.h"
 #include "Setup/setupmain.h"
 #include "Setup/window.h"
+#include "VRK/archive.h"
+#include "VRK/font.h"
 #include "VRK/input.h"
 #include "VRK/memory.h"
 #include "VRK/window.h"
@@ -135,6 +137,9 @@ int runSetup(const std::string& prefix, const std::string& applications, const s
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
+        // The installer starts as a fresh process finds the library, whatever ran before.
+        archiveReset();
+        fontExit();
         gScript = script;
         gBoxes = std::fopen((scratch + "/boxes.txt").c_str(), "a");
         gDebug = std::fopen((scratch + "/setup.log").c_str(), "a");

@@ -3,6 +3,7 @@
 // palette reads, the memory functions and report, and the recording start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -218,6 +219,8 @@ TEST_F(MembersTest, APatchNameSetsItsBitOnlyWhenTheFilterIsOn) {
     EXPECT_FALSE(record->patchBitmap[bit / 8] & (1u << bit % 8));
     EXPECT_EQ(archiveMarkPatchName("maps\\world1.wrl", '\\'), 0);
     EXPECT_TRUE(record->patchBitmap[bit / 8] & (1u << bit % 8));
+    archiveClose(handle);
+    archiveEnablePatchBitmap(false);  // the filter is the layer's for the whole process
 }
 
 TEST_F(MembersTest, APaletteEntryReadsBackInSixBits) {
@@ -285,10 +288,12 @@ TEST(MemoryReport, PrintsTheCurrentAndLargestCounts) {
     EXPECT_EQ(bytes, bytes);
 }
 
-TEST(MemoryFunctions, ReplaceTheAllocatorOnlyWhileNothingIsInUse) {
+/** The allocator can be replaced once in a process, before anything is allocated: the checks
+ *  run in a fresh copy of this program, whatever the other tests did before. */
+void replaceTheAllocator() {
     int32_t blocks = 0;
     memoryGetCounts(&blocks, nullptr);
-    ASSERT_EQ(blocks, 0);  // a fresh process: nothing allocated through the library yet
+    ASSERT_EQ(blocks, 0);  // nothing allocated through the library yet
     void* held = memAlloc(8);
     EXPECT_EQ(memorySetFunctions(countingAlloc, countingRealloc, countingFree), -1);
     memFree(held);
@@ -304,6 +309,16 @@ TEST(MemoryFunctions, ReplaceTheAllocatorOnlyWhileNothingIsInUse) {
     memoryReport();  // the program's allocator keeps no counts here
     debugSetPrintFunction(nullptr);
     EXPECT_TRUE(gLines.empty());
+}
+
+TEST(MemoryFunctions, ReplaceTheAllocatorOnlyWhileNothingIsInUse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child runs this program anew
+    EXPECT_EXIT(
+        {
+            replaceTheAllocator();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

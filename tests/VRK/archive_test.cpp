@@ -52,6 +52,7 @@ const Bytes kText = bytesOf("first line\r\nsecond\n\rA\r\n");
 class ArchiveFiles : public ::testing::Test {
 protected:
     void SetUp() override {
+        archiveReset();  // a fresh layer: no record another test left open is the current one
         ArchiveWriter w;
         ASSERT_TRUE(w.add("README.TXT", bytesOf("from the archive\n"), Storage::Stored));
         ASSERT_TRUE(w.add("TEXT.TXT", kText, Storage::Packed));
@@ -68,7 +69,8 @@ protected:
         dir.write("patch/NEW.TXT", "only on disk\n");
         dir.write("loose.txt", "loose file\n");
     }
-    void TearDown() override { archiveCloseAll(); }
+    // The memory functions and the patch filter are the layer's for the whole process.
+    void TearDown() override { archiveReset(); }
 
     ArchiveHandle openTest(const char* patch = nullptr, const char* prefix = nullptr) {
         ArchiveHandle h = archiveOpen("test.dat", prefix, patch);
@@ -478,7 +480,8 @@ TEST_F(ArchiveFiles, ReadProgressFollowsTheBytes) {
 /** An archive whose bytes are changed after writing. */
 class DamagedArchive : public ::testing::Test {
 protected:
-    void TearDown() override { archiveCloseAll(); }
+    void SetUp() override { archiveReset(); }
+    void TearDown() override { archiveReset(); }
     Bytes build() {
         ArchiveWriter w;
         w.add("A.BIN", kTwoBlocks, Storage::Blocks);

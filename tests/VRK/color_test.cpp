@@ -238,6 +238,11 @@ TEST(ColorSystemPalette, StoresWhatIsShown) {
 /** Colour-table files in a scratch folder. */
 class ColorFiles : public ::testing::Test {
 protected:
+    // The library's start routes the tables through its archive: these read plain files.
+    void SetUp() override {
+        colorSetIoFunctions(nullptr, nullptr, nullptr);
+        colorSetNameMapper(nullptr);
+    }
     void write(const std::string& name, const Bytes& bytes) { dir.write(name, std::string(bytes.begin(), bytes.end())); }
     static Bytes table(const uint8_t* t, size_t n) { return Bytes(t, t + n); }
     ScratchDir dir;

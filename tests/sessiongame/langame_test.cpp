@@ -106,7 +106,7 @@ constexpr Point kHostButton{184 + 136, 310 + 22};
 constexpr Point kJoinButton{184 + 136, 370 + 22};
 constexpr Point kFirstSlot{56, 217};
 constexpr Point kStartOrJoin{13 + 52, 408 + 15};
-constexpr Point kFirstGameRow{500, 38};
+constexpr Point kFirstGameRow{500, 24};
 constexpr Point kDone{590, 461};
 
 uint16_t gBroadcastPort = 0;

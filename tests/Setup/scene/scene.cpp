@@ -1,5 +1,6 @@
 #include "tests/Setup/scene/scene.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,7 +64,33 @@ void writeFont() {
 
 }  // namespace
 
+namespace {
+
+/** The colour module's tables as they were, put back when the scene is done: a test program
+ *  that renders the scene goes on with the tables it had. */
+struct SavedColourTables {
+    std::vector<uint8_t> palette{gCurrentPalette, gCurrentPalette + sizeof gCurrentPalette};
+    std::vector<uint8_t> mapped{gColorMapped, gColorMapped + sizeof gColorMapped};
+    std::vector<uint8_t> system{gSystemPalette, gSystemPalette + sizeof gSystemPalette};
+    std::vector<uint8_t> index{gColorIndexTable, gColorIndexTable + sizeof gColorIndexTable};
+    std::vector<uint8_t> intensity{gColorIntensityTable, gColorIntensityTable + sizeof gColorIntensityTable};
+    std::vector<uint8_t> add{gColorMixAddTable, gColorMixAddTable + sizeof gColorMixAddTable};
+    std::vector<uint8_t> multiply{gColorMixMultiplyTable, gColorMixMultiplyTable + sizeof gColorMixMultiplyTable};
+    ~SavedColourTables() {
+        std::copy(palette.begin(), palette.end(), gCurrentPalette);
+        std::copy(mapped.begin(), mapped.end(), gColorMapped);
+        std::copy(system.begin(), system.end(), gSystemPalette);
+        std::copy(index.begin(), index.end(), gColorIndexTable);
+        std::copy(intensity.begin(), intensity.end(), gColorIntensityTable);
+        std::copy(add.begin(), add.end(), gColorMixAddTable);
+        std::copy(multiply.begin(), multiply.end(), gColorMixMultiplyTable);
+    }
+};
+
+}  // namespace
+
 std::vector<uint16_t> sceneRender() {
+    const SavedColourTables saved;
     writeFont();
     const std::string folder = std::filesystem::current_path().string();
     sysSetLockFolder(folder.c_str());
