@@ -552,6 +552,7 @@ void play(void*) {
         note(o.str());
     }
     if (gSetupMenu) {
+        s.connectAsked = false;  // the connect menu is behind
         // Each change of the room as this copy sees it.
         std::ostringstream o;
         o << "room join " << int(gSetupMenu->joinState) << " players " << gSetupMenu->playerCount << " slot "
@@ -756,6 +757,8 @@ TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) {
     auto link = SysSerialLink::create();
     if (!link) GTEST_SKIP() << "no pseudo-terminals on this machine";
     gProtocol = kProtocolSerial;
+    gLossy = false;
+    gPlayModeSetting = 0;
     gBroadcastPort = freeLoopbackPort();
     FrameFilter fromHost(7, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2), fromJoiner(8, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2);
     std::atomic<bool> done{false};
