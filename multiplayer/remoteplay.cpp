@@ -195,6 +195,7 @@ bool RMT_ConnectServer() {
     // A cable is linked once its port is open; a modem's link is up when the call connects
     // (the callback's 5200).
     rp.serverConnected = 1;
+    if (rp.connectMode == kConnectSerial) rp.linkUp = 1;
     return true;
 }
 

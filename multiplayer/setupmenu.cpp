@@ -947,7 +947,9 @@ bool WaitForHostsStart() {
     const uint32_t began = GetTicks();
     while (gGameState == kGameStateLeaving) {
         RMT_Poll();
-        const bool hostGone = gOurCallback.hostPlayerId == kNoPlayer || !gOurCallback.linkUp ||
+        // The local network has no link of its own to lose (its link flag stays down).
+        const bool linkLost = gOurCallback.connectMode != kConnectIPX && !gOurCallback.linkUp;
+        const bool hostGone = gOurCallback.hostPlayerId == kNoPlayer || linkLost ||
                               gOurCallback.departed.count(gOurCallback.hostPlayerId) != 0;
         if (inputPoll() == kKeyEsc || hostGone || TicksSince(began) > kHostStateWaitMs) {
             RMT_ClosePort(kCloseRoom);

@@ -381,6 +381,9 @@ bool isBusy(const UNITINFO* unit) {
         o == ORDER_STEAL || o == ORDER_DISABLE || unit->state == STATE_EXPLODING)
         return true;
     if (isMoveOrder(o)) return unit->state != STATE_READY && unit->state != STATE_ROUTE;
+    // A power switch takes effect on the unit's next pass: until then the turn is not over,
+    // or a machine that has just received the order would end it with the switch undone.
+    if (o == ORDER_POWER_ON || o == ORDER_POWER_OFF) return true;
     return unit->state == STATE_START;
 }
 

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "multiplayer/multiplayermenu.h"
+#include "platform/systime.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
 #include "multiplayer/setupmenu.h"
@@ -358,6 +359,25 @@ TEST_F(MultiplayerMenusTest, EscWhileAJoinerWaitsForTheHostsStartLeavesTheGame) 
     // Without Esc the wait gives up after its time.
     EXPECT_FALSE(WaitForHostsStart());
     gOurCallback.linkUp = 0;
+    gOurCallback.hostPlayerId = kNoPlayer;
+}
+
+// The local network has no link flag to watch: a joiner there waits its 30 s for the host's
+// state (which a lost datagram delays), where a cable whose link is down gives up at once.
+TEST_F(MultiplayerMenusTest, OnTheLocalNetworkAJoinerWaitsForTheHostsStartWithoutALinkFlag) {
+    gGameState = kGameStateLeaving;
+    gOurCallback.hostPlayerId = 7;
+    gOurCallback.linkUp = 0;
+    const int32_t mode = gOurCallback.connectMode;
+    gOurCallback.connectMode = kConnectIPX;
+    const uint32_t began = sysTicks();
+    EXPECT_FALSE(WaitForHostsStart());
+    EXPECT_GE(sysTicks() - began, 30000u) << "waited for the host";
+    gOurCallback.connectMode = kConnectSerial;
+    const uint32_t again = sysTicks();
+    EXPECT_FALSE(WaitForHostsStart());
+    EXPECT_LT(sysTicks() - again, 30000u) << "the cable's lost link ends the wait";
+    gOurCallback.connectMode = mode;
     gOurCallback.hostPlayerId = kNoPlayer;
 }
 

@@ -143,6 +143,17 @@ TEST_F(UnitFinders, BusyUnitsKeepTheTurnOpenForTenSecondsAtMost) {
     EXPECT_FALSE(AreUnitsStillActive());
 }
 
+// A power switch received from another machine is done on the unit's next pass: the turn
+// stays open until then, so that no machine ends it with the switch undone.
+TEST_F(UnitFinders, APowerSwitchNotYetDoneKeepsTheTurnOpen) {
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 3, 3, ORDER_POWER_ON, STATE_READY);
+    EXPECT_TRUE(AreUnitsStillActive());
+    plant->orders = ORDER_POWER_OFF;
+    EXPECT_TRUE(AreUnitsStillActive());
+    plant->orders = ORDER_AWAIT;
+    EXPECT_FALSE(AreUnitsStillActive());
+}
+
 }  // namespace
 
 namespace {
