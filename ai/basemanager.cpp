@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ai/assistants.h"
 #include "ai/buildingtask.h"
 #include "ai/materialstate.h"
 #include "ai/planner.h"
@@ -96,7 +97,10 @@ void TaskManageBuildings::getBounds(TaskBounds* bounds) {
 
 // The defence and radar assistants join here once they exist; until then the base plans
 // no defences of its own.
-void TaskManageBuildings::begin() { scheduleTurnStart(true); }
+void TaskManageBuildings::begin() {
+    scheduleTurnStart(true);
+    AddBaseAssistants(this);
+}
 
 void TaskManageBuildings::addUnit(UNITINFO* unit) {
     if (!unit) return;
@@ -133,6 +137,7 @@ void TaskManageBuildings::endTurn() {
 
 void TaskManageBuildings::finish() {
     SmartPointer self(this);
+    FinishBaseAssistants(this);
     structures.clear();
     planned.clear();
     parent = nullptr;

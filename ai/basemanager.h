@@ -65,6 +65,9 @@ public:
     /** The site search for a type not radar or defence, for the requesting task. */
     bool findSite(int32_t unitType, Task* requester, TaskSquare* out, int16_t priority);
 
+    /** What the site searches read of this base. */
+    BaseSiteInfo siteInfo() const;
+
     /** The base's reference square, packed (x low). */
     int32_t centre = 0;
     SmartList structures;
@@ -74,8 +77,6 @@ public:
     int16_t materialThreshold = 5;
 
 private:
-    /** What the site searches read of this base. */
-    BaseSiteInfo siteInfo() const;
     /** The site search of the type (radar, defence, or any other) for the requester. */
     bool findSiteOfType(int32_t unitType, Task* requester, int16_t priority, TaskSquare* out);
     /** Plans type t at p when the team can build it and neither a unit nor a plan of it

@@ -427,8 +427,10 @@ void TaskCreateBuilding::startBuilding() {
 bool TaskCreateBuilding::prepareSite() { return planPlatforms() || planMineRemoval() || planRubbleRemoval(); }
 
 bool TaskCreateBuilding::planPlatforms() {
-    if (preparation.count() > 0) return false;
-    if (CheckTerrainForType(unitType, site.x, site.y) != kTerrainNeedsWater) return false;
+    if (preparation.count() > 0 || CheckTerrainForType(unitType, site.x, site.y) != kTerrainNeedsWater) {
+        planConnectorBridges();
+        return false;
+    }
     int32_t platform = -1;
     if (CanTeamProduce(team, kPlatform)) {
         platform = kPlatform;
@@ -449,6 +451,8 @@ bool TaskCreateBuilding::planPlatforms() {
         gTaskManager.releaseUnit(unit, false);
     }
     const int s = SiteSizeOf(unitType);
+    if (s > 1) planMiningBridge();
+    planConnectorBridges();
     for (int x = site.x; x < site.x + s; ++x) {
         for (int y = site.y; y < site.y + s; ++y) {
             if (CheckTerrainForType(platform, int16_t(x), int16_t(y)) != kTerrainFits) continue;

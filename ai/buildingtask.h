@@ -11,6 +11,7 @@
 
 #include "ai/createtasks.h"
 
+class BridgeGrid;
 class UNITINFO;
 
 /** The states of a construction (the number is kept, the status text tells it). */
@@ -79,6 +80,23 @@ public:
     bool planRubbleRemoval();
     /** Whether any of the three preparations made work. */
     bool prepareSite();
+
+    // Bridges joining a large site to the base and the mining area (sitebridges.cpp).
+    /** Fills the grid over the rectangle (right and bottom exclusive) from the terrain,
+     *  the structures, the threats and the team's planned sites. */
+    void fillBridgeGrid(BridgeGrid& grid, int left, int top, int right, int bottom);
+    /** Marks the Bridges the team sees and plans, and keeps deposits unbridged. */
+    void markBridges(BridgeGrid& grid);
+    /** Bridges on the water squares along the site's edges (corners left out). */
+    void planConnectorBridges();
+    /** A bridge line from the site to the team's mining area, else to its structures. */
+    void planMiningBridge();
+    /** A bridge line from the site's ring to an area of the value: true when the site is
+     *  joined to one already, a line was planned, or no Bridge can be built. */
+    bool planBridgeLine(BridgeGrid& grid, uint8_t value);
+    /** Plans one Bridge for this construction at the priority; listed with its bridges
+     *  when asked. */
+    void planBridge(int32_t bridgeType, TaskSquare square, int16_t priority, bool listed);
     /** Asks the manager for another site. */
     void chooseNewSite();
     /** Brings the builder out of the finished structure. */

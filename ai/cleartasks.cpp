@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ai/movetask.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "ai/unitrequests.h"
 #include "world/building.h"
@@ -24,11 +25,6 @@ constexpr int16_t kClearingCaution = 3;
 /** Orders-24 states: stop laying or lifting, and lift the mine on the square. */
 constexpr int32_t kStateStopLaying = 41;
 constexpr int32_t kStateLiftMine = 43;
-
-bool CensusAllows(int team, int32_t type) {
-    if (team < 0 || team >= kCensusTeamCount || type < 0 || type >= kCensusTypeCount) return false;
-    return gUnitCensus[team].producible[type] != 0 || gUnitCensus[team].count[type] > 0;
-}
 
 }  // namespace
 
@@ -73,7 +69,7 @@ void TaskRemoveRubble::endTurn() {
 }
 
 bool TaskRemoveRubble::askFor(int32_t type) {
-    if (!CensusAllows(team, type)) return false;
+    if (!CanTeamField(team, type)) return false;
     SmartPointer request(new TaskObtainUnits(this, TaskSquare{squareX(), squareY()}));
     request.as<TaskObtainUnits>()->addWish(type);
     gTaskManager.addTask(request.as<Task>());
@@ -81,7 +77,7 @@ bool TaskRemoveRubble::askFor(int32_t type) {
 }
 
 void TaskRemoveRubble::requestWorker() {
-    const int32_t type = CensusAllows(team, kAlienBulldozer) ? kAlienBulldozer : kBulldozer;
+    const int32_t type = CanTeamField(team, kAlienBulldozer) ? kAlienBulldozer : kBulldozer;
     // No worker can ever come: the parent finds the square still blocked and goes elsewhere.
     if (!askFor(type)) complete();
 }

@@ -63,6 +63,3 @@ TaskCreate* AsCreateTask(Task* task) {
     if (type != kTaskCreateUnit && type != kTaskCreateBuilding && type != kTaskCreateSpawn) return nullptr;
     return dynamic_cast<TaskCreate*>(task);
 }
-
-// Not part of this build yet: nothing is made.
-Task* NewCreateSpawnTask(Task*, TaskSquare) { return nullptr; }

@@ -2,8 +2,8 @@
  *  alien spawn): what unit requests read of them and how they are made. TaskCreate is the
  *  base the three share: the unit type it produces, the square it produces for, and whether
  *  the production has started. The unit production is TaskCreateUnit (unitproduction.h); the
- *  structure construction is not part of this build yet and the spawn's creation point makes
- *  nothing. Called by unit requests and the task manager. Main thread
+ *  structure construction is TaskCreateBuilding (buildingtask.h) and the spawn
+ *  TaskCreateSpawn (spawntask.h). Called by unit requests and the task manager. Main thread
  *  only. */
 #pragma once
 #include <cstdint>
@@ -51,5 +51,6 @@ Task* NewCreateUnitTask(int32_t unitType, Task* request, TaskSquare site);
 /** Makes the production task of a factory found already producing (or waiting to) for
  *  the parent and adds it; the task, or null when none was made. */
 Task* NewFactoryProductionTask(Task* parent, UNITINFO* factory);
-/** Makes the alien spawn's creation for the request and adds it; the task, or null. */
+/** Makes the alien spawn's creation for the request at the site (ai/spawntask.cpp); the
+ *  caller adds it to the task manager. The task, or null when none was made. */
 Task* NewCreateSpawnTask(Task* request, TaskSquare site);

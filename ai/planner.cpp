@@ -100,6 +100,11 @@ bool CanTeamProduce(int team, int32_t unitType) {
            gUnitCensus[team].producible[unitType] != 0;
 }
 
+bool CanTeamField(int team, int32_t unitType) {
+    return CanTeamProduce(team, unitType) || (team >= 0 && team < kCensusTeamCount && unitType >= 0 &&
+                                              unitType < kCensusTypeCount && gUnitCensus[team].count[unitType] > 0);
+}
+
 namespace {
 
 /** Reads a map of W columns of H bytes, column 0 first; false when the map does not fit

@@ -165,6 +165,12 @@ public:
     void noteSquareSwept(uint32_t square);
     void forgetSweptSquare(uint32_t square);
     void noteMinelayer(UNITINFO* unit);
+    /** How strongly a mine is suspected on the square: its mine byte (1-127 suspected, 0
+     *  nothing, -1 swept); 0 off the map or before the first turn. */
+    int16_t mineSuspicion(uint32_t square) const;
+    /** Raises the suspicion on the four rings round a sighted mine (swept squares kept) and
+     *  starts a mine search. */
+    void noteMineSighted(UNITINFO* mine);
     /** Whether the unit was built with values the team has since improved. */
     bool isUnitOutdated(const UNITINFO* unit) const;
 
@@ -292,6 +298,10 @@ private:
     void releaseIdleUnits();
     /** The idle retreat pass: the first unit whose retreat check acts ends it. */
     void idleRetreatPass();
+    /** The mine byte of the square, or null off the map or without the map. */
+    int8_t* mineByteAt(int x, int y);
+    /** Starts the team's mine search from the square unless one runs. */
+    void startMineSearch(int16_t x, int16_t y);
 };
 
 /** The records of team slots 0-5. */
@@ -311,6 +321,8 @@ void AddScanUpgradeIfOutranged(SmartArray& plan, int32_t unitType, int team, int
 const UnitValues* TeamValues(int team, int32_t unitType);
 /** Whether the team's census may produce the unit type. */
 bool CanTeamProduce(int team, int32_t unitType);
+/** Whether the team's census may produce the unit type or counts units of it. */
+bool CanTeamField(int team, int32_t unitType);
 
 /** Resets all six records (new game, loaded game). */
 void ResetComputerPlannerRecords();

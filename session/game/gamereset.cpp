@@ -13,6 +13,7 @@
 #include "multiplayer/placeholders.h"
 #include "session/turnflow/displaytoggles.h"
 #include "session/input/gameinput.h"
+#include "session/game/gametick.h"
 #include "session/game/gametimer.h"
 #include "session/mapview/mapframe.h"
 #include "session/rules/objectives.h"
@@ -94,6 +95,7 @@ void ResetGameState() {
     // The queued work of the last game, seeded afresh; the mouse's queued changes; the spy
     // cam's view.
     ResetComputerPlayers();
+    ResetComputerSliceAlternation();
     ClearPathRequests();
     ClearMouseEvents();
     ResetSpyCamView();

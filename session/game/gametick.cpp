@@ -91,6 +91,7 @@ UNITINFO* firstUnitOfTeam(const SmartList& list, int team) {
 }  // namespace
 
 bool ComputerSliceAlternation() { return gSliceAlternation; }
+void ResetComputerSliceAlternation() { gSliceAlternation = false; }
 
 void RefreshMapViews() {
     if (!IsWorldLoaded()) return;

@@ -44,3 +44,6 @@ void PunishCheater();
 void RefreshMapViews();
 /** The alternation bit that gives the computer players a second slice every other pass. */
 bool ComputerSliceAlternation();
+/** Puts the alternation bit back as the program starts it: every game's passes alternate
+ *  alike, whatever the game before left. */
+void ResetComputerSliceAlternation();

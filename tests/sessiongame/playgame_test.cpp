@@ -320,18 +320,31 @@ std::vector<UNITINFO*> placeGreenForce() {
     return force;
 }
 
+/** Ends green's exploration (its scouts go idle): the games that watch green's base, start
+ *  or one attack play against an idle red that green is not to find and overrun first, as
+ *  its conquest of red's Mining Station would end the game early. */
+void endGreensExploration() {
+    if (gGameState != kGameStateTurnInPlay) return;
+    WalkList(gTaskManager.tasks, [](SmartObject* item) {
+        auto* task = static_cast<Task*>(item);
+        if (task->team == 1 && task->getType() == kTaskExplore) task->finish();
+        return false;
+    });
+}
+
 /** The game of scriptedKeys over 25 rounds, in which green attacks red's Mining Station: in
  *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
  *  Tanks in its kill task, as the computer player's target choice will; each round then
  *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
  *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
- *  "attack.txt". */
+ *  "attack.txt"; the station gone, the world's hash is written and the game left. */
 void attackKeys(void* data) {
     static SmartPointer attack;
     static std::vector<SmartPointer> tanks;
     static SmartPointer station;
     static int32_t round = -1;
     static bool stationGone = false;
+    endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!attack.isNull() || gGameState != kGameStateTurnInPlay || !greensTurn || gTurnNumber < 1 || gHashWritten) {
         const UNITINFO* target = station.as<UNITINFO>();
@@ -349,6 +362,7 @@ void attackKeys(void* data) {
                 << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
                 << " " << (stationGone ? -1 : int(target->hits)) << " "
                 << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+            if (stationGone) gRoundsPlayed = 0;  // the run ends with the world of this moment
         }
         scriptedKeys(data);
         return;
@@ -372,15 +386,32 @@ void attackKeys(void* data) {
     scriptedKeys(data);
 }
 
+/** Whether the unit stands on a factory of its own team. */
+bool standsInOwnFactory(const UNITINFO* unit) {
+    for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+        const UNITINFO* plant = node->item.as<UNITINFO>();
+        if (plant->team != unit->team || (plant->flags & (kConstructorUnit | kStationary)) != (kConstructorUnit | kStationary))
+            continue;
+        const int size = (plant->flags & kBuilding) ? 2 : 1;
+        if (unit->grid_x >= plant->grid_x && unit->grid_x < plant->grid_x + size && unit->grid_y >= plant->grid_y &&
+            unit->grid_y < plant->grid_y + size)
+            return true;
+    }
+    return false;
+}
+
 /** The game of scriptedKeys with green left to itself: in green's first turn its strategy,
  *  clan, start square, whether the start's 4 x 4 block is land of one continent and its
  *  landing cargo go to "computer.txt"; each round appends the round, green's count of mobile
- *  units built, its mobile units standing on the map, its gold, the gold it spent and the
- *  attributes upgraded without a goal (of any round so far) to "rounds.txt". */
+ *  units built, its mobile units standing on the map, its gold, the gold it spent, the
+ *  attributes upgraded without a goal (of any round so far) and its mobile units that were
+ *  not there at its first turn and stand outside its factories to "rounds.txt". */
 void computerStartKeys(void* data) {
     static bool started = false;
     static int32_t round = -1;
     static std::set<std::pair<int, int>> goals;
+    static std::set<uint16_t> landed;
+    endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!gHashWritten && gTurnNumber >= 1 && (started || (gGameState == kGameStateTurnInPlay && greensTurn))) {
         const TeamRecord& green = gTeams[1];
@@ -399,16 +430,20 @@ void computerStartKeys(void* data) {
                 << block;
             for (int i = 0; i < start.cargo.count(); ++i) out << " " << start.cargo.at<int32_t>(i);
             out << "\n";
+            for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode())
+                if (node->item.as<UNITINFO>()->team == 1) landed.insert(node->item.as<UNITINFO>()->id);
         }
         for (int type = 0; type < kUnitTypeCount; ++type)
             for (int attribute = 0; attribute < kUpgradeAttributeCount; ++attribute)
                 if (green.upgrade_targets[type][attribute] > 0) goals.insert({type, attribute});
         if (gTurnNumber != round && green.catalogue) {
             round = gTurnNumber;
-            int onMap = 0;
+            int onMap = 0, producedOut = 0;
             for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
                 const UNITINFO* unit = node->item.as<UNITINFO>();
-                onMap += unit->team == 1 && !(unit->status & kStatusOffMap);
+                const bool mine = unit->team == 1 && !(unit->status & kStatusOffMap);
+                onMap += mine;
+                producedOut += mine && !landed.count(unit->id) && !standsInOwnFactory(unit);
             }
             int withoutGoal = 0;
             for (int type = 0; type < kUnitTypeCount; ++type) {
@@ -420,7 +455,8 @@ void computerStartKeys(void* data) {
             }
             std::ofstream("rounds.txt", std::ios::app)
                 << round << " " << green.event_counts[kStatMobileUnitsBuilt] << " " << onMap << " "
-                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << "\n";
+                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << " " << producedOut
+                << "\n";
         }
     }
     scriptedKeys(data);
@@ -443,7 +479,8 @@ std::vector<std::vector<int32_t>> readRows(const std::string& path, size_t count
  *  Tanks are placed beside its base, nothing else; each round (and at once when red's Mining
  *  Station is gone) appends green's target team, its running attacks, the Tanks held by its
  *  attack on the station (-1 without one), the station's hits (-1 once gone, the last row)
- *  and red's count of mining stations lost to "own.txt". */
+ *  and red's count of mining stations lost to "own.txt". The station gone, the world's hash
+ *  is written and the game left. */
 void ownAttackKeys(void* data) {
     static bool placed = false, done = false;
     static int32_t round = -1;
@@ -477,6 +514,9 @@ void ownAttackKeys(void* data) {
             std::ofstream("own.txt", std::ios::app)
                 << round << " " << gComputerPlayers[1].targetTeam << " " << attacks << " " << tanks << " "
                 << (gone ? -1 : int(target->hits)) << " " << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+            // The station's loss ends red's game: the run ends with the world of this moment
+            // rather than play new games up to the round count.
+            if (done) gRoundsPlayed = 0;
         }
     }
     scriptedKeys(data);
@@ -1644,13 +1684,17 @@ TEST(GameSession, AComputerTeamStartsByItsMapAnalysisWithItsStrategysCargoAndSpe
                 cargo[i] == kShockTank || cargo[i] == kBiobombCrawler || cargo[i] == kLightningCannon;
     }
     if (strategy != 5) EXPECT_TRUE(armed) << "armed units among the cargo";
-    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 6);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 7);
     ASSERT_GE(rounds.size(), 2u);
     for (const auto& each : rounds) {
         SCOPED_TRACE(each[0]);
         EXPECT_EQ(each[5], 0) << "gold spent only on goal types";
         EXPECT_GE(each[1], int32_t(cargo.size())) << "the landing counts as built";
     }
+    const std::vector<int32_t>& last = rounds.back();
+    EXPECT_GE(last[0], kComputerStartRounds - 1);
+    EXPECT_GE(last[1], int32_t(cargo.size()) + 2) << "two units produced beyond the landing cargo";
+    EXPECT_GE(last[6], 2) << "produced units drove out of their factories";
     ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, computerStartKeys, prepare), 0);
     EXPECT_EQ(readFile(second.path() + "/computer.txt"), readFile(first.path() + "/computer.txt"));
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
@@ -1667,6 +1711,7 @@ void baseKeys(void* data) {
     static std::set<uint16_t> landing;
     static std::map<int16_t, std::pair<int32_t, int32_t>> stateSince;  // task serial: state, round
     static int32_t round = -1;
+    endGreensExploration();
     if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
         round = gTurnNumber;
         std::vector<const UNITINFO*> structures;
