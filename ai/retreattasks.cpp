@@ -210,6 +210,13 @@ const char* typeName(const UNITINFO* unit) {
 
 }  // namespace
 
+Task* NewRendezvousTask(Task* parent, UNITINFO* first, UNITINFO* second, RendezvousDoneCallback done) {
+    if (!first || !second) return nullptr;
+    SmartPointer task(new TaskRendezvous(parent, first, second, done));
+    gTaskManager.addTask(task.as<Task>());
+    return task.as<Task>();
+}
+
 TaskRendezvous::TaskRendezvous(Task* parentTask, UNITINFO* firstOne, UNITINFO* secondOne, RendezvousDoneCallback done)
     : Task(parentTask ? parentTask->team : secondOne->team, parentTask, -1),
       firstUnit(firstOne),

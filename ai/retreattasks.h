@@ -106,8 +106,6 @@ void RendezvousWaiterDone(Task* task, UNITINFO* unit, int code);
  *  to the task manager; true when a task was made. */
 bool StartRetreatTask(UNITINFO* unit, int16_t caution);
 
-/** What the parent of a rendezvous is told: 0 the two met, 2 they could not. */
-using RendezvousDoneCallback = void (*)(Task* parent, UNITINFO* secondUnit, int result);
 /** Brings the second unit next to the first for the parent, telling it through done, and
  *  adds the task to the task manager; the task, or null when none was made. */
 Task* NewRendezvousTask(Task* parent, UNITINFO* first, UNITINFO* second, RendezvousDoneCallback done);

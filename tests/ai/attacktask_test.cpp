@@ -485,29 +485,6 @@ TEST_F(AttackKit, AnEngagingUnitFollowsTheLeaderWhenItsBestAttackSquareIsTooDang
     dropReminders();
 }
 
-TEST_F(AttackKit, AnArmedSpotterWithoutASquareToFireFromStaysTheSpotter) {
-    water(0, 0, 2, 2);
-    UNITINFO* target = mover(kTank, kKitRed, 15, 15);  // far inland: no water square reaches it
-    target->visible_to[kKitGreen] = 1;
-    TaskAttack* raid = attack(target);
-    UNITINFO* head = recruit(raid, kTank, 8, 8);
-    raid->leader = head;
-    raid->leaderTask = killOf(raid);
-    UNITINFO* escort = mover(kEscort, kKitGreen, 0, 0);
-    if (escort->attack == 0) escort->attack = 10;
-    raid->spotter = escort;
-    escort->pushTask(raid);
-    raid->phase = ATTACK_ENGAGE;
-    AttackSquareFinder finder(escort, false);
-    const UnitValues* values = escort->base_values.as<UnitValues>();
-    ASSERT_FALSE(finder.find(PackSquare(15, 15), int16_t(values->speed + values->range)));
-    raid->orderUnit(raid, escort);
-    EXPECT_EQ(raid->spotterUnit(), escort) << "let go, the attack would take it back at once, and again";
-    EXPECT_EQ(CurrentTaskOf(escort), raid);
-    gTaskManager.clear();
-    dropReminders();
-}
-
 // Support -----------------------------------------------------------------------------------
 
 /** Type-24 tasks the manager lists whose parent is the task. */
@@ -563,6 +540,26 @@ TEST_F(AttackKit, TheSupportAsksARepairUnitOnlyForALandAttackAndAgainWhenTheRequ
     UNITINFO* late = mover(kRepairUnit, kKitGreen, 4, 3);
     support->addUnit(late);
     EXPECT_EQ(support->units.count(), 0);
+
+TEST_F(AttackKit, AnArmedSpotterWithoutASquareToFireFromStaysTheSpotter) {
+    water(0, 0, 2, 2);
+    UNITINFO* target = mover(kTank, kKitRed, 15, 15);  // far inland: no water square reaches it
+    target->visible_to[kKitGreen] = 1;
+    TaskAttack* raid = attack(target);
+    UNITINFO* head = recruit(raid, kTank, 8, 8);
+    raid->leader = head;
+    raid->leaderTask = killOf(raid);
+    UNITINFO* escort = mover(kEscort, kKitGreen, 0, 0);
+    if (escort->attack == 0) escort->attack = 10;
+    raid->spotter = escort;
+    escort->pushTask(raid);
+    raid->phase = ATTACK_ENGAGE;
+    AttackSquareFinder finder(escort, false);
+    const UnitValues* values = escort->base_values.as<UnitValues>();
+    ASSERT_FALSE(finder.find(PackSquare(15, 15), int16_t(values->speed + values->range)));
+    raid->orderUnit(raid, escort);
+    EXPECT_EQ(raid->spotterUnit(), escort) << "let go, the attack would take it back at once, and again";
+    EXPECT_EQ(CurrentTaskOf(escort), raid);
     gTaskManager.clear();
     dropReminders();
 }
