@@ -755,7 +755,10 @@ void TaskMove::airStep() {
                 UNITINFO* other = node->item.as<UNITINFO>();
                 if (other == u || !isAirUnit(other)) continue;
                 if (other->orders == ORDER_MOVE && other->state != STATE_READY) {
-                    const_cast<TaskMove*>(this)->scheduleTurnEnd(false);
+                    if (airWaitTurn != gTurnNumber) {
+                        airWaitTurn = gTurnNumber;
+                        const_cast<TaskMove*>(this)->scheduleTurnEnd(false);
+                    }
                     return;
                 }
                 if (other->team == u->team && other->speed > 1) {

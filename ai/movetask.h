@@ -129,6 +129,9 @@ public:
     uint8_t strict = 0;
     uint8_t moved = 0;
     uint8_t pathWasStored = 0;
+    /** The turn in which the aircraft last waited for another aircraft moving on its step
+     *  square: it waits once a turn, so two aircraft cannot wait on each other for ever. */
+    int32_t airWaitTurn = -1;
     uint8_t singleStep = 0;
     uint8_t goalFlag = 0;
 

@@ -214,6 +214,7 @@ void TaskRepair::dropRepairer() {
 
 void TaskRepair::end() {
     SmartPointer self(this);
+    child = nullptr;  // a child that ended keeps its parent: no cycle of the two
     dropRepairer();
     if (UNITINFO* u = repairedUnit()) {
         SmartPointer held(u);
@@ -296,6 +297,7 @@ void TaskRepair::unitRemoved(UNITINFO* u) {
     if (!u) return;
     SmartPointer self(this);
     if (u == repairedUnit()) {
+        child = nullptr;
         dropRepairer();
         unit = nullptr;
         gTaskManager.removeTask(this);
