@@ -7,6 +7,7 @@
 #include "ai/aifrontend.h"
 #include "ai/createtasks.h"
 #include "ai/planner.h"
+#include "ai/retreattasks.h"
 #include "ai/searchtasks.h"
 #include "ai/taskmanager.h"
 #include "world/gamestate.h"
@@ -42,12 +43,6 @@ int32_t CensusCount(int team, int32_t type) {
     if (team < 0 || team >= kCensusTeamCount || type < 0 || type >= kCensusTypeCount) return 0;
     return gUnitCensus[team].count[type];
 }
-
-/** The meeting of the unit and its repairer. The two-unit meeting belongs to the support
- *  tasks, which are not part of this build yet: no task is made. Until it is, no repair task
- *  is started either (a unit would wait for ever for a repairer that never comes). */
-Task* NewRepairMeeting(UNITINFO*, UNITINFO*, TaskRepair*) { return nullptr; }
-constexpr bool kRepairMeetingBuilt = false;
 
 }  // namespace
 
@@ -205,7 +200,6 @@ bool TaskRepair::childAlive() const {
 bool TaskRepair::startChild(Task* made) {
     if (!made) return false;
     child = made;
-    if (!gTaskManager.tasks.findNode(made)) gTaskManager.addTask(made);
     return true;
 }
 
@@ -220,6 +214,7 @@ void TaskRepair::dropRepairer() {
 
 void TaskRepair::end() {
     SmartPointer self(this);
+    child = nullptr;  // a child that ended keeps its parent: no cycle of the two
     dropRepairer();
     if (UNITINFO* u = repairedUnit()) {
         SmartPointer held(u);
@@ -235,7 +230,11 @@ bool TaskRepair::giveOrders(UNITINFO* u) {
     SmartPointer held(u);
     if (isRepaired()) {
         if (u->status & kStatusOffMap) {
-            if (!childAlive()) startChild(new TaskActivate(u, this, u->parent_unit.as<UNITINFO>()));
+            if (!childAlive()) {
+                SmartPointer out(new TaskActivate(u, this, u->parent_unit.as<UNITINFO>()));
+                startChild(out.as<Task>());
+                gTaskManager.addTask(out.as<Task>());
+            }
             return true;
         }
         end();
@@ -265,7 +264,7 @@ bool TaskRepair::giveOrders(UNITINFO* u) {
     }
     if (ConsiderRetreat(u, nullptr, kRepairCaution)) return true;
     if (childAlive()) return true;
-    return startChild(NewRepairMeeting(u, r, this));
+    return startChild(NewRendezvousTask(this, u, r, RepairRendezvousDone));
 }
 
 void TaskRepair::orderRepair() {
@@ -298,6 +297,7 @@ void TaskRepair::unitRemoved(UNITINFO* u) {
     if (!u) return;
     SmartPointer self(this);
     if (u == repairedUnit()) {
+        child = nullptr;
         dropRepairer();
         unit = nullptr;
         gTaskManager.removeTask(this);
@@ -318,7 +318,7 @@ void TaskRepair::RepairRendezvousDone(Task* task, UNITINFO*, int result) {
 }
 
 bool StartRepairTask(UNITINFO* unit) {
-    if (!unit || unit->hits == 0 || !kRepairMeetingBuilt) return false;
+    if (!unit || unit->hits == 0) return false;
     gTaskManager.addTask(new TaskRepair(unit));
     return true;
 }

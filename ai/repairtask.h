@@ -75,7 +75,7 @@ public:
 private:
     /** Whether the child made last is still at work. */
     bool childAlive() const;
-    /** Adds the task made as the one child; false for none. */
+    /** Keeps the task made (and added) as the one child; false for none. */
     bool startChild(Task* made);
     /** The repairer lets the task go, leaves its moves and is no longer the repairer. */
     void dropRepairer();

@@ -143,13 +143,35 @@ TEST_F(Repair, ARepairUnitBusyWithAMoreUrgentTaskIsPassedOver) {
     busy->removeTask(urgent, false);
 }
 
-TEST_F(Repair, WithNothingToRepairAtTheUnitWaitsAndNothingIsAsked) {
+TEST_F(Repair, WithNothingToRepairAtTheUnitGoesHomeOnceAndNothingIsAsked) {
     UNITINFO* tank = damaged(kTank, 2, 2);
     TaskRepair* task = repair(tank);
     EXPECT_EQ(task->repairerUnit(), nullptr);
     EXPECT_TRUE(tasksOfType(kTaskCreateUnit).empty());
-    EXPECT_TRUE(task->giveOrders(tank)) << "no repairer: the unit is sent home";
-    EXPECT_EQ(tasksOfType(kTaskMoveHome).size(), 1u);
+    EXPECT_TRUE(task->giveOrders(tank));
+    ASSERT_EQ(tasksOfType(kTaskMoveHome).size(), 1u);
+    Task* home = tasksOfType(kTaskMoveHome)[0];
+    tank->removeTask(home, false);  // the repair is the unit's task again while the move runs
+    EXPECT_TRUE(task->giveOrders(tank));
+    EXPECT_EQ(tasksOfType(kTaskMoveHome).size(), 1u) << "one child at a time";
+    tank->speed = 0;
+    home->finish();
+    EXPECT_FALSE(task->giveOrders(tank)) << "no movement left: it waits";
+}
+
+TEST_F(Repair, AwayFromItsRepairerTheUnitMeetsItOnceAndAMeetingDoneAsksForOrders) {
+    UNITINFO* tank = damaged(kTank, 2, 2);
+    UNITINFO* mender = own(kRepairUnit, 9, 9);
+    mender->speed = 10;
+    TaskRepair* task = repair(tank);
+    ASSERT_EQ(task->repairerUnit(), mender);
+    EXPECT_TRUE(task->giveOrders(tank));
+    ASSERT_EQ(tasksOfType(kTaskRendezvous).size(), 1u);
+    Task* meeting = tasksOfType(kTaskRendezvous)[0];
+    EXPECT_EQ(meeting->parent.get(), task);
+    while (tank->getCurrentTask() != task) tank->removeTask(CurrentTaskOf(tank), false);
+    EXPECT_TRUE(task->giveOrders(tank));
+    EXPECT_EQ(tasksOfType(kTaskRendezvous).size(), 1u) << "one child at a time";
 }
 
 TEST_F(Repair, BesideAStationTheUnitEntersItInItsTeamsTime) {

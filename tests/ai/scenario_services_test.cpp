@@ -5,6 +5,7 @@
 // Bulldozer clears the rubble near its base for material. Same seed, same world.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/ticks.h"
 #include "tests/ai/taskkit.h"
 #include "tests/fakes/endturn_fake.h"
+#include "world/carriers.h"
 #include "world/computerplayer.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
@@ -102,6 +104,46 @@ protected:
         return n;
     }
 
+    /** One round of green's turn as the game plays it: a turn's work for green's units and
+     *  full movement, its turn start, then passes of the frame loop until its turn ends;
+     *  observe runs after each pass. */
+    static void playRound(int round, const std::function<void()>& observe) {
+        gTurnNumber = round;
+        gTurnTeam = kKitGreen;
+        gTeams[kKitGreen].turn_ended = 0;
+        gGameState = kGameStateTurnInPlay;
+        complex()->material.capacity = 500;
+        complex()->material.production = 40;
+        if (round == 1) complex()->material.storage = 100 * ResourceLedger::kStorageUnit;
+        BalanceTeamPower(kKitGreen);
+        std::vector<SmartPointer> units;
+        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                if (node->item.as<UNITINFO>()->team == kKitGreen) units.emplace_back(node->item.get());
+            }
+        }
+        for (SmartPointer& held : units) {
+            UNITINFO* unit = held.as<UNITINFO>();
+            unit->processBuildTurn(int16_t(kTicksPerTurn));
+            // A unit inside a depot is serviced at its team's turn start.
+            const UNITINFO* holder = unit->parent_unit.as<UNITINFO>();
+            if ((unit->status & kStatusOffMap) && holder && IsServiceBuilding(holder->unit_type)) {
+                unit->serviceInParent(int16_t(kTicksPerTurn));
+            }
+            if (unit->flags & kMobileLandUnit) unit->speed = uint8_t(unit->max_speed);
+        }
+        StartComputerTurn(kKitGreen);
+        for (int passes = 0; !gTeams[kKitGreen].turn_ended && passes < kPassesPerTurn; ++passes) {
+            gFrameStartTick = GetTicks();
+            ClearComputerTeamsBusy();
+            ComputerPlayersTick();
+            pass();
+            RunPathGenerator();
+            CheckComputerTurnEnd();
+            observe();
+        }
+    }
+
     /** Land with a pond drawn from the seed; green's Gun Turret and Power Plant, a Minelayer
      *  and a Bulldozer, rubble round the base; every square in green's sight. */
     Run play(uint32_t seed) {
@@ -131,42 +173,15 @@ protected:
         gComputerPlayers[kKitGreen].minePercent = 60;
         gPlayMode = kPlayTurnBased;
         for (int round = 1; round <= kRounds; ++round) {
-            gTurnNumber = round;
-            gTurnTeam = kKitGreen;
-            gTeams[kKitGreen].turn_ended = 0;
-            gGameState = kGameStateTurnInPlay;
             watchEast();
-            complex()->material.capacity = 500;
-            complex()->material.production = 40;
-            if (round == 1) complex()->material.storage = 100 * ResourceLedger::kStorageUnit;
-            BalanceTeamPower(kKitGreen);
-            // A turn's work for the team's units, full movement.
-            std::vector<SmartPointer> units;
-            for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
-                for (ListNode* node = list->head(); node; node = node->nextNode()) {
-                    if (node->item.as<UNITINFO>()->team == kKitGreen) units.emplace_back(node->item.get());
-                }
-            }
-            for (SmartPointer& held : units) {
-                UNITINFO* unit = held.as<UNITINFO>();
-                unit->processBuildTurn(int16_t(kTicksPerTurn));
-                if (unit->flags & kMobileLandUnit) unit->speed = uint8_t(unit->max_speed);
-            }
-            StartComputerTurn(kKitGreen);
-            for (int passes = 0; !gTeams[kKitGreen].turn_ended && passes < kPassesPerTurn; ++passes) {
-                gFrameStartTick = GetTicks();
-                ClearComputerTeamsBusy();
-                ComputerPlayersTick();
-                pass();
-                RunPathGenerator();
-                CheckComputerTurnEnd();
+            playRound(round, [&run] {
                 for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
                     const UNITINFO* unit = node->item.as<UNITINFO>();
                     if (unit->team == kKitGreen && IsMineType(unit->unit_type) && watched(unit->grid_x, unit->grid_y)) {
                         run.mineWatched = true;
                     }
                 }
-            }
+            });
             run.mineAssistants = std::max(run.mineAssistants, countTasks(kTaskMineAssistant));
             run.scavengers = std::max(run.scavengers, countTasks(kTaskScavenge));
         }
@@ -205,6 +220,61 @@ TEST_F(ServicesScenario, ATurretGetsItsMinesOffTheWatchedSquaresAndTheBulldozerC
     const Run second = play(5);
     EXPECT_EQ(second.hash, first.hash) << "same seed, same world";
     EXPECT_EQ(second.mines, first.mines);
+}
+
+TEST_F(ServicesScenario, ADamagedTankReachesItsDepotIsRepairedAndComesOut) {
+    const auto play = [this](uint32_t seed, bool& repairing, bool& inside) {
+        makeMap(kSide, kSide);
+        RandomStream terrain(seed);
+        ResetComputerPlayers();
+        for (auto& counts : {&gTeams[kKitGreen].sight_counts, &gTeams[kKitGreen].radar_counts}) {
+            counts->assign(size_t(kSide) * kSide, 1);
+        }
+        place(kPowerPlant, kKitGreen, 12, 10);
+        UNITINFO* depot = place(kDepot, kKitGreen, 8, 14);
+        SmartPointer tank(place(kTank, kKitGreen, int16_t(20 + terrain.below(6)), int16_t(12 + terrain.below(6))));
+        UNITINFO* hit = tank.as<UNITINFO>();
+        hit->hits = int16_t(hit->max_hits / 3);  // what the turret's fire left
+        gComputerPlayers[kKitGreen].minePercent = 0;
+        gPlayMode = kPlayTurnBased;
+        for (int round = 1; round <= kRounds; ++round) {
+            playRound(round, [&] {
+                const UNITINFO* unit = tank.as<UNITINFO>();
+                for (ListNode* held = unit->tasks.head(); held; held = held->nextNode()) {
+                    auto* task = dynamic_cast<Task*>(held->item.get());
+                    repairing = repairing || (task && task->getType() == kTaskRepair);
+                }
+                inside = inside || ((unit->status & kStatusOffMap) && unit->parent_unit.get() == depot);
+            });
+        }
+        uint32_t hash = 17;
+        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                hash = hash * 31 + uint32_t(unit->unit_type) * 977 + uint32_t(unit->grid_x) * 131 + uint32_t(unit->grid_y) +
+                       uint32_t(unit->hits);
+            }
+        }
+        return std::make_pair(tank, hash);
+    };
+    bool repairing = false, inside = false;
+    auto [tank, hash] = play(3, repairing, inside);
+    const UNITINFO* unit = tank.as<UNITINFO>();
+    EXPECT_TRUE(repairing) << "the Tank got a repair task";
+    EXPECT_TRUE(inside) << "it entered its Depot";
+    EXPECT_EQ(unit->hits, unit->max_hits) << "it was repaired";
+    EXPECT_FALSE(unit->status & kStatusOffMap) << "and came out";
+    bool stillRepairing = false;
+    for (ListNode* held = unit->tasks.head(); held; held = held->nextNode()) {
+        auto* task = dynamic_cast<Task*>(held->item.get());
+        stillRepairing = stillRepairing || (task && task->getType() == kTaskRepair);
+    }
+    EXPECT_FALSE(stillRepairing) << "the repair ended";
+    tank = nullptr;
+    TearDown();
+    SetUp();
+    bool again = false, againInside = false;
+    EXPECT_EQ(play(3, again, againInside).second, hash) << "same seed, same world";
 }
 
 }  // namespace

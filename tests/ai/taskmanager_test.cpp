@@ -422,8 +422,12 @@ TEST_F(Manager, AUnitInsideADepotIsLeftForRepair) {
     tank->status |= kStatusOffMap;
     tank->parent_unit = depot;
     gTaskLog.clear();
-    EXPECT_EQ(placedWith(tank), "");  // the repair task is made there, not here
+    gTaskManager.findTaskForUnit(tank);
+    Task* repair = CurrentTaskOf(tank);
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(repair->getType(), kTaskRepair) << "it goes for repair";
     EXPECT_TRUE(gTaskLog.empty());
+    repair->finish();
     // Still being built inside its factory: offered as usual.
     tank->status |= kStatusBeingBuilt;
     EXPECT_EQ(placedWith(tank), "wants");
