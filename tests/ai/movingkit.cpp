@@ -15,6 +15,7 @@
 #include "world/pathrequest.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
 #include "world/unitlists.h"
 
 std::vector<int> gMoveCodes;
@@ -158,4 +159,41 @@ TaskPathRequest* MovingKit::pendingRequest(const UNITINFO* unit) {
     Task* current = CurrentTaskOf(unit);
     if (!current || current->getType() != kTaskFindPath) return nullptr;
     return static_cast<TaskFindPath*>(current)->request.as<TaskPathRequest>();
+}
+
+void MovingKit::clearWorld() {
+    WalkList(gTaskManager.tasks, [](SmartObject* item) {
+        static_cast<Task*>(item)->finish();
+        return false;
+    });
+    gTaskManager.clear();
+    ClearPathRequests();
+    ResetComputerPlannerRecords();
+    for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) ClearUnitList(*list);
+    gUnitsBySquare.clear();
+    gUnitsById.clear();
+    for (UnitCensus& census : gUnitCensus) census.clear();
+    for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
+}
+
+void MovingKit::fillStores(uint8_t team) {
+    Complex* complex = gTeams[team].catalogue->complex();
+    complex->material.storage = 400 * ResourceLedger::kStorageUnit;
+    complex->material.capacity = 500;
+    complex->material.production = 40;
+    complex->power_capacity = 60;
+    complex->usable_power = 60;
+}
+
+uint64_t MovingKit::worldHash() {
+    uint64_t hash = 1469598103934665603ull;
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits}) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            for (int32_t value : {int32_t(unit->team), unit->unit_type, int32_t(unit->grid_x), int32_t(unit->grid_y), unit->orders}) {
+                hash = (hash ^ uint64_t(uint32_t(value))) * 1099511628211ull;
+            }
+        }
+    }
+    return hash;
 }

@@ -40,6 +40,14 @@ protected:
     SmartPointer send(UNITINFO* unit, int x, int y, int16_t caution = kCautionNormal);
     /** The move's current path task's request, or null. */
     static TaskPathRequest* pendingRequest(const UNITINFO* unit);
+    /** The game put back between two runs: no tasks, units, path requests, plans, censuses
+     *  or threats. */
+    static void clearWorld();
+    /** Money and power enough for every build of the team. */
+    static void fillStores(uint8_t team);
+    /** Every unit's team, type, square and orders (ground cover, mobile units, structures),
+     *  hashed. */
+    static uint64_t worldHash();
 
     /** The parent of the moves. */
     ScriptTask* fParent = nullptr;
