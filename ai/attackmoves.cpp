@@ -2,6 +2,7 @@
 // the force, and the square searches behind each unit's orders (a step over low-threat
 // squares, a hidden staging square, a formation square near the leader, attack squares).
 #include <algorithm>
+#include <functional>
 
 #include "ai/aifrontend.h"
 #include "ai/attacktask.h"
@@ -9,6 +10,7 @@
 #include "ai/mapgrid.h"
 #include "ai/movetask.h"
 #include "ai/planner.h"
+#include "ai/supporttasks.h"
 #include "ai/taskmanager.h"
 #include "ai/unitattack.h"
 #include "ai/unitrequests.h"
@@ -101,6 +103,34 @@ void AttackMoveDone(Task* parent, UNITINFO* unit, int) {
     // Any end of a move, "arrived" as much as "stopped", asks for the unit's next order.
     if (!parent || !unit || unit->hits == 0) return;
     ScheduleMoveFinished(unit, false);
+}
+
+uint32_t FindLowThreatStep(UNITINFO* unit, uint32_t goal, ReachabilityMap& reach,
+                           const std::function<bool(int, int)>& rejects) {
+    const int gx = SquareX(goal), gy = SquareY(goal);
+    const int16_t d = stepBetween(unit->grid_x, unit->grid_y, gx, gy);
+    const int h = d / 2;
+    const int x0 = std::max(gx - h, 0), y0 = std::max(gy - h, 0);
+    const int x1 = std::min<int>(gx + h + 1, gMapWidth), y1 = std::min<int>(gy + h + 1, gMapHeight);
+    ShortGrid threats;
+    if (x0 < x1 && y0 < y1 && unit->team < kCombatTeamCount) {
+        gCombatMaps[unit->team].buildThreatGrid(unit, threats, int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1));
+    }
+    int bestX = unit->grid_x, bestY = unit->grid_y;
+    int32_t bestScore = h;
+    for (int r = 1; r < bestScore; ++r) {
+        walkRing(gx, gy, r, 0, [&](int x, int y) {
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+            if (threats.at(x - x0, y - y0) > kStepThreat) return false;
+            if (rejects && rejects(x, y)) return false;
+            const int32_t score = stepBetween(unit->grid_x, unit->grid_y, x, y) / 4 + stepBetween(x, y, gx, gy) / 2;
+            if (score >= bestScore || isReserved(unit->team, x, y) || !reach.canReach(x, y)) return false;
+            if (!mayStand(unit, x, y)) return false;
+            bestScore = score, bestX = x, bestY = y;
+            return false;
+        });
+    }
+    return PackSquare(bestX, bestY);
 }
 
 // Leader -------------------------------------------------------------------------------
@@ -380,23 +410,26 @@ bool TaskAttack::orderUnit(Task* parentTask, UNITINFO* unit) {
         int32_t radius = speed + range;
         if (radius * radius >= SquaredDistance(squareOf(unit), at)) radius = range;
         AttackSquareFinder finder(unit, false);
-        if (!finder.find(at, int16_t(radius))) {
-            // No square to fire from: the unit goes back to the pool for this turn.
-            if (parentTask && parentTask->getType() == kTaskKillUnit) {
-                static_cast<TaskKillUnit*>(parentTask)->refuse(unit);
-            } else {
-                gTaskManager.releaseUnit(unit, false);
+        if (finder.find(at, int16_t(radius))) {
+            unit->AI_destination_x = int16_t(SquareX(finder.bestSquare));
+            unit->AI_destination_y = int16_t(SquareY(finder.bestSquare));
+            if (finder.bestSquare == squareOf(unit)) return true;
+            if (finder.bestThreat <= kAttackSquareThreat) {
+                StartMoveTask(unit, parentTask, kCautionNormal, unit->AI_destination_x, unit->AI_destination_y,
+                              AttackMoveDone);
+                return true;
             }
+        } else if (parentTask && parentTask->getType() == kTaskKillUnit) {
+            // No square to fire from: the recruit goes back to the pool for this turn.
+            static_cast<TaskKillUnit*>(parentTask)->refuse(unit);
+            return true;
+        } else if (unit != spotterUnit()) {
+            gTaskManager.releaseUnit(unit, false);
             return true;
         }
-        unit->AI_destination_x = int16_t(SquareX(finder.bestSquare));
-        unit->AI_destination_y = int16_t(SquareY(finder.bestSquare));
-        if (finder.bestSquare == squareOf(unit)) return true;
-        if (finder.bestThreat <= kAttackSquareThreat) {
-            StartMoveTask(unit, parentTask, kCautionNormal, unit->AI_destination_x, unit->AI_destination_y,
-                          AttackMoveDone);
-            return true;
-        }
+        // An armed spotter without a square to fire from keeps spotting and follows the
+        // leader: let go, it would be the free unit the attack takes as its spotter again at
+        // once, and the two would take turns without end within one turn.
     }
     UNITINFO* head = chooseLeader();
     if (!head) return false;
@@ -436,30 +469,12 @@ bool TaskAttack::stepTowards(Task* parentTask, UNITINFO* unit, uint32_t goal, in
     if (!first->target()) return false;
     const int enemy = first->target()->team;
 
-    const int gx = SquareX(goal), gy = SquareY(goal);
-    const int16_t d = stepBetween(unit->grid_x, unit->grid_y, gx, gy);
-    const int h = d / 2;
-    const int x0 = std::max(gx - h, 0), y0 = std::max(gy - h, 0);
-    const int x1 = std::min<int>(gx + h + 1, gMapWidth), y1 = std::min<int>(gy + h + 1, gMapHeight);
-    ShortGrid threats;
-    if (x0 < x1 && y0 < y1) {
-        gCombatMaps[unit->team].buildThreatGrid(unit, threats, int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1));
-    }
-    int bestX = unit->grid_x, bestY = unit->grid_y;
-    int32_t bestScore = h;
-    for (int r = 1; r < bestScore; ++r) {
-        walkRing(gx, gy, r, 0, [&](int x, int y) {
-            if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
-            if (threats.at(x - x0, y - y0) > kStepThreat) return false;
-            if (hidden && IsSquareDetectedBy(enemy, unit, x, y)) return false;
-            const int32_t score = stepBetween(unit->grid_x, unit->grid_y, x, y) / 4 + stepBetween(x, y, gx, gy) / 2;
-            if (score >= bestScore || isReserved(team, x, y) || !reach.canReach(x, y)) return false;
-            if ((domainMask & kAttackLand) && GetEffectiveTerrain(x, y) == kTerrainWater) return false;
-            if (!mayStand(unit, x, y)) return false;
-            bestScore = score, bestX = x, bestY = y;
-            return false;
-        });
-    }
+    const bool landOnly = (domainMask & kAttackLand) != 0;
+    const uint32_t best = FindLowThreatStep(unit, goal, reach, [&](int x, int y) {
+        return (hidden && IsSquareDetectedBy(enemy, unit, x, y)) ||
+               (landOnly && GetEffectiveTerrain(x, y) == kTerrainWater);
+    });
+    const int bestX = SquareX(best), bestY = SquareY(best);
     unit->AI_destination_x = int16_t(bestX);
     unit->AI_destination_y = int16_t(bestY);
     const bool isLeader = unit == leaderUnit();
@@ -581,6 +596,6 @@ bool TaskAttack::wakeUnits() {
         if (unit->speed > 0 && unit->isCurrentTask(kill)) ScheduleMoveFinished(unit, false);
         return false;
     });
-    // The support task's units are woken by it once it exists.
-    return false;
+    auto* support = static_cast<TaskSupportAttack*>(supportTask.as<Task>());
+    return support && support->wakeUnits();
 }

@@ -45,16 +45,12 @@ constexpr int32_t kDomainRedraw = 21;
 constexpr int16_t kNearMargin = 3;
 /** Grid marks of preferLand: land, and land connected to a target. */
 constexpr uint8_t kMarkLand = 2, kMarkContinent = 3;
-/** Build turns up to which a unit leads or sees for the attack by itself; from which a
- *  unit counts as heavy; the least range that counts as a long one. */
-constexpr int16_t kLightBuildTurns = 4, kHeavyBuildTurns = 8, kLongRange = 10;
 
 const UnitValues* valuesOf(const UNITINFO* unit) { return unit->base_values.as<UnitValues>(); }
 int16_t scanOf(const UNITINFO* unit) { return valuesOf(unit) ? valuesOf(unit)->scan : 0; }
 int16_t rangeOf(const UNITINFO* unit) { return valuesOf(unit) ? valuesOf(unit)->range : 0; }
 int16_t turnsOf(const UNITINFO* unit) { return valuesOf(unit) ? valuesOf(unit)->turns : 0; }
 uint32_t squareOf(const UNITINFO* unit) { return PackSquare(unit->grid_x, unit->grid_y); }
-bool isSubmarine(int32_t type) { return type == kSubmarine || type == kAlienSubmarine; }
 
 /** The target's last known square for the team. */
 uint32_t knownSquare(const UNITINFO* target, int team) {
@@ -262,6 +258,7 @@ void TaskAttack::endTurn() {
     SmartPointer self(this);
     updatePhase();
     if (UNITINFO* scout = spotterUnit(); scout && scout->speed > 0) ScheduleMoveFinished(scout, true);
+    if (auto* support = static_cast<TaskSupportAttack*>(supportTask.as<Task>())) support->remindReadyUnits();
     forEachRecruit([](UNITINFO* unit, TaskKillUnit* kill) {
         if (unit->speed > 0 && IsUnitReadyForOrders(unit) && unit->isCurrentTask(kill)) ScheduleMoveFinished(unit, true);
         return false;
@@ -609,19 +606,8 @@ bool TaskAttack::isReadyToAdvance() {
     if (IsUnitAtDestination(spotterUnit())) return true;
     int16_t bestScan = 0, neededSight = 0;
     forEachRecruit([&](UNITINFO* unit, TaskKillUnit*) {
-        const int16_t scan = scanOf(unit), range = rangeOf(unit), turns = turnsOf(unit);
-        int16_t sight;
-        if (turns <= kLightBuildTurns) {
-            sight = scan;
-        } else if (range >= kLongRange || (unit->status & kStatusStealthy) || isSubmarine(unit->unit_type)) {
-            sight = range;
-        } else if (turns >= kHeavyBuildTurns) {
-            sight = kLongRange;
-        } else {
-            sight = range;
-        }
-        bestScan = std::max(bestScan, scan);
-        neededSight = std::max(neededSight, sight);
+        bestScan = std::max(bestScan, scanOf(unit));
+        neededSight = std::max(neededSight, NeededSightOf(unit));
         return false;
     });
     return bestScan >= neededSight;

@@ -9,12 +9,15 @@
  *  by the planner, the kill tasks and the task manager. Main thread only. */
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "ai/killtask.h"
 #include "ai/task.h"
 #include "ai/taskmanager.h"
 #include "world/unit.h"
 #include "core/arrays.h"
+
+class ReachabilityMap;
 
 /** The phases of an attack. */
 enum AttackPhase : int32_t {
@@ -189,5 +192,12 @@ bool TaskAttack::forEachRecruit(Visit&& visit) {
 
 /** The move call-back of the attack's units: any end of a move asks for the next order. */
 void AttackMoveDone(Task* parent, UNITINFO* unit, int code);
+/** The square of one step of the unit towards the goal over low-threat squares: the rings
+ *  around the goal within half the unit's step distance to it, each square of threat at most
+ *  4 that the extra rule does not reject, no zone reserves, the unit can reach and may stand
+ *  on, scored StepDistance(unit, square) / 4 + StepDistance(square, goal) / 2; the lowest
+ *  score wins, the unit's own square when none scores below half the distance. Packed. */
+uint32_t FindLowThreatStep(UNITINFO* unit, uint32_t goal, ReachabilityMap& reach,
+                           const std::function<bool(int, int)>& rejects);
 /** Whether the unit stands on its AI destination. */
 bool IsUnitAtDestination(const UNITINFO* unit);

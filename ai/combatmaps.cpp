@@ -326,10 +326,13 @@ void CombatMaps::markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags,
     if (isComputerTeam && !isEnemyOf(team, t)) return;
     auto mark = [&](int map, auto&& also) {
         const std::vector<uint8_t>& counts = detectionMap(t, map);
-        for (int i = 0; i < window.width(); ++i) {
-            for (int j = 0; j < window.height(); ++j) {
-                const int x = x0 + i, y = y0 + j;
-                if (!IsOnMap(x, y)) continue;
+        // Only the part of the window on the map.
+        const int firstI = std::max(0, -int(x0)), lastI = std::min<int>(window.width(), gMapWidth - x0);
+        const int firstJ = std::max(0, -int(y0)), lastJ = std::min<int>(window.height(), gMapHeight - y0);
+        for (int i = firstI; i < lastI; ++i) {
+            const int x = x0 + i;
+            for (int j = firstJ; j < lastJ; ++j) {
+                const int y = y0 + j;
                 const size_t index = size_t(y) * size_t(gMapWidth) + size_t(x);
                 if (index < counts.size() && counts[index] != 0 && also(x, y, window.at(i, j))) window.at(i, j) = 0;
             }

@@ -152,6 +152,12 @@ public:
     /** The team's own random stream. */
     RandomStream& random() const;
 
+    // Mine fields (mineplanning.cpp).
+    /** Marks the squares around the team's turrets and large structures that want a mine,
+     *  as many as its mine share asks (at most 32 marks), off squares other teams' radars
+     *  watch; makes the mine laying on the first pass that wants mines. */
+    void planMines();
+
     // Unit events and square notes (plannerevents.cpp).
     void unitRemoved(UNITINFO* unit);
     void enemySpotted(UNITINFO* unit);
@@ -162,6 +168,9 @@ public:
     /** How strongly a mine is suspected on the square: its mine byte (1-127 suspected, 0
      *  nothing, -1 swept); 0 off the map or before the first turn. */
     int16_t mineSuspicion(uint32_t square) const;
+    /** Raises the suspicion on the four rings round a sighted mine (swept squares kept) and
+     *  starts a mine search. */
+    void noteMineSighted(UNITINFO* mine);
     /** Whether the unit was built with values the team has since improved. */
     bool isUnitOutdated(const UNITINFO* unit) const;
 
@@ -289,6 +298,10 @@ private:
     void releaseIdleUnits();
     /** The idle retreat pass: the first unit whose retreat check acts ends it. */
     void idleRetreatPass();
+    /** The mine byte of the square, or null off the map or without the map. */
+    int8_t* mineByteAt(int x, int y);
+    /** Starts the team's mine search from the square unless one runs. */
+    void startMineSearch(int16_t x, int16_t y);
 };
 
 /** The records of team slots 0-5. */

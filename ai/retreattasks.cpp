@@ -4,16 +4,21 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ai/aifrontend.h"
 #include "ai/combatmaps.h"
 #include "ai/movetask.h"
 #include "ai/pathtasks.h"
 #include "ai/taskmanager.h"
+#include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/orders.h"
 #include "world/pathsearch.h"
 #include "world/teams.h"
 #include "world/terrain.h"
 #include "world/unit.h"
+#include "world/unitavailability.h"
+#include "world/unitcatalogue.h"
+#include "world/unithelpers.h"
 #include "world/unittype.h"
 
 namespace {
@@ -174,6 +179,225 @@ bool StartRetreatTask(UNITINFO* unit, int16_t caution) {
     return true;
 }
 
-// Least form until the rendezvous task is built: nothing is made, and the parent asks
-// again at its next turn start.
-Task* NewRendezvousTask(Task*, UNITINFO*, UNITINFO*, RendezvousDoneCallback) { return nullptr; }
+// The rendezvous of two units (TaskRendezvous, task type 33) ---------------------------------
+
+namespace {
+
+TaskRendezvous* asRendezvous(Task* task) { return static_cast<TaskRendezvous*>(task); }
+
+bool canMove(const UNITINFO* unit) { return unit->max_speed > 0; }
+
+bool isCurrentFor(const UNITINFO* unit, Task* task) { return CurrentTaskOf(unit) == task; }
+
+/** Whether the unit still answers to the rendezvous: it cannot move (it never took the task)
+ *  or the task is its current one. */
+bool answersTo(const UNITINFO* unit, Task* task) { return !canMove(unit) || isCurrentFor(unit, task); }
+
+/** The common start of the move call-backs: true for a move that found no way while both
+ *  units are there; a move that got there reminds its unit; a cancelled one does nothing. */
+bool foundNoWay(TaskRendezvous* meeting, UNITINFO* unit, int code) {
+    if (!meeting->first() || !meeting->second()) return false;
+    if (MoveReachedGoal(code)) {
+        ScheduleMoveFinished(unit, false);
+        return false;
+    }
+    return code == kMoveNoWay;
+}
+
+const char* typeName(const UNITINFO* unit) {
+    return IsValidUnitType(unit->unit_type) ? gUnitTypes[unit->unit_type].singularName : "";
+}
+
+}  // namespace
+
+Task* NewRendezvousTask(Task* parent, UNITINFO* first, UNITINFO* second, RendezvousDoneCallback done) {
+    if (!first || !second) return nullptr;
+    SmartPointer task(new TaskRendezvous(parent, first, second, done));
+    gTaskManager.addTask(task.as<Task>());
+    return task.as<Task>();
+}
+
+TaskRendezvous::TaskRendezvous(Task* parentTask, UNITINFO* firstOne, UNITINFO* secondOne, RendezvousDoneCallback done)
+    : Task(parentTask ? parentTask->team : secondOne->team, parentTask, -1),
+      firstUnit(firstOne),
+      secondUnit(secondOne),
+      rendezvousDone(done) {}
+
+char* TaskRendezvous::getStatusText(char* buffer) {
+    constexpr size_t kSize = 96;
+    if (first() && second()) {
+        std::snprintf(buffer, kSize, "Bring %s and %s together.", typeName(second()), typeName(first()));
+    } else {
+        std::snprintf(buffer, kSize, "Completed rendezvous task.");
+    }
+    return buffer;
+}
+
+void TaskRendezvous::end() {
+    SmartPointer self(this);
+    firstUnit = nullptr;
+    secondUnit = nullptr;
+    parent = nullptr;
+    gTaskManager.removeTask(this);
+}
+
+void TaskRendezvous::begin() {
+    SmartPointer self(this);
+    UNITINFO* one = first();
+    UNITINFO* two = second();
+    if (!one || !two) {
+        end();
+        return;
+    }
+    for (UNITINFO* unit : {one, two}) {
+        if (canMove(unit)) unit->pushTask(this);
+    }
+    // A first unit that cannot move never takes the task: the second one is reminded in its
+    // stead, so the rendezvous starts now rather than at the next turn.
+    ScheduleMoveFinished(canMove(one) ? one : two, false);
+}
+
+void TaskRendezvous::endTurn() {
+    UNITINFO* one = first();
+    UNITINFO* two = second();
+    if (!one || !two) return;
+    const auto ready = [this](UNITINFO* unit) {
+        return unit->orders == ORDER_AWAIT && isCurrentFor(unit, this) && canMove(unit);
+    };
+    if (ready(two)) {
+        giveOrders(two);
+    } else if (ready(one)) {
+        giveOrders(one);
+    }
+}
+
+bool TaskRendezvous::giveOrders(UNITINFO* unit) {
+    SmartPointer self(this);
+    if (gPlayMode == kPlayTurnBased && gTurnTeam != team) return false;
+    if (gPlayMode == kPlayEndOfRound) return false;
+    UNITINFO* one = first();
+    UNITINFO* two = second();
+    if (!one || !two || (unit != one && unit != two)) return false;
+    // A first unit busy with other work waits; one that cannot move never took the task, so
+    // its own work (a factory's production) does not hold the meeting up.
+    if (Task* busy = CurrentTaskOf(one); canMove(one) && busy && busy != this && busy->getType() != kTaskMove) {
+        return false;
+    }
+    SmartPointer heldOne(one), heldTwo(two);
+    if (IsSquareAdjacentToUnit(one, two->grid_x, two->grid_y)) {
+        report(kRendezvousMet);
+        return false;
+    }
+    if (canMove(two) && isCurrentFor(two, this)) {
+        if (!IsUnitReadyForOrders(one) || ConsiderRetreat(two, nullptr, kCautionHighest)) return false;
+        // Spent for this turn: it sets off again at the next turn start (a move given now
+        // would end at once and ask again without end).
+        if (two->speed == 0) return false;
+        if (sendNextTo(two, one, RendezvousMoverDone)) return true;
+    }
+    RendezvousMoverDone(this, two, kMoveNoWay);
+    return false;
+}
+
+bool TaskRendezvous::sendNextTo(UNITINFO* unit, UNITINFO* other, MoveDoneCallback done) {
+    int16_t x = 0, y = 0;
+    if (!FindSquareNextTo(unit, other, kTaskPathUnitsBlock, x, y) &&
+        !FindSquareNextTo(unit, other, kTaskPathTerrain, x, y)) {
+        return false;
+    }
+    SmartPointer move(new TaskMove(unit, this, kCautionHighest, MoveSquare{x, y}, done));
+    move.as<TaskMove>()->endAtTurnEnd = canMove(other) ? 1 : 0;
+    gTaskManager.addTask(move.as<Task>());
+    return true;
+}
+
+void TaskRendezvous::report(int result) {
+    SmartPointer self(this);
+    UNITINFO* one = first();
+    UNITINFO* two = second();
+    if (!one || !two) return;
+    SmartPointer heldOne(one), heldTwo(two);
+    SmartPointer told(parent);
+    const RendezvousDoneCallback done = rendezvousDone;
+    for (UNITINFO* unit : {one, two}) unit->removeTask(this, false);
+    // Their moves end too (their call-backs see the cancel and do nothing).
+    for (UNITINFO* unit : {one, two}) DetachUnitFromMoveTasks(unit);
+    end();
+    if (done && told.isNotNull()) done(told.as<Task>(), two, result);
+}
+
+void TaskRendezvous::finish() {
+    SmartPointer self(this);
+    for (UNITINFO* unit : {first(), second()}) {
+        if (!unit) continue;
+        SmartPointer held(unit);
+        unit->removeTask(this, true);
+    }
+    end();
+}
+
+void TaskRendezvous::unitRemoved(UNITINFO* unit) {
+    SmartPointer self(this);
+    UNITINFO* one = first();
+    UNITINFO* two = second();
+    if (!unit || (unit != one && unit != two)) return;
+    if (UNITINFO* other = unit == one ? two : one) {
+        SmartPointer held(other);
+        other->removeTask(this, false);
+    }
+    end();
+}
+
+bool FindSquareNextTo(UNITINFO* mover, const UNITINFO* target, uint32_t flags, int16_t& x, int16_t& y) {
+    if (!mover || !target) return false;
+    const int32_t proxy =
+        (mover->flags & kMobileLandUnit) && IsUnitTypeBuildable(kAirTransport) ? int32_t(kAirTransport) : -1;
+    ReachabilityMap reach(mover, kTaskPathTerrain, kCautionNone, proxy);
+    const int size = (target->flags & kBuilding) ? 2 : 1;
+    bool found = false;
+    int16_t bestDistance = 0;
+    for (int sx = target->grid_x - 1; sx <= target->grid_x + size; ++sx) {
+        for (int sy = target->grid_y - 1; sy <= target->grid_y + size; ++sy) {
+            const bool inside = sx >= target->grid_x && sx < target->grid_x + size && sy >= target->grid_y &&
+                                sy < target->grid_y + size;
+            if (inside || !IsOnMap(sx, sy)) continue;
+            const int16_t distance = StepDistance(sx - mover->grid_x, sy - mover->grid_y);
+            if (found && distance >= bestDistance) continue;
+            if (GetSquareMoveCost(mover->unit_type, mover->team, sx, sy, flags) == 0) continue;
+            if (!reach.canReach(sx, sy)) continue;
+            found = true;
+            bestDistance = distance;
+            x = int16_t(sx);
+            y = int16_t(sy);
+        }
+    }
+    return found;
+}
+
+void RendezvousMoverDone(Task* task, UNITINFO* unit, int code) {
+    TaskRendezvous* meeting = asRendezvous(task);
+    SmartPointer self(meeting);
+    if (!foundNoWay(meeting, unit, code)) return;
+    UNITINFO* one = meeting->first();
+    UNITINFO* two = meeting->second();
+    // The second unit cannot get there: the first goes to it instead.
+    if (one->speed == 0 || !isCurrentFor(one, meeting)) {
+        RendezvousWaiterDone(meeting, one, kMoveNoWay);
+        return;
+    }
+    if (two->speed != 0) {
+        const Task* busy = CurrentTaskOf(two);
+        const bool free = busy == nullptr || busy == meeting || const_cast<Task*>(busy)->getType() == kTaskMove;
+        if (!IsUnitReadyForOrders(two) || !free || ConsiderRetreat(one, nullptr, kCautionHighest)) return;
+    }
+    if (!meeting->sendNextTo(one, two, RendezvousWaiterDone)) RendezvousWaiterDone(meeting, one, kMoveNoWay);
+}
+
+void RendezvousWaiterDone(Task* task, UNITINFO* unit, int code) {
+    TaskRendezvous* meeting = asRendezvous(task);
+    SmartPointer self(meeting);
+    if (!foundNoWay(meeting, unit, code)) return;
+    UNITINFO* one = meeting->first();
+    UNITINFO* two = meeting->second();
+    if (answersTo(one, meeting) && answersTo(two, meeting)) meeting->report(kRendezvousFailed);
+}

@@ -62,8 +62,6 @@ enum CautionLevel : int16_t {
     kCautionHighest = 3,
 };
 
-/** Bit of UNITINFO::aiFlags: the unit holds its position (it stands on its refuge). */
-constexpr uint32_t kAiHoldPosition = 0x1;
 /** Bits of UNITINFO::aiFlags: a retreat reminder, a threat-update reminder is queued. */
 constexpr uint32_t kAiRetreatPending = 0x200;
 constexpr uint32_t kAiThreatUpdatePending = 0x400;

@@ -255,6 +255,15 @@ int16_t StepDistance(int dx, int dy) {
     return int16_t(a < b ? a + 2 * b : b + 2 * a);
 }
 
+void ReleaseListedUnits(SmartList& units) {
+    SmartList held(units);
+    units.clear();
+    WalkList(held, [](SmartObject* item) {
+        gTaskManager.releaseUnit(static_cast<UNITINFO*>(item), false);
+        return false;
+    });
+}
+
 int16_t StepDistanceBetween(int32_t squareA, int32_t squareB) {
     const int dx = int16_t(squareA & 0xFFFF) - int16_t(squareB & 0xFFFF);
     const int dy = int16_t(uint32_t(squareA) >> 16) - int16_t(uint32_t(squareB) >> 16);

@@ -98,6 +98,10 @@ void ComputerPlayersTick();
 /** Whether a mobile or flying unit is on the move (orders 2, state 2 or 3). */
 bool AreUnitsMoving();
 
+/** Empties the task's list of units, then releases each of them to the manager (a normal
+ *  reminder), as a finishing task lets its units go. */
+void ReleaseListedUnits(SmartList& units);
+
 /** StepDistance of the difference of two packed squares (x low, y high 16 bits). */
 int16_t StepDistanceBetween(int32_t squareA, int32_t squareB);
 /** StepDistance between the grid squares of two units. */

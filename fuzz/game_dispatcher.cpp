@@ -1,12 +1,15 @@
 // Fuzz target: the receiver of game messages fed arbitrary items over a small world: a 16 x
 // 16 map with units of red (this machine), green (tanks, a factory, a Bulldozer) and the
 // alien team, three players (red,
-// green and blue; this machine hosts), a running game. The input is a list of records: a
+// green and blue; this machine hosts), a running game. An input that begins with 0xFE or
+// 0xFF meets the set-up room instead, before the game: its menu open with red, green and
+// blue seated, this machine the room's host (0xFE) or a joiner holding slot 1 under green's
+// player as host (0xFF). The input (after that byte) is a list of records: a
 // byte that picks the sender (byte % 5: the three players, a player who plays no team, or
 // nobody) and the kind (byte / 5 % 6), a length byte and that many item bytes, capped at
 // what a receiver takes. Every record goes through the pass's step for one item; after
-// each the departed teams are dropped as the pass does. Nothing may read past an item,
-// crash or leak.
+// each the departed teams are dropped as the pass does. A question a message puts (a draw
+// vote) is answered no. Nothing may read past an item, crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +72,31 @@ void setUpWorld() {
     rp.teamPlayerIds = {1, 2, 3, kNoPlayer, kNoPlayer, kNoPlayer};
 }
 
+/** The set-up room's menu, open while an input of the room runs. */
+MultiSetupMenu gRoom;
+
+/** Seats red, green and blue in the room; this machine its host or the joiner in slot 1. */
+void openRoom(bool host) {
+    gRoom = MultiSetupMenu();
+    gRoom.isHost = host ? 1 : 0;
+    gRoom.roomId = 100;
+    gRoom.myId = host ? 100 : 200;
+    gRoom.mySlot = host ? 0 : 1;
+    const char* names[3] = {"Ann", "Bob", "Cid"};
+    for (int s = 0; s < 3; ++s) {
+        gRoom.slotPlayer[size_t(s)] = int16_t(100 * (s + 1));
+        gRoom.slotReady[size_t(s)] = 1;
+        gRoom.slotNames[size_t(s)] = names[s];
+    }
+    gRoom.playerCount = 3;
+    gGameState = kGameStateLeaving;  // the menus' state: no game yet
+    gOurCallback.hostPlayerId = host ? 1 : 2;
+    RMT_SetSetupMenu(&gRoom);
+    gLobbyState = 1;
+}
+
 void clearWorld() {
+    RMT_SetSetupMenu(nullptr);
     for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gEffectUnits, &gBuildingUnits, &gAirEffectUnits})
         ClearUnitList(*list);
     gUnitsBySquare.clear();
@@ -98,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) ready = LLVMFuzzerInitialize(nullptr, nullptr) == 0;
     setUpWorld();
     size_t at = 0;
+    if (size > 0 && data[0] >= 0xFE) {
+        openRoom(data[0] == 0xFE);
+        at = 1;
+    }
     while (at + 1 < size) {
         const uint8_t op = data[at++];
         size_t length = data[at++];

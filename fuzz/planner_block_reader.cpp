@@ -6,7 +6,6 @@
 #include "ai/planner.h"
 #include "core/objectstream.h"
 #include "fuzz/release_units.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
@@ -36,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReleaseFuzzUnitsRead(reader);
     reader.close();
     gFakeUiCalls.clear();
-    gFakeMultiplayerCalls.clear();
     return 0;
 }

@@ -16,7 +16,6 @@
 #include "platform/sysexit.h"
 #include "session/game/savedgame.h"
 #include "session/game/worldload.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tools/resourcewriter/resourcewriter.h"
 #include "tools/worldwriter/worldwriter.h"
 #include "world/unitcatalogue.h"
@@ -77,6 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gReady) return 0;
     LoadGameFromBytes(data, size, 1, kFileCustom, true, false);
     ClearGameWorld();
-    gFakeMultiplayerCalls.clear();
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "core/objectstream.h"
 #include "fuzz/release_units.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "world/unit.h"
 #include "world/unitsave.h"
@@ -31,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReleaseFuzzUnit(held.as<UNITINFO>());
     reader.close();
     gFakeUiCalls.clear();
-    gFakeMultiplayerCalls.clear();
     return 0;
 }

@@ -416,6 +416,12 @@ bool AskOkCancel(const char* text, bool overMenuScreen) {
 }
 
 bool AskYesNo(const char* text, bool overMenuScreen) {
+    // Before the screen exists (or without one) the system's box asks, as for OK/Cancel: the
+    // menu would wait for a click no window can take.
+    if (!gScreenMainWindow) {
+        const SystemBoxShown shown;
+        return sysMessageBoxOkCancel(kNoTitle, text);
+    }
     OKCancelMenu box(text, overMenuScreen, "Yes", "No");
     return box.run();
 }

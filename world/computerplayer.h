@@ -30,6 +30,10 @@ public:
     virtual void wake() = 0;
 };
 
+/** Bit of UNITINFO::aiFlags: the unit holds its position (it stands on its refuge). A unit
+ *  of a team other than the computer's loses it when a move order moves it (the computer's
+ *  move task clears it for its own units). */
+constexpr uint32_t kAiHoldPosition = 0x1;
 /** Bit of UNITINFO::aiFlags: a move-finished reminder is queued for the unit. */
 constexpr uint32_t kAiMoveFinishedPending = 0x100;
 

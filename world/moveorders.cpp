@@ -135,6 +135,13 @@ bool PlanMove(UNITINFO* unit) {
     unit->invalidateScreenRects();
     unit->path.release();
     choosePath(unit);
+    if (unit->state == STATE_START && unit->path.isNull() && (unit->flags & kMissileUnit)) {
+        // Already over its target (an aircraft fired at the square beneath it): it strikes at
+        // once, as at the end of a flight, rather than wait in its first state for ever and
+        // hold every computer team's turn as a shot in flight does.
+        unit->replaceOrders(unit->orders, STATE_GO);
+        return true;
+    }
     if (unit->state == STATE_START && unit->path.isNotNull()) {
         unit->shouldFollow();
         unit->releaseFromSquare();

@@ -273,6 +273,7 @@ bool UNITINFO::startMoving() {
         return false;
     }
     if ((flags & kMobileAirUnit) && !(flags & kHovering) && unit_type != kGasCloud) {
+        if (!IsComputerTeam(team)) aiFlags &= ~kAiHoldPosition;
         setOrders(ORDER_TAKE_OFF, STATE_START);
         MarkComputerTeamBusy("plane takeoff", team);
         return false;
@@ -293,7 +294,9 @@ bool UNITINFO::startMoving() {
     }
     if (speed > 0) MarkComputerTeamBusy("moving", team);
     SmartPointer keep(current);
-    return current->moveUnit(this);
+    const bool started = current->moveUnit(this);
+    if ((started || (flags & kMobileAirUnit)) && !IsComputerTeam(team)) aiFlags &= ~kAiHoldPosition;
+    return started;
 }
 
 void UNITINFO::moveStep() {

@@ -100,18 +100,24 @@ void BuildPassabilityGrid(UNITINFO* unit, MapByteGrid& grid, uint32_t flags, int
     } else {
         const uint8_t mask = planningMask(unit);
         const bool land = mask & kTerrainMaskLand;
+        // The cost of each terrain kind for this unit, once, then looked up square by square
+        // (the grid is built for every path request and reachability test).
+        uint8_t costOfKind[256];
+        for (int kind = 0; kind < 256; ++kind) {
+            uint8_t cost = 0;
+            if (land && kind == kTerrainLand) cost = kGridCostPlain;
+            if (land && kind == kTerrainKind16) cost = (mask & kTerrainKind32) ? kGridCostPlain : kGridCostRough;
+            if ((mask & kTerrainShore) && kind == kTerrainShore) cost = kGridCostPlain;
+            if ((mask & kTerrainKind32) && kind == kTerrainKind32) cost = kGridCostRough;
+            if ((mask & kTerrainWater) && kind == kTerrainWater) cost = land ? kGridCostDeepWater : kGridCostPlain;
+            costOfKind[kind] = cost;
+        }
+        const size_t width = size_t(gMapWidth);
+        const bool haveTerrain = gTerrainMap.size() >= width * size_t(gMapHeight);
         for (int x = 0; x < gMapWidth; ++x) {
             uint8_t* column = grid[x];
-            for (int y = 0; y < gMapHeight; ++y) {
-                const uint8_t kind = GetTerrain(x, y);
-                uint8_t cost = 0;
-                if (land && kind == kTerrainLand) cost = kGridCostPlain;
-                if (land && kind == kTerrainKind16) cost = (mask & kTerrainKind32) ? kGridCostPlain : kGridCostRough;
-                if ((mask & kTerrainShore) && kind == kTerrainShore) cost = kGridCostPlain;
-                if ((mask & kTerrainKind32) && kind == kTerrainKind32) cost = kGridCostRough;
-                if ((mask & kTerrainWater) && kind == kTerrainWater) cost = land ? kGridCostDeepWater : kGridCostPlain;
-                column[y] = cost;
-            }
+            const uint8_t* terrain = haveTerrain ? gTerrainMap.data() + x : nullptr;
+            for (int y = 0; y < gMapHeight; ++y) column[y] = costOfKind[terrain ? terrain[size_t(y) * width] : 0];
         }
         // Ground cover: platforms, bridges and spotted mines first, then roads, then tapes.
         for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {

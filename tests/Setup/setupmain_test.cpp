@@ -2,6 +2,7 @@
 // the post-install programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,9 @@ int panelStops() { return ++gPanelCalls[1], 1; }
 int panelFinishes() { return ++gPanelCalls[2], 3; }
 
 TEST(SetupPanels, SequenceStopsAtOneAndFinishesWithThree) {
+    SetupPanelFn installer[kSetupPanelCount];
+    std::copy(std::begin(gSetupPanels), std::end(gSetupPanels), installer);
+    std::fill(std::begin(gPanelCalls), std::end(gPanelCalls), 0);
     gSetupPanels[0] = panelGoesOn;
     gSetupPanels[1] = panelStops;
     gSetupPanels[2] = panelFinishes;
@@ -181,6 +185,8 @@ TEST(SetupPanels, SequenceStopsAtOneAndFinishesWithThree) {
     setupRunPanels();
     EXPECT_EQ(gInstallDone, 1);
     EXPECT_EQ(gPanelCalls[0], 3);
+    std::copy(std::begin(installer), std::end(installer), gSetupPanels);  // the installer's own panels
+    gInstallDone = 0;
 }
 
 // A post-install program starts in its own folder with the expanded argument line.

@@ -20,6 +20,7 @@
 #include "world/gamestate.h"
 #include "world/teams.h"
 #include "world/terrain.h"
+#include "world/unitcatalogue.h"
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
@@ -484,4 +485,143 @@ TEST_F(AttackKit, AnEngagingUnitFollowsTheLeaderWhenItsBestAttackSquareIsTooDang
     dropReminders();
 }
 
+// Support -----------------------------------------------------------------------------------
+
+/** Type-24 tasks the manager lists whose parent is the task. */
+int requestsOf(const Task* task) {
+    int n = 0;
+    for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+        Task* listed = node->item.as<Task>();
+        n += listed->getType() == kTaskObtainUnits && listed->parent.get() == task;
+    }
+    return n;
+}
+
+TEST_F(AttackKit, TheSupportAsksARepairUnitOnlyForALandAttackAndAgainWhenTheRequestEndsEmpty) {
+    UNITINFO* target = mover(kTank, kKitRed, 12, 12);
+    TaskAttack* raid = attack(target);
+    recruit(raid, kTank, 2, 2);
+    gUnitCensus[kKitGreen].producible[kRepairUnit] = 1;
+    SmartPointer held(new TaskSupportAttack(raid, kSupportAttackPriority));
+    auto* support = held.as<TaskSupportAttack>();
+    char text[32];
+    EXPECT_STREQ(support->getStatusText(text), "Support attack.");
+    EXPECT_TRUE(support->isNeeded());
+    for (uint32_t domain : {kAttackSea, kAttackAir, kAttackSea | kAttackAir}) {
+        support->review(domain);
+        EXPECT_EQ(support->requestedSupportType, -1) << "domain " << domain;
+        EXPECT_EQ(requestsOf(support), 0);
+    }
+    support->review(kAttackLand | kAttackAir);
+    EXPECT_EQ(support->requestedSupportType, kRepairUnit);
+    EXPECT_EQ(support->supportDomain, kAttackLand | kAttackAir);
+    support->review(kAttackLand);
+    EXPECT_EQ(requestsOf(support), 1) << "one request at a time";
+    // The request ends without a Repair Unit: the next review asks again.
+    TaskObtainUnits* request = AsUnitRequest(support->request.as<Task>());
+    ASSERT_NE(request, nullptr);
+    request->wishList.data()->clear();
+    request->endTurn();
+    EXPECT_EQ(support->requestedSupportType, -1);
+    EXPECT_EQ(requestsOf(support), 0);
+    support->review(kAttackLand);
+    EXPECT_EQ(support->requestedSupportType, kRepairUnit);
+    EXPECT_EQ(requestsOf(support), 1);
+    // A Repair Unit joining ends the wish; without the attack a unit is let go at once.
+    UNITINFO* repairer = mover(kRepairUnit, kKitGreen, 3, 3);
+    support->addUnit(repairer);
+    EXPECT_EQ(support->requestedSupportType, -1);
+    EXPECT_EQ(CurrentTaskOf(repairer), support);
+    EXPECT_EQ(repairer->AI_destination_x, 0);
+    support->finish();
+    EXPECT_EQ(CurrentTaskOf(repairer), nullptr) << "released";
+    EXPECT_EQ(requestsOf(support), 0) << "its request ends with it";
+    EXPECT_FALSE(support->isNeeded());
+    UNITINFO* late = mover(kRepairUnit, kKitGreen, 4, 3);
+    support->addUnit(late);
+    EXPECT_EQ(support->units.count(), 0);
+
+TEST_F(AttackKit, AnArmedSpotterWithoutASquareToFireFromStaysTheSpotter) {
+    water(0, 0, 2, 2);
+    UNITINFO* target = mover(kTank, kKitRed, 15, 15);  // far inland: no water square reaches it
+    target->visible_to[kKitGreen] = 1;
+    TaskAttack* raid = attack(target);
+    UNITINFO* head = recruit(raid, kTank, 8, 8);
+    raid->leader = head;
+    raid->leaderTask = killOf(raid);
+    UNITINFO* escort = mover(kEscort, kKitGreen, 0, 0);
+    if (escort->attack == 0) escort->attack = 10;
+    raid->spotter = escort;
+    escort->pushTask(raid);
+    raid->phase = ATTACK_ENGAGE;
+    AttackSquareFinder finder(escort, false);
+    const UnitValues* values = escort->base_values.as<UnitValues>();
+    ASSERT_FALSE(finder.find(PackSquare(15, 15), int16_t(values->speed + values->range)));
+    raid->orderUnit(raid, escort);
+    EXPECT_EQ(raid->spotterUnit(), escort) << "let go, the attack would take it back at once, and again";
+    EXPECT_EQ(CurrentTaskOf(escort), raid);
+    gTaskManager.clear();
+    dropReminders();
+}
+
+TEST_F(AttackKit, TheSupportLetsGoOfUnitsOutsideTheDomainOrSeeingFartherThanTheForce) {
+    UNITINFO* target = mover(kTank, kKitRed, 12, 12);
+    TaskAttack* raid = attack(target);
+    recruit(raid, kTank, 2, 2);
+    const int16_t best = raid->getBestScan();
+    ASSERT_GT(best, 0);
+    SmartPointer held(new TaskSupportAttack(raid, kSupportAttackPriority));
+    auto* support = held.as<TaskSupportAttack>();
+    // A unit whose needed sight the force's scan does not meet, and one whose it does.
+    UNITINFO* farSighted = nullptr;
+    UNITINFO* fitting = nullptr;
+    for (int32_t type : {kTank, kAssaultGun, kRocketLauncher, kMissileCrawler, kScout, kRepairUnit, kScanner}) {
+        UNITINFO* unit = mover(type, kKitGreen, 4, 4 + (type % 8));
+        if (!farSighted && NeededSightOf(unit) > best) {
+            farSighted = unit;
+        } else if (!fitting && NeededSightOf(unit) <= best) {
+            fitting = unit;
+        } else {
+            remove(unit);
+        }
+    }
+    ASSERT_NE(farSighted, nullptr);
+    ASSERT_NE(fitting, nullptr);
+    support->addUnit(farSighted);
+    support->addUnit(fitting);
+    support->review(kAttackLand);
+    EXPECT_EQ(support->units.count(), 1);
+    EXPECT_EQ(support->units.headItem(), fitting);
+    EXPECT_NE(CurrentTaskOf(farSighted), support);
+    support->review(kAttackSea);
+    EXPECT_EQ(support->units.count(), 0) << "a land unit leaves a sea attack's support";
+    support->finish();
+    gTaskManager.clear();
+    dropReminders();
+}
+
+TEST_F(AttackKit, NeededSightFollowsBuildTurnsRangeAndStealth) {
+    // The rule by hand against each type's values.
+    for (int32_t type : {kTank, kScout, kRocketLauncher, kMissileCrawler, kSubmarine, kInfiltrator, kFighter}) {
+        UNITINFO* unit = mover(type, kKitGreen, 5, 5);
+        const UnitValues* v = unit->base_values.as<UnitValues>();
+        ASSERT_NE(v, nullptr);
+        int16_t expected = v->range;
+        if (v->turns <= 4) {
+            expected = v->scan;
+        } else if (v->range >= 10 || type == kSubmarine) {
+            expected = v->range;
+        } else if (v->turns >= 8) {
+            expected = 10;
+        }
+        EXPECT_EQ(NeededSightOf(unit), expected) << gUnitTypes[type].singularName;
+        if (v->turns > 4 && v->range < 10 && type != kSubmarine) {
+            unit->status |= kStatusStealthy;
+            EXPECT_EQ(NeededSightOf(unit), v->range) << "stealthy " << gUnitTypes[type].singularName;
+        }
+        remove(unit);
+    }
+}
+
 }  // namespace
+

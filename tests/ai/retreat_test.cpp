@@ -13,6 +13,7 @@
 #include "tests/ai/movingkit.h"
 #include "world/building.h"
 #include "world/neighbours.h"
+#include "world/teams.h"
 #include "world/unitvalues.h"
 
 namespace {
@@ -183,6 +184,20 @@ TEST_F(RetreatTest, AUnitRetreatsOnceAndAHumanOneByAPlainOrder) {
     EXPECT_EQ(human->orders, ORDER_MOVE);
     EXPECT_EQ(human->MoveTo_grid_x, 8);
     tank->clearTasks();
+}
+
+TEST_F(RetreatTest, AHumanUnitsHoldEndsWhenItsNextMoveOrderMovesIt) {
+    UNITINFO* human = mover(kTank, kKitRed, 4, 4);
+    ASSERT_FALSE(IsComputerTeam(human->team));
+    human->aiFlags |= kAiHoldPosition;
+    human->MoveTo_grid_x = 9;
+    human->MoveTo_grid_y = 4;
+    human->issueOrders(ORDER_MOVE, STATE_START);
+    gTurnTeam = kKitRed;
+    for (int n = 0; n < 400 && human->grid_x == 4; ++n) loopPass();
+    gTurnTeam = kKitGreen;
+    ASSERT_NE(human->grid_x, 4) << "the order moved it";
+    EXPECT_EQ(human->aiFlags & kAiHoldPosition, 0u) << "so it may retreat again";
 }
 
 }  // namespace

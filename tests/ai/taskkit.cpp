@@ -146,3 +146,12 @@ void TaskKit::slice() {
     gFrameStartTick = GetTicks();
     ComputerPlayersTick();
 }
+
+std::vector<Task*> TaskKit::tasksOfType(int type) {
+    std::vector<Task*> found;
+    WalkList(gTaskManager.tasks, [&](SmartObject* item) {
+        if (static_cast<Task*>(item)->getType() == type) found.push_back(static_cast<Task*>(item));
+        return false;
+    });
+    return found;
+}

@@ -79,6 +79,8 @@ protected:
     static void dropReminders();
     /** Runs one time slice with the frame starting now. */
     static void slice();
+    /** The tasks of the type the manager lists, in its order. */
+    static std::vector<Task*> tasksOfType(int type);
 
     std::vector<SmartPointer> fTasks;
 };

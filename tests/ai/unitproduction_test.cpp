@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ai/basemanager.h"
+#include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "ai/unitproduction.h"
 #include "ai/unitrequests.h"
@@ -15,9 +17,13 @@
 #include "world/gamestate.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
+#include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitavailability.h"
+#include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
 #include "world/unittype.h"
+#include "world/unitvalues.h"
 
 namespace {
 
@@ -101,6 +107,47 @@ TEST_F(UnitProduction, ASecondBuildListEntryWaitsInTheFactory) {
     EXPECT_EQ(plant->build_list.count(), 2);
     EXPECT_EQ(plant->orders, ORDER_AWAIT) << "no new build order";
     task->finish();
+}
+
+TEST_F(UnitProduction, TheFirstUnitOfATypeIsBuiltWhileShortOfMaterialALaterOneWaits) {
+    // Green is short of material: its base manager says so and its stores are below capacity.
+    const UnitCatalogue* catalogue = gTeams[kKitGreen].catalogue;
+    ASSERT_NE(catalogue, nullptr);
+    Complex* complex = catalogue->complex();
+    ASSERT_NE(complex, nullptr);
+    const Complex savedComplex = *complex;
+    const UnitCensus savedCensus = gUnitCensus[kKitGreen];
+    complex->material.capacity = 100;
+    complex->material.storage = 5 * ResourceLedger::kStorageUnit;
+    ComputerPlayer& planner = gComputerPlayers[kKitGreen];
+    auto* manager = new TaskManageBuildings(kKitGreen, TaskSquare{10, 10});
+    SmartPointer heldManager(manager);
+    manager->materialShort = 1;
+    planner.baseManagers.append(manager);
+    ASSERT_TRUE(planner.isShortOfMaterial());
+    for (const int32_t owned : {0, 1}) {
+        SCOPED_TRACE(owned);
+        gUnitCensus[kKitGreen].count[kTank] = owned;
+        UNITINFO* plant = factory();
+        TaskCreateUnit* task = production();
+        SmartPointer held(task);
+        task->state = kCreateUnitFactoryRequested;
+        task->addUnit(plant);
+        if (owned == 0) {
+            EXPECT_EQ(task->state, kCreateUnitProducing) << "the team's first Tank is built";
+            EXPECT_EQ(plant->build_list.count(), 1);
+            EXPECT_EQ(plant->build_rate, 1) << "no double rate while short";
+        } else {
+            EXPECT_EQ(task->state, kCreateUnitFactoryHeld) << "a further Tank waits for material";
+            EXPECT_EQ(plant->build_list.count(), 0);
+        }
+        task->finish();
+        remove(plant);
+    }
+    planner.baseManagers.remove(manager);
+    manager->finish();
+    gUnitCensus[kKitGreen] = savedCensus;
+    *complex = savedComplex;
 }
 
 TEST_F(UnitProduction, ProductionThatHasBegunGoesOnWhenNoLongerNeededElseItHalts) {

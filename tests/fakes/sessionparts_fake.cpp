@@ -14,9 +14,6 @@ std::vector<std::string> gFakePartsCalls;
 std::function<void(int)> gFakeStartGame;
 std::function<void()> gFakeComputerTurnEnd;
 
-int gNetworkStarted = 0;
-int gIsHost = 0;
-int32_t gGameNumber = 0;
 
 namespace {
 void record(const std::string& line) { gFakePartsCalls.push_back(line); }
@@ -38,7 +35,6 @@ int CountFakePartsCalls(const std::string& prefix) {
     return n;
 }
 
-void ShowExitPictures() { record("exitpictures"); }
 void RedrawMapQueue(const UnitRect& r) {
     record("redrawqueue " + num(r.left) + " " + num(r.top) + " " + num(r.right) + " " + num(r.bottom));
 }
@@ -52,32 +48,3 @@ void CheckComputerTurnEnd() {
     if (gFakeComputerTurnEnd) gFakeComputerTurnEnd();
 }
 
-void RMT_SendSimpleMessage(int type, int value, int extra) {
-    record("send " + num(type) + " " + num(value) + " " + num(extra));
-}
-void RMT_AnnounceSession(int state) { record("announce " + num(state)); }
-void RMT_BeginRankedGame() { record("ranked"); }
-void RMT_ExchangeDebugSave() { record("debugsave"); }
-void RMT_SyncTurnStart() { record("syncturn"); }
-void RMT_ClosePort(int depth) { record("closeport " + num(depth)); }
-void RMT_ServiceNetwork() {}
-void RMT_SetServiceThread(int) {}
-
-int32_t gConnectionKind = 0;
-int32_t gFakePlayerRating = 0;
-void RMT_ReportWin() { record("reportwin"); }
-void RMT_ReportLoss() { record("reportloss"); }
-void RMT_ReportDraw() { record("reportdraw"); }
-void RMT_EndRankedGame() { record("endranked"); }
-bool RMT_GetPlayerRating(RatingRecord* record) {
-    record->provisional = 0;
-    record->rating = gFakePlayerRating;
-    return true;
-}
-void RMT_SendStartLocation(int team) { record("sendstart " + num(team)); }
-int RMT_WaitForStartLocations() {
-    record("waitstarts");
-    return kStartAccepted;
-}
-void RMT_SendSettings() { record("sendsettings"); }
-void RMT_AnnounceLoadedGame() { record("announceload"); }

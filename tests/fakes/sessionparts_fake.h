@@ -1,8 +1,9 @@
 /** @file sessionparts_fake.h Test fake of what the game session's turn loop, tick and start-up
- *  call of operations other issues build (session/, ui/, ai/ and multiplayer/
- *  placeholders.h): each call is recorded as a short line ("startgame 6" by startgame_fake.cpp,
- *  "computerturn 1", "send 54 0 0", "exitpictures", ...; "briefing 11 0 1" by briefing_fake.cpp), and the game start, the input
- *  handler and the computer players' end-of-turn check run what a test sets. */
+ *  call of operations other issues build (session/, ui/ and ai/ placeholders.h; the multiplayer
+ *  layer is the real one): each call is recorded as a short line ("startgame 6" by
+ *  startgame_fake.cpp, "computerturn 1", "redrawqueue 0 0 1 1", ...; "briefing 11 0 1" by
+ *  briefing_fake.cpp), and the game start, the input handler and the computer players'
+ *  end-of-turn check run what a test sets. */
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,6 @@ extern std::vector<std::string> gFakePartsCalls;
  *  gameinput_fake.h). */
 extern std::function<void(int mode)> gFakeStartGame;
 extern std::function<void()> gFakeComputerTurnEnd;
-/** The rating the fake online service gives as its second value. */
-extern int32_t gFakePlayerRating;
 /** Empties the record and the hooks. */
 void ResetFakeSessionParts();
 /** How many recorded lines begin with the prefix. */

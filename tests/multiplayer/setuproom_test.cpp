@@ -298,7 +298,13 @@ TEST_F(HostileRoomTest, ForgedRoomMessagesAreDroppedAndTheRoomStays) {
         {"17 from a member", Msg(kMsgSettings, 0).pad(65).v, nullptr},
         {"18 shown alone from a member", Msg(kMsgChat, -1).u8('x').u8(0).v, nullptr},
         {"84 for a team he does not play", Msg(kMsgDrawRequest, 1).u8(0).v, nullptr},
+        {"85 for a team he does not play", Msg(kMsgDrawYes, 1).u8(0).v, nullptr},
+        {"86 for a team he does not play", Msg(kMsgDrawNo, 1).u8(0).v, nullptr},
+        {"34 from a member", Msg(kMsgStartNow, 300).pad(72).v, nullptr},
+        {"83 from a member", Msg(kMsgRoomFull, 0).u8(0).v, nullptr},
+        {"31 releasing another's slot", Msg(kMsgSlotRelease, 1).i16(0).v, nullptr},
     };
+    const auto seated = gOurCallback.teamPlayerIds;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RoomDrops room = gRoomDrops;
@@ -310,6 +316,8 @@ TEST_F(HostileRoomTest, ForgedRoomMessagesAreDroppedAndTheRoomStays) {
         EXPECT_EQ(menu.slotPlayer, before.slotPlayer);
         EXPECT_EQ(menu.slotNames, before.slotNames);
         EXPECT_EQ(menu.settings, before.settings);
+        EXPECT_EQ(menu.startNow, before.startNow);
+        EXPECT_EQ(gOurCallback.teamPlayerIds, seated);
         EXPECT_EQ(gLobbyState, 1);
     }
 }

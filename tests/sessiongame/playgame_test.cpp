@@ -320,12 +320,6 @@ std::vector<UNITINFO*> placeGreenForce() {
     return force;
 }
 
-/** The game of scriptedKeys over 25 rounds, in which green attacks red's Mining Station: in
- *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
- *  Tanks in its kill task, as the computer player's target choice will; each round then
- *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
- *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
- *  "attack.txt". */
 /** Ends green's exploration (its scouts go idle): the games that watch green's base, start
  *  or one attack play against an idle red that green is not to find and overrun first, as
  *  its conquest of red's Mining Station would end the game early. */
@@ -338,6 +332,12 @@ void endGreensExploration() {
     });
 }
 
+/** The game of scriptedKeys over 25 rounds, in which green attacks red's Mining Station: in
+ *  green's first turn (the first round in simultaneous play) the force is placed and an attack started on the station with the
+ *  Tanks in its kill task, as the computer player's target choice will; each round then
+ *  appends the attack's phase, the Tanks' mean step distance to the station, the station's
+ *  hits (-1 once it is gone, the last row) and red's count of mining stations lost to
+ *  "attack.txt"; the station gone, the world's hash is written and the game left. */
 void attackKeys(void* data) {
     static SmartPointer attack;
     static std::vector<SmartPointer> tanks;
@@ -362,6 +362,7 @@ void attackKeys(void* data) {
                 << round << " " << attack.as<TaskAttack>()->phase << " " << distance / int32_t(std::max<size_t>(tanks.size(), 1))
                 << " " << (stationGone ? -1 : int(target->hits)) << " "
                 << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+            if (stationGone) gRoundsPlayed = 0;  // the run ends with the world of this moment
         }
         scriptedKeys(data);
         return;
@@ -385,15 +386,31 @@ void attackKeys(void* data) {
     scriptedKeys(data);
 }
 
+/** Whether the unit stands on a factory of its own team. */
+bool standsInOwnFactory(const UNITINFO* unit) {
+    for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+        const UNITINFO* plant = node->item.as<UNITINFO>();
+        if (plant->team != unit->team || (plant->flags & (kConstructorUnit | kStationary)) != (kConstructorUnit | kStationary))
+            continue;
+        const int size = (plant->flags & kBuilding) ? 2 : 1;
+        if (unit->grid_x >= plant->grid_x && unit->grid_x < plant->grid_x + size && unit->grid_y >= plant->grid_y &&
+            unit->grid_y < plant->grid_y + size)
+            return true;
+    }
+    return false;
+}
+
 /** The game of scriptedKeys with green left to itself: in green's first turn its strategy,
  *  clan, start square, whether the start's 4 x 4 block is land of one continent and its
  *  landing cargo go to "computer.txt"; each round appends the round, green's count of mobile
- *  units built, its mobile units standing on the map, its gold, the gold it spent and the
- *  attributes upgraded without a goal (of any round so far) to "rounds.txt". */
+ *  units built, its mobile units standing on the map, its gold, the gold it spent, the
+ *  attributes upgraded without a goal (of any round so far) and its mobile units that were
+ *  not there at its first turn and stand outside its factories to "rounds.txt". */
 void computerStartKeys(void* data) {
     static bool started = false;
     static int32_t round = -1;
     static std::set<std::pair<int, int>> goals;
+    static std::set<uint16_t> landed;
     endGreensExploration();
     const bool greensTurn = gPlayMode != kPlayTurnBased || gTurnTeam == 1;
     if (!gHashWritten && gTurnNumber >= 1 && (started || (gGameState == kGameStateTurnInPlay && greensTurn))) {
@@ -413,16 +430,20 @@ void computerStartKeys(void* data) {
                 << block;
             for (int i = 0; i < start.cargo.count(); ++i) out << " " << start.cargo.at<int32_t>(i);
             out << "\n";
+            for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode())
+                if (node->item.as<UNITINFO>()->team == 1) landed.insert(node->item.as<UNITINFO>()->id);
         }
         for (int type = 0; type < kUnitTypeCount; ++type)
             for (int attribute = 0; attribute < kUpgradeAttributeCount; ++attribute)
                 if (green.upgrade_targets[type][attribute] > 0) goals.insert({type, attribute});
         if (gTurnNumber != round && green.catalogue) {
             round = gTurnNumber;
-            int onMap = 0;
+            int onMap = 0, producedOut = 0;
             for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
                 const UNITINFO* unit = node->item.as<UNITINFO>();
-                onMap += unit->team == 1 && !(unit->status & kStatusOffMap);
+                const bool mine = unit->team == 1 && !(unit->status & kStatusOffMap);
+                onMap += mine;
+                producedOut += mine && !landed.count(unit->id) && !standsInOwnFactory(unit);
             }
             int withoutGoal = 0;
             for (int type = 0; type < kUnitTypeCount; ++type) {
@@ -434,7 +455,8 @@ void computerStartKeys(void* data) {
             }
             std::ofstream("rounds.txt", std::ios::app)
                 << round << " " << green.event_counts[kStatMobileUnitsBuilt] << " " << onMap << " "
-                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << "\n";
+                << green.catalogue->gold << " " << green.gold_spent << " " << withoutGoal << " " << producedOut
+                << "\n";
         }
     }
     scriptedKeys(data);
@@ -457,7 +479,8 @@ std::vector<std::vector<int32_t>> readRows(const std::string& path, size_t count
  *  Tanks are placed beside its base, nothing else; each round (and at once when red's Mining
  *  Station is gone) appends green's target team, its running attacks, the Tanks held by its
  *  attack on the station (-1 without one), the station's hits (-1 once gone, the last row)
- *  and red's count of mining stations lost to "own.txt". */
+ *  and red's count of mining stations lost to "own.txt". The station gone, the world's hash
+ *  is written and the game left. */
 void ownAttackKeys(void* data) {
     static bool placed = false, done = false;
     static int32_t round = -1;
@@ -491,6 +514,9 @@ void ownAttackKeys(void* data) {
             std::ofstream("own.txt", std::ios::app)
                 << round << " " << gComputerPlayers[1].targetTeam << " " << attacks << " " << tanks << " "
                 << (gone ? -1 : int(target->hits)) << " " << gTeams[0].event_counts[kStatMiningStationsLost] << "\n";
+            // The station's loss ends red's game: the run ends with the world of this moment
+            // rather than play new games up to the round count.
+            if (done) gRoundsPlayed = 0;
         }
     }
     scriptedKeys(data);
@@ -793,13 +819,16 @@ TEST(GameSession, TheSaveMenuShowsTheDescriptionAsItIsTyped) {
               20) << "the typed text is not on the screen";
 }
 
-/** The default settings with one row's value replaced, written to "qel2.ini". */
-void writeSettingsWith(const std::string& row, const std::string& value) {
+/** The default settings with rows' values replaced, written to "qel2.ini". */
+void writeSettingsWith(const std::vector<std::pair<std::string, std::string>>& rows) {
     std::string text = DefaultSettingsText();
-    const size_t at = text.find("\n" + row + "=") + 1;
-    text.replace(at, text.find('\r', at) - at, row + "=" + value);
+    for (const auto& [row, value] : rows) {
+        const size_t at = text.find("\n" + row + "=") + 1;
+        text.replace(at, text.find('\r', at) - at, row + "=" + value);
+    }
     std::ofstream("qel2.ini", std::ios::binary) << text;
 }
+void writeSettingsWith(const std::string& row, const std::string& value) { writeSettingsWith({{row, value}}); }
 
 TEST(GameSession, ThePlayersNameNamesTheirTeamInTheGameAndItsSave) {
     ScratchDir folder;
@@ -1655,13 +1684,17 @@ TEST(GameSession, AComputerTeamStartsByItsMapAnalysisWithItsStrategysCargoAndSpe
                 cargo[i] == kShockTank || cargo[i] == kBiobombCrawler || cargo[i] == kLightningCannon;
     }
     if (strategy != 5) EXPECT_TRUE(armed) << "armed units among the cargo";
-    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 6);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/rounds.txt", 7);
     ASSERT_GE(rounds.size(), 2u);
     for (const auto& each : rounds) {
         SCOPED_TRACE(each[0]);
         EXPECT_EQ(each[5], 0) << "gold spent only on goal types";
         EXPECT_GE(each[1], int32_t(cargo.size())) << "the landing counts as built";
     }
+    const std::vector<int32_t>& last = rounds.back();
+    EXPECT_GE(last[0], kComputerStartRounds - 1);
+    EXPECT_GE(last[1], int32_t(cargo.size()) + 2) << "two units produced beyond the landing cargo";
+    EXPECT_GE(last[6], 2) << "produced units drove out of their factories";
     ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, computerStartKeys, prepare), 0);
     EXPECT_EQ(readFile(second.path() + "/computer.txt"), readFile(first.path() + "/computer.txt"));
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
@@ -1819,6 +1852,108 @@ TEST(GameSession, AComputerAttackClosesInOnTheHumansMiningStation) {
         ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, attackKeys, prepare), 0);
         EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
     }
+}
+
+// A custom game against a computer team at opponent 3, red with two Tanks bought in the
+// purchase menu that fire only by reaction. Each round appends to "services.txt": the round,
+// green's damaged units, those under repair, green's mines, its mine assistants and
+// scavengings, the rubble on the map and green's material; "repairs.txt" and "mines.txt"
+// keep what was seen at every step: repairs that ended (whole and outside, or not) and mines
+// laid (under red's radar at that moment, or not).
+constexpr uint8_t kScanDown = 0xD0;
+/** Rows down the purchase menu's available list to the Tank. */
+constexpr int kTankRow = 5;
+
+void servicesKeys(void* data) {
+    static int downs = 0;
+    if (purchaseMenuOpen() && downs < kTankRow) {
+        ++downs;
+        sysInjectKey(kScanDown, true);
+        sysInjectKey(kScanDown, false);
+        return;
+    }
+    static std::set<uint16_t> minesSeen, repairing;
+    static int minesLaid = 0, minesWatched = 0, repairsGood = 0, repairsBad = 0, repairTasks = 0;
+    static int32_t round = -1;
+    if (gGameState == kGameStateTurnInPlay && gTurnNumber >= 1 && !gHashWritten) {
+        const std::vector<uint8_t>& radar = gTeams[0].radar_counts;
+        for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->team != 1 || !IsMineType(unit->unit_type) || !minesSeen.insert(unit->id).second) continue;
+            ++minesLaid;
+            const size_t at = size_t(unit->grid_y) * size_t(gMapWidth) + size_t(unit->grid_x);
+            minesWatched += at < radar.size() && radar[at] != 0;
+        }
+        std::set<uint16_t> now;
+        int damaged = 0, underRepair = 0;
+        for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                if (unit->team != 1 || unit->hits == 0) continue;
+                damaged += unit->hits < unit->max_hits;
+                for (ListNode* held = unit->tasks.head(); held; held = held->nextNode()) {
+                    auto* task = dynamic_cast<Task*>(held->item.get());
+                    if (task && task->getType() == kTaskRepair) now.insert(unit->id);
+                }
+                if (now.count(unit->id)) ++underRepair;
+                if (!now.count(unit->id) && repairing.count(unit->id)) {
+                    const bool good = unit->hits == unit->max_hits && !(unit->status & kStatusOffMap);
+                    (good ? repairsGood : repairsBad) += 1;
+                }
+            }
+        }
+        for (uint16_t id : now) repairTasks += !repairing.count(id);
+        repairing = now;
+        if (gTurnNumber != round) {
+            round = gTurnNumber;
+            int assistants = 0, scavengers = 0, rubble = 0;
+            for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+                Task* task = node->item.as<Task>();
+                assistants += task->team == 1 && task->getType() == kTaskMineAssistant;
+                scavengers += task->team == 1 && task->getType() == kTaskScavenge;
+            }
+            for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
+                const int32_t type = node->item.as<UNITINFO>()->unit_type;
+                rubble += type == kSmallRubble || type == kLargeRubble;
+            }
+            const Complex* complex = gTeams[1].catalogue->complex();
+            std::ofstream("services.txt", std::ios::app)
+                << round << " " << damaged << " " << underRepair << " " << minesSeen.size() << " " << assistants << " "
+                << scavengers << " " << rubble << " " << (complex ? complex->material.storage : 0) << "\n";
+        }
+        std::ofstream("repairs.txt") << repairTasks << " " << repairsGood << " " << repairsBad << "\n";
+        std::ofstream("mines.txt") << minesLaid << " " << minesWatched << "\n";
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamMinesItsBaseOffRedsRadarScavengesAndRepairs) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kBuy, kBuy, kDone};
+        gRoundsPlayed = 50;
+        // Victory by enemy units: red's Mining Station lost does not end the game.
+        writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}});
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, servicesKeys, prepare), 0);
+    EXPECT_EQ(readFile(first.path() + "/landing.txt").substr(0, 12), "36 45 38 38 ") << "red bought two Tanks";
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/services.txt", 8);
+    ASSERT_GE(rounds.size(), 40u);
+    for (const auto& row : rounds) {
+        if (row[0] < 2) continue;  // before green's first turn
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(row[4], 1) << "one mine assistant";
+        EXPECT_EQ(row[5], 1) << "one scavenging";
+    }
+    const std::vector<std::vector<int32_t>> mines = readRows(first.path() + "/mines.txt", 2);
+    ASSERT_EQ(mines.size(), 1u);
+    EXPECT_GE(mines[0][0], 1) << "green laid a mine";
+    EXPECT_EQ(mines[0][1], 0) << "none on a square red's radar covered";
+    const std::vector<std::vector<int32_t>> repairs = readRows(first.path() + "/repairs.txt", 3);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0][2], 0) << "a repair that ended left its unit damaged or inside";
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, servicesKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
 }
 
 }  // namespace

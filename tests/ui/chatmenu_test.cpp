@@ -7,8 +7,10 @@
 #include "VRK/input.h"
 #include "platform/sysmsgbox.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "multiplayer/turnsync.h"
 #include "tests/fakes/session_fake.h"
+#include "tests/support/recordedgame.h"
 #include "tests/ui/uifixture.h"
 #include "session/rules/objectives.h"
 #include "ui/chatmenu.h"
@@ -35,7 +37,6 @@ protected:
         gLocalTeam = 0;
         gRemotePlay = 1;
         gGameState = kGameStateTurnInPlay;
-        gFakeMultiplayerCalls.clear();
         gFakeSessionCalls.clear();
         gFakeScreenCalls.clear();
         ResetOutcome();
@@ -45,6 +46,7 @@ protected:
         inputFlush();
     }
     void TearDown() override {
+        RMT_SetSyncInput(nullptr);
         sysScriptMessageBoxAnswer(-1);
         gFakeBackgroundTick = nullptr;
         gRemotePlay = 0;
@@ -62,13 +64,26 @@ protected:
             texts.push_back(n->item.as<MessageLogEntry>()->text);
         return texts;
     }
+    /** The chat lines sent, as "<sender team> <player> <text>". */
+    std::vector<std::string> chats() {
+        std::vector<std::string> lines;
+        for (const RecordingNet::Message& m : fGame.net().sent) {
+            if (m.type() != kMsgChat) continue;
+            const std::vector<uint8_t> text = m.payload();
+            lines.push_back(std::to_string(m.id()) + " " + std::to_string(m.to) + " " +
+                            std::string(text.begin(), std::find(text.begin(), text.end(), 0)));
+        }
+        return lines;
+    }
     using Calls = std::vector<std::string>;
+    RecordedNetworkGame fGame;
 };
 
 TEST_F(ChatMenuTest, SendGoesToEachToggledTeamAndIsLoggedOnce) {
     gChatRecipients[1] = gChatRecipients[3] = 1;
     run({'h', 'i', kChatCodeSend});
-    EXPECT_EQ(gFakeMultiplayerCalls, (Calls{"chat 0 1 hi", "chat 0 3 hi"}));
+    // To the players of green (2) and gray (4).
+    EXPECT_EQ(chats(), (Calls{"0 2 hi", "0 4 hi"}));
     EXPECT_EQ(logged(), Calls{"hi"});
     EXPECT_EQ(gMessageLogs[0].head()->item.as<MessageLogEntry>()->soundId, kLogSoundChat);
     const uint8_t remembered[kChatTeams] = {0, 1, 0, 1, 0, 0};
@@ -77,7 +92,7 @@ TEST_F(ChatMenuTest, SendGoesToEachToggledTeamAndIsLoggedOnce) {
 
 TEST_F(ChatMenuTest, WithNoToggleDownTheLineIsOnlyLogged) {
     run({'o', 'k', kChatCodeSend});
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_TRUE(fGame.net().sent.empty());
     EXPECT_EQ(logged(), Calls{"ok"});
 }
 
@@ -92,12 +107,13 @@ TEST_F(ChatMenuTest, OnlyRemoteTeamsHaveLiveTogglesPresetFromTheLastSend) {
             EXPECT_EQ(menu.teamToggle(team)->flags(), remote ? 1u : 0u) << team;
             EXPECT_FALSE(menu.toggleDown(team)) << team;
         }
+        EXPECT_TRUE(menu.handleKey('y'));
         buttonSetDown(menu.teamToggle(4)->libraryId(), 1, 0);  // the player clicks yellow's toggle
         EXPECT_TRUE(menu.handleKey(kChatCodeFirstTeam + 4));
         EXPECT_TRUE(menu.handleKey(kChatCodeSend));
         EXPECT_TRUE(menu.closed());
     }
-    EXPECT_EQ(gFakeMultiplayerCalls, Calls{"chat 0 4 "});
+    EXPECT_EQ(chats(), Calls{"0 5 y"}) << "to yellow's player";
     ChatMenu again(0);
     EXPECT_TRUE(again.toggleDown(4)) << "preset from the last Send";
     EXPECT_FALSE(again.toggleDown(1));
@@ -106,11 +122,18 @@ TEST_F(ChatMenuTest, OnlyRemoteTeamsHaveLiveTogglesPresetFromTheLastSend) {
 TEST_F(ChatMenuTest, AConfirmedResignationLeavesAndLosesTheGame) {
     sysScriptMessageBoxAnswer(0);
     run({kChatCodeResign, kChatCodeCancel});  // not confirmed: the menu stays until Cancel
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_TRUE(fGame.net().sent.empty());
     EXPECT_EQ(gOutcome, kOutcomeInPlay);
     sysScriptMessageBoxAnswer(1);
+    RMT_SetSyncInput([] { return int32_t(kKeyEsc); });  // no answer waited for
     run({kChatCodeResign});
-    EXPECT_EQ(gFakeMultiplayerCalls, Calls{"leave 0 1"});
+    // Red leaves the game resigning (its first leave).
+    ASSERT_EQ(fGame.net().count(kMsgLeaveGame), 1);
+    const RecordingNet::Message& leave = fGame.net().sent.back();
+    EXPECT_EQ(leave.type(), kMsgLeaveGame);
+    EXPECT_EQ(leave.id(), 0);
+    EXPECT_EQ(leave.u8(0), 1);
+    EXPECT_EQ(leave.u8(1), 1);
     EXPECT_EQ(gOutcome, kOutcomeLost);
     EXPECT_EQ(gOutcomeTick, 0u);  // lost at once: the game-over check ends it
     EXPECT_EQ(gGameState, kGameStateLeaving);
@@ -121,17 +144,18 @@ TEST_F(ChatMenuTest, ResignAndDrawOutsideANetworkGameOnlyClose) {
     sysScriptMessageBoxAnswer(1);
     run({kChatCodeDraw});
     run({kChatCodeResign});
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_TRUE(fGame.net().sent.empty());
     EXPECT_EQ(gOutcome, kOutcomeInPlay);
     gRemotePlay = 1;
     run({kChatCodeDraw});
-    EXPECT_EQ(gFakeMultiplayerCalls, Calls{"draw"});
+    // The request to the others, and red's own vote to the host.
+    EXPECT_EQ(fGame.net().types(), (std::vector<int>{kMsgDrawRequest, kMsgDrawYes}));
 }
 
 TEST_F(ChatMenuTest, ATimeOutClosesTheMenuAfterAFullTickEachPass) {
     gFakeTimerExpired = true;
     run({'x'});
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_TRUE(fGame.net().sent.empty());
     EXPECT_TRUE(logged().empty());
     EXPECT_EQ(gFakeSessionCalls, (Calls{"pause", "tick 1 1", "resume"}));
     EXPECT_EQ(gFakeScreenCalls, Calls{"tick"}) << "the closing game tick";

@@ -189,9 +189,13 @@ TEST_F(MessageBoxTest, BeforeTheScreenTheSystemBoxAnswers) {
     EXPECT_TRUE(AskOkCancel("Sure?", false));
     sysScriptMessageBoxAnswer(0);
     EXPECT_FALSE(AskOkCancel("Sure?", false));
+    // A yes/no question (a draw vote arriving) asks the same box instead of waiting for ever.
+    sysScriptMessageBoxAnswer(1);
+    EXPECT_TRUE(AskYesNo("Draw?", false));
     sysScriptMessageBoxAnswer(-1);
+    EXPECT_FALSE(AskYesNo("Draw?", false));
     ShowMessage("No screen yet.", 0, 1, 0, 0);
-    EXPECT_EQ(sysMessageBoxCount(), before + 3);
+    EXPECT_EQ(sysMessageBoxCount(), before + 5);
     EXPECT_EQ(gSystemCursorVisible, 0) << "the flag is cleared after the box";
     gScreenMainWindow = screen;
 }

@@ -3,7 +3,7 @@
 
 #include "VRK/input.h"
 #include "VRK/mouse.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "tests/support/recordingnet.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/uifixture.h"
 #include "ui/gamescreen.h"
@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         gFakeSessionCalls.clear();
-        gFakeMultiplayerCalls.clear();
         gFakeTimerExpired = false;
         gRemotePlay = 0;
     }
@@ -44,6 +43,8 @@ protected:
         gRemotePlay = 0;
         UiTest::TearDown();
     }
+    /** The network the multiplayer layer polls: how often it was read tells the polls. */
+    RecordingNetScope fRecorded;
     /** Runs a loop of the style for the passes and returns the codes it read. */
     std::vector<int32_t> run(const ModalStyle& style, int passes) {
         std::vector<int32_t> codes;
@@ -84,12 +85,13 @@ TEST_F(ModalLoopTest, OneKeepAlivePerPassOnlyInANetworkGame) {
     EXPECT_EQ(gFakeSessionCalls,
               (std::vector<std::string>{"pause", "update", "tick 0 1", "update", "tick 0 1", "resume"}));
     gFakeSessionCalls.clear();
+    fRecorded.net.receives = 0;
     run(kModalOverMenuScreen, 2);
-    EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"poll", "poll"}));
-    gFakeMultiplayerCalls.clear();
+    EXPECT_EQ(fRecorded.net.receives, 2) << "the network polled once a pass";
+    fRecorded.net.receives = 0;
     gFakeSessionCalls.clear();
     run(kModalSettings, 2);
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_EQ(fRecorded.net.receives, 0);
     EXPECT_EQ(gFakeSessionCalls, (std::vector<std::string>{"pause", "resume"}));
 }
 

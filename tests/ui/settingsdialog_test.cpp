@@ -9,7 +9,7 @@
 #include "VRK/window.h"
 #include "core/settings.h"
 #include "platform/sysmsgbox.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/remoteplay.h"
 #include "tests/fakes/session_fake.h"
 #include "tests/ui/uifixture.h"
 #include "ui/gamescreen.h"
@@ -37,9 +37,11 @@ protected:
         ASSERT_TRUE(gSettings.loadFile(path.c_str()));
         fPath = path;
         gPlayMode = kPlayTurnBased;
-        gFakeMultiplayerCalls.clear();
+        fSavedPlayerName = gOurCallback.playerName;
+        gOurCallback.playerName = "unset";  // the network's player name, set only on a change
     }
     void TearDown() override {
+        gOurCallback.playerName = fSavedPlayerName;
         *GetLayoutRegion(0) = fSavedRegion;
         windowDelete(fWindow);
         gSettings.loadText("", 0);
@@ -53,6 +55,7 @@ protected:
         return text.str();
     }
     int32_t fWindow = 0;
+    std::string fSavedPlayerName;
     int32_t fSavedValues[kSettingsRowCount] = {};
     DrawTarget fSavedRegion{};
     std::string fPath;
@@ -218,7 +221,7 @@ TEST_F(SettingsDialogTest, DoneWritesTheFileAndAnUntouchedNameRenamesNothing) {
         dialog.row(autoSave).button->setPressed(gSettings.getInt(kSettingAutoSave) == 0);
         dialog.handleKey(Dialog::kCodeDone);
     }
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty()) << "Done on an untouched name row";
+    EXPECT_EQ(gOurCallback.playerName, "unset") << "Done on an untouched name row";
     SettingsStore reread;
     ASSERT_TRUE(reread.loadFile(fPath.c_str()));
     EXPECT_EQ(reread.getInt(kSettingGameSpeed), 11) << "position 69 stores 11";
@@ -231,7 +234,7 @@ TEST_F(SettingsDialogTest, DoneWritesTheFileAndAnUntouchedNameRenamesNothing) {
     main.handleKey(13);
     main.handleKey(13);  // Enter without an entry is Done
     EXPECT_TRUE(main.closed());
-    EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"playername Ann"}));
+    EXPECT_EQ(gOurCallback.playerName, "Ann");
     SettingsStore named;
     ASSERT_TRUE(named.loadFile(fPath.c_str()));
     char text[32] = {};

@@ -4,7 +4,7 @@
 
 #include "session/rules/objectives.h"
 #include "core/settings.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/messagekit.h"
@@ -302,15 +302,19 @@ TEST_F(BuildingTest, BuildSpendingGoesToTheOtherPlayers) {
     factory->processBuildTurn(nullptr, kTicksPerTurn);  // resumes
     factory->processBuildTurn(nullptr, kTicksPerTurn);  // finishes
     gRemotePlay = 0;
-    const std::string id = std::to_string(factory->id);
     const auto* scout = factory->parent_unit.as<UNITINFO>();
     ASSERT_NE(scout, nullptr);
+    // The queue's head with the first id (0: the builder's team numbers it), the wait for
+    // material, the opening and the finish with the new unit's id.
     std::vector<std::string> builds;
-    for (const std::string& call : gFakeMultiplayerCalls) {
-        if (call.rfind("event", 0) == 0 || call.rfind("built", 0) == 0 || call.rfind("buildqueue", 0) == 0) builds.push_back(call);
+    for (const RecordingNet::Message& m : net().sent) {
+        EXPECT_EQ(m.id(), factory->id);
+        if (m.type() == kMsgBuildQueue) builds.push_back("queue " + std::to_string(m.i16(12)));
+        else if (m.type() == kMsgBuildWaits) builds.push_back("waits");
+        else if (m.type() == kMsgUnitOpened) builds.push_back("opened");
+        else if (m.type() == kMsgBuildFinished) builds.push_back("built " + std::to_string(m.i16(4)));
     }
-    const std::vector<std::string> expected = {"buildqueue " + id + " 0", "event " + id + " 66", "event " + id + " 68",
-                                               "built " + id + " " + std::to_string(scout->id)};
+    const std::vector<std::string> expected = {"queue 0", "waits", "opened", "built " + std::to_string(scout->id)};
     EXPECT_EQ(builds, expected);
 }
 

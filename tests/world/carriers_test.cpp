@@ -4,7 +4,6 @@
 
 #include "ai/planner.h"
 #include "world/unitcensus.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/carrierkit.h"
 #include "world/carriers.h"

@@ -6,7 +6,8 @@
 #include "core/inifile.h"
 #include "core/objectstream.h"
 #include "core/settings.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "tests/support/recordingnet.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/support/scratch.h"
 #include "tests/world/world_fixture.h"
@@ -235,7 +236,7 @@ TEST_F(WorldTest, RealTimePlayChoosesInOneCallAndBuysOnePerCall) {
 }
 
 TEST_F(WorldTest, ANetworkGameSendsEveryUpgradeBought) {
-    gFakeMultiplayerCalls.clear();
+    RecordingNetScope recorded;
     gRemotePlay = 1;
     TeamRecord& red = gTeams[0];
     red.upgrade_targets[38][kAttributeArmor] = red.catalogue->baseValues(38)->armor + 1;
@@ -243,7 +244,12 @@ TEST_F(WorldTest, ANetworkGameSendsEveryUpgradeBought) {
     red.catalogue->gold = 100;
     ApplyTeamUpgrade(0, 1280);
     gRemotePlay = 0;
-    EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"values 0 38", "team 0"}));
+    // The type's new values, then the team's gold and research, both for team 0.
+    const std::vector<RecordingNet::Message>& sent = recorded.net.sent;
+    ASSERT_EQ(recorded.net.types(), (std::vector<int>{kMsgUnitTypeValues, kMsgTeamInfo}));
+    EXPECT_EQ(sent[0].id(), 0);
+    EXPECT_EQ(sent[0].i32(0), 38);
+    EXPECT_EQ(sent[1].id(), 0);
 }
 
 TEST_F(WorldTest, ACatalogueReadsBackEqualWithSharedValuesStillShared) {

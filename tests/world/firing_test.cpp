@@ -1,4 +1,6 @@
 #include "world/gamestate.h"
+#include "world/orders.h"
+#include "world/orderstate.h"
 #include "world/damage.h"
 #include "world/explosions.h"
 #include "world/firing.h"
@@ -22,6 +24,15 @@ protected:
         return nullptr;
     }
     static UnitValues* valuesOf(UNITINFO* u) { return u->base_values.as<UnitValues>(); }
+    /** A red Biobomb Pod's missile standing on the square of a green Tank, aimed at it. */
+    static SmartPointer podMissileOnTank(UNITINFO*& target) {
+        UNITINFO* pod = place(kBiobombPod, kKitRed, 1, 1);
+        target = place(kTank, kKitGreen, 6, 6);
+        SmartPointer missile = CreateUnit(kAlienMissile, kKitRed, 6, 6, 0, kNoUnitId, false);
+        missile.as<UNITINFO>()->parent_unit = pod;
+        missile.as<UNITINFO>()->fire_target = target;
+        return missile;
+    }
 };
 
 }  // namespace
@@ -107,17 +118,32 @@ TEST_F(UnitFiring, MissileLaunchesHalfWayThroughTheRecoil) {
 }
 
 TEST_F(UnitFiring, MissileImpactHitsAndBiobombsLeaveAGasCloud) {
-    UNITINFO* pod = place(kBiobombPod, kKitRed, 1, 1);
-    UNITINFO* target = place(kTank, kKitGreen, 6, 6);
-    SmartPointer missileRef = CreateUnit(kAlienMissile, kKitRed, 6, 6, 0, kNoUnitId, false);
+    UNITINFO* target = nullptr;
+    SmartPointer missileRef = podMissileOnTank(target);
     auto* missile = missileRef.as<UNITINFO>();
-    missile->parent_unit = pod;
-    missile->fire_target = target;
     const int16_t armor = target->armor;
     missile->missileImpact();
     EXPECT_LT(target->armor, armor);  // the pod's weapon strips armor
     EXPECT_NE(firstOfType(6, 6, kGasCloud), nullptr);
     EXPECT_EQ(firstOfType(6, 6, kAlienMissile), nullptr);
+    EXPECT_TRUE(IndexesConsistent());
+}
+
+TEST_F(UnitFiring, AMissileLaunchedAtTheSquareItStandsOnStrikesAtOnce) {
+    // An aircraft over its target: the missile starts on the square it is aimed at. It has no
+    // flight to make and strikes in its first move step, rather than wait there (a shot in
+    // flight holds every computer team's turn).
+    UNITINFO* target = nullptr;
+    SmartPointer missileRef = podMissileOnTank(target);
+    auto* missile = missileRef.as<UNITINFO>();
+    missile->MoveTo_grid_x = 6;
+    missile->MoveTo_grid_y = 6;
+    missile->setOrders(ORDER_MOVE, STATE_START);
+    const int16_t armor = target->armor;
+    ProcessUnitOrders(missile);
+    EXPECT_LT(target->armor, armor) << "the strike landed";
+    EXPECT_EQ(firstOfType(6, 6, kAlienMissile), nullptr) << "the missile is gone";
+    EXPECT_EQ(gEffectUnits.count(), 0);
     EXPECT_TRUE(IndexesConsistent());
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/world/movekit.h"
 #include "world/unittype.h"
 #include "world/unit.h"
@@ -205,14 +205,18 @@ TEST_F(GroundRouteTest, MoverEntersACarrierWithRoomAndHaltsAtAFullOne) {
         depot->storage = full ? 100 : 0;
         UNITINFO* u = walker({{1, 0}}, 5);
         u->orders = ORDER_MOVE_TO_ENTER;
-        gFakeMultiplayerCalls.clear();
+        net().sent.clear();
         EXPECT_FALSE(u->startMoving());
-        const std::string sent = gFakeMultiplayerCalls.empty() ? "" : gFakeMultiplayerCalls.back();
+        ASSERT_FALSE(net().sent.empty()) << full;
+        const RecordingNet::Message& last = net().sent.back();
+        EXPECT_EQ(last.id(), u->id);
         if (full) {
-            EXPECT_EQ(sent, "halt " + std::to_string(u->id) + " 1");
+            EXPECT_EQ(last.type(), kMsgUnitHalt);
+            EXPECT_EQ(last.u8(4), 1);  // after the position
             EXPECT_TRUE(u->path.isNull());
         } else {
-            EXPECT_EQ(sent, "entering " + std::to_string(u->id) + " " + std::to_string(depot->id));
+            EXPECT_EQ(last.type(), kMsgUnitEntering);
+            EXPECT_EQ(last.i16(4), depot->id);
         }
         remove(u);
     }

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "world/gamestate.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/world/reactionkit.h"
 #include "ui/dirtyrects.h"
 #include "world/orderstate.h"
@@ -31,14 +31,20 @@ TEST_F(IdleUnit, AnEnemyMineHitsOnceAndTheUnitResumesWhenItIsGone) {
     UNITINFO* victim = place(kTank, kKitRed, 6, 6, ORDER_AWAIT, STATE_MINE_HIT);
     victim->angle = 5;
     stack(victim, {{ORDER_MOVE, STATE_READY}});
-    gFakeMultiplayerCalls.clear();
+    net().sent.clear();
     HandleAwaitOrder(victim);
     EXPECT_EQ(mine->orders, ORDER_EXPLODE);
     EXPECT_EQ(mine->state, STATE_DETONATE);
     EXPECT_EQ(victim->visible_to[kKitGreen], 1);
     EXPECT_EQ(victim->damage_pending, 1);
-    const std::string hit = "hit " + std::to_string(victim->id) + " " + std::to_string(mine->id) + " 0 1";
-    EXPECT_EQ(std::count(gFakeMultiplayerCalls.begin(), gFakeMultiplayerCalls.end(), hit), 1);
+    ASSERT_EQ(net().count(kMsgUnitHit), 1);
+    for (const RecordingNet::Message& m : net().sent) {
+        if (m.type() != kMsgUnitHit) continue;
+        EXPECT_EQ(m.id(), victim->id);
+        EXPECT_EQ(m.i16(0), mine->id);  // the attacker, its attack, the splash, the direction
+        EXPECT_EQ(m.i16(4), 0);
+        EXPECT_EQ(m.i16(6), 1);
+    }
     HandleAwaitOrder(victim);  // the mine explodes: nothing more
     EXPECT_EQ(victim->damage_pending, 1);
     EXPECT_EQ(victim->state, STATE_MINE_HIT);
@@ -56,13 +62,11 @@ TEST_F(IdleUnit, ALocalUnitOnAMineInANetworkGameTakesTheHitHere) {
     gRemotePlay = 1;
     UNITINFO* mine = place(kLandMine, kKitGreen, 6, 6);
     UNITINFO* victim = place(kTank, kKitRed, 6, 6, ORDER_AWAIT, STATE_MINE_HIT);
-    gFakeMultiplayerCalls.clear();
+    net().sent.clear();
     HandleAwaitOrder(victim);
     EXPECT_EQ(mine->orders, ORDER_EXPLODE);
     EXPECT_EQ(victim->damage_pending, 0);
-    EXPECT_EQ(std::count_if(gFakeMultiplayerCalls.begin(), gFakeMultiplayerCalls.end(),
-                            [](const std::string& call) { return call.rfind("hit", 0) == 0; }),
-              0);
+    EXPECT_EQ(net().count(kMsgUnitHit), 0);
 }
 
 TEST_F(IdleUnit, AFlagChangesHandsOnlyToASingleAttackingTeam) {

@@ -3,7 +3,7 @@
 
 #include "core/settings.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 #include "world/directions.h"
 #include "world/orderstate.h"
 #include "world/pathrequest.h"
@@ -222,20 +222,20 @@ TEST_F(MovementTest, StepAsideOfARemoteUnitIsLeftToItsOwner) {
     gRemotePlay = 1;
     UNITINFO* u = place(kTank, kKitGreen, kCentre, kCentre);
     u->speed = 1;
-    gFakeMultiplayerCalls.clear();
+    net().sent.clear();
     EXPECT_TRUE(u->stepAside(kCentre, kCentre, 0));
     EXPECT_TRUE(calls(u).empty());
     EXPECT_EQ(u->orders, ORDER_AWAIT);
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_TRUE(net().sent.empty());
 }
 
 TEST_F(MovementTest, StepAsideInANetworkGameSendsThePath) {
     gRemotePlay = 1;
     UNITINFO* u = place(kTank, kKitRed, kCentre, kCentre);
     u->speed = 1;
-    gFakeMultiplayerCalls.clear();
+    net().sent.clear();
     ASSERT_TRUE(u->stepAside(kCentre, kCentre, 0));
-    EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"path " + std::to_string(u->id) + " 0"});
+    EXPECT_EQ(sent(), (Sent{{kMsgUnitPath, u->id}}));
 }
 
 TEST_F(MovementTest, ComputerUnitGetsThePointsOfItsStepAside) {
@@ -333,12 +333,13 @@ TEST_F(MovementTest, BlockedStepWithoutAMovingBlockerActsAtOnce) {
         stack(u, {{ORDER_AWAIT, STATE_READY}});
         givePath(u);
         u->reserveSquare(kCentre, kCentre - 1);
-        gFakeMultiplayerCalls.clear();
+        net().sent.clear();
 
         u->handleBlockedStep(kCentre, kCentre - 1);
         EXPECT_TRUE(u->path.isNull()) << c.what;
-        const std::string halt = "halt " + std::to_string(u->id) + " 1";
-        const bool haltSent = !gFakeMultiplayerCalls.empty() && gFakeMultiplayerCalls.front() == halt;
+        const std::vector<RecordingNet::Message>& sentNow = net().sent;
+        const bool haltSent = !sentNow.empty() && sentNow.front().type() == kMsgUnitHalt &&
+                              sentNow.front().id() == u->id && sentNow.front().u8(4) == 1;
         EXPECT_EQ(haltSent, c.halts) << c.what;
         if (c.halts) {
             EXPECT_EQ(u->on_map_twice, 0) << c.what;
@@ -391,14 +392,18 @@ TEST_F(MovementTest, DriftingCloudGivesUpAPursuitAndSendsItsOrders) {
     gWindDirection = 2;
     UNITINFO* cloud = place(kGasCloud, kKitGreen, 5, 5, ORDER_PURSUE, STATE_READY);
     stack(cloud, {{ORDER_AWAIT, STATE_READY}});
-    gFakeMultiplayerCalls.clear();
+    net().sent.clear();
     DriftGasCloud(cloud);
     EXPECT_EQ(cloud->orders, ORDER_MOVE);
     EXPECT_EQ(cloud->state, STATE_START);
     EXPECT_EQ(cloud->getPriorOrders(), ORDER_AWAIT);
     EXPECT_EQ(cloud->prior_orders.count(), 1);
-    const std::string id = std::to_string(cloud->id);
-    EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"order " + id + " 0 1", "order " + id + " 2 0"}));
+    EXPECT_EQ(sent(), (Sent{{kMsgUnitOrder, cloud->id}, {kMsgUnitOrder, cloud->id}}));
+    ASSERT_EQ(net().sent.size(), 2u);
+    EXPECT_EQ(net().sent[0].i32(4), 0);  // orders and state, after the position
+    EXPECT_EQ(net().sent[0].i32(8), 1);
+    EXPECT_EQ(net().sent[1].i32(4), 2);
+    EXPECT_EQ(net().sent[1].i32(8), 0);
 }
 
 TEST_F(MovementTest, ViewFollowsTheSelectedUnit) {

@@ -1,4 +1,4 @@
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/world/worldkit.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_F(OrdersTest, SetOrdersPushesOrRefuses) {
         EXPECT_EQ(u->state, c.expectState) << c.what;
         EXPECT_EQ(stackOf(u), c.after) << c.what;
     }
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());  // setOrders sends nothing
+    EXPECT_TRUE(net().sent.empty());  // setOrders sends nothing
 }
 
 TEST_F(OrdersTest, IssuedMoveReplacesAMoveUnlessFinishingOrAtAWaypoint) {
@@ -74,18 +74,21 @@ TEST_F(OrdersTest, IssuedMoveReplacesAMoveUnlessFinishingOrAtAWaypoint) {
 TEST_F(OrdersTest, NetworkGameSendsIssuedAndResumedOrders) {
     gRemotePlay = 1;
     UNITINFO* u = unit();
-    const std::string id = std::to_string(u->id);
     u->setOrders(ORDER_MOVE, STATE_START);  // the raw setter stays silent
     u->issueOrders(ORDER_MOVE, STATE_START);
     u->resumePriorOrders();
     u->orderBuild();
-    EXPECT_EQ(gFakeMultiplayerCalls,
-              (std::vector<std::string>{"order " + id + " 0 1", "order " + id + " 2 0", "order " + id + " 0 1",
-                                        "order " + id + " 4 0"}));
-    gFakeMultiplayerCalls.clear();
+    Pairs sentOrders;
+    for (const RecordingNet::Message& m : net().sent) {
+        EXPECT_EQ(m.type(), kMsgUnitOrder);
+        EXPECT_EQ(m.id(), u->id);
+        sentOrders.push_back({m.i32(4), m.i32(8)});  // after the position
+    }
+    EXPECT_EQ(sentOrders, (Pairs{{0, 1}, {2, 0}, {0, 1}, {4, 0}}));
+    net().sent.clear();
     gRemotePlay = 0;
     u->issueOrders(ORDER_MOVE, STATE_START);
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty());
+    EXPECT_TRUE(net().sent.empty());
 }
 
 TEST_F(OrdersTest, ReplaceResetAndRestore) {
@@ -131,8 +134,8 @@ TEST_F(OrdersTest, LastWaypointEndsTheMove) {
     u->advanceWaypoint();
     EXPECT_EQ(u->waypoints.count(), 0);
     EXPECT_EQ(u->orders, ORDER_AWAIT);
-    const std::string id = std::to_string(u->id);
-    EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"waypoint " + id, "path " + id + " 0"}));
+    EXPECT_EQ(sent(), (Sent{{kMsgWaypointReached, u->id}, {kMsgUnitPath, u->id}}));
+    EXPECT_EQ(net().sent.back().u8(20), 0) << "not added to the waypoints";
     u->advanceWaypoint();  // none left: nothing
-    EXPECT_EQ(gFakeMultiplayerCalls.size(), 2u);
+    EXPECT_EQ(net().sent.size(), 2u);
 }

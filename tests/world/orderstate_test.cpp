@@ -3,7 +3,9 @@
 #include "world/computerplayer.h"
 #include "platform/systime.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "world/carriers.h"
+#include "world/loading.h"
 #include "world/orderstate.h"
 #include "world/unitlists.h"
 #include "world/unitmovement.h"
@@ -104,13 +106,13 @@ TEST_F(OrderStateTest, StepCountFollowsTheClockInANetworkGame) {
         sysClockAdvance(c.elapsed);
         const uint32_t before = gStepSerial;
         const int applies = gFakeDeferredApplies;
-        gFakeMultiplayerCalls.clear();
+        net().receives = 0;
         pass();
         EXPECT_EQ(gStepSerial - before, c.steps) << c.remote << " " << c.elapsed;
         EXPECT_EQ(sysTicks() - gFrameStartTick, c.carried) << c.remote << " " << c.elapsed;
         EXPECT_EQ(gFakeDeferredApplies, applies + 1);
-        const size_t polls = std::count(gFakeMultiplayerCalls.begin(), gFakeMultiplayerCalls.end(), "poll");
-        EXPECT_EQ(polls, c.remote ? c.steps : 0u);
+        // Each step of a network game polls the network once, reading it dry.
+        EXPECT_EQ(uint32_t(net().receives), c.remote ? c.steps : 0u);
     }
 }
 
@@ -132,18 +134,19 @@ TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
     UNITINFO* e = place(kTank, kKitRed, 5, 1);
     // Walk order is list order: e, d, c, b, a (new units are prepended).
     ASSERT_EQ(gMobileUnits.headItem(), e);
-    std::vector<uint16_t> applied;
     const uint16_t bId = b->id, cId = c->id;
-    gFakeApplyUnitMessage = [&](UNITINFO* unit, const uint8_t*, size_t) {
-        applied.push_back(unit->id);
-        if (unit == e) remove(c);   // a unit further on leaves the game
-        if (unit == b) remove(b);   // the unit itself leaves the game
-        return 1;
-    };
-    for (UNITINFO* u : {a, b, c, e}) u->pending_messages = {1, 0, 0, 0, 0};  // one message of type 1 without payload
+    // e's message takes c out of the game (a unit further on leaves), b's takes b itself out
+    // (gone into a carrier: the unit leaves during its own step); a's and c's mark the units
+    // they applied to.
+    queueMessage(e, TestMessage(kMsgMineRemoved, e->id).i16(cId));
+    queueMessage(b, TestMessage(kMsgTransferDone, bId).i16(b->x).i16(b->y).i16(a->id).i32(kTransferGone));
+    queueMessage(c, TestMessage(kMsgUnitExperience, cId).i16(3));
+    queueMessage(a, TestMessage(kMsgUnitExperience, a->id).i16(5));
     SmartPointer keepB(b), keepC(c);
     pass();
-    EXPECT_EQ(applied, (std::vector<uint16_t>{e->id, bId, a->id}));
+    EXPECT_EQ(a->experience, 5) << "the walk went on past both removals";
+    EXPECT_EQ(c->experience, 0) << "the removed unit was not stepped";
+    EXPECT_FALSE(IsUnitInList(gMobileUnits, b));
     EXPECT_FALSE(IsUnitInList(gMobileUnits, d));  // exploded and left during its own step
     EXPECT_EQ(gMobileUnits.count(), 2);
     EXPECT_EQ(gUnitsById.findUnit(cId), nullptr);
@@ -151,20 +154,17 @@ TEST_F(OrderStateTest, WalkSurvivesRemovalOfTheSteppedAndOtherUnits) {
 }
 
 TEST_F(OrderStateTest, UnitThatChangesListsIsSteppedOnce) {
-    UNITINFO* mover = place(kTank, kKitRed, 1, 1);
-    int applies = 0;
-    gFakeApplyUnitMessage = [&](UNITINFO* unit, const uint8_t*, size_t) {
-        ++applies;
-        // Into a list walked later in the same step, with a message still waiting.
-        RemoveFromLists(unit);
-        gEffectUnits.append(unit);
-        unit->pending_messages = {1, 0, 0, 0, 0};  // one message of type 1 without payload
-        return 1;
-    };
-    mover->pending_messages = {1, 0, 0, 0, 0};  // one message of type 1 without payload
+    // An aircraft climbing past the hovering height moves into the air list, which is walked
+    // later in the same step, with a second message still waiting.
+    UNITINFO* plane = place(kFighter, kKitRed, 1, 1, ORDER_TAKE_OFF, STATE_TAKING_OFF);
+    plane->plane_height = kHoveringHeight;
+    ASSERT_TRUE(IsUnitInList(gMobileUnits, plane));
+    queueMessage(plane, TestMessage(kMsgUnitExperience, plane->id).i16(1));
+    queueMessage(plane, TestMessage(kMsgUnitExperience, plane->id).i16(2));
     pass();
-    EXPECT_EQ(applies, 1);
-    gEffectUnits.clear();
+    ASSERT_TRUE(IsUnitInList(gAirEffectUnits, plane));
+    EXPECT_EQ(plane->experience, 1) << "one message applied: stepped once";
+    EXPECT_EQ(plane->pending_messages.size(), 7u);
 }
 
 TEST_F(OrderStateTest, QueuedUnitEventsRunAtTheEndOfTheStep) {

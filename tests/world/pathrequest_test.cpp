@@ -3,7 +3,6 @@
 #include "core/ticks.h"
 #include "media/soundmanager.h"
 #include "world/gamestate.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/pathkit.h"
 #include "world/pathrequest.h"
 #include "world/pathsearch.h"

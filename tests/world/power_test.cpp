@@ -1,4 +1,4 @@
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/economykit.h"
 #include "world/buildorders.h"
@@ -191,10 +191,11 @@ TEST_F(PowerTest, MinesGoToTheOtherPlayers) {
     const uint16_t mineId = unitsAt(3, 3)[0]->id;
     layer->liftMineHere();
     gRemotePlay = 0;
-    const std::vector<std::string> expected = {
-        "mine-land " + std::to_string(layer->id) + " " + std::to_string(mineId),
-        "mine-lifted " + std::to_string(layer->id) + " " + std::to_string(mineId)};
-    EXPECT_EQ(gFakeMultiplayerCalls, expected);
+    EXPECT_EQ(sent(), (Sent{{kMsgMinePlaced, layer->id}, {kMsgMineRemoved, layer->id}}));
+    ASSERT_EQ(net().sent.size(), 2u);
+    EXPECT_EQ(net().sent[0].i32(0), kLandMine);  // the mine type, its square, its id
+    EXPECT_EQ(net().sent[0].i16(8), mineId);
+    EXPECT_EQ(net().sent[1].i16(0), mineId);
 }
 
 TEST_F(PowerTest, LayMinesInAnotherStateOnlyResumes) {

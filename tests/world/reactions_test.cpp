@@ -2,7 +2,8 @@
 
 #include "core/settings.h"
 #include "world/gamestate.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "tests/support/recordingnet.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/reactionkit.h"
 #include "world/orderhandlers.h"
@@ -186,7 +187,7 @@ std::vector<std::string> playTokenExchange() {
     gReactionTeam = 0;
     gReactionTokenCount = 0;
     gReactionPending = 0;
-    gFakeMultiplayerCalls.clear();
+    RecordingNetScope recorded;
     std::vector<std::string> record;
     SmartPointer first = CreateUnit(kTank, kKitRed, 4, 4, 0, 0, false);
     SmartPointer second = CreateUnit(kTank, kKitRed, 4, 6, 0, 0, false);
@@ -208,8 +209,11 @@ std::vector<std::string> playTokenExchange() {
     note("back 1");
     RunReactionCheck();
     note("lap 2");
-    for (const std::string& call : gFakeMultiplayerCalls) {
-        if (call.rfind("token", 0) == 0) record.push_back(call);
+    // Each token as "token <team> <fired> <count>".
+    for (const RecordingNet::Message& m : recorded.net.sent) {
+        if (m.type() == kMsgTurnToken)
+            record.push_back("token " + std::to_string(m.id()) + " " + std::to_string(m.u8(0)) + " " +
+                             std::to_string(m.i32(1)));
     }
     for (SmartPointer* unit : {&first, &second, &mover}) TakeUnitOffMap(unit->as<UNITINFO>());
     for (IndexedList& movers : gReactionMovers) movers.clear();

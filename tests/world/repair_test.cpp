@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/world/carrierkit.h"
 #include "world/autotargets.h"
 #include "world/repair.h"

@@ -4,7 +4,10 @@
 
 #include "world/unitcensus.h"
 #include "core/settings.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "multiplayer/remoteplay.h"
+#include "multiplayer/remotestate.h"
+#include "tests/support/recordingnet.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/world/world_fixture.h"
 #include "world/orderhandlers.h"
@@ -90,13 +93,22 @@ TEST_F(WorldTest, NumberedUnitsAreCountedAndOthersAreNot) {
 }
 
 TEST_F(WorldTest, ARemoteTeamsNewUnitReplaysItsWaitingMessages) {
-    gFakeMultiplayerCalls.clear();
+    RecordingNetScope recorded;
     gRemotePlay = 1;
     gLocalTeam = 0;
+    // Player 2 plays team 3; its message for team 3's first unit arrives before the unit.
+    gOurCallback.teamPlayerIds[3] = 2;
+    recorded.net.deliver(TestMessage(kMsgUnitExperience, 24577).i16(9).bytes, 2);
+    RMT_Poll();
+    ASSERT_EQ(gDeferredMessages.size(), 1u);
     SmartPointer own = CreateUnit(kTank, 0, 1, 1, 0, 0, false);
+    EXPECT_EQ(gDeferredMessages.size(), 1u) << "another unit leaves it waiting";
     SmartPointer remote = CreateUnit(kTank, 3, 2, 1, 0, 0, false);
     gRemotePlay = 0;
-    EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"replay 24577"});
+    gOurCallback.teamPlayerIds[3] = kNoPlayer;
+    ASSERT_EQ(remote.as<UNITINFO>()->id, 24577);
+    EXPECT_TRUE(gDeferredMessages.empty());
+    EXPECT_EQ(remote.as<UNITINFO>()->pending_messages.size(), 7u) << "queued on the new unit";
 }
 
 TEST_F(WorldTest, ANewLocalUnitRefreshesASelectedMine) {

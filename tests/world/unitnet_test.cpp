@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/world/worldkit.h"
 #include "world/actionmenu.h"
 #include "world/building.h"
@@ -26,17 +26,7 @@ std::vector<uint8_t> message(uint8_t type, uint16_t id, std::vector<uint8_t> pay
     return m;
 }
 
-class UnitNetTest : public WorldKit {
-protected:
-    void SetUp() override {
-        WorldKit::SetUp();
-        gFakeMultiplayerCalls.clear();
-    }
-    void TearDown() override {
-        gFakeApplyUnitMessage = nullptr;
-        WorldKit::TearDown();
-    }
-};
+class UnitNetTest : public WorldKit {};
 
 TEST_F(UnitNetTest, OnlyTheHeadOfTheBuildListTravels) {
     struct Case {
@@ -98,33 +88,29 @@ TEST_F(UnitNetTest, APacketOfAnotherTeamOrShorterThanItsCountIsRefused) {
 
 TEST_F(UnitNetTest, PendingMessagesApplyOnePerStepInArrivalOrder) {
     UNITINFO* tank = place(kTank, kKitRed, 2, 2);
-    std::vector<uint8_t> seen;
-    gFakeApplyUnitMessage = [&](UNITINFO*, const uint8_t* m, size_t size) {
-        seen.push_back(m[5]);
-        EXPECT_EQ(size, 6u);
-        return 1;
-    };
-    tank->queueRemoteData(message(41, tank->id, {7}).data(), 6);
-    tank->queueRemoteData(message(41, tank->id, {8}).data(), 6);
-    EXPECT_EQ(tank->pending_messages.size(), 12u);
+    queueMessage(tank, TestMessage(kMsgUnitExperience, tank->id).i16(7));
+    queueMessage(tank, TestMessage(kMsgUnitExperience, tank->id).i16(8));
+    EXPECT_EQ(tank->pending_messages.size(), 14u);
     pass();
-    EXPECT_EQ(seen, (std::vector<uint8_t>{7}));
+    EXPECT_EQ(tank->experience, 7);
     pass();
-    EXPECT_EQ(seen, (std::vector<uint8_t>{7, 8}));
+    EXPECT_EQ(tank->experience, 8);
     EXPECT_TRUE(tank->pending_messages.empty());
     EXPECT_EQ(tank->pending_messages.capacity(), 0u) << "the emptied buffer is freed";
 }
 
 TEST_F(UnitNetTest, ARefusedMessageStaysFirst) {
-    UNITINFO* tank = place(kTank, kKitRed, 2, 2);
-    int offers = 0;
-    gFakeApplyUnitMessage = [&](UNITINFO*, const uint8_t*, size_t) { return ++offers >= 3 ? 1 : 0; };
-    tank->queueRemoteData(message(41, tank->id, {}).data(), 5);
+    // A unit in the middle of a load takes no message until the load starts over.
+    UNITINFO* tank = place(kTank, kKitRed, 2, 2, ORDER_LOAD, STATE_TAKING_IN);
+    queueMessage(tank, TestMessage(kMsgUnitExperience, tank->id).i16(4));
     tank->applyPendingMessage();
     tank->applyPendingMessage();
-    EXPECT_EQ(tank->pending_messages.size(), 5u);
+    EXPECT_EQ(tank->pending_messages.size(), 7u);
+    EXPECT_EQ(tank->experience, 0);
+    tank->state = STATE_START;
     tank->applyPendingMessage();
     EXPECT_TRUE(tank->pending_messages.empty());
+    EXPECT_EQ(tank->experience, 4);
 }
 
 TEST_F(UnitNetTest, MalformedOrOversizedMessagesAreNotQueued) {
@@ -141,9 +127,9 @@ TEST_F(UnitNetTest, MalformedOrOversizedMessagesAreNotQueued) {
 
 TEST_F(UnitNetTest, DroppingDiscardsWithoutApplying) {
     UNITINFO* tank = place(kTank, kKitRed, 2, 2);
-    for (int i = 0; i < 3; ++i) tank->queueRemoteData(message(41, tank->id, {uint8_t(i)}).data(), 6);
+    for (int i = 1; i <= 3; ++i) queueMessage(tank, TestMessage(kMsgUnitExperience, tank->id).i16(i));
     while (!tank->pending_messages.empty()) tank->dropPendingMessage();
-    for (const std::string& call : gFakeMultiplayerCalls) EXPECT_EQ(call.rfind("apply", 0), std::string::npos);
+    EXPECT_EQ(tank->experience, 0);
 }
 
 }  // namespace

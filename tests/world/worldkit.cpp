@@ -6,7 +6,6 @@
 #include "ai/planner.h"
 #include "platform/systime.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "world/orderhandlers.h"
 #include "world/orderstate.h"
 #include "world/pathrequest.h"
@@ -53,8 +52,7 @@ void WorldKit::SetUp() {
     gGamePaused = 0;
     gGameSpeed = 0;
     gLocalTeam = kKitRed;
-    gFakeMultiplayerCalls.clear();
-    gFakeApplyUnitMessage = nullptr;
+    net().sent.clear();
     ResetFakeGameScreen();
     makeMap(kMapSide, kMapSide);
 }
@@ -69,9 +67,16 @@ void WorldKit::TearDown() {
     for (IndexedList& movers : gReactionMovers) movers.clear();
     gUnitsBySquare.clear();
     gUnitsById.clear();
-    gFakeApplyUnitMessage = nullptr;
     WorldTest::TearDown();
     sysClockSetVirtual(false);
+}
+
+void WorldKit::queueMessage(UNITINFO* unit, const TestMessage& m) { unit->queueRemoteData(m.bytes.data(), m.bytes.size()); }
+
+WorldKit::Sent WorldKit::sent() const {
+    Sent all;
+    for (const RecordingNet::Message& m : fNetScope.net.sent) all.emplace_back(m.type(), m.id());
+    return all;
 }
 
 void WorldKit::makeMap(int16_t width, int16_t height) {

@@ -5,6 +5,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "tests/support/recordingnet.h"
 #include "tests/world/world_fixture.h"
 #include "world/mapstate.h"
 #include "world/orders.h"
@@ -45,6 +49,18 @@ protected:
     /** Every computer team's planner treats every other team as an enemy. */
     static void makeTeamsHostile();
 
+    /** What the multiplayer layer sent and received: the game's network object while the
+     *  test runs. */
+    RecordingNet& net() { return fNetScope.net; }
+    /** Queues the message on the unit as one that arrived for it. */
+    static void queueMessage(UNITINFO* unit, const TestMessage& m);
+    /** The type and id (unit or team) of each message sent since the last clear. */
+    using Sent = std::vector<std::pair<int, int>>;
+    Sent sent() const;
+
     /** Units kept alive by the test. */
     std::vector<SmartPointer> fHeld;
+
+private:
+    RecordingNetScope fNetScope;
 };

@@ -43,6 +43,7 @@
 #include "session/gamemain.h"
 #include "session/game/gametick.h"
 #include "session/game/savedgame.h"
+#include "session/rules/objectives.h"
 #include "world/unitlists.h"
 #include "world/gamestate.h"
 
@@ -88,6 +89,9 @@ void writeSettings() {
     if (gRounds > 0) {
         gSettings.setInt(kSettingPlayMode, gFastPlayMode);
         gSettings.setInt(kSettingWorld, gWorld);
+        // A long game: it is decided only when every team but one is gone (by mining stations
+        // the first team's loss would end it within a hundred rounds).
+        gSettings.setInt(kSettingVictoryType, kVictoryEnemyUnits);
     }
     const int rows[] = {kSettingRedTeamPlayer,    kSettingGreenTeamPlayer,  kSettingBlueTeamPlayer,
                         kSettingGrayTeamPlayer,   kSettingYellowTeamPlayer, kSettingMagentaTeamPlayer};
@@ -102,9 +106,11 @@ void finish(int status, const char* message) {
     _exit(status);
 }
 
-/** The fast-forward's end: the game saved in the work folder, its figures printed. */
+/** The fast-forward's end: the game saved in the work folder, its figures printed (the
+ *  rounds played: fewer than asked for when the game was decided first). */
 void fastForwardDone() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gStarted).count();
+    const int32_t rounds = gOutcome == kOutcomeInPlay ? gRounds : std::min(gRounds, gTurnNumber);
     const char* name = "fastforward.sav";
     if (!SaveGame(name, "Fast forward", false)) finish(1, "the game could not be saved");
     std::ifstream in(name, std::ios::binary);
@@ -113,8 +119,8 @@ void fastForwardDone() {
         hash ^= uint8_t(c);
         hash *= 0x100000001B3ull;
     }
-    std::printf("rounds %d teams %d mode %d world %d seconds %.3f rounds/s %.2f hash %016llx\n", gRounds, gTeams,
-                gFastPlayMode, gWorld, seconds, seconds > 0 ? gRounds / seconds : 0.0, static_cast<unsigned long long>(hash));
+    std::printf("rounds %d teams %d mode %d world %d seconds %.3f rounds/s %.2f hash %016llx\n", rounds, gTeams,
+                gFastPlayMode, gWorld, seconds, seconds > 0 ? rounds / seconds : 0.0, static_cast<unsigned long long>(hash));
     std::fflush(stdout);
     finish(0, nullptr);
 }
@@ -167,6 +173,9 @@ void step(void*) {
         newGameNext = !newGameNext;
         return;
     }
+    // A game decided before its rounds ends the fast-forward where it stands (the game-over
+    // box would wait for a key).
+    if (gRounds > 0 && gTickPasses == 0 && gOutcome != kOutcomeInPlay) fastForwardDone();
     if (gGameState != kGameStateTurnInPlay) return;
     if (gRounds > 0) {
         if (gTurnNumber <= gRounds) return;

@@ -19,7 +19,10 @@
 #include "session/rules/missionrules.h"
 #include "session/rules/objectives.h"
 #include "session/game/savedgame.h"
+#include "multiplayer/ratings.h"
+#include "multiplayer/remoteplay.h"
 #include "tests/fakes/sessionparts_fake.h"
+#include "tests/support/recordedgame.h"
 #include "tests/session/turnkit.h"
 #include "tests/ui/uifixture.h"
 #include "world/gamestate.h"
@@ -163,9 +166,12 @@ TEST_F(GameOver, HotSeatResultNamesTheFirstTeamLeft) {
 }
 
 TEST_F(GameOver, OnlineGamesShowTheSecondRatingWhenTheFirstIsZero) {
-    gConnectionKind = 4;
-    gFakePlayerRating = 1234;
+    gConnectionKind = kConnectIP;  // the online service
+    net().account = "3-2-1-1234";  // wins, losses, draws, rating
+    net().gamesEnded = 5;          // past the provisional games: no provisional rating
     EXPECT_EQ(GameSummaryContents().ranking, "Player Ranking: 1234");
+    net().gamesEnded = 2;
+    EXPECT_EQ(GameSummaryContents().ranking, "Player Ranking: 617") << "the provisional one first";
 }
 
 TEST_F(GameOver, ACampaignMissionHandsItsResultToTheBriefing) {
@@ -184,30 +190,49 @@ struct RatingCase {
     const char* name;
     int32_t seconds;
     int32_t outcome;
-    const char* report;  ///< the recorded report, or "" for none
+    const char* report;  ///< the start of the account text reported, or "" for none
 };
 
 class RatingGate : public GameOver, public testing::WithParamInterface<RatingCase> {};
 
 TEST_P(RatingGate, ReportsGamesOfFiveMinutesOrMore) {
     const RatingCase& c = GetParam();
-    gConnectionKind = 1;
+    // A rated game of the online service, hosted here (player 1) against player 2.
+    RecordedNetworkGame game;
+    RecordingNet& n = game.net();
+    gConnectionKind = kConnectIP;
+    tPlayer me, other;
+    me.fId = 1;
+    other.fId = 2;
+    other.fInfo = iString("0-0-0-1200");
+    gOurCallback.players = {me, other};
+    n.account = "3-2-1-1200";
+    n.gamesBegun = n.gamesEnded = 10;
+    RMT_BeginRankedGame();
+    n.lines.clear();
     playedFor(c.seconds);
     inputPushCode(' ');  // redraws the summary
     inputPushCode(13);   // leaves it
     ShowGameOver(c.outcome);
-    EXPECT_EQ(CountFakePartsCalls("report"), *c.report ? 1 : 0);
-    if (*c.report) EXPECT_EQ(CountFakePartsCalls(c.report), 1);
-    EXPECT_EQ(CountFakePartsCalls("endranked"), 1);
-    EXPECT_EQ(CountFakePartsCalls("announce 0"), 1);
+    // The session no longer in progress, the result (its counts raised), the rated game's end.
+    std::vector<std::string> expected{"update 0"};
+    if (*c.report) expected.push_back("rank");
+    expected.push_back("begin 0");
+    std::vector<std::string> got = n.lines;
+    for (std::string& line : got)
+        if (line.rfind("rank 1 ", 0) == 0) {
+            EXPECT_EQ(line.rfind(std::string("rank 1 ") + c.report, 0), 0u) << line;
+            line = "rank";
+        }
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(gGameState, kGameStateLeaving);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, RatingGate,
                          testing::Values(RatingCase{"Short", 299, kOutcomeWon, ""},
-                                         RatingCase{"FiveMinutesWin", 300, kOutcomeWon, "reportwin"},
-                                         RatingCase{"OverAnHourLoss", 3700, kOutcomeLost, "reportloss"},
-                                         RatingCase{"OverAnHourDraw", 3700, kOutcomeDrawn, "reportdraw"}),
+                                         RatingCase{"FiveMinutesWin", 300, kOutcomeWon, "4-2-1-"},
+                                         RatingCase{"OverAnHourLoss", 3700, kOutcomeLost, "3-3-1-"},
+                                         RatingCase{"OverAnHourDraw", 3700, kOutcomeDrawn, "3-2-2-"}),
                          [](const testing::TestParamInfo<RatingCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "session/game/gameover.h"
 #include "session/mapview/mapframe.h"
 #include "session/rules/objectives.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/fakes/cargo_fake.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/fakes/gameinput_fake.h"
@@ -460,9 +461,12 @@ TEST_F(GameStart, ANetworkGameSeedsTheSharedStreamWithItsNumberOnly) {
     EXPECT_EQ(gGameState, kGameStateTurnInPlay);
     EXPECT_EQ(gGameNumber, 777);  // the clock does not replace the shared number
     EXPECT_EQ(gGameSeed, 777u);
-    EXPECT_EQ(CountFakePartsCalls("send 26 0 "), 1);  // the local team's clan
-    EXPECT_EQ(CountFakePartsCalls("sendstart 0"), 1);
-    EXPECT_EQ(CountFakePartsCalls("waitstarts"), 1);
+    // The local team's clan and start location went to the others, and so did the start the
+    // computer team (green) chose here.
+    std::vector<std::pair<int, int>> told;
+    for (const RecordingNet::Message& m : net().sent)
+        if (m.type() == kMsgTeamClan || m.type() == kMsgStartLocation) told.emplace_back(m.type(), m.id());
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{kMsgTeamClan, 0}, {kMsgStartLocation, 0}, {kMsgStartLocation, 1}}));
 }
 
 TEST_F(GameStart, DestroyingTheLastEnemyUnitWins) {

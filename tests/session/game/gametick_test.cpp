@@ -8,6 +8,7 @@
 #include "session/game/gametick.h"
 #include "session/game/gametimer.h"
 #include "session/mapview/mapterrain.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/turnkit.h"
 #include "ui/dirtyrects.h"
@@ -118,11 +119,11 @@ TEST_F(GameTickTest, TheRealTimeHostAsksForASaveOncePerThirtySecondsWhateverItsO
     GameTick(0);
     advance(41);
     GameTick(0);
-    EXPECT_EQ(CountFakePartsCalls("send 54 0 0"), 1);
+    EXPECT_EQ(sent(), (Sent{{kMsgAutoSave, 0}})) << "the others asked to save";
     EXPECT_EQ(autosaveDescription(), "");  // its own autosave is off
     advance(30000);
     GameTick(0);
-    EXPECT_EQ(CountFakePartsCalls("send 54 0 0"), 2);
+    EXPECT_EQ(net().count(kMsgAutoSave), 2);
     gRemotePlay = 0;
 }
 
@@ -139,7 +140,7 @@ TEST_F(GameTickTest, TheRealTimeAutosaveWithoutNetworkSavesAsLastSave) {
     advance(41);
     GameTick(0);
     EXPECT_EQ(autosaveDescription(), "Last Save");
-    EXPECT_EQ(CountFakePartsCalls("send "), 0);
+    EXPECT_TRUE(net().sent.empty());
 }
 
 TEST_F(GameTickTest, TheKeepAliveWithoutNetworkFreezesUnitsAndRestartsTheFrame) {

@@ -12,7 +12,6 @@
 #include "session/input/unitgroups.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/session/resetkit.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "ui/controlpanel.h"
 #include "ui/gamescreen.h"
@@ -28,7 +27,6 @@ void InputKit::SetUp() {
     ASSERT_TRUE(gSettings.loadText(defaults.data(), defaults.size()));
     ResetFakeSessionParts();
     ResetFakeGameScreen();
-    gFakeMultiplayerCalls.clear();
     setMainView(16, 0, kSide * 32, kSide * 32);
     gControlPanel.shown = 1;
     gTeams[kKitRed].kind = kTeamLocalHuman;

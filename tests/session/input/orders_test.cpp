@@ -6,7 +6,8 @@
 #include "session/input/gameinput.h"
 #include "session/input/unitgroups.h"
 #include "session/input/unitorders.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "multiplayer/unitmessages.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/fakes/ui_fake.h"
 #include "tests/session/input/inputkit.h"
@@ -66,10 +67,21 @@ TEST_F(UnitOrdersTest, ANetworkGameHearsTheOrder) {
     gRemotePlay = 1;
     IssuePlayerOrder(tank, ORDER_MOVE, STATE_START);
     gRemotePlay = 0;
-    bool sent = false;
-    for (const std::string& call : gFakeMultiplayerCalls)
-        sent = sent || call == "order " + std::to_string(tank->id) + " 2 0 0 1 010";
-    EXPECT_TRUE(sent);
+    // The player's order: the new orders and state, those left after unwinding, and only the
+    // build remembered to resume.
+    int sent = 0;
+    for (const RecordingNet::Message& m : net().sent) {
+        if (m.type() != kMsgPlayerOrder || m.id() != tank->id) continue;
+        ++sent;
+        ASSERT_EQ(m.payload().size(), kPlayerOrderPayload);
+        EXPECT_EQ(m.i32(4), 0);  // after the position: the orders and state left
+        EXPECT_EQ(m.i32(8), 1);
+        const size_t flags = kPlayerOrderPayload - 3;
+        EXPECT_EQ(m.i32(flags - 8), 2);
+        EXPECT_EQ(m.i32(flags - 4), 0);
+        EXPECT_EQ(std::vector<int>({m.u8(flags), m.u8(flags + 1), m.u8(flags + 2)}), (std::vector<int>{0, 1, 0}));
+    }
+    EXPECT_EQ(sent, 1);
 }
 
 TEST_F(UnitOrdersTest, AnAttackOnAnEmptySquareNeedsShots) {

@@ -23,7 +23,6 @@
 #include "session/menus/mainmenu.h"
 #include "session/game/savedgame.h"
 #include "session/menus/teamsetupmenu.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/menus/menufixture.h"
 #include "ui/gamescreen.h"
@@ -42,14 +41,11 @@ protected:
         MenuTest::SetUp();
         gClanAttributes.load();
         gSoundManager.stopAll();
-        gFakeMultiplayerCalls.clear();
-        gFakePollInMenu = nullptr;
         gLobbyState = 0;
         gVictoryType = 0;
     }
     void TearDown() override {
         gLobbyState = 0;
-        gFakePollInMenu = nullptr;
         gClanAttributes.free();
         MenuTest::TearDown();
     }
@@ -257,9 +253,9 @@ TEST_F(SetupTest, TheFlagOptionsApplyOnlyToCaptureTheFlag) {
 
 TEST_F(SetupTest, TheSetUpRoomClosingEndsTheOptionsMenu) {
     gLobbyState = 1;
-    gFakePollInMenu = [] { gLobbyState = 2; };
+    net().onReceive = [] { gLobbyState = 2; };  // the room closes while the menu polls it
     EXPECT_FALSE(RunTeamSetupMenu(kOptionsNetworkNew));
-    EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"pollmenu"});
+    EXPECT_EQ(net().receives, 1) << "one poll";
 }
 
 struct ResourceCase {
@@ -406,10 +402,10 @@ TEST_P(ClanMenuLobby, LeavesWhenTheRoomClosesOrTheGameStarts) {
     set(kSettingRedTeamClan, 4);
     gLobbyState = GetParam().state;
     const int32_t after = GetParam().afterPoll;
-    gFakePollInMenu = [after] { gLobbyState = after; };
+    net().onReceive = [after] { gLobbyState = after; };
     push({code(1)});  // clan 2 shown, never accepted
     EXPECT_EQ(RunClanSelectMenu(0), 4);
-    EXPECT_EQ(int(gFakeMultiplayerCalls.size()), GetParam().polls);
+    EXPECT_EQ(net().receives, GetParam().polls);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ClanMenuLobby,

@@ -16,7 +16,7 @@
 #include "platform/systime.h"
 #include "session/menus/credits.h"
 #include "session/menus/mainmenu.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/remoteplay.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/menus/menufixture.h"
 #include "ui/gamescreen.h"
@@ -115,21 +115,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, MainMenuIdleKeys, ::testing::Values('D', 'd'),
                          [](const auto& info) { return std::string(1, char(info.param)) + std::to_string(info.index); });
 
 TEST_F(MenuTest, MultiplayerGameIsOfferedAndOpensTheMultiplayerMenu) {
-    gFakeMultiplayerCalls.clear();
     MainMenuEnter();
     ASSERT_TRUE(gMainMenuRows[2].button);
     EXPECT_TRUE(gMainMenuRows[2].button->enabled());
     for (int32_t key : {int32_t('M'), int32_t('m')}) {
-        gFakeMultiplayerCalls.clear();
+        net().receives = 0;
         inputPushCode(key);
+        inputPushCode(27);  // the multiplayer menu's Esc: back to the main menu
         MainMenuPass();
-        EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"multiplayermenu"});
+        // The multiplayer menu ran: it started the network and polled it once a pass.
+        EXPECT_EQ(gOurCallback.networkStarted, 1) << char(key);
+        EXPECT_GE(net().receives, 1) << char(key);
         EXPECT_TRUE(mainMenuShown()) << "the main menu is drawn again when it returns";
     }
 }
 
 TEST_F(MenuTest, SetupOpensTheSettingsDialogAndItsDoneSavesTheFile) {
-    gFakeMultiplayerCalls.clear();
     MainMenuEnter();
     ASSERT_TRUE(gMainMenuRows[3].button);
     EXPECT_TRUE(gMainMenuRows[3].button->enabled());
@@ -143,7 +144,7 @@ TEST_F(MenuTest, SetupOpensTheSettingsDialogAndItsDoneSavesTheFile) {
                          int32_t('n'), int32_t(13), int32_t(13)})
         inputPushCode(code);
     MainMenuPass();
-    EXPECT_EQ(gFakeMultiplayerCalls, std::vector<std::string>{"playername Ann"});
+    EXPECT_EQ(gOurCallback.playerName, "Ann") << "the network's player name";
     EXPECT_NE(scratch->read("qel2.ini").find("Ann"), std::string::npos) << "Done saved the file";
     EXPECT_TRUE(mainMenuShown()) << "the menu is drawn again";
 }
@@ -224,3 +225,12 @@ TEST_F(MenuTest, CreditsSwapTwoCellsAndEndAtAnyInput) {
 }
 
 }  // namespace
+
+TEST_F(MenuTest, TheClosingPicturesEachWaitForAKey) {
+    // Each picture is drawn and stays until a key: two keys, both taken.
+    inputPushCode(' ');
+    inputPushCode(' ');
+    inputPushCode('x');
+    ShowExitPictures();
+    EXPECT_EQ(inputPoll(), 'x') << "the third key is left";
+}

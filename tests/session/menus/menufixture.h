@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/exitcatch.h"
+#include "tests/support/recordedgame.h"
 #include "tests/ui/screenfixture.h"
 
 class MenuTest : public ScreenUiTest {
@@ -24,4 +25,7 @@ protected:
     /** The demonstration numbers StartGame was asked to load, in order. */
     std::vector<int> fDemosPlayed;
     std::unique_ptr<ExitCatcher> fExits;
+    /** The network the multiplayer layer sends to and polls while the menus run. */
+    RecordedNetworkGame fGame;
+    RecordingNet& net() { return fGame.net(); }
 };

@@ -12,7 +12,6 @@
 #include "multiplayer/placeholders.h"
 #include "platform/sysinput.h"
 #include "session/menus/menuloop.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/session/menus/menufixture.h"
 
 namespace {
@@ -26,13 +25,10 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         gSoundManager.stopAll();
-        gFakeMultiplayerCalls.clear();
-        gFakePollInMenu = nullptr;
         gLobbyState = 0;
     }
     void TearDown() override {
         gLobbyState = 0;
-        gFakePollInMenu = nullptr;
         MenuTest::TearDown();
     }
     /** Two buttons: 0 a hot area (Esc cancels), 1 an image button (Enter accepts); every
@@ -137,11 +133,11 @@ TEST_P(MenuLoopLobby, TheRoomIsPolledAndItsEndClosesTheMenu) {
     const LobbyCase c = GetParam();
     menu.lobby = c.lobby;
     gLobbyState = c.startState;
-    gFakePollInMenu = [&c] { gLobbyState = c.afterPoll; };
+    net().onReceive = [&c] { gLobbyState = c.afterPoll; };  // what the room's messages do
     const bool goOn = MenuLoopPass(menu);
     EXPECT_EQ(goOn, !c.leaves);
     EXPECT_EQ(menu.lobbyLeft, c.leaves);
-    EXPECT_EQ(int(gFakeMultiplayerCalls.size()), c.polls);
+    EXPECT_EQ(net().receives, c.polls);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MenuLoopLobby,

@@ -20,7 +20,8 @@
 #include "session/game/gametick.h"
 #include "session/game/savedgame.h"
 #include "session/menus/saveloadmenu.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "multiplayer/teamdata.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/menus/menufixture.h"
 #include "tests/session/menus/menuscript.h"
@@ -55,7 +56,6 @@ protected:
         gRemotePlay = 0;
         gHotSeatPlayers = 0;
         gLobbyState = 0;
-        gFakeMultiplayerCalls.clear();
         gGameState = kGameStateLeaving;  // the main menu's state
     }
     void TearDown() override {
@@ -237,16 +237,22 @@ TEST_F(SaveLoadMenuTest, ANetworkGameRefusesToLoadAndAsksThePeersToSave) {
                        MenuScript::push({kCancel})});
     EXPECT_EQ(RunSaveLoadMenu(true, false), 0);
     EXPECT_EQ(gGameState, kGameStateTurnInPlay) << "the state the refusal held at 11 is back";
-    EXPECT_EQ(std::count(gFakeMultiplayerCalls.begin(), gFakeMultiplayerCalls.end(), "saverequest save6.mlt S"), 1)
-        << ::testing::PrintToString(gFakeMultiplayerCalls);
+    // The peers are asked to save into slot 6 with the description typed.
+    ASSERT_EQ(net().count(kMsgSaveRequest), 1);
+    for (const RecordingNet::Message& m : net().sent) {
+        if (m.type() != kMsgSaveRequest) continue;
+        const std::vector<uint8_t> fields = m.payload();
+        EXPECT_STREQ(reinterpret_cast<const char*>(fields.data()), "save6.mlt");
+        EXPECT_STREQ(reinterpret_cast<const char*>(fields.data() + kSaveRequestField), "S");
+    }
 }
 
 TEST_F(SaveLoadMenuTest, TheSetUpRoomClosingLeavesTheMenu) {
     gLobbyState = 1;
-    gFakePollInMenu = [] { gLobbyState = 2; };
+    net().onReceive = [] { gLobbyState = 2; };  // the room closes while the menu polls it
     EXPECT_EQ(RunSaveLoadMenu(false, false), 0);
-    gFakePollInMenu = nullptr;
-    EXPECT_EQ(gFakeMultiplayerCalls.front(), "pollmenu");
+    net().onReceive = nullptr;
+    EXPECT_GE(net().receives, 1);
 }
 
 TEST_F(SaveLoadMenuTest, ScenarioTextsGiveTheirDescriptions) {

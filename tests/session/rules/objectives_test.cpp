@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "session/game/gameover.h"
 #include "session/game/savedgame.h"
+#include "multiplayer/gamemessage.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/session/turnkit.h"
 #include "tests/world/messagekit.h"
@@ -402,11 +403,11 @@ TEST_F(Objectives, ARemoteTeamsExpiryEndsNothingHere) {
     gVictoryCountdown.tick();
     EXPECT_FALSE(gVictoryCountdown.active);
     EXPECT_EQ(gOutcome, kOutcomeInPlay);
-    EXPECT_EQ(CountFakePartsCalls("send 88"), 0);  // the winner's machine tells the others
+    EXPECT_EQ(net().count(kMsgVictory), 0);  // the winner's machine tells the others
     gVictoryCountdown = {kKitRed, 1, 1};
     gVictoryCountdown.tick();
     EXPECT_EQ(gOutcome, kOutcomeWon);
-    EXPECT_EQ(CountFakePartsCalls("send 88 0 0"), 1);
+    EXPECT_EQ(sent(), (Sent{{kMsgVictory, 0}}));
     gRemotePlay = 0;
 }
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "session/screen/unitinfo.h"
-#include "tests/fakes/multiplayer_fake.h"
+#include "multiplayer/gamemessage.h"
+#include "tests/support/recordingnet.h"
 #include "tests/world/world_fixture.h"
 #include "ui/controlpanel.h"
 #include "ui/unitpanels.h"
@@ -29,7 +30,6 @@ protected:
         window.target = DrawTarget{0, 0, 63, 63, 64, 0, fPixels.data()};
         window.libraryWindow = 1;  // marks the window present; nothing refreshes a buffer
         gLocalTeam = 0;
-        gFakeMultiplayerCalls.clear();
     }
     void TearDown() override {
         CloseUnitRename();
@@ -50,6 +50,7 @@ protected:
     }
     std::vector<Pixel> fPixels;
     std::vector<SmartPointer> fUnits;
+    RecordingNetScope fRecorded;
 };
 
 TEST_F(UnitInfo, RankTextTable) {
@@ -114,13 +115,17 @@ TEST_F(UnitInfo, TheNameStripRenamesAndEscKeepsTheOldName) {
     type("Bob\r");
     EXPECT_EQ(UnitRenameField(), nullptr);
     EXPECT_EQ(tank->getName(), "Bob");
-    EXPECT_TRUE(gFakeMultiplayerCalls.empty()) << "no network game";
+    EXPECT_TRUE(fRecorded.net.sent.empty()) << "no network game";
 
     gRemotePlay = 1;
     StartUnitRename();
     type("Al\r");
     EXPECT_EQ(tank->getName(), "Al");
-    EXPECT_EQ(gFakeMultiplayerCalls, (std::vector<std::string>{"unitname " + std::to_string(tank->id)}));
+    ASSERT_EQ(fRecorded.net.sent.size(), 1u);
+    const RecordingNet::Message& named = fRecorded.net.sent[0];
+    EXPECT_EQ(named.type(), kMsgUnitName);
+    EXPECT_EQ(named.id(), tank->id);
+    EXPECT_EQ(named.payload(), (std::vector<uint8_t>{'A', 'l', 0}));
 }
 
 TEST_F(UnitInfo, OnlyTheLocalHumanTeamsSelectedUnitIsRenamed) {

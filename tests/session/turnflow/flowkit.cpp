@@ -7,7 +7,6 @@
 #include "session/turnreports/unitalert.h"
 #include "ui/controlpanel.h"
 #include "tests/fakes/gamescreen_fake.h"
-#include "tests/fakes/multiplayer_fake.h"
 #include "tests/fakes/saveloadmenu_fake.h"
 #include "tests/fakes/sessionparts_fake.h"
 #include "tests/world/messagekit.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "multiplayer/gamemessage.h"
 #include "session/game/gametimer.h"
 #include "session/turnflow/pause.h"
 #include "tests/fakes/sessionparts_fake.h"
@@ -55,6 +56,7 @@ TEST_F(PauseTest, PausesAndResumesByHolder) {
         gGamePaused = 0;
         HideMessagePopup();
         ResetFakeSessionParts();
+        net().sent.clear();
         gPlayMode = uint8_t(c.playMode);
         gRemotePlay = c.network ? 1 : 0;
         gSettings.setInt(kSettingPauseMaxTime, c.budget);
@@ -67,8 +69,8 @@ TEST_F(PauseTest, PausesAndResumesByHolder) {
         EXPECT_EQ(ShownPopupText(), c.popup) << c.what;
         if (c.budget != 10000 || c.playMode != kPlayRealTime)
             EXPECT_EQ(gGameTimer.running(), c.gameTimerRuns) << c.what;
-        EXPECT_EQ(CountFakePartsCalls("send 39 "), c.pauseMessages) << c.what;
-        EXPECT_EQ(CountFakePartsCalls("send 40 "), c.resumeMessages) << c.what;
+        EXPECT_EQ(net().count(kMsgPause), c.pauseMessages) << c.what;
+        EXPECT_EQ(net().count(kMsgResume), c.resumeMessages) << c.what;
     }
 }
 
