@@ -113,9 +113,6 @@ void LaunchSearchStep(TaskAbstractSearch* search, UNITINFO* unit, int16_t reach)
     gTaskManager.addTask(step.as<Task>());
 }
 
-// Not part of this build yet: nothing is made, and the unit waits where it stands.
-Task* NewMoveHomeTask(UNITINFO*, Task*) { return nullptr; }
-
 void RemoveUnitFromTaskList(SmartList& units, UNITINFO* unit) {
     if (unit) units.remove(unit);
 }

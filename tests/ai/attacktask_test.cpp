@@ -540,6 +540,7 @@ TEST_F(AttackKit, TheSupportAsksARepairUnitOnlyForALandAttackAndAgainWhenTheRequ
     UNITINFO* late = mover(kRepairUnit, kKitGreen, 4, 3);
     support->addUnit(late);
     EXPECT_EQ(support->units.count(), 0);
+}
 
 TEST_F(AttackKit, AnArmedSpotterWithoutASquareToFireFromStaysTheSpotter) {
     water(0, 0, 2, 2);

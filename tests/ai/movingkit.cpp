@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "core/ticks.h"
+#include "platform/systime.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
@@ -17,6 +18,7 @@
 #include "world/unitcatalogue.h"
 #include "world/unitcensus.h"
 #include "world/unitlists.h"
+#include "world/worldrandom.h"
 
 std::vector<int> gMoveCodes;
 
@@ -81,6 +83,7 @@ void MovingKit::SetUp() {
     TaskKit::SetUp();
     fOpponent = gSettings.getInt(kSettingOpponent);
     gSettings.setInt(kSettingOpponent, 0);
+    ResetComputerPlannerRecords();  // the planners as a new game at this opponent setting has them
     gGameSpeed = 4;
     gPlayMode = kPlayTurnBased;
     gTurnTeam = kKitGreen;
@@ -92,6 +95,8 @@ void MovingKit::SetUp() {
     makeTeamsHostile();
     gMoveCodes.clear();
     fParent = makeTask("parent", kKitGreen, 100);
+    fWorldStream = WorldRandomState();
+    for (int slot = 0; slot < kComputerRandomSlots; ++slot) fStreams[slot] = ComputerRandom(slot).state();
 }
 
 void MovingKit::TearDown() {
@@ -101,6 +106,9 @@ void MovingKit::TearDown() {
     for (CombatMaps& maps : gCombatMaps) maps.release();
     gSettings.setInt(kSettingOpponent, fOpponent);
     gGameSpeed = 0;
+    // The streams as the next test finds them in a fresh process.
+    SeedWorldRandom(fWorldStream);
+    for (int slot = 0; slot < kComputerRandomSlots; ++slot) ComputerRandom(slot).seed(fStreams[slot]);
     TaskKit::TearDown();
 }
 
@@ -196,4 +204,13 @@ uint64_t MovingKit::worldHash() {
         }
     }
     return hash;
+}
+
+void MovingKit::seedStreams(uint32_t seed) {
+    SeedComputerRandom(seed);
+    SeedWorldRandom(seed);
+    gTurnNumber = 1;
+    sysClockSetVirtual(true, 1000);
+    gFrameStartTick = 1000;
+    for (int team = 0; team < kTeamSlotCount; ++team) gTeams[team].last_unit_id = 0;
 }

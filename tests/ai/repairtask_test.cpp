@@ -148,8 +148,11 @@ TEST_F(Repair, WithNothingToRepairAtTheUnitWaitsAndNothingIsAsked) {
     TaskRepair* task = repair(tank);
     EXPECT_EQ(task->repairerUnit(), nullptr);
     EXPECT_TRUE(tasksOfType(kTaskCreateUnit).empty());
-    EXPECT_FALSE(task->giveOrders(tank)) << "no repairer, and no move home made";
+    // No repairer: the unit goes home, and with no structure of its team it stays.
+    task->giveOrders(tank);
     EXPECT_EQ(tank->orders, ORDER_AWAIT);
+    EXPECT_EQ(tank->grid_x, 2);
+    EXPECT_EQ(tank->grid_y, 2);
 }
 
 TEST_F(Repair, BesideAStationTheUnitEntersItInItsTeamsTime) {

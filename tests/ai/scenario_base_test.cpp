@@ -60,6 +60,7 @@ protected:
      *  Power Plant and a Mining Station), and its Constructor, Engineer and Bulldozer. */
     void buildWorld(uint32_t seed) {
         makeMap(kSide, kSide);
+        seedStreams(seed);
         SeedComputerRandom(seed);  // the teams' own draws start alike in every run
         RandomStream terrain(seed);
         const int lx = 18 + terrain.below(6), ly = 18 + terrain.below(6);

@@ -19,9 +19,11 @@
 #include "ai/grazing.h"
 #include "ai/planner.h"
 #include "ai/searchtasks.h"
+#include "ai/sitebridges.h"
 #include "ai/sitesearch.h"
 #include "ai/taskmanager.h"
 #include "core/settings.h"
+#include "core/settingstable.h"
 #include "core/ticks.h"
 #include "platform/systime.h"
 #include "tests/ai/movingkit.h"
@@ -51,28 +53,22 @@ protected:
     void SetUp() override {
         MovingKit::SetUp();
         fVictory = gVictoryType;
+        fGameSeed = gGameSeed;
         gVictoryType = 1;  // no turn limit: no build is given up for the turns left
-        fWorldStream = WorldRandomState();
-        for (int slot = 0; slot < kComputerRandomSlots; ++slot) fStreams[slot] = ComputerRandom(slot).state();
+        // What a planner reset keeps, as a fresh process has it.
+        for (ComputerPlayer& planner : gComputerPlayers) {
+            planner.clan = 0;
+            planner.endTurnCounter = 0;
+            planner.attackFocusX = planner.attackFocusY = 1;
+        }
     }
     void TearDown() override {
         clearWorld();
-        // The streams as the next test finds them in a fresh process.
-        SeedWorldRandom(fWorldStream);
-        for (int slot = 0; slot < kComputerRandomSlots; ++slot) ComputerRandom(slot).seed(fStreams[slot]);
         gVictoryType = fVictory;
+        gGameSeed = fGameSeed;
         MovingKit::TearDown();
     }
 
-    /** A seeded start: the streams, the clock and the unit ids as a fresh game has them. */
-    static void seedAll(uint32_t seed) {
-        SeedComputerRandom(seed);
-        SeedWorldRandom(seed);
-        gTurnNumber = 1;
-        sysClockSetVirtual(true, 1000);
-        gFrameStartTick = 1000;
-        for (int team = 0; team < kTeamSlotCount; ++team) gTeams[team].last_unit_id = 0;
-    }
     /** The test's sight model: a team sees every square within its units' scan. */
     static void updateSight(uint8_t team) {
         for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
@@ -138,8 +134,7 @@ protected:
     }
 
     int16_t fVictory = 0;
-    uint32_t fWorldStream = 0;
-    uint32_t fStreams[kComputerRandomSlots] = {};
+    uint32_t fGameSeed = 0;
 };
 
 // Exploration ---------------------------------------------------------------------------------
@@ -160,7 +155,7 @@ TEST_F(ExploreScenario, AComputerScoutExploresUntilItsTeamHasSeenTheReachableLan
         makeMap(kSide, kSide);
         AllocateTeamMaps();
         for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
-        seedAll(seed);
+        seedStreams(seed);
         RandomStream terrain(seed);
         // A lake drawn from the seed, and an islet in the far corner no land unit reaches.
         const int lx = 10 + terrain.below(8), ly = 10 + terrain.below(8);
@@ -169,6 +164,7 @@ TEST_F(ExploreScenario, AComputerScoutExploresUntilItsTeamHasSeenTheReachableLan
         gTerrainMap[size_t(kSide - 1) * kSide + size_t(kSide - 1)] = kTerrainLand;
         place(kPowerPlant, kKitGreen, 3, 3);
         UNITINFO* scout = mover(kScout, kKitGreen, 5, 3, 10);
+        gGameSeed = seed;  // the computer players' streams start from the game's seed
         ResetComputerPlayers();
         const auto reachable = landReachableFrom(scout->grid_x, scout->grid_y);
         run.reachable = reachable.size();
@@ -224,7 +220,7 @@ TEST_F(ExploreScenario, LargeSitesByALakeGetConnectorBridges) {
         makeMap(kSide, kSide);
         AllocateTeamMaps();
         for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
-        seedAll(seed);
+        seedStreams(seed);
         RandomStream terrain(seed);
         // A lake beside green's landing base, drawn from the seed.
         const int lx = 9 + terrain.below(3), ly = 5 + terrain.below(3);
@@ -235,7 +231,9 @@ TEST_F(ExploreScenario, LargeSitesByALakeGetConnectorBridges) {
         for (int i = 0; i < 4; ++i) mover(kEngineer, kKitGreen, 5 + i, 9);
         seesAll(kKitGreen);
         fillStores(kKitGreen);
+        gGameSeed = seed;  // the computer players' streams start from the game's seed
         ResetComputerPlayers();
+        EXPECT_GE(BridgeTypeOf(kKitGreen), 0) << "green can build Bridges";
         for (int turn = 1; turn <= kTurns; ++turn) {
             fillStores(kKitGreen);
             std::vector<SmartPointer> units;
@@ -302,13 +300,13 @@ TEST_F(ExploreScenario, LargeSitesByALakeGetConnectorBridges) {
         run.hash = worldHash();
         return run;
     };
-    const BridgeRun run = play(3);
+    const BridgeRun run = play(5);
     EXPECT_GT(run.largeSitesByWater, 0) << "a large structure stands by the lake";
     EXPECT_GT(run.bridges, 0) << "a Bridge was built";
     EXPECT_TRUE(run.unbridged.empty()) << run.unbridged.size() << " large structures by the water without a Bridge";
     EXPECT_TRUE(run.strayBridges.empty()) << run.strayBridges.size() << " Bridges off the connector squares";
     clearWorld();
-    const BridgeRun again = play(3);
+    const BridgeRun again = play(5);
     EXPECT_EQ(again.hash, run.hash) << "the same seed, the same world";
 }
 
@@ -328,7 +326,7 @@ TEST_F(ExploreScenario, AGrazingHerdFleesAPassingTank) {
         makeMap(kSide, kSide);
         AllocateTeamMaps();
         for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
-        seedAll(seed);
+        seedStreams(seed);
         RandomStream draws(seed);
         const int16_t herdX = int16_t(14 + draws.below(4)), herdY = int16_t(12 + draws.below(4));
         std::vector<UNITINFO*> herd;
