@@ -13,10 +13,12 @@
 #include "core/colortables.h"
 #include "core/settings.h"
 #include "multiplayer/connectmenu.h"
+#include "multiplayer/onlinemenu.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
 #include "multiplayer/setupmenu.h"
+#include "multiplayer/setupviews.h"
 #include "platform/systime.h"
 #include "ui/gamescreen.h"
 #include "ui/imagedraw.h"
@@ -58,6 +60,7 @@ constexpr uint32_t kIdleSleepMs = 5;
 constexpr int kCaptionMargin = 2;
 constexpr int kFileTypeNetwork = 4;
 constexpr int kFileTypeHotSeat = 3;
+constexpr int kFileTypeScenario = 9;
 constexpr int kPlayResume = 11;
 
 /** The connect mode of each protocol button. */
@@ -65,9 +68,9 @@ constexpr uint8_t kProtocolModes[kProtocolButtonCount] = {kConnectIPX, kConnectI
                                                           kConnectModem};
 
 bool isActionEnabled(int index) {
-    // The online service's chat channels and the scenario chooser are other screens' work;
-    // their buttons stay disabled until those exist.
-    return index != kButtonCreateChat && index != kButtonJoinChat && index != kButtonHotSeatScenarios;
+    // The chat channels while the online transport is there.
+    if (index == kButtonCreateChat || index == kButtonJoinChat) return gOurCallback.hasIP;
+    return true;
 }
 
 void redraw() {
@@ -112,11 +115,41 @@ void closeOtherMode(MultiplayerMenuState& s, uint8_t mode) {
     s.mode = mode;
 }
 
+/** The Internet: the logon dialog and the server choice unless logged on already; a failed
+ *  or cancelled logon leaves no protocol chosen. */
+void chooseInternet(MultiplayerMenuState& s) {
+    if (!gOurCallback.loggedOn) {
+        leaveScreen(s);
+        RunLogonMenu(s.mode);
+        if (!gOurCallback.loggedOn) {
+            s.kind = kProtocolNone;
+            s.mode = 0;
+        }
+        backFromScreen(s);
+    }
+    RefreshProtocolButtons(s);
+    if (!gOurCallback.loggedOn) s.chosen = -1;
+    ShowProtocolPage(s);
+    RefreshProtocolButtons(s);
+    UpdateProtocolButtons(s);
+}
+
 void chooseProtocol(MultiplayerMenuState& s, int index) {
     if (index == s.chosen || !ProtocolAvailable(index)) return;
     s.chosen = index;
     s.kind = index;
     closeOtherMode(s, kProtocolModes[index]);
+    if (index == kProtocolInternet) chooseInternet(s);
+    else ShowProtocolPage(s);
+}
+
+/** Create Chat and Join Chat: the channel screen (and the room it opens) on the server. */
+void chatAction(MultiplayerMenuState& s, bool create) {
+    leaveScreen(s);
+    if (s.kind == kProtocolInternet) {
+        RunChannelMenu(create);
+        backFromScreen(s);
+    }
     ShowProtocolPage(s);
 }
 
@@ -144,6 +177,22 @@ void hotSeatAction(MultiplayerMenuState& s, int index) {
     leaveScreen(s);
     if (index == kButtonHotSeatGame) {
         RunHotSeatGame();
+    } else if (index == kButtonHotSeatScenarios) {
+        // A multiplayer scenario: its teams seated on the team page, then the game.
+        const int32_t before = gSettings.getInt(kSettingGameFileType);
+        const int number = RunSavedGameChooser(kFileTypeScenario, true);
+        bool played = false;
+        if (number > 0) {
+            gSettings.setInt(kSettingGameFileType, kFileTypeScenario);
+            gSettings.setInt(kSettingGameFileNumber, number);
+            SavedGameInfo info;
+            if (ReadSavedGameInfo(number, kFileTypeScenario, &info, false)) gSettings.setInt(kSettingWorld, info.world);
+            if (RunTeamSetupPage(false)) {
+                PlayGame(kPlayResume);
+                played = true;
+            }
+        }
+        if (!played) gSettings.setInt(kSettingGameFileType, before);
     } else if (index == kButtonLoadHotSeat) {
         const int32_t before = gSettings.getInt(kSettingGameFileType);
         gSettings.setInt(kSettingGameFileType, kFileTypeHotSeat);
@@ -174,10 +223,10 @@ void cancel(MultiplayerMenuState& s, bool pressHandled) {
 }  // namespace
 
 bool ProtocolAvailable(int index) {
-    // Each network way while the library offers its transport; the hot seat always. The
-    // Internet waits for the online service's logon.
+    // Each network way while the library offers its transport; the hot seat always.
     switch (index) {
         case kProtocolLan: return gOurCallback.hasIPX;
+        case kProtocolInternet: return gOurCallback.hasIP;
         case kProtocolSerial: return gOurCallback.hasSerial;
         case kProtocolModem: return gOurCallback.hasModem;
         case kProtocolHotSeat: return true;
@@ -354,7 +403,9 @@ bool RunMultiplayerMenu() {
                 chooseProtocol(s, i);
             } else if (i == kButtonHostGame || i == kButtonJoinGame) {
                 if (s.kind != kProtocolHotSeat) networkAction(s, i == kButtonHostGame);
-            } else if (i == kButtonHotSeatGame || i == kButtonLoadHotSeat) {
+            } else if (i == kButtonCreateChat || i == kButtonJoinChat) {
+                if (s.kind == kProtocolInternet) chatAction(s, i == kButtonCreateChat);
+            } else if (i == kButtonHotSeatGame || i == kButtonHotSeatScenarios || i == kButtonLoadHotSeat) {
                 if (s.kind == kProtocolHotSeat) hotSeatAction(s, i);
             } else if (i == kButtonMultiplayerCancel) {
                 cancel(s, true);

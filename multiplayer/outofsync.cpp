@@ -203,6 +203,8 @@ bool RMT_SendUnitStates(const SmartList& list) {
     return true;
 }
 
+int gOutOfSyncReports = 0;
+
 void RMT_ExchangeDebugSave() {
     const bool timerRan = gGameTimer.running();
     gGameTimer.start(false);
@@ -218,7 +220,10 @@ void RMT_ExchangeDebugSave() {
             if (gSyncUnitId != kNoSyncUnit) {
                 if (const UNITINFO* u = gUnitsById.findUnit(gSyncUnitId)) {
                     const std::string report = UnitSyncReport(*u, gSyncUnitState);
-                    if (!report.empty()) ShowMessage(report.c_str(), 0, 1, 0, 0);
+                    if (!report.empty()) {
+                        ++gOutOfSyncReports;
+                        ShowMessage(report.c_str(), 0, 1, 0, 0);
+                    }
                 }
                 gSyncUnitId = kNoSyncUnit;
                 RMT_SendSimpleMessage(kMsgSyncAck, gLocalTeam, 1);

@@ -24,6 +24,8 @@ std::string UnitSyncReport(const UNITINFO& local, const UnitSyncState& host);
 /** The host sends the state of every unit of the list that is compared, each answered by
  *  every remote human team before the next; false when Esc ended it. */
 bool RMT_SendUnitStates(const SmartList& list);
+/** The reports of differing units shown since the program started. */
+extern int gOutOfSyncReports;
 /** The whole check (units, answers, reports, the diagnostic save). */
 void RMT_ExchangeDebugSave();
 

@@ -12,9 +12,12 @@
 #include "VRK/mouse.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
+#include "multiplayer/ratings.h"
 #include "multiplayer/remotestate.h"
+#include "multiplayer/setuproom.h"
 #include "multiplayer/sessionlinks.h"
 #include "net/netserver.h"
+#include "platform/sysdisplay.h"
 #include "net/netstatus.h"
 #include "ui/gamescreen.h"
 #include "ui/messagebox.h"
@@ -281,7 +284,11 @@ void ShowStatusWindow(int show, const char* text) {
     gStatusWindowText.clear();
     if (!show || !text) return;
     gStatusWindowText = text;
-    if (GetScreenWindow() >= 0) gStatusWindow = std::make_unique<StatusWindow>(text);
+    if (GetScreenWindow() < 0) return;
+    gStatusWindow = std::make_unique<StatusWindow>(text);
+    // Shown now: what it announces (a connection) keeps the loops that present the screen
+    // waiting.
+    sysDisplayPresent();
 }
 
 const std::string& StatusWindowText() { return gStatusWindowText; }
@@ -385,6 +392,18 @@ bool RMT_CreateSession(int slot) {
     uint32_t flags = kind >= 0 && kind < 3 ? uint32_t(kGameKindFlags[kind]) : 0u;
     if (!gSetupMenu->password.empty()) flags |= kFlagPassword;
     rp.sessionFlags = flags;
+    // The players who list the game see its host's rating and reliability (both 0 outside
+    // the online service).
+    int32_t rating = 0;
+    float reliability = 0;
+    RMT_HostRatingAndReliability(&rating, &reliability);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &reliability, sizeof bits);
+    uint8_t* block = gSetupMenu->settings.data();
+    for (int i = 0; i < 4; ++i) {
+        block[SetupBlock::kHostRating + i] = uint8_t(uint32_t(rating) >> (8 * i));
+        block[SetupBlock::kHostReliability + i] = uint8_t(bits >> (8 * i));
+    }
     if (theNet->mCreateSession(iString(gSetupMenu->gameName.c_str()), int32_t(flags),
                                iString(gSetupMenu->password.c_str()), kNameChars, gSetupMenu->settings.data(),
                                MultiSetupMenu::kSettingsBytes) != kNetOk)
@@ -449,11 +468,11 @@ void RMT_AfterJoin() {
     // The set-up room's work takes the host's room id out of the block it lays out.
 }
 
-int32_t RMT_GetAvailableChatChannels() {
+int32_t RMT_GetAvailableChatChannels(int32_t wait) {
     RemotePlayState& rp = gOurCallback;
     if (!theNet) return kNetNotOpen;
     std::vector<tSession*> list;
-    const int32_t r = theNet->mEnumerateLobbies(int32_t(rp.lobbyFlags & 0xFFFFu), &list, 1);
+    const int32_t r = theNet->mEnumerateLobbies(int32_t(rp.lobbyFlags & 0xFFFFu), &list, wait);
     listInto(&rp.lobbies, list);
     return r;
 }
@@ -569,7 +588,11 @@ void RMT_PlayerLeft(int32_t id) {
         for (int slot = 0; slot < kNetTeams; ++slot)
             if (rp.teamPlayerIds[size_t(slot)] == id) {
                 gSetupMenu->clearSlot(slot);
-                if (gSetupMenu->isHost && gSetupMenu->playerCount > 0) --gSetupMenu->playerCount;
+                // While the game starts the count is of the start answers: his counts only
+                // when it came.
+                const bool counted = gLobbyState != 3 || gSetupMenu->startAnswered[size_t(slot)];
+                if (gSetupMenu->isHost && gSetupMenu->playerCount > 0 && counted) --gSetupMenu->playerCount;
+                gSetupMenu->startAnswered[size_t(slot)] = 0;
                 gSetupMenu->slotPlayer[size_t(slot)] = 0;
                 gSetupMenu->slotReady[size_t(slot)] = 0;
                 rp.teamPlayerIds[size_t(slot)] = kNoPlayer;
@@ -681,6 +704,8 @@ void tOurCallback::mOnSessionEvent(int32_t event, iString, int32_t, int32_t hand
 }
 
 void tOurCallback::mOnConnectionStatus(int32_t code) { connectionStatus(code); }
+
+int32_t tOurCallback::mOnUnknownAccount() { return connectionStatus(kStatusUnknownAccount); }
 
 int32_t tOurCallback::connectionStatus(int32_t code) {
     RemotePlayState& rp = gOurCallback;

@@ -26,6 +26,8 @@ public:
     void mOnPlayerEvent(int32_t event, tPlayer* player) override;
     void mOnSessionEvent(int32_t event, iString name, int32_t flags, int32_t handle) override;
     void mOnConnectionStatus(int32_t code) override;
+    /** An unknown account is created only while the player asked for it (Create Account). */
+    int32_t mOnUnknownAccount() override;
     /** The answer to a connection status: 6100 (create the account) or 6101 (cancel) for
      *  6001, else 0 after the status word went into the ring. */
     int32_t connectionStatus(int32_t code);
@@ -140,8 +142,9 @@ void RMT_RefreshSessionList();
 bool RMT_JoinSession(int index);
 /** Copies the joined game's name and settings block into the set-up menu. */
 void RMT_AfterJoin();
-/** Lists, creates and joins chat channels; the library's result (errors also shown). */
-int32_t RMT_GetAvailableChatChannels();
+/** Lists, creates and joins chat channels; the library's result (errors also shown). The
+ *  list waits for the servers' answers unless wait is 0 (then it holds what was heard). */
+int32_t RMT_GetAvailableChatChannels(int32_t wait = 1);
 int32_t RMT_CreateChannel(const char* name, const char* password);
 int32_t RMT_JoinChannel(int index, const char* password);
 /** Asks the host for a slot (-1 any): message 29. */

@@ -128,7 +128,9 @@ bool sizeFits(const MessageRow& row, int id, size_t n) {
 /** The team a team-typed message names, or -1 when it names none. */
 int namedTeam(int type, uint16_t id) {
     int team = type == kMsgChat ? (id & ~kChatTextAloneBit) : int16_t(id);
-    const int last = type == kMsgUnitCreated ? kAlienSlot : kNetTeams - 1;
+    // A unit may be the aliens', and the turn token goes round to the aliens too (the host
+    // plays them).
+    const int last = type == kMsgUnitCreated || type == kMsgTurnToken ? kAlienSlot : kNetTeams - 1;
     return team >= 0 && team <= last ? team : -1;
 }
 

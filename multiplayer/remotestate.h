@@ -76,6 +76,7 @@ struct MultiSetupMenu {
     int32_t playerCount = 0;
     int32_t chosenGame = -1;
     std::array<int16_t, kNetTeams> slotPlayer{};  ///< room ids: 0 empty, -1 reserved
+    std::array<int32_t, kNetTeams> reservedFor{}; ///< at the host: the player a reserved slot waits for
     std::array<uint8_t, kNetTeams> slotReady{};
     std::vector<std::pair<std::string, int16_t>> chatLines;
 

@@ -3,7 +3,9 @@
  *  the game, name the winner; the exit shows the closing pictures. The game session
  *  implements them. Main thread. */
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
 
 /** The team takes (PauseGame) or gives up (ResumeGame) a pause. */
 void PauseGame(int team);
@@ -26,6 +28,8 @@ void ShowPicture(int32_t resourceId, uint32_t timeoutMs);
 void PlayGame(int mode);
 /** The hot-seat set-up pages and its game; true when a game was played. */
 bool RunHotSeatGame();
+/** The team set-up page (a hot-seat game without the custom game's flag); true on Done. */
+bool RunTeamSetupPage(bool customGame);
 /** The save and load menu: the chosen slot (0 none). */
 int RunSaveLoadMenu(bool saveAllowed, bool textMode);
 /** The options menu in the mode (4 a new network game, 5 a saved one); true on Done. */
@@ -38,6 +42,26 @@ int16_t RunClanSelectMenu(int team);
 void ApplyResourceLevels();
 /** Reads the saved game's header (slot, file type); false when it cannot be read. */
 bool ReadSaveHeader(int slot, int type, uint8_t* header, bool applyOptions);
+/** What the set-up menus and the file chooser read of a saved game: its header, and the
+ *  victory condition and resource levels it was saved with. */
+struct SavedGameInfo {
+    uint8_t type = 0;  ///< the file type the header gives
+    std::string description;
+    int32_t world = 0;
+    std::array<std::string, 6> teamNames;
+    std::array<uint8_t, 6> teamKinds{};
+    std::array<uint8_t, 6> teamClans{};
+    int32_t gameNumber = 0;
+    int32_t victoryType = 0, rawLevel = 0, goldLevel = 0;
+};
+/** Reads save<slot>.<type's extension>; false when it is missing or unreadable. With
+ *  applyOptions the file's game options become the settings (as a load does); without, the
+ *  settings are as before. */
+bool ReadSavedGameInfo(int slot, int type, SavedGameInfo* info, bool applyOptions);
+/** The file extension of a game file type. */
+const char* SavedGameExtension(int type);
+/** The victory condition's text, "" outside the table. */
+const char* VictoryConditionText(int type);
 /** The number of worlds the game offers (0 to this - 1). */
 extern const int gWorldCount;
 /** The world's display name, or null. */

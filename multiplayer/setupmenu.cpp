@@ -93,6 +93,15 @@ constexpr int32_t kClientVersion = 284, kNetVersion = 157;
 constexpr int32_t kHelpText = 3631;
 constexpr int32_t kStateNewGame = 6, kStateSavedGame = 11;
 constexpr int kFileTypeNetwork = 4;
+constexpr int kFileTypeScenario = 9;
+constexpr const char* kIncompatibleLoadFileText =
+    "The host has selected a load file that is not compatible with the load file on your system. You will not be "
+    "able to start this session until the host selects another load file or selects a new world map.";
+constexpr uint32_t kRoomStateWaitMs = 5000;
+constexpr int32_t kWorldPictureBase = 3478;
+constexpr int32_t kStartSeatPicture = 1016, kStartSeatX = 6, kStartSeatY = 405;
+constexpr int32_t kWorldPictureX = 454, kWorldPictureY = 218, kWorldPictureW = 154, kWorldPictureH = 122;
+constexpr int kTeamPlayedHere = 1;
 
 struct LabelBox {
     int32_t x, y, w, h;
@@ -145,16 +154,30 @@ bool fieldLocked(const NetSetupMenu& m, int field) {
     return false;
 }
 
-void joinChosen(NetSetupMenu& m, int index) {
-    if (RMT_JoinSession(index)) {
-        RMT_AfterJoin();
-        m.roomId = int32_t(m.settings[0] | (m.settings[1] << 8) | (m.settings[2] << 16) | (uint32_t(m.settings[3]) << 24));
-        m.selectedGame = index;
-        if (m.settings[SetupBlock::kLoadedGame]) CheckLoadFile(m, true);
-        m.view = 2;
-    } else {
-        m.needsRefresh = 1;
+/** The settings block from the settings, with the continued game's fields. */
+void fillBlock(NetSetupMenu& m) {
+    RMT_FillSettingsBlock(m);
+    uint8_t* b = m.settings.data();
+    b[SetupBlock::kLoadedGame] = m.isLoadedGame;
+    b[SetupBlock::kFileNumber] = m.isLoadedGame ? m.loadFileNumber : 0;
+    const uint32_t number = m.isLoadedGame ? uint32_t(m.loadGameNumber) : 0;
+    for (int i = 0; i < 4; ++i) b[SetupBlock::kGameNumber + i] = uint8_t(number >> (8 * i));
+    b[SetupBlock::kLoadFileType] = uint8_t(m.isLoadedGame ? m.loadFileType : 0);
+    std::memset(b + SetupBlock::kLoadDescription, 0, SetupBlock::kLoadDescriptionBytes);
+    if (m.isLoadedGame) {
+        std::memcpy(b + SetupBlock::kLoadDescription, m.mapName.data(),
+                    std::min<size_t>(m.mapName.size(), SetupBlock::kLoadDescriptionBytes - 1));
+        // A saved game carries its victory condition apart from the setting.
+        b[SetupBlock::kVictoryType] = uint8_t(gVictoryType);
     }
+}
+
+/** The host's block to the room: with changed, the others take their slots again. */
+void sendOptions(NetSetupMenu& m, bool changed) {
+    fillBlock(m);
+    m.settings[SetupBlock::kLoadChanged] = changed ? 1 : 0;
+    RMT_SendHostOptions();
+    m.settings[SetupBlock::kLoadChanged] = 0;
 }
 
 /** The handler of button row i. */
@@ -188,23 +211,46 @@ void onButton(NetSetupMenu& m, int i) {
             RefreshSetupMenu(m);
             break;
         }
-        case kSetupButtonMaps:
-            // The world page of the set-up pages chooses the world of the network game.
+        case kSetupButtonMaps: {
+            // The world page of the set-up pages chooses the world of the network game; a new
+            // world ends a continued game.
             for (auto& b : m.buttons) b.reset();
-            RunWorldMenu();
-            LoadSetupSettings(m, gGameState == kGameStateLeaving ? kStateNewGame : gGameState);
-            RMT_FillSettingsBlock(m);
-            RMT_SendHostOptions();
+            const bool chosen = RunWorldMenu();
+            const bool wasLoaded = m.isLoadedGame != 0;
+            if (chosen && wasLoaded) {
+                m.isLoadedGame = 0;
+                m.loadFileChanged = 1;
+                gSettings.setInt(kSettingGameFileType, kFileTypeNetwork);
+            }
+            LoadSetupSettings(m, m.isLoadedGame ? kStateSavedGame : kStateNewGame);
+            sendOptions(m, chosen && wasLoaded);
             RefreshSetupMenu(m);
             break;
+        }
         case kSetupButtonOptions:
             for (auto& b : m.buttons) b.reset();
             RunTeamSetupMenu(m.isLoadedGame ? 5 : 4);
-            LoadSetupSettings(m, gGameState == kGameStateLeaving ? kStateNewGame : gGameState);
-            RMT_FillSettingsBlock(m);
-            RMT_SendHostOptions();
+            LoadSetupSettings(m, m.isLoadedGame ? kStateSavedGame : kStateNewGame);
+            sendOptions(m, m.isLoadedGame != 0);
+            RMT_UpdateSessionInfo();
             RefreshSetupMenu(m);
             break;
+        case kSetupButtonLoad: {
+            if (!m.isHost || m.announced || m.connectMode == kConnectIP) break;
+            for (auto& b : m.buttons) b.reset();
+            gSettings.setInt(kSettingGameFileType, kFileTypeNetwork);
+            const int slot = RunSaveLoadMenu(false, false);
+            if (slot <= 0 || !TakeSetupLoadFile(m, slot, kFileTypeNetwork)) RefreshSetupMenu(m);
+            break;
+        }
+        case kSetupButtonScenarios: {
+            if (!m.isHost || m.announced) break;
+            for (auto& b : m.buttons) b.reset();
+            const int number = RunSavedGameChooser(kFileTypeScenario, true);
+            m.target = GetLayoutRegion(kRegionWholeScreen);
+            if (number <= 0 || !TakeSetupLoadFile(m, number, kFileTypeScenario)) RefreshSetupMenu(m);
+            break;
+        }
         case kSetupButtonList:
         case kSetupButtonGraph:
         case kSetupButtonOptionsView:
@@ -234,7 +280,7 @@ void onButton(NetSetupMenu& m, int i) {
         case kSetupButtonAnnounce:
             if (!m.isHost || m.announced) break;
             CommitSetupField(m);
-            RMT_FillSettingsBlock(m);
+            fillBlock(m);
             if (RMT_CreateSession(0)) RMT_SendHostOptions();
             RefreshSetupMenu(m);
             break;
@@ -243,7 +289,7 @@ void onButton(NetSetupMenu& m, int i) {
             m.chatList.scrollBy(i == kSetupButtonChatBack ? -1 : 1);
             RefreshSetupMenu(m);
             break;
-        default: break;  // Load and Scenarios: their choosers are not offered yet
+        default: break;
     }
 }
 
@@ -388,6 +434,10 @@ void CreateSetupMenuButton(NetSetupMenu& m, int i) {
         fontSet(isViewButton(i) ? 2 : (i >= kSetupButtonCancel ? 1 : kFieldFont));
         if (r.caption) b->drawCaption(r.caption, 0, 0, gCaptionGold, gCaptionOrange, gCaptionGrey, gCaptionGrey);
         fontSet(previous);
+        // These look absent while they cannot be used: disabled, they show what lies under.
+        const bool hides = i == kSetupButtonLoad || i == kSetupButtonScenarios || i == kSetupButtonOptions ||
+                           i == kSetupButtonJoin || i == kSetupButtonStart || i == kSetupButtonAnnounce;
+        if (hides && m.target && m.target->pixels) b->makeDisabledImagesFrom(*m.target);
     }
     if (isSlotButton(i)) {
         b->setFlags(kButtonToggle);
@@ -448,14 +498,14 @@ void CommitSetupField(NetSetupMenu& m) {
                     if (sessions[i].fName.text() && strcasecmp(sessions[i].fName.text(), text.c_str()) == 0)
                         found = int(i);
                 if (found < 0) m.addChatLine("No game by that name", int16_t(RoomGreen()));
-                else joinChosen(m, found);
+                else JoinSetupGame(m, found);
             }
             break;
         case kFieldPassword:
             std::replace(text.begin(), text.end(), ' ', kPasswordBlank);
             setFieldText(m, field, text);
             m.password = text;
-            if (!m.isHost && m.selectedGame >= 0) joinChosen(m, m.selectedGame);
+            if (!m.isHost && m.selectedGame >= 0 && m.joinState != 2) JoinSetupGame(m, m.selectedGame);
             break;
         case kFieldChat:
             if (!text.empty() && !ParseChatCommand(m, text.c_str())) RMT_SendLobbyText(text.c_str());
@@ -466,9 +516,19 @@ void CommitSetupField(NetSetupMenu& m) {
     m.needsRefresh = 1;
 }
 
+namespace {
+
+/** The name an empty slot shows: the continued game's team name in angle brackets. */
+std::string emptySlotName(const NetSetupMenu& m, int slot) {
+    const std::string& name = m.loadTeamNames[size_t(slot)];
+    return m.isLoadedGame && !name.empty() ? "<" + name + ">" : std::string();
+}
+
+}  // namespace
+
 void ClearSetupSlot(NetSetupMenu& m, int slot) {
     if (slot < 0 || slot >= kNetTeams) return;
-    m.slotNames[size_t(slot)].clear();
+    m.slotNames[size_t(slot)] = emptySlotName(m, slot);
     m.slotPlayer[size_t(slot)] = 0;
     m.slotReady[size_t(slot)] = 0;
     gOurCallback.teamPlayerIds[size_t(slot)] = kNoPlayer;
@@ -477,12 +537,71 @@ void ClearSetupSlot(NetSetupMenu& m, int slot) {
 
 void LoadSetupSettings(NetSetupMenu& m, int32_t state) {
     gGameState = state;
+    fillBlock(m);
     const char* name = GetWorldName(gSettings.getInt(kSettingWorld));
     if (state == kStateNewGame) m.mapName = name ? name : "";
 }
 
 void TakeSetupSlot(NetSetupMenu& m, int wanted) {
-    if (wanted >= 0 && wanted < kNetTeams && m.slotPlayer[size_t(wanted)] == 0) SetupSlotClicked(m, wanted);
+    if (m.mySlot < kNetTeams) {
+        ClearSetupSlot(m, m.mySlot);
+        if (m.playerCount > 0) --m.playerCount;
+    }
+    if (!m.isHost && m.joinState != 2) return;
+    if (!m.isHost) {
+        // The room's state is here once the host's own slot arrived.
+        const uint32_t began = GetTicks();
+        auto arrived = [&] {
+            return std::find(m.slotPlayer.begin(), m.slotPlayer.end(), int16_t(m.roomId)) != m.slotPlayer.end();
+        };
+        while (!arrived() && TicksSince(began) < kRoomStateWaitMs && gSetupMenu == &m && gLobbyState == 1) {
+            RMT_Poll();
+            sysSleep(2);
+        }
+        if (!arrived()) return;
+    }
+    const bool continued = m.isLoadedGame != 0;
+    auto usable = [&](int s) {
+        return s >= 0 && s < kNetTeams && m.slotPlayer[size_t(s)] == 0 &&
+               (!continued || !m.loadTeamNames[size_t(s)].empty());
+    };
+    int slot = -1;
+    for (int s = 0; s < kNetTeams && continued && slot < 0; ++s)
+        if (usable(s) && strcasecmp(m.loadTeamNames[size_t(s)].c_str(), m.playerName.c_str()) == 0) slot = s;
+    if (slot < 0 && usable(wanted)) slot = wanted;
+    for (int s = 0; s < kNetTeams && slot < 0; ++s)
+        if (usable(s)) slot = s;
+    if (slot < 0) return;
+    if (Button* b = m.buttons[size_t(kSetupButtonFirstSlot + slot)].get()) b->setPressed(true);
+    SetupSlotClicked(m, slot);
+}
+
+bool TakeSetupLoadFile(NetSetupMenu& m, int number, int type) {
+    SavedGameInfo info;
+    if (!ReadSavedGameInfo(number, type, &info, true)) return false;
+    m.loadFileNumber = uint8_t(number);
+    m.loadFileType = type;
+    gSettings.setInt(kSettingGameFileNumber, number);
+    gSettings.setInt(kSettingGameFileType, type);
+    gSettings.setInt(kSettingWorld, info.world);
+    for (int s = 0; s < kNetTeams; ++s) m.slotClan[size_t(s)] = info.teamClans[size_t(s)];
+    m.isLoadedGame = 1;
+    m.loadTeamNames = info.teamNames;
+    m.loadGameNumber = info.gameNumber;
+    m.mapName = info.description;
+    LoadSetupSettings(m, kStateSavedGame);
+    m.loadFileChanged = 1;
+    sendOptions(m, true);
+    RefreshSetupMenu(m);
+    int wanted = kNetTeams - 1;
+    for (int t = 0; t < kNetTeams - 1; ++t)
+        if (info.teamKinds[size_t(t)] == kTeamPlayedHere) {
+            wanted = t;
+            break;
+        }
+    TakeSetupSlot(m, wanted);
+    RefreshSetupMenu(m);
+    return true;
 }
 
 void SetupSlotClicked(NetSetupMenu& m, int slot) {
@@ -490,10 +609,7 @@ void SetupSlotClicked(NetSetupMenu& m, int slot) {
     if (slot < 0 || slot >= kNetTeams) return;
     if (!m.isHost || m.announced) {
         if (m.loadFileMismatch) {
-            ShowMessage("The host has selected a load file that is not compatible with the load file on your "
-                        "system. You will not be able to start this session until the host selects another load "
-                        "file or selects a new world map.",
-                        0, 1, 1, 0);
+            ShowMessage(kIncompatibleLoadFileText, 0, 1, 1, 0);
             if (m.buttons[size_t(kSetupButtonFirstSlot + slot)]) m.buttons[size_t(kSetupButtonFirstSlot + slot)]->setPressed(false);
             return;
         }
@@ -501,7 +617,7 @@ void SetupSlotClicked(NetSetupMenu& m, int slot) {
         RMT_RequestSlot(slot);
         return;
     }
-    RMT_FillSettingsBlock(m);
+    fillBlock(m);
     if (!RMT_CreateSession(slot)) {
         if (m.buttons[size_t(kSetupButtonFirstSlot + slot)]) m.buttons[size_t(kSetupButtonFirstSlot + slot)]->setPressed(false);
         return;
@@ -509,19 +625,69 @@ void SetupSlotClicked(NetSetupMenu& m, int slot) {
     RMT_SendHostOptions();
 }
 
-bool CheckLoadFile(NetSetupMenu& m, bool) {
-    // Continuing a saved network game is offered once the load chooser is: a new game only.
-    m.myClan = uint8_t(gSettings.getInt(kSettingPlayerClan));
-    m.slotClan.fill(m.myClan);
+bool CheckLoadFile(NetSetupMenu& m, bool checkOnly) {
+    const uint8_t* b = m.settings.data();
+    if (!m.isHost) {
+        // A joiner follows the host's block: whether it continues a game, which one, and
+        // whether the slots are to be taken again.
+        m.isLoadedGame = b[SetupBlock::kLoadedGame];
+        m.loadFileNumber = b[SetupBlock::kFileNumber];
+        m.loadFileType = b[SetupBlock::kLoadFileType];
+        m.loadGameNumber = int32_t(uint32_t(b[SetupBlock::kGameNumber]) | (uint32_t(b[SetupBlock::kGameNumber + 1]) << 8) |
+                                   (uint32_t(b[SetupBlock::kGameNumber + 2]) << 16) |
+                                   (uint32_t(b[SetupBlock::kGameNumber + 3]) << 24));
+        if (b[SetupBlock::kLoadChanged]) {
+            m.loadFileChanged = 1;
+            m.settings[SetupBlock::kLoadChanged] = 0;
+        }
+    }
+    if (!m.isLoadedGame) {
+        m.myClan = uint8_t(gSettings.getInt(kSettingPlayerClan));
+        m.slotClan.fill(m.myClan);
+        m.loadFileMismatch = 0;
+        m.loadFileChanged = 0;
+        return false;
+    }
+    if (!checkOnly && !m.loadFileChanged) return !m.loadFileMismatch;
+    // The local file of the number must be the same game: a saved network game, else a
+    // multiplayer scenario.
+    SavedGameInfo info;
+    bool same = ReadSavedGameInfo(m.loadFileNumber, kFileTypeNetwork, &info, false) && info.gameNumber == m.loadGameNumber;
+    if (!same)
+        same = ReadSavedGameInfo(m.loadFileNumber, kFileTypeScenario, &info, false) && info.gameNumber == m.loadGameNumber;
+    if (!same) {
+        ShowMessage(kIncompatibleLoadFileText, 0, 1, 1, 0);
+        m.loadFileMismatch = 1;
+        if (m.joinState == 1) m.joinState = 0;
+        m.loadFileChanged = 0;
+        return false;
+    }
     m.loadFileMismatch = 0;
-    return false;
+    if (!m.isHost && m.joinState == 0 && m.chosenGame >= 0) m.joinState = 1;  // a chosen game can be joined again
+    m.loadTeamNames = info.teamNames;
+    if (checkOnly) return true;
+    const int held = m.mySlot;
+    if (m.loadFileChanged) {
+        m.loadFileChanged = 0;
+        for (int s = 0; s < kNetTeams; ++s) ClearSetupSlot(m, s);
+        m.playerCount = 0;
+        m.mySlot = 255;
+    }
+    for (int s = 0; s < kNetTeams; ++s) m.slotClan[size_t(s)] = info.teamClans[size_t(s)];
+    int wanted = held < kNetTeams ? held : 0;
+    if (m.loadFileType == kFileTypeNetwork)
+        for (int t = 0; t < kNetTeams; ++t)
+            if (info.teamKinds[size_t(t)] == kTeamPlayedHere) {
+                wanted = t;
+                break;
+            }
+    TakeSetupSlot(m, wanted);
+    return true;
 }
 
 void SetupGameRowClicked(NetSetupMenu& m, int row) {
-    CommitSetupField(m);
-    if (m.isHost || m.joinState == 2) return;
-    joinChosen(m, row);
-    if (m.selectedGame != row && m.activeField == kFieldNone) activateField(m, kFieldPassword);
+    if (m.isHost) return;
+    JoinSetupGame(m, m.hostList.gameOfRow(row));
 }
 
 void FreeSetupMenuPictures(NetSetupMenu& m) {
@@ -540,6 +706,9 @@ void ResetJoinGameMenu(NetSetupMenu& m) {
     m.chosenGame = -1;
     m.view = 0;
     m.sessionListShown = 1;
+    m.isLoadedGame = m.loadFileMismatch = m.loadFileChanged = 0;
+    m.settings.fill(0);
+    for (int s = 0; s < kNetTeams; ++s) ClearSetupSlot(m, s);
     gLobbyState = 1;
     m.needsRefresh = 1;
 }
@@ -562,12 +731,27 @@ void DrawSetupChatLines(NetSetupMenu& m, bool refresh) {
 }
 
 void DrawSetupSlots(NetSetupMenu& m) {
+    if (m.loadFileChanged) {
+        m.loadFileChanged = 0;
+        if (m.isLoadedGame) {
+            for (int s = 0; s < kNetTeams; ++s) ClearSetupSlot(m, s);
+            m.playerCount = 0;
+            m.mySlot = 255;
+        }
+    } else {
+        for (int s = 0; s < kNetTeams; ++s)
+            if (m.slotPlayer[size_t(s)] == 0) m.slotNames[size_t(s)] = emptySlotName(m, s);
+    }
     const int previous = fontGetCurrent();
     fontSet(kListFont);
     const bool roomOpen = m.isHost || m.joinState == 2;
     for (int s = 0; s < kNetTeams; ++s) {
-        drawText(m, m.slotNames[size_t(s)].c_str(), kSlotNameBoxes[s], RoomBeige(), true);
         const int i = kSetupButtonFirstSlot + s;
+        if (m.isLoadedGame && m.loadTeamNames[size_t(s)].empty()) {
+            m.buttons[size_t(i)].reset();  // the continued game has no team here
+            continue;
+        }
+        drawText(m, m.slotNames[size_t(s)].c_str(), kSlotNameBoxes[s], RoomBeige(), true);
         if (!m.buttons[size_t(i)]) CreateSetupMenuButton(m, i);
         Button* b = m.buttons[size_t(i)].get();
         if (!b) continue;
@@ -603,16 +787,16 @@ void UpdateSetupButtons(NetSetupMenu& m) {
     if (m.isHost) {
         SetSetupMenuButton(m, kSetupButtonStart, SetupCanStart(m));
         SetSetupMenuButton(m, kSetupButtonAnnounce, !m.announced);
+        SetSetupMenuButton(m, kSetupButtonLoad, !m.announced && m.connectMode != kConnectIP);
+        SetSetupMenuButton(m, kSetupButtonScenarios, !m.announced);
         SetSetupMenuButton(m, kSetupButtonOptions, true);
-        SetSetupMenuButton(m, kSetupButtonMaps, !m.announced);
-        for (int r = 0; r < kSetupGameRows; ++r) SetSetupMenuButton(m, kSetupButtonFirstRow + r, false);
     } else {
         SetSetupMenuButton(m, kSetupButtonJoin, m.joinState == 1);
         SetSetupMenuButton(m, kSetupButtonList, true);
+        SetSetupMenuButton(m, kSetupButtonGraph, m.connectMode == kConnectIP);
         SetSetupMenuButton(m, kSetupButtonOptionsView, m.selectedGame >= 0);
-        const int listed = int(gOurCallback.sessions.size());
-        for (int r = 0; r < kSetupGameRows; ++r)
-            SetSetupMenuButton(m, kSetupButtonFirstRow + r, m.view == 0 && m.joinState != 2 && r < listed);
+        // The list takes the clicks on its rows (one way to a game, through the listed games).
+        for (int r = 0; r < kSetupGameRows; ++r) SetSetupMenuButton(m, kSetupButtonFirstRow + r, false);
         for (int v = 0; v < 3; ++v)
             if (m.buttons[size_t(kSetupButtonList + v)]) m.buttons[size_t(kSetupButtonList + v)]->setPressed(v == m.view);
     }
@@ -620,34 +804,29 @@ void UpdateSetupButtons(NetSetupMenu& m) {
 
 namespace {
 
-void drawListOrSummary(NetSetupMenu& m) {
-    const int previous = fontGetCurrent();
-    fontSet(kListFont);
-    const bool summary = m.isHost || m.view == 2 || m.joinState == 2;
-    if (summary) {
-        char line[96];
-        const uint8_t* b = m.settings.data();
-        const char* world = GetWorldName(b[SetupBlock::kWorld]);
-        const char* modes[3] = {"Turn Based", "Simultaneous Moves", "Real Time"};
-        const std::string title = m.gameName.empty() ? m.playerName : m.gameName;
-        drawText(m, title.c_str(), LabelBox{kListX, kListY, kListW, 10}, RoomGreen(), true);
-        std::snprintf(line, sizeof line, "World: %s", world ? world : "");
-        drawText(m, line, LabelBox{kListX + 5, kListY + 10, kListW - 5, 10}, RoomGreen(), false);
-        std::snprintf(line, sizeof line, "Play mode: %s", b[SetupBlock::kPlayMode] < 3 ? modes[b[SetupBlock::kPlayMode]] : "");
-        drawText(m, line, LabelBox{kListX + 5, kListY + 20, kListW - 5, 10}, RoomGreen(), false);
-        std::snprintf(line, sizeof line, "Starting credit: %d", int(int16_t(b[SetupBlock::kStartGold] | (b[SetupBlock::kStartGold + 1] << 8))));
-        drawText(m, line, LabelBox{kListX + 5, kListY + 30, kListW - 5, 10}, RoomGreen(), false);
-    } else if (m.view == 0) {
-        const auto& sessions = gOurCallback.sessions;
-        if (sessions.empty())
-            drawText(m, "Searching for hosts...", LabelBox{kListX, kListY, kListW, 20}, RoomGreen(), true);
-        for (int r = 0; r < kSetupGameRows && size_t(r) < sessions.size(); ++r) {
-            const char* name = sessions[size_t(r)].fName.text();
-            drawText(m, name ? name : "", LabelBox{kListX, 28 + 20 * r, kListW, 20},
-                     r == m.selectedGame ? gColorYellow : RoomGreen(), false);
-        }
+/** The game-list area by menu and view. */
+void drawArea(NetSetupMenu& m) {
+    if (m.isHost) {
+        m.hostList.setVisible(false);
+        DrawSetupSummary(m);
+        return;
     }
-    fontSet(previous);
+    const bool list = m.view == 0 && m.joinState != 2;
+    if (!list) m.hostList.setVisible(false);
+    if (m.view == 1) {
+        DrawRatingGraph(m);
+    } else if (!list) {
+        if (m.joinState != 0 || m.selectedGame >= 0) DrawSetupSummary(m);
+        else {
+            for (int s = 0; s < kNetTeams; ++s) SetSetupMenuButton(m, kSetupButtonFirstSlot + s, false);
+            SetSetupMenuButton(m, kSetupButtonChat, false);
+        }
+    } else {
+        m.hostList.setVisible(true);
+        m.hostList.fillRows();
+        if (ListedGames().empty() && m.target && m.target->pixels)
+            drawText(m, "Searching for hosts...", LabelBox{kListX, kListY, kListW, 20}, RoomGreen(), true);
+    }
 }
 
 }  // namespace
@@ -656,6 +835,13 @@ void RefreshSetupMenu(NetSetupMenu& m) {
     m.target = GetLayoutRegion(kRegionWholeScreen);
     if (!m.target || !m.target->pixels) return;
     DrawImageResource(m.isHost ? kHostPicture : kJoinPicture, m.target, m.target->pitch, false, 0, 0);
+    {
+        const int32_t w = kSetupAreaRight - kSetupAreaX + 1, h = kSetupAreaBottom - kSetupAreaY + 1;
+        m.areaUnder.resize(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(&m.areaUnder[size_t(y) * size_t(w)], m.target->pixels + (kSetupAreaY + y) * m.target->pitch + kSetupAreaX,
+                        sizeof(Pixel) * size_t(w));
+    }
     const int previous = fontGetCurrent();
     fontSet(kTitleFont);
     DrawTextInBox(m.target->pixels, m.target->pitch, m.isHost ? "Host Game Menu" : "Join Game Menu", kTitleX, kTitleY,
@@ -664,10 +850,20 @@ void RefreshSetupMenu(NetSetupMenu& m) {
     for (auto& f : m.fields)
         if (f) f->saveBackground();
     RefreshSetupFields(m);
-    drawListOrSummary(m);
+    drawArea(m);
     DrawSetupSlots(m);
     DrawSetupChatLines(m, false);
+    // In a room: the picture of the game's world, scaled into its frame.
+    if ((m.isHost && m.announced) || (!m.isHost && m.joinState == 2)) {
+        const DrawTarget box{0, 0, kWorldPictureW - 1, kWorldPictureH - 1, m.target->pitch, m.target->window,
+                             m.target->pixels};
+        DrawImageResource(kWorldPictureBase + m.settings[SetupBlock::kWorld], &box, m.target->pitch, false,
+                          kWorldPictureX, kWorldPictureY);
+    }
     if (m.activeField == kFieldChat && m.fields[kFieldChat]) m.fields[kFieldChat]->draw(false);
+    // The seat behind Start or Join while it can be used.
+    const bool usable = m.isHost ? SetupCanStart(m) : m.joinState == 1;
+    if (usable) DrawImageResource(kStartSeatPicture, m.target, m.target->pitch, false, kStartSeatX, kStartSeatY);
     UpdateSetupButtons(m);
     windowRedraw();
 }
@@ -702,9 +898,10 @@ void buildMenu(NetSetupMenu& m, bool host) {
     if (host) {
         LoadSetupSettings(m, kStateNewGame);
         m.myId = m.roomId = RMT_NewRoomId(m);
-        RMT_FillSettingsBlock(m);
+        fillBlock(m);
     } else {
         m.myId = -1;
+        if (m.target) m.hostList.configure(*m.target, m);
     }
     RefreshSetupMenu(m);
     RMT_SetSetupMenu(&m);
@@ -734,20 +931,7 @@ bool runMenu(int32_t mode, bool host) {
         gGameNumber = int32_t(sysCalendarSeconds());
         RMT_SendGameNumber(gGameNumber);
     } else if (started) {
-        // The host's settings set the game's state; the wait ends also when the host or the
-        // link is gone.
-        const uint32_t began = GetTicks();
-        while (gGameState == kGameStateLeaving) {
-            RMT_Poll();
-            const bool hostGone = gOurCallback.hostPlayerId == kNoPlayer || !gOurCallback.linkUp ||
-                                  gOurCallback.departed.count(gOurCallback.hostPlayerId) != 0;
-            if (inputPoll() == kKeyEsc || hostGone || TicksSince(began) > kHostStateWaitMs) {
-                RMT_ClosePort(kCloseRoom);
-                started = false;
-                break;
-            }
-            sysSleep(2);
-        }
+        started = WaitForHostsStart();
     } else {
         RMT_ClosePort(kCloseRoom);
     }
@@ -756,6 +940,23 @@ bool runMenu(int32_t mode, bool host) {
 }
 
 }  // namespace
+
+bool WaitForHostsStart() {
+    // The host's settings set the game's state; the wait ends also when the host or the link
+    // is gone.
+    const uint32_t began = GetTicks();
+    while (gGameState == kGameStateLeaving) {
+        RMT_Poll();
+        const bool hostGone = gOurCallback.hostPlayerId == kNoPlayer || !gOurCallback.linkUp ||
+                              gOurCallback.departed.count(gOurCallback.hostPlayerId) != 0;
+        if (inputPoll() == kKeyEsc || hostGone || TicksSince(began) > kHostStateWaitMs) {
+            RMT_ClosePort(kCloseRoom);
+            return false;
+        }
+        sysSleep(2);
+    }
+    return true;
+}
 
 void BuildHostGameMenu(NetSetupMenu& m) { buildMenu(m, true); }
 void BuildJoinGameMenu(NetSetupMenu& m) { buildMenu(m, false); }
@@ -823,6 +1024,9 @@ void SetupMenuPass(NetSetupMenu& m, int32_t code) {
         CheckLoadFile(m, false);
         RefreshSetupMenu(m);
     }
+    // The joiner's list and graph take the mouse's button events.
+    if (!m.isHost && m.view == 1) SetupGraphClicked(m);
+    else if (!m.isHost && m.hostList.visible() && m.view == 0 && m.joinState != 2) m.hostList.handleMouseEvent();
     SetupMenuHandleCode(m, code);
     if (m.startNow) m.leave = 1;
     if (m.activeField == kFieldNone && !m.leave) activateField(m, kFieldChat);

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "multiplayer/remotestate.h"
+#include "multiplayer/setupviews.h"
 #include "ui/button.h"
 #include "ui/chatcommand.h"
 #include "ui/scrolllist.h"
@@ -68,6 +70,17 @@ public:
     int32_t view = 0;
     std::string mapName;
     std::array<int16_t, kNetTeams> slotClan{};
+    /** The continued game's load file: the team names it holds, its number, type and game
+     *  number. */
+    std::array<std::string, kNetTeams> loadTeamNames;
+    uint8_t loadFileNumber = 0;
+    int32_t loadFileType = 4;
+    int32_t loadGameNumber = 0;
+    /** The Graph view's dots and the Join Game Menu's list of games. */
+    std::vector<GraphDot> graphDots;
+    THostScrollList hostList;
+    /** The window's pixels under the game-list area, captured as the menu is built. */
+    std::vector<Pixel> areaUnder;
     TScrollList chatList{65, true};
     std::array<std::unique_ptr<Button>, kSetupButtonSlots> buttons;
     std::array<std::unique_ptr<TextEntryField>, 4> fields;
@@ -107,6 +120,12 @@ void FreeSetupMenuPictures(NetSetupMenu& m);
 /** Whether the host may start: it holds a slot, two players are in the room and every held
  *  slot is ready. */
 bool SetupCanStart(const NetSetupMenu& m);
+/** The host takes the saved game or multiplayer scenario of the number as the game to
+ *  continue: its settings, team names and clans, a slot; false when it cannot be read. */
+bool TakeSetupLoadFile(NetSetupMenu& m, int number, int type);
+/** A joiner's wait, once the host started, for the host's settings to set the game's
+ *  state: false (the room left) on Esc, when the host or the link is gone, or after 30 s. */
+bool WaitForHostsStart();
 /** Handles one input code as the menus' loop does (tests drive the menus with it). */
 void SetupMenuHandleCode(NetSetupMenu& m, int32_t code);
 /** One pass of the menus' loop with the code (-1 none). */

@@ -92,11 +92,11 @@ bool roomIdIsSenders(const MultiSetupMenu& m, int16_t roomId, int32_t sender) {
 }
 
 void clearSlot(MultiSetupMenu& m, int slot) {
-    m.clearSlot(slot);
     m.slotNames[size_t(slot)].clear();
     m.slotPlayer[size_t(slot)] = 0;
     m.slotReady[size_t(slot)] = 0;
     gOurCallback.teamPlayerIds[size_t(slot)] = kNoPlayer;
+    m.clearSlot(slot);  // the menu's own emptying last: a continued game's slot shows its team's name
 }
 
 void send(int type, int id, const std::vector<uint8_t>& payload, int16_t to) {
@@ -180,18 +180,30 @@ void onSlotRequest(MultiSetupMenu& m, int16_t wanted, MessageReader& p, int32_t 
         return;
     }
     RMT_RefreshPlayerList();
+    // A second request while the slot given for the first one is still reserved (Join pressed
+    // again before the answer came) gets that answer again: one player never holds two slots.
     // The asker keeps his room id only when it is a slot's and his own; else a fresh one.
-    int16_t roomId = askerId;
     const int held = askerId > 0 ? slotOfRoomId(m, askerId) : -1;
-    if (held < 0 || ownerOfRoomId(m, askerId) != sender) {
-        if (askerId > 0 && held >= 0) ++gRoomDrops.roomId;
-        roomId = RMT_NewRoomId(m);
+    const bool ownId = held >= 0 && ownerOfRoomId(m, askerId) == sender;
+    if (askerId > 0 && held >= 0 && !ownId) ++gRoomDrops.roomId;
+    int slot = -1;
+    int16_t roomId = askerId;
+    for (int s = 0; s < kNetTeams && slot < 0; ++s)
+        if (m.slotPlayer[size_t(s)] == -1 && m.reservedFor[size_t(s)] == sender) slot = s;
+    if (slot >= 0) {
+        for (const auto& [id, player] : m.givenRoomIds)
+            if (player == sender) roomId = id;
+    } else {
+        if (!ownId) roomId = RMT_NewRoomId(m);
+        slot = wanted >= 0 && wanted < kNetTeams && m.slotPlayer[size_t(wanted)] == 0 ? wanted : -1;
     }
-    int slot = wanted >= 0 && wanted < kNetTeams && m.slotPlayer[size_t(wanted)] == 0 ? wanted : -1;
     for (int s = 0; s < kNetTeams && slot < 0; ++s)
         if (m.slotPlayer[size_t(s)] == 0) slot = s;
     if (slot < 0) slot = kRoomFull;
-    if (slot < kNetTeams) m.slotPlayer[size_t(slot)] = -1;  // reserved until the asker fills it
+    if (slot < kNetTeams) {
+        m.slotPlayer[size_t(slot)] = -1;  // reserved until the asker fills it
+        m.reservedFor[size_t(slot)] = sender;
+    }
     m.givenRoomIds.erase(std::remove_if(m.givenRoomIds.begin(), m.givenRoomIds.end(),
                                         [&](const auto& e) { return e.second == sender || e.first == roomId; }),
                          m.givenRoomIds.end());
@@ -233,6 +245,8 @@ void onSlotGrant(MultiSetupMenu& m, int16_t myNewId, MessageReader& p) {
         m.needsRefresh = 1;
         return;
     }
+    // The host's answer again to a repeated request for the seat already taken.
+    if (m.joinState == 2 && m.mySlot == slot && m.myId == myNewId) return;
     if (!m.isHost) m.roomId = hostId;
     m.myId = myNewId;
     if (m.mySlot < kNetTeams && m.mySlot != slot) clearSlot(m, m.mySlot);

@@ -28,6 +28,12 @@ constexpr int kWorld = 4, kPlayMode = 5, kLineOfSight = 6, kTimer = 7, kEndTurn 
               kOpponent = 13, kStartGold = 14, kRaw = 16, kGold = 17, kAlienLife = 18, kVictoryType = 19,
               kFlagType = 20, kFlagStart = 21, kFlagCount = 22, kFlagTime = 23, kLoadedGame = 24,
               kFileNumber = 25, kGameNumber = 26;  ///< kGameNumber i32
+/** A continued game: the set-up's slots are to be taken again (1 in the block as sent), the
+ *  load file's type (4 a saved network game, 9 a multiplayer scenario) and its description
+ *  (30 bytes). */
+constexpr int kLoadChanged = 30, kLoadFileType = 31, kLoadDescription = 32, kLoadDescriptionBytes = 30;
+/** The host's rating (i32) and reliability (a 32-bit float) in an online-service game. */
+constexpr int kHostRating = 242, kHostReliability = 246;
 }  // namespace SetupBlock
 
 /** Colours of room lines. */

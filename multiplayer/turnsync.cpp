@@ -75,7 +75,12 @@ void RMT_SyncTurnStart() {
     gFrameStartTick = sysTicks();
 }
 
-void RMT_SyncUnitsIdle() { barrier(kMsgUnitsIdle, gUnitsIdleCount); }
+void (*gUnitsIdleObserver)(uint8_t count) = nullptr;
+
+void RMT_SyncUnitsIdle() {
+    barrier(kMsgUnitsIdle, gUnitsIdleCount);
+    if (gUnitsIdleObserver && gLocalTeam < kNetTeams) gUnitsIdleObserver(gUnitsIdleCount[gLocalTeam]);
+}
 
 void RMT_SendTurnToken(int team, int fired, int32_t sequence) {
     MessageWriter w = RMT_BeginMessage(kMsgTurnToken, team);

@@ -724,7 +724,9 @@ void tNetImp::onSessionNotice(tNetStream& s, const tNetAddress& sender) {
         ++fDrops.wrongSender;
         return;
     }
-    if (fConnectionMode == 0) {
+    // The session moves to its new host; a lobby server goes on serving the sessions it
+    // serves for its clients, whichever client holds the host role.
+    if (fConnectionMode == 0 && !(fServesClients && t->fServedHere)) {
         t->fServedHere = 0;
         t->fAddress = sender;
     }

@@ -172,7 +172,10 @@ int32_t tNetImp::removeMember(tNetSession* session, tNetPlayer* player, int32_t 
     m.erase(at);
     session->fPlayerCount = uint16_t(session->fPlayerCount - 1);
     player->fSessionHandle = kNoSession;
-    if (!player->fIsLocal) forgetPlayer(player->fUniqueId);
+    // A lobby server keeps its client, and the client's channel, after the client leaves a
+    // channel or game: the client goes on with that channel (its next request is numbered on
+    // from the last). The client's goodbye or its silence lets it go.
+    if (!player->fIsLocal && !fServesClients) forgetPlayer(player->fUniqueId);
     if (session->fServedHere && m.empty() && !(session->fFlags & kSessionOutlivesMembers)) {
         reportSessionEvent(kNetSessionEnded, *session);
         removeSession(session);

@@ -60,7 +60,8 @@ int32_t NetDisconnectServer(tNet* net) {
     return t->mHangUp();
 }
 
-int32_t NetGetAccountInfo(tNet*, int32_t* seconds) {
+int32_t NetGetAccountInfo(tNet* net, int32_t* seconds) {
     if (seconds) *seconds = 0;
-    return 0;
+    if (!net) return kNetNotOpen;
+    return net->mGetAccountInfo(seconds);
 }

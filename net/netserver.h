@@ -19,6 +19,6 @@ int32_t NetEnumerateServers(tNet* net, std::vector<std::string>* servers, const 
 int32_t NetConnectServer(tNet* net, int32_t index, const std::string& text);
 /** Hangs up the line or drops the server connection: the transport's answer, 9 without one. */
 int32_t NetDisconnectServer(tNet* net);
-/** The account's revocation time in seconds (0: none or permanent): 0, with 0 seconds
- *  (there is no server to ask). */
+/** The account's revocation time in seconds from the last logon's answer (0: none or
+ *  permanent): the network object's answer, 9 without one. */
 int32_t NetGetAccountInfo(tNet* net, int32_t* seconds);

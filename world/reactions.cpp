@@ -173,6 +173,9 @@ void RunReactionCheck() {
     // A team number from outside (a saved game, a token) that names no slot starts at 0.
     if (gReactionTeam < 0 || gReactionTeam >= kTeamSlotCount) gReactionTeam = 0;
     const int start = gReactionTeam;
+    // While another machine's team holds the token, its machine checks; this one waits for
+    // the token to come round (else both would pass on tokens of their own).
+    if (!isRealTime() && TeamKindOf(start) == kTeamRemoteHuman) return;
     bool fired = false;
     int team = start;
     for (;;) {

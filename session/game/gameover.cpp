@@ -18,6 +18,7 @@
 #include "multiplayer/placeholders.h"
 #include "platform/systime.h"
 #include "ui/sessionlinks.h"
+#include "multiplayer/sessionlinks.h"
 #include "session/mapview/mapframe.h"
 #include "session/rules/missionrules.h"
 #include "session/rules/objectives.h"
@@ -95,11 +96,7 @@ void darkenBox(const DrawTarget& target, int32_t left, int32_t top, int32_t righ
     if (target.window) windowDrawRect(target.window, ScreenRect{left, top, right, bottom});
 }
 
-std::string victoryLabel(int type) {
-    static const char* const kLabels[] = {"Kill All Mining Stations", "Kill All Enemy Units", "Capture The Flag",
-                                          "Kill All Animals", "Custom Victory Conditions"};
-    return type >= 0 && type < int(std::size(kLabels)) ? kLabels[type] : "";
-}
+std::string victoryLabel(int type) { return VictoryConditionText(type); }
 
 std::string capturedValue(int32_t value) {
     if (value >= 0) return number(value);

@@ -540,6 +540,8 @@ TEST_F(AttackKit, TheSupportAsksARepairUnitOnlyForALandAttackAndAgainWhenTheRequ
     UNITINFO* late = mover(kRepairUnit, kKitGreen, 4, 3);
     support->addUnit(late);
     EXPECT_EQ(support->units.count(), 0);
+    gTaskManager.clear();
+    dropReminders();
 }
 
 TEST_F(AttackKit, AnArmedSpotterWithoutASquareToFireFromStaysTheSpotter) {

@@ -13,22 +13,29 @@
 
 namespace {
 
+/** The lobby server on the harness's instance 0 with the account file, serviced with the
+ *  harness. */
+std::unique_ptr<LobbyServer> startLobbyServer(NetHarness& h, LobbyAccounts& accounts, const std::string& file) {
+    accounts.load(file, nullptr);
+    tNetAddress a = h[0].activeTransport()->mGetLocalAddress();
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    std::memcpy(&ip, a.fArea + 4, 4);
+    std::memcpy(&port, a.fArea + 2, 2);
+    auto server = std::make_unique<LobbyServer>(h[0], accounts, nullptr, ip, port);
+    EXPECT_EQ(server->start(), 0);
+    LobbyServer* s = server.get();
+    h.extraService = [s] { s->poll(); };
+    return server;
+}
 
 /** Instance 0 runs the lobby server on the account file "accounts"; instance 1 is a game
  *  whose player is "alice". */
 class LobbyServerFixture {
 public:
     LobbyServerFixture() : h(2, 1, 1000, false, "IP") {
-        accounts.load(scratch.path() + "/accounts", nullptr);
-        tNetAddress a = h[0].activeTransport()->mGetLocalAddress();
-        uint32_t ip = 0;
-        uint16_t port = 0;
-        std::memcpy(&ip, a.fArea + 4, 4);
-        std::memcpy(&port, a.fArea + 2, 2);
-        server = std::make_unique<LobbyServer>(h[0], accounts, nullptr, ip, port);
+        server = startLobbyServer(h, accounts, scratch.path() + "/accounts");
         server->clock = [this] { return now; };
-        EXPECT_EQ(server->start(), 0);
-        h.extraService = [this] { server->poll(); };
         h[1].mSetCallback(&game);
         h[1].mSetPlayerInfo(iString("alice"), iString("secret"));
     }
@@ -179,4 +186,75 @@ TEST(LobbyServer, PasswordDigestsAreSaltedAndCheckedWhole) {
     EXPECT_TRUE(LobbyPasswordMatches(d1, "secret"));
     EXPECT_FALSE(LobbyPasswordMatches(d1, "secret2"));
     EXPECT_FALSE(LobbyPasswordMatches("nodollar", "secret"));
+}
+
+/** The lobby server on instance 0 and two of its clients, alice (1) and bob (2), logged on
+ *  and connected to it, in a channel "talk" that alice opened and bob joined. */
+class TwoClientsInAChannel {
+public:
+    TwoClientsInAChannel() : h(3, 1, 1000, false, "IP") {
+        server = startLobbyServer(h, accounts, scratch.path() + "/accounts");
+        for (int i = 1; i <= 2; ++i) {
+            h.log(i).accountChoice = 6100;
+            h[i].mSetPlayerInfo(iString(kNames[i]), iString("secret"));
+            std::vector<iString> servers;
+            EXPECT_EQ(h[i].mEnumerateServers(&servers, iString("10.0.0.1")), 0) << kNames[i];
+            EXPECT_EQ(h[i].mConnectServer(iString("Root Server"), iString()), 0) << kNames[i];
+        }
+        EXPECT_EQ(h[1].mCreateLobby(iString("talk"), 0, iString(), 8), 0);
+        std::vector<tSession*> lobbies;
+        EXPECT_EQ(h[2].mEnumerateLobbies(0, &lobbies, 1), 0);
+        EXPECT_EQ(lobbies.size(), 1u);
+        if (!lobbies.empty()) EXPECT_EQ(h[2].mJoinLobby(lobbies[0]->fHandle, 0, iString()), 0);
+        for (tSession* s : lobbies) delete s;
+        h[1].mGetCurrentSessionId(int32_t(kSessionLobby), &channel);
+    }
+    static constexpr const char* kNames[] = {"", "alice", "bob"};
+    ScratchDir scratch;
+    NetHarness h;
+    LobbyAccounts accounts;
+    std::unique_ptr<LobbyServer> server;
+    int32_t channel = 0;
+};
+
+TEST(LobbyServer, AChannelsChatLineReachesEveryMemberWithItsWriter) {
+    TwoClientsInAChannel f;
+    NetHarness& h = f.h;
+    const char* const* names = TwoClientsInAChannel::kNames;
+    const int32_t channel = f.channel;
+    const int32_t alice = h[1].mGetMyPlayerId();
+    const uint8_t line[] = {'a', 'l', 'i', 'c', 'e', ':', ' ', 'h', 'i', 0, 0x34, 0x12};
+    ASSERT_EQ(h[1].mSend(1, 2, channel, 0, alice, line, int32_t(sizeof line)), 0);
+    h.run(500);
+    EXPECT_EQ(f.server->chatLinesRelayed(), 1);
+    for (int i = 1; i <= 2; ++i) {
+        uint8_t buffer[tNetImp::kMaxUserData];
+        int32_t kind = -1, session = 0, to = 0, from = 0, length = 0;
+        bool found = false;
+        while (!found && h[i].mReceive(&kind, &session, &to, &from, buffer, int32_t(sizeof buffer), &length) == 0 &&
+               length > 0)
+            found = kind == 1;
+        ASSERT_TRUE(found) << names[i];
+        EXPECT_EQ(from, alice) << names[i];
+        ASSERT_EQ(length, int32_t(sizeof line) + 1) << "the bytes as sent, and the receiver's zero byte";
+        EXPECT_EQ(std::memcmp(buffer, line, sizeof line), 0) << names[i];
+    }
+}
+
+TEST(LobbyServer, ClientsGoOnWithTheServerAfterLeavingAChannelItsHostLeftFirst) {
+    // The channel's host (alice) leaves first, so bob holds the role when he leaves; then
+    // alice, no longer in any session here, opens a game on the same connection.
+    TwoClientsInAChannel f;
+    EXPECT_EQ(f.h[1].mLeaveLobby(f.h[1].mGetMyPlayerId()), 0);
+    EXPECT_EQ(f.h[2].mLeaveLobby(f.h[2].mGetMyPlayerId()), 0) << "the server still serves the channel";
+    f.h.run(2000, 10);
+    EXPECT_EQ(f.h[1].mCreateSession(iString("battle"), 0, iString(), 6, nullptr, 0), 0)
+        << "the server kept alice and her channel to it";
+    std::vector<tSession*> games;
+    EXPECT_EQ(f.h[2].mEnumerateSessions(0, &games, 1), 0);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(f.h[2].mJoinSession(games[0]->fHandle, 0, iString()), 0);
+    for (tSession* s : games) delete s;
+    for (int i = 1; i <= 2; ++i)
+        for (int32_t code : f.h.log(i).statuses) EXPECT_NE(code, 6010) << TwoClientsInAChannel::kNames[i];
 }

@@ -2,7 +2,10 @@
 // times out in a running game.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/settings.h"
+#include "multiplayer/setuproom.h"
 #include "net/ipxtransport.h"
 #include "net/netstatus.h"
 #include "platform/sysmsgbox.h"
@@ -194,6 +197,43 @@ TEST_F(RoomTest, TheHostCreatesTheGameSessionTakesItsSlotAndOthersFindIt) {
     EXPECT_STREQ(found[0]->fName.text(), "Duel");
     EXPECT_EQ(found[0]->fDataLength, MultiSetupMenu::kSettingsBytes) << "described by the settings block";
     for (tSession* s : found) delete s;
+}
+
+TEST_F(RoomTest, AGameOfTheOnlineServiceCarriesItsHostsRatingAndReliability) {
+    auto i32 = [](const uint8_t* b) { return int32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24); };
+    auto f32 = [&](const uint8_t* b) {
+        const uint32_t bits = uint32_t(i32(b));
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    struct Case {
+        int32_t connection;
+        const char* account;
+        int32_t begun, ended;
+        int32_t rating;
+        float reliability;
+    } cases[] = {
+        {kConnectIP, "3-1-1-1650", 8, 6, 1650, 0.75f},  // past the provisional games
+        {kConnectIP, "1-1-0-2100", 2, 2, 1050, 1.0f},   // provisional: the sum over two games
+        {kConnectIP, "", 0, 0, 1000, 1.0f},             // a new account, no game begun
+        {kConnectIPX, "3-1-1-1650", 8, 6, 0, 0.0f},     // outside the service
+    };
+    const int32_t kept = gConnectionKind;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        gConnectionKind = c.connection;
+        tNetImp& n = (*h)[0];
+        n.fPlayer->fInfo = iString(c.account);
+        n.fPlayer->fInfoA = c.begun;
+        n.fPlayer->fInfoB = c.ended;
+        menu.settings.fill(0xAA);
+        ASSERT_TRUE(RMT_CreateSession(0));
+        EXPECT_EQ(i32(&menu.settings[SetupBlock::kHostRating]), c.rating);
+        EXPECT_FLOAT_EQ(f32(&menu.settings[SetupBlock::kHostReliability]), c.reliability);
+        RMT_ClosePort(kCloseRoom);
+    }
+    gConnectionKind = kept;
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "VRK/input.h"
+#include "VRK/winmain.h"
+#include "platform/sysinput.h"
 #include "core/settings.h"
+#include "core/ticks.h"
 #include "multiplayer/setuproom.h"
 #include "platform/sysmsgbox.h"
 #include "tests/multiplayer/mpkit.h"
@@ -120,6 +124,31 @@ TEST_F(SlotTableTest, TwoJoinersForOneSlotAndRoomIdsOfTheirOwn) {
     ASSERT_EQ(claimed.size(), 1u);
     EXPECT_NE(idOf(claimed[0]), own);
     EXPECT_EQ(gRoomDrops.roomId, 1);
+}
+
+// Join pressed twice before the answer came: the second request gets the first answer
+// again, so the joiner holds one slot under one room id.
+TEST_F(SlotTableTest, ARepeatedRequestBeforeTheSlotIsFilledGetsTheSameAnswer) {
+    peerSend(1, Msg(kMsgSlotRequest, -1).i16(-1).v);
+    peerSend(1, Msg(kMsgSlotRequest, -1).i16(-1).v);
+    take(2);
+    const auto answers = received(1, kMsgSlotGrant);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(at16(answers[0], 194), 1);
+    EXPECT_EQ(at16(answers[1], 194), 1);
+    EXPECT_EQ(idOf(answers[0]), idOf(answers[1]));
+    int reserved = 0;
+    for (int16_t p : menu.slotPlayer) reserved += p == -1 ? 1 : 0;
+    EXPECT_EQ(reserved, 1);
+    // Once he has filled it, another player's request gets another slot.
+    menu.slotPlayer[1] = idOf(answers[0]);
+    menu.slotReady[1] = 1;
+    gOurCallback.teamPlayerIds[1] = id(1);
+    peerSend(2, Msg(kMsgSlotRequest, -1).i16(-1).v);
+    take(1);
+    const auto other = received(2, kMsgSlotGrant);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(at16(other[0], 194), 2);
 }
 
 class SettingsMessageTest : public RoomKit {
@@ -347,6 +376,103 @@ TEST_F(HostileRoomTest, SettingsOutsideTheirTablesAreDropped) {
         EXPECT_EQ(gGameState, kGameStateLeaving);
         EXPECT_EQ(gSettings.getInt(kSettingWorld), world);
     }
+}
+
+class StartTest : public RoomKit {
+protected:
+    void SetUp() override {
+        RoomKit::SetUp();
+        // Instances 1 and 2 hold slots 1 and 2 with room ids 200 and 300.
+        menu.slotPlayer[1] = 200;
+        menu.slotPlayer[2] = 300;
+        menu.slotNames[1] = "Bob";
+        menu.slotNames[2] = "Cid";
+        menu.slotReady[1] = menu.slotReady[2] = 1;
+        menu.playerCount = 3;
+        gOurCallback.teamPlayerIds = {id(0), id(1), id(2), kNoPlayer, kNoPlayer, kNoPlayer};
+        gOurCallback.inSetupMenu = 1;
+        gRemotePlay = 0;
+        // The wait reads Esc through the input loop, which waits while the program is not
+        // active.
+        savedActive = gAppActive;
+        gAppActive = 1;
+    }
+    void TearDown() override {
+        gAppActive = savedActive;
+        sysInputReset();
+        gOurCallback.inSetupMenu = 0;
+        gOurCallback.departed.clear();
+        RoomKit::TearDown();
+    }
+    int savedActive = 0;
+    /** Peer i's answer to the start for its slot. */
+    std::vector<uint8_t> answer(int i) { return Msg(kMsgStartAnswer, 100 * (i + 1)).i16(i).i16(0).pad(12).v; }
+    /** Lets the messages sent so far reach this machine's queue (n of them). */
+    void arrive(size_t n) {
+        ASSERT_TRUE(h->runUntil([&] { return (*h)[0].fReceiveQueue.size() >= n; }, 30000));
+    }
+};
+
+TEST_F(StartTest, TwoJoinersAnswerOnceEachAndTheStartIsConfirmed) {
+    peerSend(1, answer(1));
+    peerSend(1, answer(1));  // a repeated answer counts once
+    peerSend(2, answer(2));
+    arrive(3);
+    EXPECT_TRUE(RMT_StartGame());
+    EXPECT_EQ(gRemoteTeamCount, 2);
+    EXPECT_EQ(menu.playerCount, 2);
+    EXPECT_EQ(menu.startNow, 1);
+    EXPECT_EQ(gLobbyState, 3);
+    for (int peer : {1, 2}) {
+        run(200);
+        int starts = 0, confirmations = 0;
+        for (const Got& g : peerReceive(peer)) {
+            if (g.kind != 0 || g.bytes.empty()) continue;
+            starts += g.bytes[0] == kMsgGameStart;
+            confirmations += g.bytes[0] == kMsgStartNow;
+        }
+        EXPECT_EQ(starts, 1) << peer;
+        EXPECT_EQ(confirmations, 1) << peer;
+    }
+}
+
+TEST_F(StartTest, AJoinerLostMeanwhileIsNotWaitedForAndEscOrSilenceGiveUp) {
+    // Green answers, blue leaves the room: the start goes on with green.
+    peerSend(1, answer(1));
+    peerSend(2, Msg(kMsgSlotRelease, 2).i16(0).v);
+    arrive(2);
+    EXPECT_TRUE(RMT_StartGame());
+    EXPECT_EQ(gRemoteTeamCount, 1);
+    EXPECT_EQ(menu.startNow, 1);
+    // Esc during the wait.
+    menu.startNow = 0;
+    gLobbyState = 1;
+    gOurCallback.departed.clear();
+    menu.slotPlayer[2] = 300;
+    gOurCallback.teamPlayerIds[2] = id(2);
+    inputPushCode(27);
+    EXPECT_FALSE(RMT_StartGame());
+    EXPECT_EQ(menu.startNow, 0);
+    // Nobody answers: the wait gives up after its time.
+    gLobbyState = 1;
+    const uint32_t began = GetTicks();
+    EXPECT_FALSE(RMT_StartGame());
+    EXPECT_GE(TicksSince(began), 30000u);
+    EXPECT_EQ(menu.startNow, 0);
+}
+
+TEST_F(StartTest, AJoinerWithoutASlotIsToldTheGameStartedWithoutHim) {
+    // This machine joins instance 1's room without a slot.
+    menu.isHost = 0;
+    menu.mySlot = 255;
+    menu.slotPlayer[0] = 0;
+    gOurCallback.hostPlayerId = id(1);
+    peerSend(1, Msg(kMsgGameStart, 200).i16(1).i16(7).pad(12).v);
+    take(1);
+    ASSERT_FALSE(menu.chatLines.empty());
+    EXPECT_EQ(menu.chatLines.back().first, "The game has started with out you.");
+    EXPECT_EQ(gLobbyState, 1) << "not starting";
+    EXPECT_TRUE(received(1, kMsgStartAnswer).empty());
 }
 
 }  // namespace

@@ -204,6 +204,18 @@ TEST_F(TurnSyncTest, AStaleTokenOnlyCountsForItsFlag) {
     EXPECT_EQ(gReactionTokenCount, 5);
 }
 
+// The token goes round every slot, the aliens' too: a joiner hands it to them, and the host,
+// who plays them, takes it.
+TEST_F(TurnSyncTest, ATokenForTheAliensIsTaken) {
+    gReactionTeam = 1;
+    gReactionTokenCount = 1;
+    peerSend(1, Msg(kMsgTurnToken, kAlienTeam).u8(0).i32(2).v);
+    deliver(1);
+    RemoteStateMachine();
+    EXPECT_EQ(gReactionTeam, kAlienTeam);
+    EXPECT_EQ(gReactionTokenCount, 2);
+}
+
 TEST_F(TurnSyncTest, TheLeaverHandsTheTokenToTheNextRemoteTeam) {
     gReactionTeam = 0;
     gReactionTokenCount = 7;

@@ -8,10 +8,12 @@
 // multiplayer menus and the main menu's Exit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "core/settings.h"
@@ -23,16 +25,19 @@
 #include "net/netimp.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
+#include "platform/sysserial.h"
+#include "platform/systime.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "ui/messagebox.h"
 #include "ui/modalloop.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
+#include "tools/qel2line/framefilter.h"
 
 namespace {
 
-constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanM = 0x32, kScanE = 0x12;
+constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanM = 0x32, kScanE = 0x12, kScanH = 0x23, kScanJ = 0x24;
 constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 2500;
 /** How far right of the map view's centre (left for the host) a team's start is sought. */
@@ -43,15 +48,20 @@ struct Point {
     int32_t x, y;
 };
 constexpr Point kLanButton{18 + 95, 209 + 22};
+constexpr Point kSerialButton{124 + 95, 262 + 22};
 constexpr Point kHostButton{184 + 136, 310 + 22};
 constexpr Point kJoinButton{184 + 136, 370 + 22};
 constexpr Point kFirstSlot{56, 217};
 constexpr Point kStartOrJoin{13 + 52, 408 + 15};
-constexpr Point kFirstGameRow{500, 38};
+constexpr Point kFirstGameRow{500, 24};
 constexpr Point kDone{590, 461};
 
 uint16_t gBroadcastPort = 0;
 bool gHost = false;
+/** The protocol the copies play over: the local network, or a serial cable between their
+ *  COM1 ports (the device in gSerialPort). */
+int gProtocol = kProtocolLan;
+std::string gSerialPort;
 std::unique_ptr<SysNet> gChildNet;
 std::unique_ptr<tNetImp> gChildImp;
 
@@ -66,6 +76,11 @@ void note(const std::string& text) { std::ofstream("lan.txt", std::ios::app) << 
  *  port (what QEL2_LAN_PORT and QEL2_LAN_BROADCAST_PORT give a copy started by hand). */
 void prepare(bool host) {
     gHost = host;
+    note(std::string("prepared ") + (host ? "host" : "joiner") + " port " + gSerialPort);
+    if (gProtocol == kProtocolSerial) {
+        sysSerialMapPort(1, gSerialPort.c_str());
+        for (int n = 2; n <= 9; ++n) sysSerialMapPort(n, "/nonexistent/qel2-no-port");
+    }
     gChildNet = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
     tNetOptions o;
     o.net = gChildNet.get();
@@ -97,6 +112,7 @@ struct Script {
     int32_t endedTurn = -1;
     int turnsPlayed = 0;
     bool startMoved = false;
+    bool connectAsked = false;  ///< Host or Join clicked on the serial page: the connect menu is next
     Point start{};
 };
 Script gScript;
@@ -184,7 +200,7 @@ void inGame(bool modal) {
 
 void play(void*) {
     Script& s = gScript;
-    if (++s.steps > kMaxSteps) _exit(124);
+    if (++s.steps > (getenv("QEL2_TEST_MAXSTEPS") ? atoi(getenv("QEL2_TEST_MAXSTEPS")) : kMaxSteps)) _exit(124);
     if (clickGoesOn()) return;
     const bool modal = ModalLoopDepth() > 0;
     if (s.steps % 100 == 0) {
@@ -205,6 +221,11 @@ void play(void*) {
         return;
     }
     if (MultiplayerMenuState* mm = gMultiplayerMenu) {
+        if (gProtocol == kProtocolSerial && s.connectAsked && !s.played) {
+            key(gHost ? kScanH : kScanJ);  // the connect menu: Host, or Join over the cable
+            if (s.steps % 50 == 0) note("connect key, link " + std::to_string(int(gOurCallback.linkUp)));
+            return;
+        }
         const bool inGameNow = gGameState == kGameStateSetup || gGameState == kGameStateTurnInPlay ||
                                gGameState == kGameStateTurnEnded || gGameState == kGameStateStarting ||
                                gGameState == kGameStateStartingUnits || gGameState == kGameStateStartChosen;
@@ -221,9 +242,10 @@ void play(void*) {
         if (s.played) {
             key(kScanEsc);
         } else if (mm->kind == kProtocolNone) {
-            click(kLanButton);
-        } else if (mm->kind == kProtocolLan) {
+            click(gProtocol == kProtocolSerial ? kSerialButton : kLanButton);
+        } else if (mm->kind == gProtocol) {
             click(gHost ? kHostButton : kJoinButton);
+            s.connectAsked = gProtocol == kProtocolSerial;
         }
         return;
     }
@@ -259,12 +281,14 @@ uint16_t freeLoopbackPort() {
     return probe ? probe->localEndpoint().port : 0;
 }
 
-TEST(LanGame, TwoCopiesHostAndJoinThroughTheMenusAndPlay) {
-    gBroadcastPort = freeLoopbackPort();
+/** Runs the two copies and checks what they noted. */
+void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort = {}) {
     ASSERT_NE(gBroadcastPort, 0);
     ScratchDir hostFolder, joinFolder;
+    gSerialPort = hostPort;
     const int host = StartGameInChild(hostFolder.path(), kStepMs, play, [] { prepare(true); }, true);
     ASSERT_GT(host, 0);
+    gSerialPort = joinPort;
     const int joiner = StartGameInChild(joinFolder.path(), kStepMs, play, [] { prepare(false); }, true);
     ASSERT_GT(joiner, 0);
     const int hostStatus = WaitGameChild(host);
@@ -290,6 +314,46 @@ TEST(LanGame, TwoCopiesHostAndJoinThroughTheMenusAndPlay) {
     EXPECT_NE(hostNotes.find("ended"), std::string::npos);
     EXPECT_NE(hostNotes.find("exit"), std::string::npos);
     EXPECT_NE(joinNotes.find("exit"), std::string::npos);
+}
+
+TEST(LanGame, TwoCopiesHostAndJoinThroughTheMenusAndPlay) {
+    gProtocol = kProtocolLan;
+    gBroadcastPort = freeLoopbackPort();
+    ASSERT_NE(gBroadcastPort, 0);
+    PlayTwoCopies();
+}
+
+// (Disabled while its join over the cable is being finished.)
+// The same over a serial cable: each copy's COM1 is one end of a pseudo-terminal pair, the
+// test carries the bytes between them and drops 5% and repeats 2% of the frames (seeded),
+// which the reliable delivery makes good.
+TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) {
+    auto link = SysSerialLink::create();
+    if (!link) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    gProtocol = kProtocolSerial;
+    gBroadcastPort = freeLoopbackPort();
+    FrameFilter fromHost(7, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2), fromJoiner(8, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2);
+    std::atomic<bool> done{false};
+    std::thread pump([&] {
+        const SysSerialLink::Filter filter = [&](bool fromA, const uint8_t* bytes, int32_t length,
+                                                 std::vector<uint8_t>& out) {
+            (fromA ? fromHost : fromJoiner).feed(bytes, length, out);
+        };
+        while (!done) {
+            if (link->pump(filter) == 0) usleep(1000);
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& pump;
+        ~Stop() {
+            done = true;
+            pump.join();
+        }
+    } stop{done, pump};
+    PlayTwoCopies(link->endA(), link->endB());
+    EXPECT_GT(fromHost.frames() + fromJoiner.frames(), 0);
+    EXPECT_GT(fromHost.dropped() + fromJoiner.dropped(), 0) << "the faults were tried";
 }
 
 }  // namespace

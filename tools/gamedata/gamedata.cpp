@@ -15,6 +15,8 @@
 #include "tools/gamedata/gamesetupart.h"
 #include "tools/gamedata/menuart.h"
 #include "tools/gamedata/multiplayerart.h"
+#include "tools/gamedata/onlineart.h"
+#include "tools/gamedata/setupviewart.h"
 #include "tools/gamedata/panelart.h"
 #include "tools/gamedata/purchaseart.h"
 #include "tools/gamedata/unitart.h"
@@ -375,6 +377,8 @@ bool gamedataBuildResources(ResourceFileWriter& w, const std::string& dataDir) {
     gamedataAddGameSetupArt(w, palette);
     gamedataAddMultiplayerArt(w, palette);
     gamedataAddConnectArt(w, palette);
+    gamedataAddOnlineArt(w, palette);
+    gamedataAddSetupViewArt(w, palette);
     addClosingPictures(w, palette);
     gamedataAddWorldResources(w, palette);
     w.addText(kResourceNameTable[CLANATRB_ENGLISH], clans);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "net/netmessages.h"
 #include "net/netstatus.h"
 
 namespace {
@@ -73,6 +74,11 @@ void LobbyServer::poll() {
     int32_t kind = 0, session = 0, to = 0, from = 0, length = 0;
     while (fNet.mReceive(&kind, &session, &to, &from, buffer, int32_t(sizeof buffer), &length) == kNetOk &&
            length > 0) {
+        if (kind == 1 && session != fDirectory) {
+            // A chat line of a channel; the library ended its text with a zero byte of its own.
+            if (!relayChat(session, from, buffer, buffer[length - 1] == 0 ? length - 1 : length)) ++fRefused;
+            continue;
+        }
         LobbyLine line;
         if (!LobbyReadLine(buffer, length, &line)) {
             ++fRefused;
@@ -80,6 +86,35 @@ void LobbyServer::poll() {
         }
         handle(kind, session, from, line);
     }
+}
+
+bool LobbyServer::relayChat(int32_t session, int32_t from, const uint8_t* data, int32_t length) {
+    tNetSession* channel = fNet.findSessionByHandle(session);
+    if (!channel || !(channel->fFlags & kSessionLobby) || length <= 0) return false;
+    std::vector<int32_t> members;
+    bool fromMember = false;
+    for (const tNetPlayer* m : channel->fMembers) {
+        if (m->fId == from && !m->fIsLocal) fromMember = true;
+        if (!m->fIsLocal) members.push_back(m->fId);
+    }
+    if (!fromMember) return false;
+    for (int32_t id : members) {
+        // A message handled on the way may have changed the lists.
+        channel = fNet.findSessionByHandle(session);
+        tNetPlayer* m = channel ? fNet.findMember(channel, id) : nullptr;
+        if (!m) continue;
+        // The header names the player who wrote the line; the channel it goes on is this
+        // machine's own to the member.
+        tNetStream* s = fNet.makeUserMessage(kNetUserKind1, channel->fNetId, id, from, data, length);
+        if (!s) break;
+        s->fTo = id;
+        s->fFrom = 0;
+        s->fSession = channel->fHandle;
+        s->fAddress = m->fAddress;
+        fNet.sendMessage(2, s);
+    }
+    ++fRelayed;
+    return true;
 }
 
 void LobbyServer::handle(int32_t kind, int32_t session, int32_t from, const LobbyLine& line) {

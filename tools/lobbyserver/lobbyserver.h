@@ -1,8 +1,9 @@
 /** @file lobbyserver.h The test lobby server: on one network instance it serves the
  *  directory session "QuorumFinder7" with its player "Root Server", answers the logon,
  *  account-creation and list lines from its account file, announces its own server record,
- *  serves its clients' chat channels and game sessions (the network object does that), and
- *  takes their log, rank, begin and end lines. Passwords are kept only as salted digests and
+ *  serves its clients' chat channels and game sessions (the network object does that; the
+ *  channels' chat lines, which go to the channel's host, it passes on to the channel's
+ *  members), and takes their log, rank, begin and end lines. Passwords are kept only as salted digests and
  *  shown only as asterisks. */
 #pragma once
 #include <cstdint>
@@ -40,6 +41,8 @@ public:
     std::function<int64_t()> clock = [] { return int64_t(std::time(nullptr)); };
     int32_t directory() const { return fDirectory; }
     int32_t linesRefused() const { return fRefused; }
+    /** Chat lines passed on to a channel's members. */
+    int32_t chatLinesRelayed() const { return fRelayed; }
 
     void mOnPlayerEvent(int32_t event, tPlayer* player) override;
     void mOnSessionEvent(int32_t, iString, int32_t, int32_t) override {}
@@ -47,6 +50,9 @@ public:
 
 private:
     void handle(int32_t kind, int32_t session, int32_t from, const LobbyLine& line);
+    /** A chat line a member of a served channel sent to the channel's host: the same bytes to
+     *  every member, the sender too (false when the sender is no member of it). */
+    bool relayChat(int32_t session, int32_t from, const uint8_t* data, int32_t length);
     std::string logon(const std::string& name, const std::string& rest, bool create);
     /** The account named by "app name password[ text]" when its password matches. */
     LobbyAccount* accountLine(const std::string& name, const std::string& rest, std::string* text);
@@ -61,4 +67,5 @@ private:
     int32_t fDirectory = 0;
     int32_t fRootId = 0;
     int32_t fRefused = 0;
+    int32_t fRelayed = 0;
 };

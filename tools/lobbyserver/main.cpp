@@ -1,6 +1,7 @@
 // qel2lobby: the test lobby server. Usage: qel2lobby ACCOUNT-FILE [--port N] [--address A.B.C.D]
 // serves the directory and its clients over UDP until interrupted; the address is the one
-// its server record gives clients (default: this machine's own).
+// its server record gives clients (default: this machine's own). Port 0 takes any free port;
+// the first line printed names the port taken.
 #include <arpa/inet.h>
 
 #include <csignal>
@@ -26,6 +27,7 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // a line at a time, also into a pipe
     std::string path, address;
     long port = 27000;
     for (int i = 1; i < argc; ++i) {
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
         if (a == "--port" && i + 1 < argc) {
             char* end = nullptr;
             port = std::strtol(argv[++i], &end, 10);
-            if (*end || port < 1 || port > 65535) return usage("the port is a number from 1 to 65535");
+            if (*end || port < 0 || port > 65535) return usage("the port is a number from 0 to 65535");
         } else if (a == "--address" && i + 1 < argc) {
             address = argv[++i];
         } else if (path.empty() && !a.empty() && a[0] != '-') {
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
     uint16_t netPort = 0;
     std::memcpy(&ip, local.fArea + 4, 4);
     std::memcpy(&netPort, local.fArea + 2, 2);
+    if (port == 0) {
+        port = ntohs(netPort);
+    } else if (ntohs(netPort) != port) {
+        // The transport takes another port when the one asked for is held: clients would
+        // look for this server where it is not.
+        std::fprintf(stderr, "qel2lobby: UDP port %ld is in use\n", port);
+        return 1;
+    }
     if (!address.empty()) {
         in_addr parsed{};
         if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return usage("the address is A.B.C.D");
@@ -73,7 +83,6 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("listening on UDP port %ld\n", port);
     while (!gStop) {
         net.mService(50);

@@ -411,7 +411,95 @@ bool checkMission(int number, int type, std::vector<std::string>* problems) {
     return ok;
 }
 
+// Multiplayer scenarios: two to four teams on world 0, each a human's team at first (the team
+// page seats the first as this machine's player and lets the others be humans or computers).
+struct MultiplayerScenario {
+    int number;
+    int teams;
+    const char* description;
+    const char* briefing;
+};
+const MultiplayerScenario kMultiplayerScenarios[] = {
+    {1, 2, "Border Clash",
+     "Border Clash\r\n\r\nTwo commanders meet across the river on the Red Planet. Each holds a Mining "
+     "Station, two Tanks and a Constructor. Destroy every enemy unit to win.\r\n"},
+    {2, 3, "Three Crowns",
+     "Three Crowns\r\n\r\nThree commanders share the plains, each with a Mining Station, two Tanks and a "
+     "Constructor. The last one standing wins: destroy every enemy unit.\r\n"},
+};
+/** The bases of the scenarios' teams, apart from each other. */
+constexpr int16_t kScenarioBaseX[3] = {78, 30, 78};
+constexpr int16_t kScenarioBaseY[3] = {78, 76, 24};
+const char* const kScenarioTeamNames[3] = {"Red Team", "Green Team", "Blue Team"};
+
+bool writeMultiplayerScenario(const MultiplayerScenario& row, std::vector<std::string>* problems) {
+    const std::string name = fileName("save", row.number, kFileMultiplayerScenario);
+    startGame(kFileMultiplayerScenario, 0);
+    gVictoryType = kVictoryEnemyUnits;
+    for (int team = 0; team < row.teams; ++team) {
+        gTeams[team].kind = team == kLocalTeam ? kTeamLocalHuman : kTeamComputer;
+        gSettings.setInt(kSettingRedTeamPlayer + team, gTeams[team].kind);
+        gSettings.setText(kSettingRedTeamName + team, kScenarioTeamNames[team]);
+    }
+    bool ok = true;
+    for (int team = 0; team < row.teams; ++team) {
+        const int32_t types[] = {kMiningStation, kTank, kTank, kConstructor};
+        for (size_t i = 0; i < std::size(types); ++i) {
+            const int16_t x = int16_t(kScenarioBaseX[team] + kBaseStep * int(i % 2));
+            const int16_t y = int16_t(kScenarioBaseY[team] + kBaseStep * int(i / 2));
+            if (!CreateUnit(types[i], uint8_t(team), x, y, 0, 0, false).as<UNITINFO>()) {
+                problem(problems, name, "unit type " + std::to_string(types[i]) + " could not be placed");
+                ok = false;
+            }
+        }
+    }
+    if (!ok) return false;
+    if (!SaveGame(name.c_str(), row.description, false)) {
+        problem(problems, name, "cannot be saved");
+        return false;
+    }
+    // Every machine holds the same file: its game number is its scenario number, so that the
+    // set-up room finds it the same game everywhere and every build writes the same bytes.
+    std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(kHeaderGameNumber));
+    for (int shift = 0; shift < 32; shift += 8) file.put(char((uint32_t(row.number) >> shift) & 0xFF));
+    file.close();
+    const std::string descriptionFile = fileName("descr", row.number, kFileMultiplayerScenario);
+    std::ofstream out(descriptionFile, std::ios::binary);
+    out << row.briefing;
+    if (!file || !out) {
+        problem(problems, name, "cannot be written");
+        return false;
+    }
+    return true;
+}
+
+bool checkMultiplayerScenario(const MultiplayerScenario& row, std::vector<std::string>* problems) {
+    const std::string name = fileName("save", row.number, kFileMultiplayerScenario);
+    ClearGameWorld();
+    gSettings.setInt(kSettingGameFileType, kFileMultiplayerScenario);
+    for (int team = 0; team < kPlayerTeamCount; ++team)
+        gSettings.setInt(kSettingRedTeamPlayer + team, team < row.teams ? (team == 0 ? kTeamLocalHuman : kTeamComputer) : 0);
+    if (LoadGame(row.number, kFileMultiplayerScenario, true, false) != 1) {
+        problem(problems, name, "does not load");
+        return false;
+    }
+    int teams = 0;
+    for (int team = 0; team < kPlayerTeamCount; ++team) teams += gTeams[team].kind != kTeamNone ? 1 : 0;
+    if (teams != row.teams) {
+        problem(problems, name, "holds " + std::to_string(teams) + " teams");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::vector<int> MultiplayerScenarioNumbers() {
+    std::vector<int> numbers;
+    for (const MultiplayerScenario& row : kMultiplayerScenarios) numbers.push_back(row.number);
+    return numbers;
+}
 
 std::vector<int> CampaignMissionNumbers() {
     std::vector<int> numbers;
@@ -429,6 +517,7 @@ bool WriteMissionFiles(std::vector<std::string>* problems) {
     bool ok = true;
     for (const MissionUnits& row : kCampaignUnits) ok = writeMission(row, kFileCampaign, problems) && ok;
     for (const MissionUnits& row : kScenarioUnits) ok = writeMission(row, kFileScenario, problems) && ok;
+    for (const MultiplayerScenario& row : kMultiplayerScenarios) ok = writeMultiplayerScenario(row, problems) && ok;
     ClearGameWorld();
     return ok;
 }
@@ -437,6 +526,7 @@ bool CheckMissionFiles(std::vector<std::string>* problems) {
     bool ok = true;
     for (const MissionUnits& row : kCampaignUnits) ok = checkMission(row.mission, kFileCampaign, problems) && ok;
     for (const MissionUnits& row : kScenarioUnits) ok = checkMission(row.mission, kFileScenario, problems) && ok;
+    for (const MultiplayerScenario& row : kMultiplayerScenarios) ok = checkMultiplayerScenario(row, problems) && ok;
     ClearGameWorld();
     return ok;
 }
