@@ -1865,6 +1865,7 @@ constexpr uint8_t kScanDown = 0xD0;
 constexpr int kTankRow = 5;
 
 void servicesKeys(void* data) {
+    endGreensExploration();
     static int downs = 0;
     if (purchaseMenuOpen() && downs < kTankRow) {
         ++downs;
