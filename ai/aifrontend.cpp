@@ -96,6 +96,7 @@ bool teamCoversFor(int team, const UNITINFO* unit, int16_t x, int16_t y) {
 
 void ResetComputerPlayers() {
     gTaskManager.clear();
+    gComputerPlayerState = kComputerPlayersIdle;
     FreeObstacleMaps();
     ResetComputerPlannerRecords();
     SeedComputerRandom(gGameSeed);

@@ -814,7 +814,8 @@ bool TaskMove::walkWaypoints() {
     if (!reached) return false;
     steps->x_end = at.x;
     steps->y_end = at.y;
-    dropSquare = destination;
+    // A move that waits for a carrier keeps the drop square its crossing found.
+    if (transportType < 0) dropSquare = destination;
     startMove(steps);
     return true;
 }

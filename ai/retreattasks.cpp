@@ -348,18 +348,15 @@ void TaskRendezvous::unitRemoved(UNITINFO* unit) {
     end();
 }
 
-bool FindSquareNextTo(UNITINFO* mover, const UNITINFO* target, uint32_t flags, int16_t& x, int16_t& y) {
-    if (!mover || !target) return false;
-    const int32_t proxy =
-        (mover->flags & kMobileLandUnit) && IsUnitTypeBuildable(kAirTransport) ? int32_t(kAirTransport) : -1;
-    ReachabilityMap reach(mover, kTaskPathTerrain, kCautionNone, proxy);
-    const int size = (target->flags & kBuilding) ? 2 : 1;
+bool FindSquareBeside(UNITINFO* mover, int tx, int ty, int size, uint32_t flags, int32_t proxyType, int16_t& x,
+                      int16_t& y) {
+    if (!mover) return false;
+    ReachabilityMap reach(mover, kTaskPathTerrain, kCautionNone, proxyType);
     bool found = false;
     int16_t bestDistance = 0;
-    for (int sx = target->grid_x - 1; sx <= target->grid_x + size; ++sx) {
-        for (int sy = target->grid_y - 1; sy <= target->grid_y + size; ++sy) {
-            const bool inside = sx >= target->grid_x && sx < target->grid_x + size && sy >= target->grid_y &&
-                                sy < target->grid_y + size;
+    for (int sx = tx - 1; sx <= tx + size; ++sx) {
+        for (int sy = ty - 1; sy <= ty + size; ++sy) {
+            const bool inside = sx >= tx && sx < tx + size && sy >= ty && sy < ty + size;
             if (inside || !IsOnMap(sx, sy)) continue;
             const int16_t distance = StepDistance(sx - mover->grid_x, sy - mover->grid_y);
             if (found && distance >= bestDistance) continue;
@@ -372,6 +369,14 @@ bool FindSquareNextTo(UNITINFO* mover, const UNITINFO* target, uint32_t flags, i
         }
     }
     return found;
+}
+
+bool FindSquareNextTo(UNITINFO* mover, const UNITINFO* target, uint32_t flags, int16_t& x, int16_t& y) {
+    if (!mover || !target) return false;
+    const int32_t proxy =
+        (mover->flags & kMobileLandUnit) && IsUnitTypeBuildable(kAirTransport) ? int32_t(kAirTransport) : -1;
+    return FindSquareBeside(mover, target->grid_x, target->grid_y, (target->flags & kBuilding) ? 2 : 1, flags, proxy,
+                            x, y);
 }
 
 void RendezvousMoverDone(Task* task, UNITINFO* unit, int code) {

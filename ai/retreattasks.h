@@ -97,6 +97,10 @@ private:
  *  flags and can reach (a land mover counting on Air Transports when they may be built);
  *  false when there is none. */
 bool FindSquareNextTo(UNITINFO* mover, const UNITINFO* target, uint32_t flags, int16_t& x, int16_t& y);
+/** The same around the size x size block at the square, with the substitute type for the
+ *  mover's reach (-1 none). */
+bool FindSquareBeside(UNITINFO* mover, int tx, int ty, int size, uint32_t flags, int32_t proxyType, int16_t& x,
+                      int16_t& y);
 /** The second unit's move ended: on again, or (no way) the first unit goes instead. */
 void RendezvousMoverDone(Task* task, UNITINFO* unit, int code);
 /** The first unit's move ended: on again, or (no way) the rendezvous fails. */

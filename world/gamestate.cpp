@@ -23,7 +23,7 @@ uint8_t gRevealAll = 0;
 // Set at start-up on a machine short of memory and by the settings dialog.
 uint8_t gReducedGraphics = 0;
 uint32_t gFrameStartTick = 0;
-int32_t gFrameBudgetMs = 36;
+int32_t gFrameBudgetMs = kStartFrameBudgetMs;
 int16_t gGameSpeed = 0;
 uint8_t gAllSquaresVisible = 0;
 uint8_t gKeepUnitStores = 0;

@@ -50,6 +50,8 @@ extern int32_t gRemotePlay;
 extern SmartPointer gSelectedUnit;
 /** Tick count at the start of the current logic pass. */
 extern uint32_t gFrameStartTick;
+/** The frame budget before any pass was measured, in ms. */
+constexpr int32_t kStartFrameBudgetMs = 36;
 /** The per-frame time budget of the computer players and the path generator, in ms. */
 extern int32_t gFrameBudgetMs;
 /** Ticks per game step in real-time play. */

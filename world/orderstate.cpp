@@ -361,6 +361,12 @@ void ProcessUnitOrders(UNITINFO* unit) {
     }
 }
 
+void ResetFrameRateMeter() {
+    gFrameHistoryFilled = false;
+    gFrameTimePos = 0;
+    gFrameBudgetMs = kStartFrameBudgetMs;
+}
+
 void UpdateFrameRateMeter() {
     if (!gFrameHistoryFilled) {
         for (int i = 0; i < kFrameHistorySize; ++i) {

@@ -43,3 +43,6 @@ void ProcessUnit(UNITINFO* unit);
 void ProcessUnitOrders(UNITINFO* unit);
 /** Records the duration of this pass and recomputes gFrameBudgetMs. */
 void UpdateFrameRateMeter();
+/** Forgets the recorded pass durations and puts the budget back to its start value (a new
+ *  game measures its own passes). */
+void ResetFrameRateMeter();

@@ -25,6 +25,7 @@
 #include "ui/messagebox.h"
 #include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
+#include "world/orderstate.h"
 #include "world/gamestate.h"
 #include "world/mining.h"
 #include "world/pathrequest.h"
@@ -95,6 +96,7 @@ void ResetGameState() {
     // The queued work of the last game, seeded afresh; the mouse's queued changes; the spy
     // cam's view.
     ResetComputerPlayers();
+    ResetFrameRateMeter();
     ResetComputerSliceAlternation();
     ClearPathRequests();
     ClearMouseEvents();

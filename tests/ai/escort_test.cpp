@@ -175,4 +175,35 @@ TEST_F(EscortTest, TheEscortStepsTowardsWhereItsUnitIsHeading) {
     EXPECT_FALSE(task->followEscorted(near));
 }
 
+TEST_F(EscortTest, EscortAndEscortedLostInOnePassLeaveNoTaskBehind) {
+    const int32_t before = Task::liveCount();
+    {
+        UNITINFO* scanner = mover(kScanner, kKitGreen, 12, 12);
+        UNITINFO* guard = mover(kTank, kKitGreen, 3, 3);
+        SmartPointer held(escortFor(scanner, kTank));
+        auto* task = held.as<TaskEscort>();
+        settle();
+        ASSERT_EQ(task->escort(), guard);
+        ASSERT_TRUE(task->followEscorted(guard)) << "the escort has a move of its own under way";
+        settle();
+        // Both are lost in the same pass, the escorted unit first, then its escort.
+        scanner->hits = 0;
+        guard->hits = 0;
+        scanner->clearTasks();
+        guard->clearTasks();
+        task->endTurn();
+        settle();
+        EXPECT_EQ(task->escorted(), nullptr);
+        EXPECT_EQ(task->escort(), nullptr);
+        EXPECT_EQ(gTaskManager.tasks.findNode(task), nullptr);
+        EXPECT_EQ(scanner->dependent_tasks.count(), 0);
+        EXPECT_EQ(guard->tasks.count(), 0);
+        scanner->hits = 10;
+        guard->hits = 10;
+        gTaskManager.clear();
+        dropReminders();
+    }
+    EXPECT_EQ(Task::liveCount(), before) << "no task outlives the two units";
+}
+
 }  // namespace

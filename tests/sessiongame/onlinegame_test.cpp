@@ -46,7 +46,8 @@ namespace {
 constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanM = 0x32, kScanE = 0x12;
 constexpr uint8_t kScanP = 0x19, kScanW = 0x11, kScanK = 0x25, kScanY = 0x15;
 constexpr uint32_t kStepMs = 100;
-constexpr int kMaxSteps = 3000;
+constexpr int kMaxSteps = 2000;
+constexpr int kCreateRetrySteps = 50;
 constexpr int32_t kStartShift = 120;
 constexpr int kTurnsBeforeQuit = 2;
 const char* const kChannel = "keep";
@@ -67,7 +68,7 @@ constexpr Point kChannelCommit{499 + 43, 435 + 18};
 constexpr int32_t kChannelListTop = 80;
 constexpr Point kFirstSlot{56, 217};
 constexpr Point kStartOrJoin{13 + 52, 408 + 15};
-constexpr Point kFirstGameRow{500, 38};
+constexpr Point kFirstGameRow{500, 24};
 constexpr Point kDone{590, 461};
 
 bool gHost = false;
@@ -124,7 +125,8 @@ struct Script {
     int steps = 0;
     int clickPhase = 0;
     Point clicking{-1, -1};
-    bool pressedM = false, createdAccount = false, chatted = false, played = false, noted = false;
+    int createdAt = 0;  ///< the step that clicked Create Account
+    bool pressedM = false, chatted = false, played = false, noted = false;
     bool quitting = false, exiting = false, ended = false, startMoved = false;
     bool typedChannel = false, typedChannelPassword = false, sentLine = false, chatEntered = false;
     int32_t endedTurn = -1;
@@ -157,7 +159,11 @@ void typePassword() {
 }
 
 void inLogon(LogonMenuState& m, bool modal) {
-    if (modal || gScript.createdAccount) {
+    Script& s = gScript;
+    // A click can be lost while the game polls the pointer itself: Create Account is
+    // clicked again while neither the terms (which Enter agrees to) nor the connection
+    // followed it.
+    if (modal || (s.createdAt > 0 && s.steps - s.createdAt < kCreateRetrySteps)) {
         key(kScanEnter);  // a result box, or I Agree under the terms
         return;
     }
@@ -166,8 +172,8 @@ void inLogon(LogonMenuState& m, bool modal) {
         else typePassword();
         return;
     }
-    note("creating");
-    gScript.createdAccount = true;
+    note(s.createdAt > 0 ? "creating again" : "creating");
+    s.createdAt = s.steps;
     click(kCreateAccount);
 }
 
@@ -325,7 +331,8 @@ void play(void*) {
         std::ostringstream o;
         o << "step " << s.steps << " state " << gGameState << " modal " << modal << " mp "
           << (gMultiplayerMenu ? gMultiplayerMenu->kind : -9) << " logon " << (gLogonMenu != nullptr) << " server "
-          << (gServerMenu != nullptr) << " channels " << (gChannelMenu != nullptr) << " room "
+          << (gServerMenu != nullptr) << " message '" << (gLogonMenu ? gLogonMenu->lastMessage : "")
+          << "' channels " << (gChannelMenu != nullptr) << " room "
           << (gChatRoom != nullptr) << " turn " << gTurnNumber << " team " << int(gTurnTeam);
         if (gSetupMenu)
             o << " setup host " << int(gSetupMenu->isHost) << " announced " << int(gSetupMenu->announced)
@@ -455,9 +462,10 @@ void playOnline(bool faulty) {
 
 TEST(OnlineGame, TwoCopiesLogOnChatAndPlayAGameOnTheLobbyServer) { playOnline(false); }
 
-// With a lossy network the copies do not yet come through reliably: in some runs the
-// joiner stays in the set-up room without the host seeing it, in others the host leaves the
-// game without its end. Run by hand (--gtest_also_run_disabled_tests) while mending that.
+// With a lossy network the copies do not yet come through reliably (about one run in three
+// fails): in some runs the joiner stays in the set-up room without the host seeing it; in
+// others the host's begin and end lines never reach the lobby, or the host leaves the game
+// without its end. Run by hand (--gtest_also_run_disabled_tests) while mending that.
 TEST(OnlineGame, DISABLED_TheSameThroughALossyNetwork) { playOnline(true); }
 
 }  // namespace
