@@ -61,6 +61,7 @@ void ComputerPlayer::reset(int16_t slot) {
     freeMaps();
     knownEnemies.clear();
     attackUnits.clear();
+    storedPaths.clear();  // a new game follows no path of the game before
     team = slot;
     firstTurn = 1;
     busyThisFrame = 1;

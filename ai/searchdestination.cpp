@@ -145,6 +145,7 @@ bool TaskSearchDestination::walkRing() {
     auto closeRing = [&]() {
         if (seedExamined) return false;
         seedExamined = 1;
+        walker[side] = seed;  // a blocked move falls back to the seed square itself
         return examine(seed, reachable);
     };
     const int stepLimit = 8 * radius + 8;

@@ -9,13 +9,16 @@
 #include "core/settings.h"
 #include "core/settingstable.h"
 #include "core/ticks.h"
+#include "platform/systime.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/pathrequest.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
+#include "world/unitcensus.h"
 #include "world/unitlists.h"
+#include "world/worldrandom.h"
 
 std::vector<int> gMoveCodes;
 
@@ -80,6 +83,7 @@ void MovingKit::SetUp() {
     TaskKit::SetUp();
     fOpponent = gSettings.getInt(kSettingOpponent);
     gSettings.setInt(kSettingOpponent, 0);
+    ResetComputerPlannerRecords();  // the planners as a new game at this opponent setting has them
     gGameSpeed = 4;
     gPlayMode = kPlayTurnBased;
     gTurnTeam = kKitGreen;
@@ -91,6 +95,8 @@ void MovingKit::SetUp() {
     makeTeamsHostile();
     gMoveCodes.clear();
     fParent = makeTask("parent", kKitGreen, 100);
+    fWorldStream = WorldRandomState();
+    for (int slot = 0; slot < kComputerRandomSlots; ++slot) fStreams[slot] = ComputerRandom(slot).state();
 }
 
 void MovingKit::TearDown() {
@@ -100,6 +106,9 @@ void MovingKit::TearDown() {
     for (CombatMaps& maps : gCombatMaps) maps.release();
     gSettings.setInt(kSettingOpponent, fOpponent);
     gGameSpeed = 0;
+    // The streams as the next test finds them in a fresh process.
+    SeedWorldRandom(fWorldStream);
+    for (int slot = 0; slot < kComputerRandomSlots; ++slot) ComputerRandom(slot).seed(fStreams[slot]);
     TaskKit::TearDown();
 }
 
@@ -158,4 +167,50 @@ TaskPathRequest* MovingKit::pendingRequest(const UNITINFO* unit) {
     Task* current = CurrentTaskOf(unit);
     if (!current || current->getType() != kTaskFindPath) return nullptr;
     return static_cast<TaskFindPath*>(current)->request.as<TaskPathRequest>();
+}
+
+void MovingKit::clearWorld() {
+    WalkList(gTaskManager.tasks, [](SmartObject* item) {
+        static_cast<Task*>(item)->finish();
+        return false;
+    });
+    gTaskManager.clear();
+    ClearPathRequests();
+    ResetComputerPlannerRecords();
+    for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) ClearUnitList(*list);
+    gUnitsBySquare.clear();
+    gUnitsById.clear();
+    for (UnitCensus& census : gUnitCensus) census.clear();
+    for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
+}
+
+void MovingKit::fillStores(uint8_t team) {
+    Complex* complex = gTeams[team].catalogue->complex();
+    complex->material.storage = 400 * ResourceLedger::kStorageUnit;
+    complex->material.capacity = 500;
+    complex->material.production = 40;
+    complex->power_capacity = 60;
+    complex->usable_power = 60;
+}
+
+uint64_t MovingKit::worldHash() {
+    uint64_t hash = 1469598103934665603ull;
+    for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits}) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            for (int32_t value : {int32_t(unit->team), unit->unit_type, int32_t(unit->grid_x), int32_t(unit->grid_y), unit->orders}) {
+                hash = (hash ^ uint64_t(uint32_t(value))) * 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
+
+void MovingKit::seedStreams(uint32_t seed) {
+    SeedComputerRandom(seed);
+    SeedWorldRandom(seed);
+    gTurnNumber = 1;
+    sysClockSetVirtual(true, 1000);
+    gFrameStartTick = 1000;
+    for (int team = 0; team < kTeamSlotCount; ++team) gTeams[team].last_unit_id = 0;
 }

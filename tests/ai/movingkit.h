@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ai/airandom.h"
 #include "ai/movetask.h"
 #include "tests/ai/taskkit.h"
 
@@ -40,8 +41,22 @@ protected:
     SmartPointer send(UNITINFO* unit, int x, int y, int16_t caution = kCautionNormal);
     /** The move's current path task's request, or null. */
     static TaskPathRequest* pendingRequest(const UNITINFO* unit);
+    /** The game put back between two runs: no tasks, units, path requests, plans, censuses
+     *  or threats. */
+    static void clearWorld();
+    /** Money and power enough for every build of the team. */
+    static void fillStores(uint8_t team);
+    /** A seeded start as a fresh game has it: the world's and the computer players' streams
+     *  seeded, turn 1, the virtual clock at 1000, no unit ids handed out. (The kit puts the
+     *  streams back as it found them at the test's end.) */
+    static void seedStreams(uint32_t seed);
+    /** Every unit's team, type, square and orders (ground cover, mobile units, structures),
+     *  hashed. */
+    static uint64_t worldHash();
 
     /** The parent of the moves. */
     ScriptTask* fParent = nullptr;
     int32_t fOpponent = 0;
+    uint32_t fWorldStream = 0;
+    uint32_t fStreams[kComputerRandomSlots] = {};
 };

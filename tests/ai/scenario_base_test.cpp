@@ -56,19 +56,11 @@ protected:
         MovingKit::TearDown();
     }
 
-    /** Money and power enough for every build: the scenario is about the plans and sites. */
-    static void fillStores() {
-        Complex* complex = gTeams[kKitGreen].catalogue->complex();
-        complex->material.storage = 400 * ResourceLedger::kStorageUnit;
-        complex->material.capacity = 500;
-        complex->material.production = 40;
-        complex->power_capacity = 60;
-        complex->usable_power = 60;
-    }
     /** Land with a lake drawn from the seed, a deposit beside green's landing base (a
      *  Power Plant and a Mining Station), and its Constructor, Engineer and Bulldozer. */
     void buildWorld(uint32_t seed) {
         makeMap(kSide, kSide);
+        seedStreams(seed);
         SeedComputerRandom(seed);  // the teams' own draws start alike in every run
         RandomStream terrain(seed);
         const int lx = 18 + terrain.below(6), ly = 18 + terrain.below(6);
@@ -82,12 +74,12 @@ protected:
         mover(kEngineer, kKitGreen, 10, 13);
         mover(kBulldozer, kKitGreen, 11, 13);
         seesAll(kKitGreen);
-        fillStores();
+        fillStores(kKitGreen);
     }
     /** Green's turn start: a turn's work for its builds, full stores, its tasks' turn. */
     static void startTurn(int turn) {
         gTurnNumber = turn;
-        fillStores();
+        fillStores(kKitGreen);
         std::vector<SmartPointer> units;
         for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
             for (ListNode* node = list->head(); node; node = node->nextNode()) {
@@ -167,31 +159,10 @@ protected:
             if (IsRoadOrSlabType(unit->unit_type)) continue;
             run.built.push_back(unit);
         }
-        // The hash of what green has and where: every unit's type, square and orders.
-        uint64_t hash = 1469598103934665603ull;
-        for (const SmartList* list : {&gMobileUnits, &gBuildingUnits}) {
-            for (ListNode* node = list->head(); node; node = node->nextNode()) {
-                const UNITINFO* unit = node->item.as<UNITINFO>();
-                for (int32_t value : {int32_t(unit->team), unit->unit_type, int32_t(unit->grid_x), int32_t(unit->grid_y), unit->orders}) {
-                    hash = (hash ^ uint64_t(uint32_t(value))) * 1099511628211ull;
-                }
-            }
-        }
-        run.hash = hash;
+        run.hash = worldHash();
         return run;
     }
 
-    /** The game put back between two runs: no tasks, units, path requests or plans. */
-    static void clearWorld() {
-        gTaskManager.clear();
-        ClearPathRequests();
-        ResetComputerPlannerRecords();
-        for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits}) ClearUnitList(*list);
-        gUnitsBySquare.clear();
-        gUnitsById.clear();
-        for (UnitCensus& census : gUnitCensus) census.clear();
-        for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
-    }
 
     int16_t fVictory = 0;
 };

@@ -1865,6 +1865,7 @@ constexpr uint8_t kScanDown = 0xD0;
 constexpr int kTankRow = 5;
 
 void servicesKeys(void* data) {
+    endGreensExploration();
     static int downs = 0;
     if (purchaseMenuOpen() && downs < kTankRow) {
         ++downs;
@@ -1954,6 +1955,53 @@ TEST(GameSession, AComputerTeamMinesItsBaseOffRedsRadarScavengesAndRepairs) {
     EXPECT_EQ(repairs[0][2], 0) << "a repair that ended left its unit damaged or inside";
     ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, servicesKeys, prepare), 0);
     EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+}
+
+/** The game of scriptedKeys against an idle red at opponent 1, so green is not told of red's
+ *  base: at the start of every round of every game a row goes to "explore.txt": the round, the squares
+ *  green's planner has marked explored, and whether a red structure is among its known
+ *  enemies (1) or not (0). */
+void exploreKeys(void* data) {
+    static int32_t round = -1;
+    if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
+        round = gTurnNumber;
+        const ComputerPlayer& green = gComputerPlayers[1];
+        int32_t explored = 0;
+        for (const std::vector<uint8_t>& column : green.exploredMap)
+            for (uint8_t square : column) explored += (square & kSquareExplored) != 0;
+        int32_t redStructure = 0;
+        for (ListNode* node = green.knownEnemies.head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            redStructure |= unit && unit->team == 0 && (unit->flags & kStationary) != 0;
+        }
+        std::ofstream("explore.txt", std::ios::app) << round << " " << explored << " " << redStructure << "\n";
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamExploresAndFindsAnIdleRedsBase) {
+    ScratchDir folder;
+    ASSERT_EQ(RunGameInChild(folder.path(), kKeyPeriodMs, exploreKeys, [] {
+                  gMenuClicks = {kDone};
+                  gRoundsPlayed = 30;
+                  writeSettingsWith({{"opponent", "1"}, {"victory_type", "1"}});
+              }),
+              0);
+    const std::vector<std::vector<int32_t>> rounds = readRows(folder.path() + "/explore.txt", 3);
+    ASSERT_GE(rounds.size(), 3u);
+    // The first game's rows (a game lost by red starts another).
+    const int32_t firstExplored = rounds.front()[1];
+    int32_t lastExplored = firstExplored, lastRound = 0;
+    bool found = false;
+    for (const auto& row : rounds) {
+        if (row[0] < lastRound) break;
+        lastRound = row[0];
+        lastExplored = row[1];
+        found = found || (row[0] <= 30 && row[2] == 1);
+    }
+    EXPECT_GT(firstExplored, 0) << "green's first turn marks what it sees";
+    EXPECT_GE(lastExplored, 3 * firstExplored) << "its explored squares grow";
+    EXPECT_TRUE(found) << "by round 30 a red structure is among green's known enemies";
 }
 
 }  // namespace
