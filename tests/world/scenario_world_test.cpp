@@ -92,7 +92,7 @@ protected:
         ClearWorldState();
         ResetTeams();
         gTeams[kKitRed].kind = kTeamLocalHuman;
-        gTeams[kKitGreen].kind = kTeamComputer;
+        gTeams[kKitGreen].kind = fGreenKind;
         for (int team = 0; team < kTeamSlotCount; ++team) buildPlainCatalogue(team);
         sysClockSetVirtual(true, 1000);
         gFrameStartTick = 1000;
@@ -394,6 +394,8 @@ protected:
     }
 
     std::string saveFile() const { return fDir.path() + "/world.sav"; }
+    /** Green plays by the computer player besides its scripted orders, or by those alone. */
+    uint8_t fGreenKind = kTeamComputer;
     std::string hashFile() const { return fDir.path() + "/hash.sav"; }
 
     ScratchDir fDir;
@@ -421,6 +423,9 @@ TEST_F(WorldScenario, TwoTeamsMineBuildMoveFightLoadAndRepair) {
 }
 
 TEST_F(WorldScenario, AWorldSavedAndLoadedEachTurnGoesOnAsItWould) {
+    // Both teams by their scripted orders: a loaded game plans its computer teams' tasks
+    // anew (the task list is not saved), so a computer team need not go on as it would.
+    fGreenKind = kTeamLocalHuman;
     const std::vector<uint64_t> straight = play(7, false);
     const std::vector<uint64_t> reloaded = play(7, true);
     ASSERT_EQ(reloaded.size(), straight.size());
