@@ -1,11 +1,33 @@
 // Data files of the game named as the game names them ("save1.dta", "maps\\world1.wrl").
 #include "core/datafile.h"
 
+#include <cstring>
+#include <string>
+
 #include "platform/sysfiles.h"
+
+namespace {
+
+/** The one game file that tests read from memory (SetDataFileInMemory). */
+struct MemoryFile {
+    std::string path;
+    const void* data = nullptr;
+    size_t size = 0;
+};
+MemoryFile gMemoryFile;
+
+}  // namespace
 
 DataFile* OpenDataFile(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
+    if (gMemoryFile.data && std::strcmp(mode, "rb") == 0 && gMemoryFile.path == path)
+        return fmemopen(const_cast<void*>(gMemoryFile.data), gMemoryFile.size, "rb");
     return std::fopen(sysHostPath(path).c_str(), mode);
+}
+
+void SetDataFileInMemory(const char* path, const void* data, size_t size) {
+    gMemoryFile = MemoryFile{};
+    if (path && data && size > 0) gMemoryFile = MemoryFile{path, data, size};
 }
 
 size_t ReadDataFile(void* buffer, size_t itemSize, size_t itemCount, DataFile* stream) {

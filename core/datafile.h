@@ -10,6 +10,11 @@ using DataFile = std::FILE;
 
 /** Opens a game file like fopen (mode "rb", "wb", ...); null when it cannot be opened. */
 DataFile* OpenDataFile(const char* path, const char* mode);
+/** Tests: while set, opening the game file path for reading ("rb") reads these bytes,
+ *  which the caller keeps unchanged and alive, instead of the host file; other modes and
+ *  other names open host files as before. A null data drops the file; set it from the main
+ *  thread while no other thread opens files. */
+void SetDataFileInMemory(const char* path, const void* data, size_t size);
 /** Reads whole items like fread; returns the number of whole items read. */
 size_t ReadDataFile(void* buffer, size_t itemSize, size_t itemCount, DataFile* stream);
 /** Writes items like fwrite; returns the number of whole items written. */

@@ -5,7 +5,9 @@
 #include <type_traits>
 
 namespace {
-constexpr int16_t kObjectTableGrowStep = 5;
+// A saved game holds thousands of objects: the table grows in large steps, so that it is
+// not copied again every few objects.
+constexpr int16_t kObjectTableGrowStep = 512;
 constexpr uint16_t kNullIndex = 0;
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Fuzz target: a saved game over arbitrary bytes, loaded as the game start loads one, over a
-// small flat world 0 of the fuzz folder's own resource file. A damaged file must be refused
+// small flat world 0 of the fuzz folder's own resource file, whose world file is made once
+// and read from memory by every load. A damaged file must be refused
 // (result 0) without a read past the file, a crash or a fatal exit, and nothing may leak.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "VRK/winmain.h"
+#include "core/datafile.h"
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -30,6 +32,7 @@ constexpr int16_t kFuzzWorldSide = 8;
 
 bool gReady = false;
 std::string gFolder;
+WorldBytes gWorld;  // the world file's bytes, which every load reads in place
 
 bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -57,10 +60,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     resources.addPalette(palette);
     resources.addText(kResourceNameTable[kWorldNameTextBase], kFuzzWorldFile);
     const Bytes bytes = resources.build();
-    const WorldBytes world = worldwriterEncode(worldwriterFlatWorld(kFuzzWorldSide, kFuzzWorldSide));
-    if (!writeFile(kMainResourceFile, bytes.data(), bytes.size()) ||
-        !writeFile(kFuzzWorldFile, world.data(), world.size()) || InitResources() != kResourceOk)
-        return 0;
+    gWorld = worldwriterEncode(worldwriterFlatWorld(kFuzzWorldSide, kFuzzWorldSide));
+    if (!writeFile(kMainResourceFile, bytes.data(), bytes.size()) || InitResources() != kResourceOk) return 0;
+    SetDataFileInMemory(kFuzzWorldFile, gWorld.data(), gWorld.size());
     std::atexit(CloseResources);  // the files and their palettes live as long as the run
     gProgramDirectory.clear();
     gAppActive = 1;  // the world loader's input drain waits while the program is in the background
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gReady) LLVMFuzzerInitialize(nullptr, nullptr);
     if (!gReady) return 0;
-    LoadGameFromBytes(data, size, 1, kFileCustom, true, false);
-    ClearGameWorld();
+    // A refused file leaves the world cleared already (by the load, or as the input before
+    // left it); only a loaded game is cleared here.
+    if (LoadGameFromBytes(data, size, 1, kFileCustom, true, false)) ClearGameWorld();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datafile.h"
 #include "core/objectstream.h"
 #include "core/registry.h"
 #include "tests/support/scratch.h"
@@ -325,4 +327,29 @@ TEST(BinaryObjectStream, ObjectsThatAreNotPersistentAreRefused) {
     writer.writeObject(plain);
     EXPECT_EQ(writer.error(), StreamError::NotPersistent);
     EXPECT_FALSE(writer.close());
+}
+
+TEST(DataFileInMemory, ReadingOpensTheBytesAndEverythingElseTheHostFile) {
+    ScratchDir dir;
+    const uint8_t bytes[6] = {0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+    SetDataFileInMemory("memory.dta", bytes, sizeof bytes);
+    {
+        BinaryObjectReader reader;
+        ASSERT_TRUE(reader.open("memory.dta"));
+        EXPECT_EQ(reader.remaining(), sizeof bytes);
+        EXPECT_EQ(reader.readShortValue(), 0x1234);
+        EXPECT_EQ(reader.readLongValue(), 0x12345678);
+        EXPECT_FALSE(reader.hasError());
+    }
+    // Another name, and writing to the same one, reach the host's files.
+    EXPECT_EQ(OpenDataFile("other.dta", "rb"), nullptr);
+    DataFile* out = OpenDataFile("memory.dta", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(WriteDataFile("ab", 1, 2, out), 2u);
+    EXPECT_EQ(CloseDataFile(out), 0);
+    EXPECT_EQ(dir.read("memory.dta"), "ab");
+    // Dropped, the name opens the host file again.
+    SetDataFileInMemory("memory.dta", nullptr, 0);
+    std::remove((dir.path() + "/memory.dta").c_str());
+    EXPECT_EQ(OpenDataFile("memory.dta", "rb"), nullptr);
 }
