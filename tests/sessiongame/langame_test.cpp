@@ -750,17 +750,17 @@ TEST(LanGame, DISABLED_TwoCopiesPlayOverALossyNetwork) {
     PlayTwoCopies();
 }
 
-// The same over a serial cable: each copy's COM1 is one end of a pseudo-terminal pair, the
-// test carries the bytes between them and drops 5% and repeats 2% of the frames (seeded),
-// which the reliable delivery makes good.
-TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) {
+/** The game over a serial cable: each copy's COM1 is one end of a pseudo-terminal pair, the
+ *  test carries the bytes between them and drops and repeats the given percentages of the
+ *  frames (seeded), which the reliable delivery makes good. */
+void PlayOverACable(int dropPercent, int duplicatePercent) {
     auto link = SysSerialLink::create();
     if (!link) GTEST_SKIP() << "no pseudo-terminals on this machine";
     gProtocol = kProtocolSerial;
     gLossy = false;
     gPlayModeSetting = 0;
     gBroadcastPort = freeLoopbackPort();
-    FrameFilter fromHost(7, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2), fromJoiner(8, getenv("QEL2_TEST_DROP") ? atoi(getenv("QEL2_TEST_DROP")) : 5, 2);
+    FrameFilter fromHost(7, dropPercent, duplicatePercent), fromJoiner(8, dropPercent, duplicatePercent);
     std::atomic<bool> done{false};
     std::thread pump([&] {
         const SysSerialLink::Filter filter = [&](bool fromA, const uint8_t* bytes, int32_t length,
@@ -781,7 +781,19 @@ TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) {
     } stop{done, pump};
     PlayTwoCopies(link->endA(), link->endB());
     EXPECT_GT(fromHost.frames() + fromJoiner.frames(), 0);
-    EXPECT_GT(fromHost.dropped() + fromJoiner.dropped(), 0) << "the faults were tried";
+    if (dropPercent > 0) EXPECT_GT(fromHost.dropped() + fromJoiner.dropped(), 0) << "the losses were tried";
+    if (duplicatePercent > 0) EXPECT_GT(fromHost.duplicated() + fromJoiner.duplicated(), 0) << "the copies were tried";
 }
+
+// Over a cable that repeats 2% of the frames. Both copies reach the set-up room, the joiner
+// joins from the game list and both play to the end. Disabled: about one run in three the
+// worlds part at a units-idle barrier on the reaction token (the host sees it with team 1,
+// the joiner with the aliens' team).
+TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) { PlayOverACable(0, 2); }
+
+// The same with 5% of the frames lost as well. Disabled: the worlds part at the first
+// units-idle barrier (a power plant switched on at its owner's machine stays off at the
+// other), much as over the lossy local network.
+TEST(SerialGame, DISABLED_TwoCopiesPlayOverALossyCable) { PlayOverACable(5, 2); }
 
 }  // namespace
