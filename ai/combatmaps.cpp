@@ -417,7 +417,8 @@ int16_t CombatMaps::buildTypeThreatGrid(int32_t unitType, ShortGrid& window, int
 
 int16_t CombatMaps::getThreat(const UNITINFO* unit, int16_t x, int16_t y) const {
     if (team < 0 || !unit) return kThreatNone;
-    ShortGrid window;
+    // One window kept for every call (main thread only): a call refills it whole.
+    static ShortGrid window;
     buildThreatGrid(unit, window, x, y, int16_t(x + 1), int16_t(y + 1));
     return window.at(0, 0);
 }
@@ -454,7 +455,9 @@ void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, i
     right = std::min<int>(right, gMapWidth);
     bottom = std::min<int>(bottom, gMapHeight);
     if (left >= right || top >= bottom) return;
-    ShortGrid window;
+    // Kept between calls (main thread only), so that a whole-map window is not allocated
+    // anew for every path grid; buildThreatGrid refills it whole.
+    static ShortGrid window;
     gCombatMaps[unit->team].buildThreatGrid(unit, window, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
     const int16_t limit = caution == kCautionHighest ? 1 : 4;
     for (int i = 0; i < window.width(); ++i) {
