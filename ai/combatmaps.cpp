@@ -304,16 +304,25 @@ void CombatFootprint::remove(UNITINFO* unit, int viewingTeam) {
 
 void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
                    int16_t armor) {
+    // Column by column: a column outside the threat grid leaves the window's column as it is.
     for (int i = 0; i < window.width(); ++i) {
+        const int x = x0 + i;
+        if (x < 0 || x >= threat.width()) continue;
+        const std::vector<PairGrid::Cell>& threatColumn = threat.column(x);
+        const int threatHeight = int(threatColumn.size());
+        const bool coverColumn = x < cover.width();
+        const int16_t* coverCells = coverColumn ? cover.column(x) : nullptr;
+        const int coverHeight = coverColumn ? cover.height() : 0;
+        int16_t* values = window.column(i);
         for (int j = 0; j < window.height(); ++j) {
-            int16_t& value = window.at(i, j);
-            const int x = x0 + i, y = y0 + j;
-            if (value < 0 || !threat.contains(x, y)) continue;
-            const PairGrid::Cell& cell = threat.at(x, y);
+            int16_t& value = values[j];
+            const int y = y0 + j;
+            if (value < 0 || y < 0 || y >= threatHeight) continue;
+            const PairGrid::Cell& cell = threatColumn[size_t(y)];
             if (cell.damage <= 0) continue;
             const int64_t shield = int64_t(armor) * cell.weight;
             const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
-            const int64_t c = std::max<int64_t>((cover.contains(x, y) ? cover.at(x, y) : 0) - shield, 1);
+            const int64_t c = std::max<int64_t>((y < coverHeight ? coverCells[y] : 0) - shield, 1);
             const int64_t v = std::min<int64_t>(d * 8 / c, kMaxThreat);
             value = std::max<int16_t>(value, int16_t(v));
         }
@@ -329,12 +338,14 @@ void CombatMaps::markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags,
         // Only the part of the window on the map.
         const int firstI = std::max(0, -int(x0)), lastI = std::min<int>(window.width(), gMapWidth - x0);
         const int firstJ = std::max(0, -int(y0)), lastJ = std::min<int>(window.height(), gMapHeight - y0);
+        const size_t size = counts.size(), stride = size_t(gMapWidth);
         for (int i = firstI; i < lastI; ++i) {
             const int x = x0 + i;
-            for (int j = firstJ; j < lastJ; ++j) {
-                const int y = y0 + j;
-                const size_t index = size_t(y) * size_t(gMapWidth) + size_t(x);
-                if (index < counts.size() && counts[index] != 0 && also(x, y, window.at(i, j))) window.at(i, j) = 0;
+            int16_t* values = window.column(i);
+            size_t index = size_t(y0 + firstJ) * stride + size_t(x);
+            for (int j = firstJ; j < lastJ; ++j, index += stride) {
+                if (index >= size) break;  // the rows below lie past the map too
+                if (counts[index] != 0 && also(x, y0 + j, values[j])) values[j] = 0;
             }
         }
     };
@@ -406,7 +417,8 @@ int16_t CombatMaps::buildTypeThreatGrid(int32_t unitType, ShortGrid& window, int
 
 int16_t CombatMaps::getThreat(const UNITINFO* unit, int16_t x, int16_t y) const {
     if (team < 0 || !unit) return kThreatNone;
-    ShortGrid window;
+    // One window kept for every call (main thread only): a call refills it whole.
+    static ShortGrid window;
     buildThreatGrid(unit, window, x, y, int16_t(x + 1), int16_t(y + 1));
     return window.at(0, 0);
 }
@@ -443,7 +455,9 @@ void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, i
     right = std::min<int>(right, gMapWidth);
     bottom = std::min<int>(bottom, gMapHeight);
     if (left >= right || top >= bottom) return;
-    ShortGrid window;
+    // Kept between calls (main thread only), so that a whole-map window is not allocated
+    // anew for every path grid; buildThreatGrid refills it whole.
+    static ShortGrid window;
     gCombatMaps[unit->team].buildThreatGrid(unit, window, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
     const int16_t limit = caution == kCautionHighest ? 1 : 4;
     for (int i = 0; i < window.width(); ++i) {

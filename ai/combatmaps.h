@@ -39,6 +39,9 @@ public:
     }
     Cell& at(int x, int y) { return fColumns[size_t(x)][size_t(y)]; }
     const Cell& at(int x, int y) const { return fColumns[size_t(x)][size_t(y)]; }
+    /** Column x's cells (x inside the grid), for loops over a window. */
+    const std::vector<Cell>& column(int x) const { return fColumns[size_t(x)]; }
+    int width() const { return int(fColumns.size()); }
 
 private:
     std::vector<std::vector<Cell>> fColumns;
@@ -58,6 +61,9 @@ public:
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < fWidth && y < fHeight; }
     int16_t& at(int x, int y) { return fColumns[size_t(x)][size_t(y)]; }
     int16_t at(int x, int y) const { return fColumns[size_t(x)][size_t(y)]; }
+    /** Column i's height() cells (i inside the grid), for loops over a window. */
+    int16_t* column(int i) { return fColumns[size_t(i)].data(); }
+    const int16_t* column(int i) const { return fColumns[size_t(i)].data(); }
 
 private:
     std::vector<std::vector<int16_t>> fColumns;

@@ -249,12 +249,6 @@ void TaskManager::checkRetreat(UNITINFO* unit) {
     addReminder(new RemindRetreat(unit), true);
 }
 
-int16_t StepDistance(int dx, int dy) {
-    const int16_t a = int16_t(dx < 0 ? -dx : dx);
-    const int16_t b = int16_t(dy < 0 ? -dy : dy);
-    return int16_t(a < b ? a + 2 * b : b + 2 * a);
-}
-
 void ReleaseListedUnits(SmartList& units) {
     SmartList held(units);
     units.clear();
@@ -262,12 +256,6 @@ void ReleaseListedUnits(SmartList& units) {
         gTaskManager.releaseUnit(static_cast<UNITINFO*>(item), false);
         return false;
     });
-}
-
-int16_t StepDistanceBetween(int32_t squareA, int32_t squareB) {
-    const int dx = int16_t(squareA & 0xFFFF) - int16_t(squareB & 0xFFFF);
-    const int dy = int16_t(uint32_t(squareA) >> 16) - int16_t(uint32_t(squareB) >> 16);
-    return StepDistance(dx, dy);
 }
 
 int16_t UnitStepDistance(const UNITINFO* a, const UNITINFO* b) {

@@ -103,7 +103,11 @@ bool AreUnitsMoving();
 void ReleaseListedUnits(SmartList& units);
 
 /** StepDistance of the difference of two packed squares (x low, y high 16 bits). */
-int16_t StepDistanceBetween(int32_t squareA, int32_t squareB);
+inline int16_t StepDistanceBetween(int32_t squareA, int32_t squareB) {
+    const int dx = int16_t(squareA & 0xFFFF) - int16_t(squareB & 0xFFFF);
+    const int dy = int16_t(uint32_t(squareA) >> 16) - int16_t(uint32_t(squareB) >> 16);
+    return StepDistance(dx, dy);
+}
 /** StepDistance between the grid squares of two units. */
 int16_t UnitStepDistance(const UNITINFO* a, const UNITINFO* b);
 

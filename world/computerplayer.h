@@ -40,7 +40,11 @@ constexpr uint32_t kAiMoveFinishedPending = 0x100;
 /** Queues a move-finished reminder for the unit's task unless one is pending. */
 void ScheduleMoveFinished(UNITINFO* unit, bool urgent);
 /** Path-length estimate of an offset in squares: 2 per straight and 3 per diagonal step. */
-int16_t StepDistance(int dx, int dy);
+inline int16_t StepDistance(int dx, int dy) {
+    const int16_t a = int16_t(dx < 0 ? -dx : dx);
+    const int16_t b = int16_t(dy < 0 ? -dy : dy);
+    return int16_t(a < b ? a + 2 * b : b + 2 * a);
+}
 /** Whether the square lies on the unit's footprint (2 x 2 for a large building) or on the
  *  ring of squares around it. */
 bool IsSquareAdjacentToUnit(int x, int y, const UNITINFO* unit);
