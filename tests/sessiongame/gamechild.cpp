@@ -89,6 +89,24 @@ bool ClickStep(int32_t x, int32_t y, int& phase) {
     return phase == 0;
 }
 
+void ScriptedClick::start(int32_t px, int32_t py) {
+    x = px;
+    y = py;
+    phase = 0;
+    goesOn();
+}
+
+bool ScriptedClick::goesOn() {
+    if (x < 0) return false;
+    if (phase == 0) {
+        ClickStep(x, y, phase);
+        return true;
+    }
+    while (!ClickStep(x, y, phase)) {}
+    x = y = -1;
+    return true;
+}
+
 std::string CampaignMissionAsCustomGame() {
     std::ifstream in(std::string(QEL2_TEST_GAME_DIR) + "/save11.cam", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -33,6 +33,18 @@ void ScriptDuringMovie(bool on);
  *  game sees it at this moment of the virtual clock whatever the threads' timing. */
 bool ClickStep(int32_t x, int32_t y, int& phase);
 
+/** A click a script goes on with over its steps: the pointer moves in one step, the button
+ *  goes down and up in the next (a game loop does not wait on the clock while a button is
+ *  held). */
+struct ScriptedClick {
+    int32_t x = -1, y = -1;
+    int phase = 0;
+    /** Starts a click at the point and takes its first step. */
+    void start(int32_t px, int32_t py);
+    /** Goes on with the click in progress; true while there was one. */
+    bool goesOn();
+};
+
 /** The data set's first campaign mission ("save11.cam") as the bytes of a custom game's
  *  saved file, red against green; empty when the file cannot be read. */
 std::string CampaignMissionAsCustomGame();

@@ -69,8 +69,7 @@ struct Script {
     Start start = Start::kNewGame;
     bool loading = false;  ///< Load Hot Seat Game
     int steps = 0;
-    int clickPhase = 0;
-    Point clicking{-1, -1};
+    ScriptedClick clicking;
     bool pressedM = false, acted = false, played = false, leaving = false, exiting = false;
     int pageClicks = 0;
     int modalSteps = 0;
@@ -80,24 +79,10 @@ struct Script {
 };
 Script gScript;
 
-bool clickGoesOn() {
-    Script& s = gScript;
-    if (s.clicking.x < 0) return false;
-    // The pointer moves in one step, the button goes down and up in the next.
-    if (s.clickPhase == 0) {
-        ClickStep(s.clicking.x, s.clicking.y, s.clickPhase);
-        return true;
-    }
-    while (!ClickStep(s.clicking.x, s.clicking.y, s.clickPhase)) {}
-    s.clicking = {-1, -1};
-    return true;
-}
+/** Goes on with a click in progress; true while one is. */
+bool clickGoesOn() { return gScript.clicking.goesOn(); }
 
-void click(Point p) {
-    gScript.clicking = p;
-    gScript.clickPhase = 0;
-    clickGoesOn();
-}
+void click(Point p) { gScript.clicking.start(p.x, p.y); }
 
 void inGame(bool modal) {
     Script& s = gScript;

@@ -356,8 +356,7 @@ void prepare(bool host) {
 
 struct Script {
     int steps = 0;
-    int clickPhase = 0;
-    Point clicking{-1, -1};
+    ScriptedClick clicking;
     bool pressedM = false, played = false, noted = false, quitting = false, exiting = false, ended = false;
     int32_t endedTurn = -1;
     int turnsPlayed = 0;
@@ -373,24 +372,9 @@ struct Script {
 Script gScript;
 
 /** Goes on with a click in progress; true while one is. */
-bool clickGoesOn() {
-    if (gScript.clicking.x < 0) return false;
-    // The pointer moves in one step, the button goes down and up in the next: a game loop
-    // does not wait on the clock while a button is held.
-    if (gScript.clickPhase == 0) {
-        ClickStep(gScript.clicking.x, gScript.clicking.y, gScript.clickPhase);
-        return true;
-    }
-    while (!ClickStep(gScript.clicking.x, gScript.clicking.y, gScript.clickPhase)) {}
-    gScript.clicking = {-1, -1};
-    return true;
-}
+bool clickGoesOn() { return gScript.clicking.goesOn(); }
 
-void click(Point p) {
-    gScript.clicking = p;
-    gScript.clickPhase = 0;
-    clickGoesOn();
-}
+void click(Point p) { gScript.clicking.start(p.x, p.y); }
 
 void inSetupMenu(NetSetupMenu& m) {
     if (gScript.played) {

@@ -123,8 +123,7 @@ void prepare(bool host, uint16_t lobbyPort, bool faulty) {
 
 struct Script {
     int steps = 0;
-    int clickPhase = 0;
-    Point clicking{-1, -1};
+    ScriptedClick clicking;
     int createdAt = 0;  ///< the step that clicked Create Account
     bool pressedM = false, chatted = false, played = false, noted = false;
     bool quitting = false, exiting = false, ended = false, startMoved = false;
@@ -135,22 +134,10 @@ struct Script {
 };
 Script gScript;
 
-bool clickGoesOn() {
-    if (gScript.clicking.x < 0) return false;
-    if (gScript.clickPhase == 0) {
-        ClickStep(gScript.clicking.x, gScript.clicking.y, gScript.clickPhase);
-        return true;
-    }
-    while (!ClickStep(gScript.clicking.x, gScript.clicking.y, gScript.clickPhase)) {}
-    gScript.clicking = {-1, -1};
-    return true;
-}
+/** Goes on with a click in progress; true while one is. */
+bool clickGoesOn() { return gScript.clicking.goesOn(); }
 
-void click(Point p) {
-    gScript.clicking = p;
-    gScript.clickPhase = 0;
-    clickGoesOn();
-}
+void click(Point p) { gScript.clicking.start(p.x, p.y); }
 
 /** Types the password "pwky" into the active field and commits it with Enter. */
 void typePassword() {
