@@ -26,6 +26,7 @@
 #include "multiplayer/chatroom.h"
 #include "multiplayer/multiplayermenu.h"
 #include "multiplayer/onlinemenu.h"
+#include "multiplayer/ratings.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
@@ -33,6 +34,7 @@
 #include "net/netimp.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
+#include "session/game/gameover.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/scratch.h"
@@ -51,6 +53,8 @@ constexpr int kCreateRetrySteps = 50;
 constexpr int kPageRetrySteps = 80;
 constexpr int32_t kStartShift = 120;
 constexpr int kTurnsBeforeQuit = 2;
+/** Game time the first turn takes: a game shorter than five minutes is not rated. */
+constexpr int32_t kFirstTurnSeconds = 6 * 60;
 const char* const kChannel = "keep";
 
 struct Point {
@@ -133,6 +137,7 @@ struct Script {
     int32_t endedTurn = -1;
     int turnsPlayed = 0;
     Point start{};
+    std::string shownRanking;  ///< the game summary's rating line last seen
 };
 Script gScript;
 
@@ -253,6 +258,13 @@ void inSetupMenu(NetSetupMenu& m) {
     else if (m.joinState == 1) click(kStartOrJoin);
 }
 
+/** The player's rating as the game gives it (the provisional one while it is not 0). */
+std::string shownRating() {
+    RatingRecord r;
+    RMT_GetPlayerRating(&r);
+    return std::to_string(r.provisional != 0 ? r.provisional : r.rating);
+}
+
 void inGame(bool modal) {
     Script& s = gScript;
     if (!s.noted && (gGameState == kGameStateTurnInPlay || gGameState == kGameStateTurnEnded)) {
@@ -284,6 +296,12 @@ void inGame(bool modal) {
         return;
     }
     if (gTurnTeam == gLocalTeam && s.endedTurn != gTurnNumber) {
+        if (s.turnsPlayed == 0) {
+            // The players take their time over the first turn: the game lasts long enough
+            // to be rated.
+            note("rating before " + shownRating());
+            gGameClock.savedSeconds += kFirstTurnSeconds;
+        }
         s.endedTurn = gTurnNumber;
         ++s.turnsPlayed;
         note("turn " + std::to_string(gTurnNumber));
@@ -325,6 +343,12 @@ void play(void*) {
     if (++s.steps > kMaxSteps) _exit(124);
     if (clickGoesOn()) return;
     const bool modal = ModalLoopDepth() > 0;
+    if (gGameEnded && s.played) {
+        // The result box, then the summary with the player's new rating.
+        const std::string shown = GameSummaryContents().ranking;
+        if (!shown.empty() && shown != s.shownRanking) note("shown " + shown);
+        s.shownRanking = shown;
+    }
     if (s.steps % 50 == 0) {
         std::ostringstream o;
         o << "step " << s.steps << " state " << gGameState << " modal " << modal << " mp "
@@ -449,13 +473,20 @@ void playOnline(bool faulty) {
     for (const char* line : {"Ann: begin Qel2", "Bob: begin Qel2", "Ann: end Qel2", "Bob: end Qel2"})
         EXPECT_NE(printed.find(line), std::string::npos) << line;
     EXPECT_EQ(file.find("pwky"), std::string::npos);
-    // Each account began and ended one game; one shorter than five minutes is not rated, so
-    // the accounts' texts stay as they were made.
-    for (const char* name : {"Ann\t", "Bob\t"}) {
+    // The game was rated: each new account (provisional 1000) played one opponent of 1000,
+    // so the winner's first result is 1400 and the loser's 600; each account began and
+    // ended one game. The lobby keeps the texts, and each game showed its player's rating.
+    EXPECT_NE(hostNotes.find("rating before 1000"), std::string::npos);
+    EXPECT_NE(joinNotes.find("rating before 1000"), std::string::npos);
+    EXPECT_NE(hostNotes.find("shown Player Ranking: 1400"), std::string::npos);
+    EXPECT_NE(joinNotes.find("shown Player Ranking: 600"), std::string::npos);
+    EXPECT_NE(printed.find("Ann: rank Qel2 ******"), std::string::npos);
+    EXPECT_NE(printed.find("Bob: rank Qel2 ******"), std::string::npos);
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"Ann\t", "\t1-0-0-1400\t1\t1\t"},
+                                     {"Bob\t", "\t0-1-0-600\t1\t1\t"}}) {
         const size_t line = file.find(name);
         ASSERT_NE(line, std::string::npos) << name;
-        EXPECT_NE(file.substr(line, file.find('\n', line) - line).find("\t0-0-0-0\t1\t1\t"), std::string::npos)
-            << name;
+        EXPECT_NE(file.substr(line, file.find('\n', line) - line).find(text), std::string::npos) << name;
     }
 }
 
