@@ -342,6 +342,9 @@ private:
             l.port->write(reinterpret_cast<const uint8_t*>("+++"), 3);
             sysSleep(kGuardMs);
             l.dataMode = false;
+            // Had the far end hung up already, the modem took commands and "+++" began a
+            // command line there: a line end closes it, so that "ATH" is a command of its own.
+            l.port->write(reinterpret_cast<const uint8_t*>("\r"), 1);
         }
         l.lineText.clear();
         l.discarding = false;

@@ -186,6 +186,23 @@ TEST_F(ModemLine, AnAnsweredCallIsReportedOnBothSidesAndCarriesMessages) {
     EXPECT_FALSE(answerer.callActive());
 }
 
+// The far end hangs up first and this side hangs up before it has read its modem's "NO
+// CARRIER": the modem takes commands again, so the escape sequence is only the start of a
+// command line there, and the hang-up must still be understood and answered at once.
+TEST_F(ModemLine, HangingUpAfterTheFarEndHungUpUnseenEndsAtOnce) {
+    connectBoth();
+    EXPECT_EQ(answerer.mHangUp(), kNetOk);
+    EXPECT_FALSE(modems->inCall());
+    const uint32_t start = sysTicks();
+    EXPECT_EQ(dialler.mHangUp(), kNetOk);
+    EXPECT_LT(uint32_t(sysTicks() - start), tModemTransport::kReplyLimitMs);
+    EXPECT_FALSE(dialler.callActive());
+    // Both lines take a new call.
+    heardA = {};
+    heardB = {};
+    connectBoth();
+}
+
 TEST_F(ModemLine, ABusyNumberIsReportedAndTheCallDropped) {
     modems->script(0).busyNumber = "555";
     ASSERT_EQ(dialler.mConnect(iString("Modem A"), iString("555")), kNetOk);
