@@ -809,13 +809,11 @@ void PlayOverACable(int dropPercent, int duplicatePercent) {
 }
 
 // Over a cable that repeats 2% of the frames. Both copies reach the set-up room, the joiner
-// joins from the game list and both play to the end. Disabled: about one run in three the
-// worlds part at a units-idle barrier on the reaction token (the host sees it with team 1,
-// the joiner with the aliens' team).
-TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) { PlayOverACable(0, 2); }
+// joins from the game list and both play to the end.
+TEST(SerialGame, TwoCopiesConnectOverACableThroughTheMenusAndPlay) { PlayOverACable(0, 2); }
 
-// The same with 5% of the frames lost as well. Disabled for the same reaction-token race.
-TEST(SerialGame, DISABLED_TwoCopiesPlayOverALossyCable) { PlayOverACable(5, 2); }
+// The same with 5% of the frames lost as well.
+TEST(SerialGame, TwoCopiesPlayOverALossyCable) { PlayOverACable(5, 2); }
 
 /** The game by modem: each copy's modem is a scripted one on one end of a pseudo-terminal
  *  pair (what QEL2_MODEM names), the two joined by a simulated telephone line that drops and
@@ -853,12 +851,12 @@ void PlayOverModems(int dropPercent, int duplicatePercent) {
 
 // Through the multiplayer menu's Modem Game, the modem connect menu (Answer, Dial), the
 // set-up room and the game, on a line that repeats 2% of the frames. Disabled for the
-// reaction-token race the cable tests meet.
+// reaction-token race the cable tests met (mended; to be enabled once tried).
 TEST(ModemGame, DISABLED_TwoCopiesCallThroughTheMenusAndPlay) { PlayOverModems(0, 2); }
 
-// The same on a line that also loses 5% of the frames. Disabled: besides the token race,
-// about one run in four a copy still waits for good after a loss (for the other's start
-// location, or after the game on its way out), much as over the lossy local network.
+// The same on a line that also loses 5% of the frames. Disabled: about one run in four a
+// copy still waits for good after a loss (for the other's start location), much as over
+// the lossy local network.
 TEST(ModemGame, DISABLED_TwoCopiesCallAndPlayOverALossyLine) { PlayOverModems(5, 2); }
 
 }  // namespace
