@@ -48,6 +48,8 @@ constexpr uint8_t kScanP = 0x19, kScanW = 0x11, kScanK = 0x25, kScanY = 0x15;
 constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 2000;
 constexpr int kCreateRetrySteps = 50;
+/** Steps before Esc is typed again in a chat room that did not close. */
+constexpr int kLeaveRetrySteps = 50;
 constexpr int32_t kStartShift = 120;
 constexpr int kTurnsBeforeQuit = 2;
 const char* const kChannel = "keep";
@@ -130,6 +132,7 @@ struct Script {
     bool typedChannel = false, typedChannelPassword = false, sentLine = false, chatEntered = false, whispered = false;
     int32_t endedTurn = -1;
     int turnsPlayed = 0;
+    int leaveStep = 0;  ///< the step that typed Esc in the chat room
     Point start{};
 };
 Script gScript;
@@ -217,8 +220,12 @@ void inChatRoom() {
         if (seenExactLine("psst") && !seenExactLine("Ann: psst")) note("whisper shown here only as sent");
     } else {
         if (!seenExactLine("Ann: psst")) return;
-        note("heard the whisper");
+        if (!s.leaveStep) note("heard the whisper");
     }
+    // Esc once: a second one, typed before the room has taken the first on a busy machine,
+    // would leave the page behind it too.
+    if (s.leaveStep && s.steps - s.leaveStep < kLeaveRetrySteps) return;
+    s.leaveStep = s.steps;
     key(kScanEsc);
 }
 
