@@ -76,7 +76,7 @@ void LobbyServer::poll() {
            length > 0) {
         if (kind == 1 && session != fDirectory) {
             // A chat line of a channel; the library ended its text with a zero byte of its own.
-            if (!relayChat(session, from, buffer, buffer[length - 1] == 0 ? length - 1 : length)) ++fRefused;
+            if (!relayChat(session, to, from, buffer, buffer[length - 1] == 0 ? length - 1 : length)) ++fRefused;
             continue;
         }
         LobbyLine line;
@@ -95,16 +95,16 @@ const std::string* LobbyServer::departedName(int32_t session, int32_t id) const 
     return at == fDeparted.end() ? nullptr : &at->second;
 }
 
-bool LobbyServer::relayChat(int32_t session, int32_t from, const uint8_t* data, int32_t length) {
+bool LobbyServer::relayChat(int32_t session, int32_t to, int32_t from, const uint8_t* data, int32_t length) {
     tNetSession* channel = fNet.findSessionByHandle(session);
     if (!channel || !(channel->fFlags & kSessionLobby) || length <= 0) return false;
     std::vector<int32_t> members;
     bool fromMember = false;
     for (const tNetPlayer* m : channel->fMembers) {
         if (m->fId == from && !m->fIsLocal) fromMember = true;
-        if (!m->fIsLocal) members.push_back(m->fId);
+        if (!m->fIsLocal && (to == 0 || m->fId == to)) members.push_back(m->fId);
     }
-    if (!fromMember && !departedName(session, from)) return false;
+    if ((!fromMember && !departedName(session, from)) || members.empty()) return false;
     for (int32_t id : members) {
         // A message handled on the way may have changed the lists.
         channel = fNet.findSessionByHandle(session);

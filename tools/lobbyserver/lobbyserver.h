@@ -52,8 +52,9 @@ public:
 private:
     void handle(int32_t kind, int32_t session, int32_t from, const LobbyLine& line);
     /** A chat line a member of a served channel sent to the channel's host: the same bytes to
-     *  every member, the sender too (false when the sender is no member of it). */
-    bool relayChat(int32_t session, int32_t from, const uint8_t* data, int32_t length);
+     *  every member, the sender too, or for a line to one member (a whisper) to that member
+     *  only (false when the sender or the addressee is no member of it). */
+    bool relayChat(int32_t session, int32_t to, int32_t from, const uint8_t* data, int32_t length);
     std::string logon(const std::string& name, const std::string& rest, bool create);
     /** The account named by "app name password[ text]" when its password matches. */
     LobbyAccount* accountLine(const std::string& name, const std::string& rest, std::string* text);
