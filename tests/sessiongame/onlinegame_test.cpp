@@ -30,7 +30,9 @@
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/outofsync.h"
 #include "multiplayer/setupmenu.h"
+#include "multiplayer/turnsync.h"
 #include "net/netimp.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
@@ -39,6 +41,7 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/scratch.h"
 #include "tests/support/testpaths.h"
+#include "tests/world/worldhash.h"
 #include "ui/modalloop.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
@@ -94,8 +97,18 @@ void note(const std::string& text) { std::ofstream("online.txt", std::ios::app) 
 void raise(const std::string& flag) { std::ofstream(gShared + "/" + flag) << "1"; }
 bool raised(const std::string& flag) { return std::ifstream(gShared + "/" + flag).good(); }
 
+/** At each units-idle barrier (main thread): the world's hash as every machine should give
+ *  it, and the out-of-sync reports so far. */
+void onUnitsIdle(uint8_t count) {
+    const uint64_t hash = NetworkWorldStateHash("world.bin");
+    std::remove("world.bin");
+    std::ofstream("hashes.txt", std::ios::app) << "idle " << int(count) << " turn " << gTurnNumber << " hash " << hash
+                                               << " reports " << gOutOfSyncReports << "\n";
+}
+
 void prepare(bool host, uint16_t lobbyPort, bool faulty) {
     gHost = host;
+    gUnitsIdleObserver = onUnitsIdle;
     gChildNet = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
     if (faulty) {
         // Seeded, and a different fate for each copy: 5% of the datagrams lost, 2% copied.
@@ -125,6 +138,9 @@ void prepare(bool host, uint16_t lobbyPort, bool faulty) {
     set("auto_save", "0");
     set("exclude_range", "1");
     set("proximity_range", "2");
+    // No drawing animations: each copy animates its buildings at its own frame rate, which
+    // is not the world's state (the worlds are compared below).
+    set("effects", "0");
     std::ofstream(kSettingsFileName, std::ios::binary) << text;
 }
 
@@ -440,10 +456,7 @@ void play(void*) {
     }
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+
 
 void playOnline(bool faulty) {
     ScratchDir shared, hostFolder, joinFolder;
@@ -479,10 +492,10 @@ void playOnline(bool faulty) {
     lobby.signal(SIGTERM);
     EXPECT_EQ(lobby.exitStatus(10000), 0);
 
-    const std::string hostNotes = fileText(hostFolder.path() + "/online.txt");
-    const std::string joinNotes = fileText(joinFolder.path() + "/online.txt");
+    const std::string hostNotes = FileText(hostFolder.path() + "/online.txt");
+    const std::string joinNotes = FileText(joinFolder.path() + "/online.txt");
     const std::string printed = lobby.output();
-    const std::string file = fileText(accounts);
+    const std::string file = FileText(accounts);
     SCOPED_TRACE("host:\n" + hostNotes + "joiner:\n" + joinNotes + "lobby:\n" + printed + "accounts:\n" + file);
     EXPECT_EQ(hostStatus, 0);
     EXPECT_EQ(joinStatus, 0);
@@ -504,6 +517,9 @@ void playOnline(bool faulty) {
     EXPECT_NE(hostNotes.find("ended"), std::string::npos);
     EXPECT_NE(hostNotes.find("exit"), std::string::npos);
     EXPECT_NE(joinNotes.find("exit"), std::string::npos);
+    // Both worlds the same at every units-idle barrier both passed, one a round at least,
+    // and no out-of-sync report.
+    ExpectSameHashesAtBarriers(hostFolder.path(), joinFolder.path(), kTurnsBeforeQuit);
     // The game's begin and end reached the lobby, and the accounts keep their counts.
     for (const char* line : {"Ann: begin Qel2", "Bob: begin Qel2", "Ann: end Qel2", "Bob: end Qel2"})
         EXPECT_NE(printed.find(line), std::string::npos) << line;
