@@ -302,6 +302,18 @@ void CombatFootprint::remove(UNITINFO* unit, int viewingTeam) {
     applied = 0;
 }
 
+namespace {
+
+/** The threat of one square under enemy fire (damage above 0) for the armor. */
+int16_t combinedThreat(const PairGrid::Cell& cell, int32_t cover, int16_t armor) {
+    const int64_t shield = int64_t(armor) * cell.weight;
+    const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
+    const int64_t c = std::max<int64_t>(cover - shield, 1);
+    return int16_t(std::min<int64_t>(d * 8 / c, kMaxThreat));
+}
+
+}  // namespace
+
 void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
                    int16_t armor) {
     // Column by column: a column outside the threat grid leaves the window's column as it is.
@@ -320,19 +332,45 @@ void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& th
             if (value < 0 || y < 0 || y >= threatHeight) continue;
             const PairGrid::Cell& cell = threatColumn[size_t(y)];
             if (cell.damage <= 0) continue;
-            const int64_t shield = int64_t(armor) * cell.weight;
-            const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
-            const int64_t c = std::max<int64_t>((y < coverHeight ? coverCells[y] : 0) - shield, 1);
-            const int64_t v = std::min<int64_t>(d * 8 / c, kMaxThreat);
-            value = std::max<int16_t>(value, int16_t(v));
+            value = std::max<int16_t>(value, combinedThreat(cell, y < coverHeight ? coverCells[y] : 0, armor));
         }
     }
 }
 
+namespace {
+
+/** What a square needs to count as detected by an enemy team: a count on the first map, or
+ *  one on the second map (when there is one) where the condition holds. */
+struct DetectionRule {
+    enum Condition : uint8_t { kAnySquare, kNotOnWater, kNotInNest };
+    int first = kSightMap;
+    int second = -1;
+    Condition condition = kAnySquare;
+};
+
+/** How a team detects a unit of the type and flags that it knows or not: a submerging unit
+ *  by sonar (or by sight off the water), an agent by agents, a Spawn by agents (or by sight
+ *  outside its nest), a hovering unit by radar, any other by sight. */
+DetectionRule detectionRuleFor(int32_t unitType, uint32_t unitFlags, bool known) {
+    if (!known) {
+        if (unitType == kApc || unitType == kSubmarine || unitType == kAlienSubmarine)
+            return {kSonarMap, kSightMap, DetectionRule::kNotOnWater};
+        if (unitType == kInfiltrator || unitType == kPsiSpawn) return {kAgentMap, -1, DetectionRule::kAnySquare};
+        if (unitType == kSpawn) return {kAgentMap, kSightMap, DetectionRule::kNotInNest};
+    }
+    return {(unitFlags & kHovering) ? kRadarMap : kSightMap, -1, DetectionRule::kAnySquare};
+}
+
+}  // namespace
+
+bool CombatMaps::detectsAsEnemy(int t) const {
+    if (t < 0 || t >= kPlayerTeamCount || gTeams[t].kind == kTeamNone || t == team) return false;
+    return !isComputerTeam || isEnemyOf(team, t);
+}
+
 void CombatMaps::markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags, bool known, ShortGrid& window,
                                     int16_t x0, int16_t y0) const {
-    if (t < 0 || t >= kPlayerTeamCount || gTeams[t].kind == kTeamNone || t == team) return;
-    if (isComputerTeam && !isEnemyOf(team, t)) return;
+    if (!detectsAsEnemy(t)) return;
     auto mark = [&](int map, auto&& also) {
         const std::vector<uint8_t>& counts = detectionMap(t, map);
         // Only the part of the window on the map.
@@ -349,24 +387,13 @@ void CombatMaps::markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags,
             }
         }
     };
-    auto any = [](int, int, int16_t) { return true; };
-    if (!known) {
-        if (unitType == kApc || unitType == kSubmarine || unitType == kAlienSubmarine) {
-            mark(kSonarMap, any);
-            mark(kSightMap, [](int x, int y, int16_t) { return GetEffectiveTerrain(x, y) != kTerrainWater; });
-            return;
-        }
-        if (unitType == kInfiltrator || unitType == kPsiSpawn) {
-            mark(kAgentMap, any);
-            return;
-        }
-        if (unitType == kSpawn) {
-            mark(kAgentMap, any);
-            mark(kSightMap, [](int, int, int16_t value) { return value != kThreatInSpawnNest; });
-            return;
-        }
-    }
-    mark((unitFlags & kHovering) ? kRadarMap : kSightMap, any);
+    const DetectionRule rule = detectionRuleFor(unitType, unitFlags, known);
+    mark(rule.first, [](int, int, int16_t) { return true; });
+    if (rule.second < 0) return;
+    if (rule.condition == DetectionRule::kNotOnWater)
+        mark(rule.second, [](int x, int y, int16_t) { return GetEffectiveTerrain(x, y) != kTerrainWater; });
+    else
+        mark(rule.second, [](int, int, int16_t value) { return value != kThreatInSpawnNest; });
 }
 
 void CombatMaps::fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo,
@@ -388,6 +415,67 @@ void CombatMaps::fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor,
     } else {
         CombineThreat(window, x0, y0, surfaceThreatFromAir, antiAirCover, armor);
         CombineThreat(window, x0, y0, surfaceThreatFromSurface, antiSurfaceCover, armor);
+    }
+}
+
+void CombatMaps::maskThreats(const UNITINFO* unit, int16_t limit, MapByteGrid& grid, int left, int top, int right,
+                             int bottom) const {
+    // A threat of 1 or more needs enemy fire on a detected square, and most squares are
+    // under none: detection is looked up only where the fire grids have damage, by the
+    // window's rules (an undetected square or a Spawn's nest stays below 0).
+    if (team < 0 || !unit || limit < 1) return;
+    const int32_t type = unit->unit_type;
+    struct Detector {
+        const std::vector<uint8_t>* first;
+        const std::vector<uint8_t>* second;
+        DetectionRule::Condition condition;
+    } detectors[kPlayerTeamCount];
+    int detectorCount = 0;
+    for (int t = 0; t < kPlayerTeamCount; ++t) {
+        if (!detectsAsEnemy(t)) continue;
+        const DetectionRule rule = detectionRuleFor(type, unit->flags, unit->visible_to[t] != 0 || unit->spotted_by[t] != 0);
+        detectors[detectorCount++] = {&detectionMap(t, rule.first),
+                                      rule.second < 0 ? nullptr : &detectionMap(t, rule.second), rule.condition};
+    }
+    if (detectorCount == 0) return;
+    const MapByteGrid& nest = gTeamLayers[team].spawn;
+    const size_t stride = size_t(gMapWidth);
+    auto counted = [](const std::vector<uint8_t>& counts, size_t index) { return index < counts.size() && counts[index] != 0; };
+    auto detected = [&](int x, int y) {
+        const size_t index = size_t(y) * stride + size_t(x);
+        for (int d = 0; d < detectorCount; ++d) {
+            const Detector& detector = detectors[d];
+            if (counted(*detector.first, index)) return true;
+            if (!detector.second || !counted(*detector.second, index)) continue;
+            if (detector.condition == DetectionRule::kAnySquare) return true;
+            if (detector.condition == DetectionRule::kNotOnWater && GetEffectiveTerrain(x, y) != kTerrainWater) return true;
+            if (detector.condition == DetectionRule::kNotInNest &&
+                !(type == kSpawn && nest.contains(x, y) && nest[x][y]))
+                return true;
+        }
+        return false;
+    };
+    const bool air = isAirType(type);
+    const PairGrid& fromAir = air ? airThreatFromAir : surfaceThreatFromAir;
+    const PairGrid& fromSurface = air ? airThreatFromSurface : surfaceThreatFromSurface;
+    // The fire grid's cell at the square when it has damage, else null.
+    auto firing = [](const PairGrid& threat, int x, int y) -> const PairGrid::Cell* {
+        if (x >= threat.width()) return nullptr;
+        const std::vector<PairGrid::Cell>& column = threat.column(x);
+        return size_t(y) < column.size() && column[size_t(y)].damage > 0 ? &column[size_t(y)] : nullptr;
+    };
+    auto coverAt = [](const ShortGrid& cover, int x, int y) { return x < cover.width() && y < cover.height() ? cover.at(x, y) : 0; };
+    for (int x = left; x < right; ++x) {
+        if (x >= fromAir.width() && x >= fromSurface.width()) break;
+        for (int y = top; y < bottom; ++y) {
+            const PairGrid::Cell* a = firing(fromAir, x, y);
+            const PairGrid::Cell* b = firing(fromSurface, x, y);
+            if ((!a && !b) || !detected(x, y)) continue;
+            int16_t value = kThreatNone;
+            if (a) value = std::max(value, combinedThreat(*a, coverAt(antiAirCover, x, y), unit->armor));
+            if (b) value = std::max(value, combinedThreat(*b, coverAt(antiSurfaceCover, x, y), unit->armor));
+            if (value >= limit && grid.contains(x, y)) grid[x][y] = 0;
+        }
     }
 }
 
@@ -455,16 +543,7 @@ void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, i
     right = std::min<int>(right, gMapWidth);
     bottom = std::min<int>(bottom, gMapHeight);
     if (left >= right || top >= bottom) return;
-    // Kept between calls (main thread only), so that a whole-map window is not allocated
-    // anew for every path grid; buildThreatGrid refills it whole.
-    static ShortGrid window;
-    gCombatMaps[unit->team].buildThreatGrid(unit, window, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
-    const int16_t limit = caution == kCautionHighest ? 1 : 4;
-    for (int i = 0; i < window.width(); ++i) {
-        for (int j = 0; j < window.height(); ++j) {
-            if (window.at(i, j) >= limit && grid.contains(left + i, top + j)) grid[left + i][top + j] = 0;
-        }
-    }
+    gCombatMaps[unit->team].maskThreats(unit, caution == kCautionHighest ? 1 : 4, grid, left, top, right, bottom);
 }
 
 bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution) {

@@ -95,6 +95,10 @@ public:
     /** Whether an enemy weapon able to hit the unit's kind covers the square; false while
      *  the record is unused. */
     bool isCovered(const UNITINFO* unit, int16_t x, int16_t y) const;
+    /** Clears to 0 the grid's squares in [left, right) x [top, bottom) (on the map) where
+     *  the unit's threat (as getThreat gives it) is at least the limit (1 or more). */
+    void maskThreats(const UNITINFO* unit, int16_t limit, MapByteGrid& grid, int left, int top, int right,
+                     int bottom) const;
     /** Clears to 0 the window's squares that team t detects for a unit of the type. */
     void markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags, bool known, ShortGrid& window, int16_t x0,
                             int16_t y0) const;
@@ -112,6 +116,9 @@ public:
     ShortGrid antiAirCount;
 
 private:
+    /** Whether team t's detection counts for this record: another team in play (an enemy
+     *  by the planner's count when the record serves a computer team). */
+    bool detectsAsEnemy(int t) const;
     /** The window for the unit's kind, type and armor; knownTo[t] whether team t knows it. */
     void fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo, ShortGrid& window,
                     int16_t x0, int16_t y0, int16_t x1, int16_t y1) const;

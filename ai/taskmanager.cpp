@@ -53,6 +53,7 @@ void TaskManager::addTask(Task* task) {
     if (!task) return;
     SmartPointer held(task);
     if (!tasks.append(task)) return;
+    if (task->fManagerListings++ == 0) task->fManagerNode = tasks.tail();
     if (task->getType() == kTaskObtainUnits) requests.append(task);
     task->begin();
 }
@@ -61,7 +62,25 @@ void TaskManager::removeTask(Task* task) {
     if (!task) return;
     SmartPointer held(task);  // the task goes, if it goes, only when both lists let it go
     if (task->getType() == kTaskObtainUnits) requests.remove(task);
-    tasks.remove(task);
+    // A task listed without addTask (tests list one directly) is looked for from the head.
+    if (task->fManagerListings == 0) {
+        tasks.remove(task);
+        return;
+    }
+    // The first node holding the task goes, as a walk from the head would find it.
+    ListNode* first = task->fManagerNode;
+    task->fManagerNode = nullptr;
+    tasks.unlink(first);
+    if (--task->fManagerListings > 0) task->fManagerNode = tasks.findNode(task);
+}
+
+TaskManager::~TaskManager() {
+    // The list's nodes go with the manager: no task keeps a pointer to one.
+    for (ListNode* node = tasks.head(); node; node = node->nextNode()) {
+        Task* task = asTask(node->item.get());
+        task->fManagerNode = nullptr;
+        task->fManagerListings = 0;
+    }
 }
 
 void TaskManager::addReminder(Reminder* reminder, bool urgent) { (urgent ? urgentQueue : normalQueue).append(reminder); }

@@ -20,6 +20,10 @@ class UNITINFO;
 /** The scheduler of tasks and reminders. */
 class TaskManager {
 public:
+    TaskManager() = default;
+    ~TaskManager();
+    TaskManager(const TaskManager&) = delete;
+    TaskManager& operator=(const TaskManager&) = delete;
     /** Appends the task to tasks (and to requests for type 24), then runs its begin. */
     void addTask(Task* task);
     /** Takes the task out of requests (type 24) and tasks; nothing for a task no longer
@@ -67,7 +71,8 @@ public:
      *  pending or the opponent setting is 0. */
     void checkRetreat(UNITINFO* unit);
 
-    /** Every live task of every team, in the order added. */
+    /** Every live task of every team, in the order added. Tasks leave it through
+     *  removeTask (or clear), never by another removal: addTask notes each task's node. */
     SmartList tasks;
     /** The live unit requests (type 24), in the order added; each is also in tasks. */
     SmartList requests;

@@ -432,3 +432,71 @@ TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {
 }
 
 }  // namespace
+
+// The path grid's mask asks only the squares under enemy fire; it must clear exactly the
+// squares whose full threat window reaches the caution's limit, for every kind of detection.
+TEST_F(CombatMapsTest, TheMaskClearsExactlyTheSquaresTheThreatWindowRatesAtTheLimit) {
+    uint32_t seed = 12345;
+    auto draw = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    CombatMaps& maps = gCombatMaps[kKitGreen];
+    for (PairGrid* grid : {&maps.airThreatFromAir, &maps.surfaceThreatFromAir, &maps.airThreatFromSurface,
+                           &maps.surfaceThreatFromSurface}) {
+        for (int x = 0; x < gMapWidth; ++x)
+            for (int y = 0; y < gMapHeight; ++y)
+                if (draw(3) == 0) grid->at(x, y) = PairGrid::Cell{int32_t(draw(60)) - 5, int32_t(draw(4))};
+    }
+    for (ShortGrid* cover : {&maps.antiAirCover, &maps.antiSurfaceCover})
+        for (int x = 0; x < gMapWidth; ++x)
+            for (int y = 0; y < gMapHeight; ++y) cover->at(x, y) = int16_t(draw(40));
+    TeamRecord& red = gTeams[kKitRed];
+    for (std::vector<uint8_t>* counts : {&red.sight_counts, &red.radar_counts, &red.sonar_counts, &red.agent_counts})
+        for (uint8_t& count : *counts) count = uint8_t(draw(2));
+    for (size_t i = 0; i < gTerrainMap.size(); ++i)
+        if (draw(4) == 0) gTerrainMap[i] = kTerrainWater;
+    MapByteGrid& nest = gTeamLayers[kKitGreen].spawn;
+    nest.allocate(gMapWidth, gMapHeight);
+    for (int x = 0; x < gMapWidth; ++x)
+        for (int y = 0; y < gMapHeight; ++y) nest[x][y] = uint8_t(draw(3) == 0);
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool known;
+        bool hovering;
+    } const cases[] = {
+        {"a tank", kTank, true, false},         {"a fighter in flight", kFighter, true, true},
+        {"an unknown submarine", kSubmarine, false, false}, {"an unknown spawn", kSpawn, false, false},
+        {"a known spawn", kSpawn, true, false}, {"an unknown infiltrator", kInfiltrator, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UNITINFO* unit = place(c.type, kKitGreen, 1, 1);
+        unit->armor = int16_t(draw(3));
+        unit->visible_to[kKitRed] = c.known ? 1 : 0;
+        unit->spotted_by[kKitRed] = 0;
+        if (c.hovering) unit->flags |= kHovering;
+        ShortGrid window;
+        maps.buildThreatGrid(unit, window, 0, 0, gMapWidth, gMapHeight);
+        for (int32_t caution : {1, 3}) {
+            const int16_t limit = caution == 3 ? 1 : 4;
+            MapByteGrid grid(gMapWidth, gMapHeight);
+            for (int x = 0; x < gMapWidth; ++x)
+                for (int y = 0; y < gMapHeight; ++y) grid[x][y] = 1;
+            MaskThreatenedSquares(grid, unit, caution, 2, 1, gMapWidth, gMapHeight - 1);
+            int masked = 0;
+            for (int x = 0; x < gMapWidth; ++x) {
+                for (int y = 0; y < gMapHeight; ++y) {
+                    const bool inside = x >= 2 && y >= 1 && y < gMapHeight - 1;
+                    EXPECT_EQ(grid[x][y] == 0, inside && window.at(x, y) >= limit)
+                        << x << "," << y << " caution " << caution << " threat " << window.at(x, y);
+                    masked += grid[x][y] == 0;
+                }
+            }
+            EXPECT_GT(masked, 0) << "caution " << caution;
+        }
+        remove(unit);
+    }
+    nest.release();
+}

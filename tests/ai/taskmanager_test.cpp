@@ -232,6 +232,33 @@ TEST_F(Manager, RequestsAreListedBesideTheTasks) {
 
 // ---- releaseUnit and findTaskForUnit ----
 
+// A task leaves the list from the node a walk from the head finds first, also when it was
+// added twice or listed without addTask; the other tasks keep their order.
+TEST_F(Manager, RemovingATaskTakesOutItsFirstNode) {
+    SmartPointer a(new ScriptTask("a", kKitGreen, 100)), b(new ScriptTask("b", kKitGreen, 100)),
+        c(new ScriptTask("c", kKitGreen, 100)), direct(new ScriptTask("direct", kKitGreen, 100));
+    for (SmartPointer* task : {&a, &b, &a, &c}) gTaskManager.addTask(task->as<Task>());
+    gTaskManager.tasks.append(direct);
+    auto order = [] {
+        std::string names;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode())
+            names += static_cast<ScriptTask*>(node->item.get())->label;
+        return names;
+    };
+    ASSERT_EQ(order(), "abacdirect");
+    gTaskManager.removeTask(a.as<Task>());
+    EXPECT_EQ(order(), "bacdirect");
+    gTaskManager.removeTask(direct.as<Task>());
+    gTaskManager.removeTask(c.as<Task>());
+    EXPECT_EQ(order(), "ba");
+    gTaskManager.removeTask(a.as<Task>());
+    gTaskManager.removeTask(a.as<Task>());  // no longer listed: harmless
+    EXPECT_EQ(order(), "b");
+    gTaskManager.removeTask(b.as<Task>());
+    EXPECT_EQ(gTaskManager.tasks.count(), 0);
+    dropReminders();
+}
+
 TEST_F(Manager, ReleasingAUnit) {
     struct Case {
         const char* what;
