@@ -190,10 +190,9 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
 
     // A task may take a mobile unit in place of a worse one.
     if (unit->flags & kMobileKinds) {
-        const bool taken = WalkList(tasks, [unit, team](SmartObject* item) {
-            Task* task = asTask(item);
-            return task->team == team && task->offerUnit(unit);
-        });
+        const bool taken = WalkListWhere(
+            tasks, [team](SmartObject* item) { return asTask(item)->team == team; },
+            [unit](SmartObject* item) { return asTask(item)->offerUnit(unit); });
         if (taken) return;
     }
 
@@ -222,9 +221,10 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
     // earlier task. The squared distance is reckoned in 32 bits, so no corner wraps.
     SmartPointer nearest;
     int32_t nearestDistance = 0;
-    WalkList(tasks, [unit, team, &nearest, &nearestDistance](SmartObject* item) {
+    WalkListWhere(tasks, [team](SmartObject* item) { return asTask(item)->team == team; },
+                  [unit, &nearest, &nearestDistance](SmartObject* item) {
         Task* task = asTask(item);
-        if (task->team != team || !task->wantsUnit(unit)) return false;
+        if (!task->wantsUnit(unit)) return false;
         const TaskSquare corner = task->getPosition();
         const int32_t dx = int32_t(corner.x) - unit->grid_x;
         const int32_t dy = int32_t(corner.y) - unit->grid_y;

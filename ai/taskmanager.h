@@ -135,3 +135,24 @@ bool WalkList(const SmartList& list, Visit&& visit) {
     }
     return false;
 }
+
+/** WalkList over the items that pass keep, a test that changes nothing (the list above
+ *  all): the nodes it turns down are passed over without being held, and visit runs for
+ *  the others in order as WalkList would run it. For walks that want a few of many items. */
+template <class Keep, class Visit>
+bool WalkListWhere(const SmartList& list, Keep&& keep, Visit&& visit) {
+    ListNode* current = list.head();
+    while (current) {
+        if (current->owner() != &list || !keep(current->item.get())) {
+            current = current->nextNode();
+            continue;
+        }
+        // Held while visit runs, so that its links lead on even if visit takes it out.
+        SmartPointer held(current);
+        if (visit(current->item.get())) return true;
+        ListNode* next = current->nextNode();
+        while (next && next->owner() != &list) next = next->nextNode();
+        current = next;
+    }
+    return false;
+}

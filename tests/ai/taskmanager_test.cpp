@@ -259,6 +259,38 @@ TEST_F(Manager, RemovingATaskTakesOutItsFirstNode) {
     dropReminders();
 }
 
+// A walk that passes over the items its test turns down visits the others exactly as the
+// plain walk does, while the visits take items out and add new ones.
+TEST_F(Manager, AFilteredWalkVisitsAsThePlainWalkDoes) {
+    auto run = [](bool filtered) {
+        SmartList list;
+        std::vector<SmartPointer> made;
+        for (int i = 0; i < 12; ++i) {
+            made.emplace_back(new ScriptTask(std::string(1, char('a' + i)), int16_t(i % 3 == 0 ? kKitRed : kKitGreen), 100));
+            list.append(made.back());
+        }
+        std::string visited;
+        auto visit = [&](SmartObject* item) {
+            auto* task = static_cast<ScriptTask*>(item);
+            visited += task->label;
+            if (task->label == "b") list.remove(made[2]);                    // the next one
+            if (task->label == "e") list.remove(made[4]);                    // itself
+            if (task->label == "e") list.remove(made[5]);                    // and the one after
+            if (task->label == "h") {
+                made.emplace_back(new ScriptTask("z", kKitGreen, 100));  // behind the tail
+                list.append(made.back());
+            }
+            return task->label == "z";
+        };
+        auto green = [](SmartObject* item) { return static_cast<Task*>(item)->team == kKitGreen; };
+        const bool stopped = filtered ? WalkListWhere(list, green, visit)
+                                      : WalkList(list, [&](SmartObject* item) { return green(item) && visit(item); });
+        return visited + (stopped ? "!" : "");
+    };
+    EXPECT_EQ(run(false), "behiklz!");
+    EXPECT_EQ(run(true), run(false));
+}
+
 TEST_F(Manager, ReleasingAUnit) {
     struct Case {
         const char* what;
