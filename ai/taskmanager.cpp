@@ -53,7 +53,15 @@ void TaskManager::addTask(Task* task) {
     if (!task) return;
     SmartPointer held(task);
     if (!tasks.append(task)) return;
-    if (task->fManagerListings++ == 0) task->fManagerNode = tasks.tail();
+    const bool first = task->fManagerListings++ == 0;
+    if (first) task->fManagerNode = tasks.tail();
+    // The team's own list follows tasks while every task of it is listed there too.
+    if (first) task->fListedTeam = task->team;
+    const int listed = task->fListedTeam;
+    if (listed >= 0 && listed < kIndexedTeams && fTeamTasks[listed].append(task)) {
+        ++fTeamListed;
+        if (!task->fTeamNode) task->fTeamNode = fTeamTasks[listed].tail();
+    }
     if (task->getType() == kTaskObtainUnits) requests.append(task);
     task->begin();
 }
@@ -71,7 +79,14 @@ void TaskManager::removeTask(Task* task) {
     ListNode* first = task->fManagerNode;
     task->fManagerNode = nullptr;
     tasks.unlink(first);
-    if (--task->fManagerListings > 0) task->fManagerNode = tasks.findNode(task);
+    ListNode* teamFirst = task->fTeamNode;
+    task->fTeamNode = nullptr;
+    const int listed = task->fListedTeam;
+    if (teamFirst && fTeamTasks[listed].unlink(teamFirst)) --fTeamListed;
+    if (--task->fManagerListings > 0) {
+        task->fManagerNode = tasks.findNode(task);
+        if (teamFirst) task->fTeamNode = fTeamTasks[listed].findNode(task);
+    }
 }
 
 TaskManager::~TaskManager() {
@@ -79,6 +94,7 @@ TaskManager::~TaskManager() {
     for (ListNode* node = tasks.head(); node; node = node->nextNode()) {
         Task* task = asTask(node->item.get());
         task->fManagerNode = nullptr;
+        task->fTeamNode = nullptr;
         task->fManagerListings = 0;
     }
 }
@@ -190,17 +206,16 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
 
     // A task may take a mobile unit in place of a worse one.
     if (unit->flags & kMobileKinds) {
-        const bool taken = WalkListWhere(
-            tasks, [team](SmartObject* item) { return asTask(item)->team == team; },
-            [unit](SmartObject* item) { return asTask(item)->offerUnit(unit); });
+        const bool taken = walkTeamTasks(team, [unit](SmartObject* item) { return asTask(item)->offerUnit(unit); });
         if (taken) return;
     }
 
     // The most urgent request that wishes for the type; ties keep the earlier request.
     SmartPointer best;
-    WalkList(requests, [unit, team, &best](SmartObject* item) {
+    WalkListWhere(requests, [team](SmartObject* item) { return asTask(item)->team == team; },
+                  [unit, &best](SmartObject* item) {
         TaskObtainUnits* request = AsUnitRequest(asTask(item));
-        if (!request || request->team != team || !request->wishes(unit->unit_type)) return false;
+        if (!request || !request->wishes(unit->unit_type)) return false;
         if (best.isNull() || request->comparePriority(best.as<Task>()->getPriority()) < 0) best = request;
         return false;
     });
@@ -221,8 +236,7 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
     // earlier task. The squared distance is reckoned in 32 bits, so no corner wraps.
     SmartPointer nearest;
     int32_t nearestDistance = 0;
-    WalkListWhere(tasks, [team](SmartObject* item) { return asTask(item)->team == team; },
-                  [unit, &nearest, &nearestDistance](SmartObject* item) {
+    walkTeamTasks(team, [unit, &nearest, &nearestDistance](SmartObject* item) {
         Task* task = asTask(item);
         if (!task->wantsUnit(unit)) return false;
         const TaskSquare corner = task->getPosition();

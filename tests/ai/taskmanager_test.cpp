@@ -291,6 +291,40 @@ TEST_F(Manager, AFilteredWalkVisitsAsThePlainWalkDoes) {
     EXPECT_EQ(run(true), run(false));
 }
 
+// A team's walk meets that team's tasks in the order of the whole list, whether they
+// joined through addTask or were listed directly, and a task made during the walk is met.
+TEST_F(Manager, ATeamsWalkMeetsItsTasksInTheOrderOfTheList) {
+    std::vector<SmartPointer> made;
+    auto make = [&made](const char* name, uint8_t team) {
+        made.emplace_back(new ScriptTask(name, team, 100));
+        return made.back().as<Task>();
+    };
+    for (const char* name : {"a", "b", "c"}) gTaskManager.addTask(make(name, kKitGreen));
+    gTaskManager.addTask(make("r", kKitRed));
+    gTaskManager.addTask(made[1].as<Task>());  // b twice
+    auto walk = [&](int team) {
+        std::string names;
+        gTaskManager.walkTeamTasks(team, [&](SmartObject* item) {
+            auto* task = static_cast<ScriptTask*>(item);
+            names += task->label;
+            if (task->label == "a") gTaskManager.removeTask(made[2].as<Task>());
+            if (task->label == "a") gTaskManager.addTask(make("n", kKitGreen));
+            return false;
+        });
+        return names;
+    };
+    EXPECT_EQ(walk(kKitGreen), "abbn");
+    EXPECT_EQ(walk(kKitRed), "r");
+    gTaskManager.tasks.append(make("d", kKitGreen));  // listed directly
+    EXPECT_EQ(walk(kKitGreen), "abbndn");
+    gTaskManager.removeTask(made[5].as<Task>());
+    gTaskManager.removeTask(made[1].as<Task>());
+    EXPECT_EQ(walk(kKitGreen), "abnnn");
+    gTaskManager.clear();
+    EXPECT_EQ(walk(kKitGreen), "");
+    dropReminders();
+}
+
 TEST_F(Manager, ReleasingAUnit) {
     struct Case {
         const char* what;
