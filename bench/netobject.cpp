@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/loopbackudp.h"
 #include "net/netimp.h"
 #include "net/netstatus.h"
 
@@ -135,32 +136,7 @@ BENCHMARK(BM_ReliableRoundTripBetweenInstances)->UseRealTime()->Unit(benchmark::
 
 /** The raw baseline in the same run: 200-byte datagrams between two bare loopback UDP
  *  sockets in bursts of 50, as the reliable path sends them. */
-void BM_RawDatagramsOfTheSameSize(benchmark::State& state) {
-    auto net = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
-    SysNetStatus status;
-    auto a = net->openUdp(SysUdpOptions{}, &status);
-    auto b = net->openUdp(SysUdpOptions{}, &status);
-    if (!a || !b) {
-        state.SkipWithError("no loopback socket");
-        return;
-    }
-    const SysNetEndpoint to{kSysNetLoopbackIp, b->localEndpoint().port};
-    uint8_t message[200] = {}, in[512];
-    int64_t received = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 50; ++i) a->sendTo(message, sizeof message, to);
-        int got = 0;
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (got < 50 && std::chrono::steady_clock::now() < giveUp) {
-            SysNetEndpoint from;
-            bool readable = false, writable = false;
-            b->wait(5, false, &readable, &writable);
-            while (b->receiveFrom(in, int(sizeof in), &from) >= 0) ++got;
-        }
-        received += got;
-    }
-    state.SetItemsProcessed(received);
-}
+void BM_RawDatagramsOfTheSameSize(benchmark::State& state) { RunBareLoopbackDatagrams(state, 200, 50); }
 BENCHMARK(BM_RawDatagramsOfTheSameSize)->UseRealTime();
 
 void BM_SequencedMessagesBetweenInstances(benchmark::State& state) { run(state, 2, 30); }
