@@ -4,16 +4,29 @@
 // computer team; the terrain update task and the threat overlay's guards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ai/aifrontend.h"
+#include "ai/combatmaps.h"
 #include "ai/obstaclemaps.h"
 #include "ai/taskmanager.h"
 #include "core/ticks.h"
 #include "tests/ai/obstaclecheck.h"
+#include "tests/ai/movingkit.h"
 #include "tests/ai/taskkit.h"
+#include "ui/controlpanel.h"
+#include "ui/gamescreen.h"
+#include "ui/layouttable.h"
+#include "core/colortables.h"
+#include "world/building.h"
+#include "world/combatfootprint.h"
+#include "world/mapview.h"
+#include "world/neighbours.h"
+#include "world/unitvalues.h"
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
@@ -264,6 +277,120 @@ TEST_F(Obstacles, TheGridsAreFreedWhenTheComputerPlayersAreReset) {
     EXPECT_EQ(gObstacleMaps.distanceToPassable(9, 8, kTerrainLand), 1);
     EXPECT_EQ(gObstacleMaps.columns(), 10);
     EXPECT_EQ(gObstacleMaps.rows(), 9);
+}
+
+// The threat overlay draws into the main map view's region; the test points the region at a
+// buffer of its own and looks at each square's pixels.
+class ThreatOverlay : public MovingKit {
+protected:
+    static constexpr int kView = 256;  // view pixels, 16 a square
+    void SetUp() override {
+        MovingKit::SetUp();
+        fLayout = gControlPanel.layout;
+        gControlPanel.layout = 0;
+        fRegion = gScreenLayouts[0][kRegionMapView];
+        fPixels.assign(size_t(kView) * kView, 0);
+        gScreenLayouts[0][kRegionMapView] = BufferTarget(fPixels.data(), kView, kView);
+        fView = gMainView;
+        gMainView = MapViewState{};
+        SetViewZoom(gMainView, 16);
+        gMainView.centreX = gMainView.centreY = 8 * 64;
+        gMainView.centreViewX = gMainView.centreViewY = kView / 2;
+        gMainView.width = gMainView.height = kView;
+        gMainView.clipRight = gMainView.clipBottom = kView - 1;
+        fFormat = {gRedShift, gGreenShift, gBlueShift, gRedLoss, gGreenLoss, gBlueLoss};
+        gRedShift = 11, gGreenShift = 5, gBlueShift = 0, gRedLoss = 3, gGreenLoss = 2, gBlueLoss = 3;
+    }
+    void TearDown() override {
+        gSelectedUnit.release();
+        gRedShift = fFormat[0], gGreenShift = fFormat[1], gBlueShift = fFormat[2];
+        gRedLoss = fFormat[3], gGreenLoss = fFormat[4], gBlueLoss = fFormat[5];
+        gMainView = fView;
+        gScreenLayouts[0][kRegionMapView] = fRegion;
+        gControlPanel.layout = fLayout;
+        MovingKit::TearDown();
+    }
+    /** The colours drawn inside the square's 16 x 16 view pixels. */
+    std::vector<Pixel> coloursAt(int x, int y) const {
+        std::vector<Pixel> found;
+        const int left = kView / 2 + (x - 8) * 16, top = kView / 2 + (y - 8) * 16;
+        for (int i = left; i < left + 16; ++i) {
+            for (int j = top; j < top + 16; ++j) {
+                if (i < 0 || j < 0 || i >= kView || j >= kView) continue;
+                const Pixel p = fPixels[size_t(j) * kView + size_t(i)];
+                if (p != 0 && std::find(found.begin(), found.end(), p) == found.end()) found.push_back(p);
+            }
+        }
+        return found;
+    }
+    /** The shade the overlay gives a threat. */
+    static Pixel shadeOf(int16_t threat) {
+        if (threat <= 8) return PixelFromRgb(0, threat == 1 ? 255 : threat == 2 ? 192 : threat <= 4 ? 128 : 64, 0);
+        return PixelFromRgb(threat <= 16 ? 128 : threat <= 32 ? 192 : 255, 0, 0);
+    }
+
+    std::vector<Pixel> fPixels;
+    DrawTarget fRegion;
+    MapViewState fView;
+    int fLayout = 0;
+    std::vector<uint16_t> fFormat;
+};
+
+TEST_F(ThreatOverlay, EachMarkedSquareUnderThreatGetsAMarkInTheShadeOfItsThreat) {
+    seesAll(kKitGreen);
+    UNITINFO* turret = place(kGunTurret, kKitGreen, 8, 8);
+    turret->shots = uint8_t(turret->base_values.as<UnitValues>()->rounds);
+    turret->visible_to[kKitRed] = 1;
+    turret->updateCombatFootprints();
+    UNITINFO* tank = mover(kTank, kKitRed, 3, 3);
+    MapByteGrid window(gMapWidth, gMapHeight);
+    for (int x = 0; x < gMapWidth; ++x) {
+        for (int y = 0; y < gMapHeight; ++y) window[x][y] = x != 9 ? 1 : 0;
+    }
+    // Nothing without a selected unit.
+    DrawThreatOverlay(window);
+    EXPECT_EQ(std::count(fPixels.begin(), fPixels.end(), Pixel(0)), kView * kView);
+    gSelectedUnit = tank;
+    DrawThreatOverlay(window);
+    int marked = 0;
+    for (int x = 0; x < gMapWidth; ++x) {
+        for (int y = 0; y < gMapHeight; ++y) {
+            const int16_t threat = gCombatMaps[kKitRed].getThreat(tank, int16_t(x), int16_t(y));
+            const std::vector<Pixel> colours = coloursAt(x, y);
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " threat " + std::to_string(threat));
+            if (threat <= 0 || x == 9) {
+                EXPECT_TRUE(colours.empty());
+                continue;
+            }
+            ++marked;
+            EXPECT_EQ(colours, std::vector<Pixel>{shadeOf(threat)});
+        }
+    }
+    EXPECT_GT(marked, 4);
+    // Nothing for a local team that is neither human nor computer.
+    std::fill(fPixels.begin(), fPixels.end(), Pixel(0));
+    const uint8_t kind = gTeams[kKitRed].kind;
+    gTeams[kKitRed].kind = kTeamRemoteHuman;
+    DrawThreatOverlay(window);
+    gTeams[kKitRed].kind = kind;
+    EXPECT_EQ(std::count(fPixels.begin(), fPixels.end(), Pixel(0)), kView * kView);
+}
+
+TEST_F(ThreatOverlay, ASquareMarkIsDrawnOnlyWhereTheSquaresCentreIsInView) {
+    DrawSquareMark(uint32_t(PackSquare(8, 8)), kSquareMarkLowThreat, 0x1234);
+    EXPECT_EQ(coloursAt(8, 8), std::vector<Pixel>{0x1234});
+    EXPECT_TRUE(coloursAt(7, 8).empty());
+    // Column 16's centre lies past the view's right edge (8 squares of 16 pixels each side).
+    DrawSquareMark(uint32_t(PackSquare(16, 8)), kSquareMarkHighThreat, 0x4321);
+    EXPECT_EQ(std::count(fPixels.begin(), fPixels.end(), Pixel(0x4321)), 0);
+    // The arrow of style 4 points south, that of style 0 north: only the first has corners
+    // above the centre.
+    const int centre = kView / 2 + 8;
+    const size_t corner = size_t(centre - 2) * kView + size_t(centre + 2);
+    EXPECT_EQ(fPixels[corner], Pixel(0));
+    std::fill(fPixels.begin(), fPixels.end(), Pixel(0));
+    DrawSquareMark(uint32_t(PackSquare(8, 8)), kSquareMarkHighThreat, 0x4321);
+    EXPECT_EQ(fPixels[corner], Pixel(0x4321));
 }
 
 }  // namespace
