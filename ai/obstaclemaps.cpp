@@ -96,7 +96,11 @@ void ObstacleMaps::build() {
             if (terrain == kTerrainWater) at(kSeaGrid, x, y) = kOpen;
         }
     }
-    auto standing = [](const UNITINFO* unit) { return !(unit->status & kStatusOffMap) && unit->hits > 0; };
+    // A structure under construction stays off the map until it is finished, but its site is
+    // taken from the start: the front end blocks it when the structure is made.
+    auto standing = [](const UNITINFO* unit) {
+        return unit->hits > 0 && (!(unit->status & kStatusOffMap) || (unit->status & kStatusBeingBuilt));
+    };
     for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
         const auto* unit = node->item.as<UNITINFO>();
         if (!unit || (unit->unit_type != kBridge && unit->unit_type != kWaterPlatform) || !standing(unit)) continue;
@@ -145,8 +149,14 @@ int16_t ObstacleMaps::squareDistance(Grid grid, int16_t x, int16_t y, bool budge
         });
     }
     // Every ring was walked and none held a passable square: there is none to find, and the
-    // square is not searched again.
-    if (best >= kDistanceNone) best = kDistanceNone;
+    // square is not searched again. When the square itself is blocked too, the grid has no
+    // passable square at all: no square of it needs a search.
+    if (best >= kDistanceNone) {
+        if (!(value(grid, x, y) & kPassable)) {
+            for (uint16_t& cell : fGrids[grid]) cell = kDistanceNone;
+        }
+        best = kDistanceNone;
+    }
     store(grid, x, y, uint16_t(best));
     return int16_t(best);
 }

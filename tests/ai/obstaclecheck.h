@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "ai/obstaclemaps.h"
+#include "world/mapstate.h"
+#include "world/unit.h"
+#include "world/unitlists.h"
 
 /** The squared distance from every square to the nearest other passable square of the
  *  grid, or ObstacleMaps::kDistanceNone, found row by row from each row's nearest passable
@@ -86,10 +89,20 @@ inline testing::AssertionResult ObstacleGridsMatchTheWorld() {
                 const bool kept = (gObstacleMaps.value(grid, x, y) & ObstacleMaps::kPassable) != 0;
                 const bool built = (fresh.value(grid, x, y) & ObstacleMaps::kPassable) != 0;
                 if (kept != built) {
-                    return testing::AssertionFailure()
-                           << (grid == ObstacleMaps::kLandGrid ? "land" : "sea") << " (" << x << ", " << y
-                           << ") is " << (kept ? "passable" : "blocked") << ", a fresh build has it "
-                           << (built ? "passable" : "blocked");
+                    testing::AssertionResult failure = testing::AssertionFailure();
+                    failure << (grid == ObstacleMaps::kLandGrid ? "land" : "sea") << " (" << x << ", " << y << ") is "
+                            << (kept ? "passable" : "blocked") << ", a fresh build has it "
+                            << (built ? "passable" : "blocked") << "; on it:";
+                    for (ListNode* node = gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)); node;
+                         node = node->nextNode()) {
+                        const UNITINFO* unit = node->item.as<UNITINFO>();
+                        failure << " [type " << unit->unit_type << " team " << int(unit->team) << " hits "
+                                << int(unit->hits) << " orders " << unit->orders << " state " << unit->state << " status "
+                                << unit->status << " flags " << std::hex << unit->flags << std::dec << " listed "
+                                << (gBuildingUnits.findNode(const_cast<UNITINFO*>(unit)) ? "building" : "other")
+                                << "]";
+                    }
+                    return failure;
                 }
             }
         }

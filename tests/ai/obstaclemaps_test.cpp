@@ -79,6 +79,8 @@ TEST_F(Obstacles, TheBuildReadsTerrainBridgesPlatformsAndStandingStructures) {
     wreck->hits = 0;
     UNITINFO* away = place(kGunTurret, kKitRed, 3, 9);
     away->status |= kStatusOffMap;
+    UNITINFO* site = place(kGunTurret, kKitRed, 5, 9);
+    site->status |= kStatusOffMap | kStatusBeingBuilt;
     gObstacleMaps.build();
     ASSERT_TRUE(gObstacleMaps.exists());
     struct Case {
@@ -90,6 +92,7 @@ TEST_F(Obstacles, TheBuildReadsTerrainBridgesPlatformsAndStandingStructures) {
         {9, 2, true, true, "a Bridge"},    {10, 4, true, false, "a platform"}, {2, 2, false, false, "a turret"},
         {4, 6, false, false, "a plant"},   {5, 7, false, false, "its corner"}, {6, 6, true, false, "beside it"},
         {1, 9, true, false, "a wreck"},    {3, 9, true, false, "off the map"},
+        {5, 9, false, false, "being built"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +139,10 @@ TEST_F(Obstacles, AGridWithoutPassableSquaresStoresNoneAndIsNotSearchedAgain) {
     // No water at all: every square of the sea grid reads "none" once computed.
     EXPECT_EQ(gObstacleMaps.distanceToPassable(3, 3, kTerrainWater), ObstacleMaps::kDistanceNone);
     EXPECT_EQ(stored(kSea, 3, 3), ObstacleMaps::kDistanceNone);
+    // No square of the grid needs a search any more.
+    int computed = 0;
+    EXPECT_TRUE(ObstacleDistancesExact(gObstacleMaps, &computed));
+    EXPECT_EQ(computed, 2 * 16 * 12 / 2);
     budgetSpent(true);
     EXPECT_EQ(gObstacleMaps.distanceToPassable(3, 3, kTerrainWater), ObstacleMaps::kDistanceNone);
     budgetSpent(false);
