@@ -173,6 +173,14 @@ TEST_F(Obstacles, StructuresMarkTheirSquaresAsTheyComeAndGo) {
     UNITINFO* bridge = place(kBridge, kKitRed, 9, 3);
     EXPECT_TRUE(open(kLand, 9, 3));
     EXPECT_TRUE(open(kSea, 9, 3));
+    // A Bridge on the shore opens no water.
+    terrain(7, 0, 8, 12, kTerrainShore);
+    gObstacleMaps.free();
+    gObstacleMaps.build();
+    UNITINFO* shoreBridge = place(kBridge, kKitRed, 7, 3);
+    EXPECT_TRUE(open(kLand, 7, 3));
+    EXPECT_FALSE(open(kSea, 7, 3));
+    EXPECT_TRUE(open(kSea, 9, 3));
     UNITINFO* platform = place(kWaterPlatform, kKitGreen, 11, 5);
     EXPECT_TRUE(open(kLand, 11, 5));
     EXPECT_FALSE(open(kSea, 11, 5));
@@ -186,7 +194,7 @@ TEST_F(Obstacles, StructuresMarkTheirSquaresAsTheyComeAndGo) {
     EXPECT_TRUE(ObstacleGridsMatchTheWorld());
     // One terrain update for all the changes.
     EXPECT_EQ(updateTasks(), 1);
-    for (UNITINFO* unit : {bridge, platform, turret, plant}) {
+    for (UNITINFO* unit : {bridge, shoreBridge, platform, turret, plant}) {
         const int32_t type = unit->unit_type;
         remove(unit);
         EXPECT_TRUE(ObstacleGridsMatchTheWorld()) << "type " << type;
