@@ -1885,11 +1885,11 @@ bool downToTheTank() {
 
 /** The games of 50 rounds against a computer team at opponent 3 in which red buys two Tanks;
  *  victory by enemy units, so that red's Mining Station lost does not end the game. */
-void prepareTwoTanksGame(bool oneGame) {
+void prepareTwoTanksGame(bool oneGame, const char* playMode = "1") {
     gMenuClicks = {kBuy, kBuy, kDone};
     gRoundsPlayed = 50;
     gOneGame = oneGame;
-    writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}});
+    writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}, {"play_mode", playMode}});
 }
 
 /** The world's hash written as the game goes, for a run that may end early. */
@@ -2027,7 +2027,9 @@ TEST(GameSession, AComputerTeamExploresAndFindsAnIdleRedsBase) {
 }  // namespace
 
 // A custom game against a computer team at opponent 3, red with two Tanks bought in the
-// purchase menu that fire only by reaction; the run ends with the first game. Each round
+// purchase menu that fire only by reaction, in turn-based play (in simultaneous play a unit
+// that watches for threats reacts only to enemies with a shot left, and green's units, which
+// fire first, are never hit); the run ends with the first game. Each round
 // appends to "support.txt": the round, green's transport pools, its units aboard a carrier,
 // the most rounds one of them has stayed aboard, green's units hit by red so far, those hit
 // that by the end of their next turn were neither out of red's reach nor holding, green's
@@ -2120,7 +2122,7 @@ void supportKeys(void* data) {
 
 TEST(GameSession, AComputerTeamsHitUnitsPullBackOrHoldAndItsCarriersLetTheirCargoOut) {
     ScratchDir first, second;
-    const auto prepare = [] { prepareTwoTanksGame(true); };
+    const auto prepare = [] { prepareTwoTanksGame(true, "0"); };
     ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, supportKeys, prepare), 0);
     EXPECT_EQ(readFile(first.path() + "/landing.txt").substr(0, 12), "36 45 38 38 ") << "red bought two Tanks";
     const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/support.txt", 8);
@@ -2135,6 +2137,7 @@ TEST(GameSession, AComputerTeamsHitUnitsPullBackOrHoldAndItsCarriersLetTheirCarg
         EXPECT_LE(row[3], 10) << "a unit stayed aboard a carrier over 10 rounds\n" << log;
     }
     const std::vector<int32_t>& last = rounds.back();
+    EXPECT_GE(last[4], 1) << "red's Tanks hit green's units\n" << log;
     EXPECT_EQ(last[5], 0) << "a unit hit by red neither pulled out of reach nor held\n" << log;
     EXPECT_EQ(last[7], 0) << "an attack of six kill tasks went a round without its support\n" << log;
     std::cout << "rounds " << last[0] << ", green units hit by red " << last[4] << ", attacks of six kill tasks "
