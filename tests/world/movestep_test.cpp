@@ -3,6 +3,7 @@
 #include "session/rules/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
+#include "world/mapstate.h"
 #include "world/movestep.h"
 #include "world/unittype.h"
 #include "world/unit.h"
@@ -94,6 +95,29 @@ TEST_F(MoveStepTest, PassingThroughCarriesTheExcessIntoTheNextSquare) {
     EXPECT_EQ(u->pixel_fractions_moved, 400);
     EXPECT_EQ(u->x, kCentreOf3 + 1);
     EXPECT_EQ(u->grid_x, 3);
+}
+
+// A fast pass late in a step: what it carries past the centre into the next step reaches
+// beyond the next square's edge, and the unit is indexed on the square it stands on, its
+// path's step counted from there.
+TEST_F(MoveStepTest, ACarryPastTheNextSquaresEdgeMovesTheUnitsIndexEntry) {
+    gGameSpeed = 1;
+    UNITINFO* u = eastbound(3);
+    u->velocity = u->max_velocity = 1000;
+    for (int i = 0; i < 25; ++i) u->moveStep();  // 25,000 of the square's 25,600
+    u->velocity = u->max_velocity = 20000;      // 600 to the centre of 3, 19,400 (48 pixels) on
+    u->moveStep();
+    EXPECT_EQ(u->x, kCentreOf3 + 48);
+    ASSERT_EQ(u->grid_x, 4);
+    const auto indexedAt = [u](int16_t x) {
+        const SmartList* units = gUnitsBySquare.findUnitsAt(x, 2);
+        return units && units->findNode(u) != nullptr;
+    };
+    EXPECT_TRUE(indexedAt(4));
+    EXPECT_FALSE(indexedAt(3));
+    auto* path = u->path.as<GroundPath>();
+    ASSERT_LT(path->index, path->stepCount());
+    EXPECT_EQ(path->step(path->index).dx, 0) << "the step to 4 is under way from 4";
 }
 
 TEST_F(MoveStepTest, AdvanceBeyondSixteenBitsSaturatesInsteadOfGoingBackwards) {
