@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 /** The environment variable's value, or the fallback when it is unset or empty. */
 inline std::string EnvOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -53,4 +55,24 @@ inline std::string RunDemoTool(const DemoToolFolder& folder, const std::string& 
     if (pclose(out) != 0) error = "the tool failed";
     while (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
+}
+
+/** The benchmark's one iteration of the fast-forward: six computer teams on world 0 for the
+ *  rounds in a fresh work folder; the tool's line is the benchmark's label. */
+inline void FastForwardIteration(benchmark::State& state, const std::string& rounds) {
+    DemoToolFolder folder;
+    if (folder.empty()) {
+        state.SkipWithError("no work folder");
+        return;
+    }
+    std::string line;
+    for (auto _ : state) {
+        std::string error;
+        line = RunDemoTool(folder, "--fast", rounds + " 6 0 0", error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    state.SetLabel(line);
 }

@@ -4,29 +4,12 @@
 // tool's own figures (rounds per second, the saved world's hash) are the counters' labels.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "bench/demotool.h"
 
 namespace {
 
 void BM_FastForwardSixComputerTeams(benchmark::State& state) {
-    const std::string count = EnvOr("QEL2_FASTFORWARD_ROUNDS", "100");
-    DemoToolFolder folder;
-    if (folder.empty()) {
-        state.SkipWithError("no work folder");
-        return;
-    }
-    std::string line;
-    for (auto _ : state) {
-        std::string error;
-        line = RunDemoTool(folder, "--fast", count + " 6 0 0", error);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    state.SetLabel(line);
+    FastForwardIteration(state, EnvOr("QEL2_FASTFORWARD_ROUNDS", "100"));
 }
 BENCHMARK(BM_FastForwardSixComputerTeams)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
-#include <string>
 #include <vector>
 
 #include "Setup/fontmgr.h"
 #include "VRK/archive.h"
 #include "VRK/color.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
@@ -20,20 +18,8 @@ constexpr int kWidthLimit = 300;
 constexpr int kPitch = kWidthLimit + 1;
 constexpr int kRows = kAafMaxCell + 1;
 
-std::filesystem::path gFolder;
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(gFolder, ec);
-}
-
 bool prepare() {
-    // A folder of this process's own, so that runs side by side do not share the file.
-    gFolder = std::filesystem::temp_directory_path() / ("qel2_fuzz_aaf_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(gFolder);
-    std::filesystem::current_path(gFolder);
-    std::atexit(removeFolder);
+    if (!EnterFuzzScratchFolder("qel2_fuzz_aaf")) return false;
     std::vector<uint8_t> grey(kColorPaletteBytes);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i / 3);
     colorBuildInverseMap(grey.data(), nullptr);

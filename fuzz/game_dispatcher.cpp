@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 
 #include "core/settings.h"
+#include "fuzz/scratch_folder.h"
 #include "multiplayer/gamemessage.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
@@ -110,9 +110,7 @@ void clearWorld() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // An autosave a message asks for lands here, never in the source or build tree.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qel2_fuzz_dispatcher";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    if (!EnterFuzzScratchFolder("qel2_fuzz_dispatcher")) return 1;
     for (int t = 0; t < kUnitTypeCount; ++t) gUnitTypes[t] = gUnitTypeTemplates[t];
     InitCatalogueFlagWords();
     sysSetMessageBoxHook(quietBox);

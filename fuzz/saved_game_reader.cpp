@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "VRK/winmain.h"
@@ -15,6 +14,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "fuzz/release_units.h"
+#include "fuzz/scratch_folder.h"
 #include "platform/sysexit.h"
 #include "session/game/savedgame.h"
 #include "session/game/worldload.h"
@@ -31,7 +31,6 @@ constexpr int16_t kFuzzWorldSide = 8;
 [[noreturn]] void trapExit(int) { __builtin_trap(); }
 
 bool gReady = false;
-std::string gFolder;
 WorldBytes gWorld;  // the world file's bytes, which every load reads in place
 
 bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
@@ -44,16 +43,8 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A folder of this run's own: runs side by side never share their files.
-    std::string pattern = (std::filesystem::temp_directory_path() / "qel2_fuzz_saves-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 0;
-    const std::filesystem::path folder = pattern;
-    gFolder = pattern;
-    std::atexit([] {  // registered first: it runs after the resources are closed
-        std::error_code error;
-        std::filesystem::remove_all(gFolder, error);
-    });
-    std::filesystem::current_path(folder);
+    // Entered first: its removal runs after the resources are closed.
+    if (!EnterFuzzScratchFolder("qel2_fuzz_saves")) return 0;
     for (int t = 0; t < kUnitTypeCount; ++t) gUnitTypes[t] = gUnitTypeTemplates[t];
     ResourceFileWriter resources;
     Bytes palette(768, 0);

@@ -171,8 +171,8 @@ void RMT_SendJoinBurst(int count);
 void RMT_PlayerLeft(int32_t id);
 /** Forgets the player's queued messages and marks his teams for dropping. */
 void RMT_PurgePlayer(int32_t id);
-/** Drops a departed team from a running game (least form: the team is out, its slot free,
- *  and the players are told). */
+/** Drops a departed team from a running game: the team is out, its slot free, and the
+ *  players are told; with no remote player left the network game is over and won. */
 void RMT_DropPlayer(int team, int reason);
 constexpr int kDropNotResponding = 0;
 constexpr int kDropResigned = 1;

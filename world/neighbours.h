@@ -3,10 +3,8 @@
  *  declares them here and their owners implement them; the declarations stay here, so that
  *  the world never includes a higher layer's header (what it asks of the computer player is
  *  in world/computerplayer.h). It also brings in the terrain and unit path operations that
- *  movement bookkeeping calls. Every operation here has its owner's real form except the
- *  multiplayer unit-message operations (RMT_*), whose least forms in
- *  multiplayer/placeholders.cpp send and apply nothing until the multiplayer issues build
- *  them (the game program only; tests take fakes). Main thread only. */
+ *  movement bookkeeping calls; the multiplayer unit-message operations (RMT_*) are the
+ *  multiplayer layer's. Main thread only. */
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -42,7 +42,7 @@
 namespace {
 
 constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanN = 0x31, kScanU = 0x16, kScanE = 0x12;
-constexpr uint32_t kStepMs = 500;
+constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 20000;
 constexpr int kSetupPages = 3;
 constexpr int32_t kAppVersion = 284;
@@ -310,11 +310,15 @@ TEST(NetworkGame, APeerPausesResumesEndsItsTurnAndLeavesOnce) {
     ScratchDir hostFolder;
     const pid_t host = startHost(hostFolder.path());
     ASSERT_GT(host, 0);
-    const int result = RunGameInChild(folder.path(), kStepMs, play, [] {
+    // The child runs on the real clock as the host does: on the virtual clock its silence
+    // time-outs would run ahead of a host that the machine's load holds back.
+    const int child = StartGameInChild(folder.path(), kStepMs, play, [] {
         seat();
         gExitFile = std::filesystem::current_path() / "exit.txt";
         sysAtExit(writeExitState);
-    });
+    }, true);
+    ASSERT_GT(child, 0);
+    const int result = WaitGameChild(child);
     std::ofstream(hostFolder.path() + "/stop");
     int hostStatus = -1;
     waitpid(host, &hostStatus, 0);
