@@ -132,10 +132,17 @@ void stepBy(UNITINFO* unit, int16_t mx, int16_t my) {
         copy = new UNITINFO(*unit);
         gUnitsBySquare.removeUnit(unit);
         unit->deliverFlag();
-        unit->on_map_twice = 0;
     }
     unit->moveBy(mx, my);
     if (!squareChanged) return;
+    // The square the step reserved becomes the unit's own. A diagonal step halfway across
+    // stands on the corner of four squares, whose pixel lies in one of the two squares beside
+    // the reserved one: the unit is indexed there, and keeps its reservation until it
+    // reaches the reserved square or the step ends.
+    if (unit->on_map_twice && unit->duplicate_square_x == unit->grid_x && unit->duplicate_square_y == unit->grid_y)
+        unit->on_map_twice = 0;
+    else
+        gUnitsBySquare.addUnit(unit, false);
     if (auto* ground = unit->path.as<GroundPath>(); ground && ground->index < ground->stepCount()) {
         const PathStep current = ground->step(ground->index);
         ground->setStep(ground->index, current.dx - qx, current.dy - qy);
