@@ -265,12 +265,13 @@ void RoundChecker::noteTasks(int32_t round, std::vector<std::string>& faults) {
     std::map<const void*, HeldState> seen;
     WalkList(gTaskManager.tasks, [&](SmartObject* item) {
         auto* task = static_cast<Task*>(item);
-        int32_t state = -1, built = 0;
+        int32_t state = -1;
         bool waiting = false;
         const auto& counts = gTeams[task->team < kTeamSlotCount ? task->team : 0].event_counts;
+        // What the team has built: a production waits on a factory's construction too.
+        const int32_t built = counts[kStatBuildingsBuilt] + counts[kStatMiningStationsBuilt] + counts[kStatMobileUnitsBuilt];
         if (task->getType() == kTaskCreateBuilding) {
             state = static_cast<TaskCreateBuilding*>(task)->state;
-            built = counts[kStatBuildingsBuilt] + counts[kStatMiningStationsBuilt];
             waiting = state <= kBuildWaitingForPlatform || state == kBuildGetBuilder || state == kBuildGetMaterials;
             // A build order given whose builder waits for the power or material to begin.
             if (const UNITINFO* builder = static_cast<TaskCreateBuilding*>(task)->producerUnit())
@@ -278,14 +279,17 @@ void RoundChecker::noteTasks(int32_t round, std::vector<std::string>& faults) {
                                                                   builder->orders == ORDER_BUILD_WAITING));
         } else if (task->getType() == kTaskCreateUnit) {
             state = static_cast<TaskCreateUnit*>(task)->state;
-            built = counts[kStatMobileUnitsBuilt];
             waiting = state <= kCreateUnitFactoryRequested;
         }
         if (state < 0) return false;
+        int64_t producer = -1;
+        if (const UNITINFO* unit = AsCreateTask(task)->producerUnit())
+            producer = (int64_t(unit->orders) << 40) | (int64_t(unit->state) << 24) | int64_t(uint16_t(unit->build_time));
         HeldState held = fStates.count(task) ? fStates[task] : HeldState{};
-        if (held.state != state) held = HeldState{state, round, built, false};
+        if (held.state != state || held.producer != producer) held = HeldState{state, producer, round, built, false};
         // A build waiting its turn for a builder, a factory, power, material or a platform
-        // waits while its team's other builds go on: stuck only when none of them finishes.
+        // waits while its team's other builds go on: stuck only when none of them (structure
+        // or unit) finishes.
         const bool stuck = !waiting || built == held.built;
         if (!held.reported && stuck && round - held.since > kMostRoundsInAState) {
             char text[128] = {};

@@ -66,10 +66,13 @@ private:
     std::map<uint16_t, std::pair<int16_t, int16_t>> fCreatureSquares;
     std::set<uint16_t> fCreaturesMoved;
     bool fCreaturesNoted = false;
-    /** Each construction or production task (by address) and the state and round it has
-     *  held since, with its team's count of such builds finished then. */
+    /** Each construction or production task (by address) and the state (with its
+     *  producer's) and round it has held since, with its team's count of builds finished
+     *  then. */
     struct HeldState {
         int32_t state = -1;
+        /** The producer's orders, state and build time left: a change is headway. */
+        int64_t producer = -1;
         int32_t since = 0;
         int32_t built = 0;
         bool reported = false;
