@@ -640,7 +640,12 @@ void RMT_DropPlayer(int team, int reason) {
     gSettings.setInt(kSettingGameFileType, 0);
     gRemotePlay = 0;
     SetGameWon(false);
-    if (gGameState != kGameStateTurnInPlay) gGameState = kGameStateLeaving;
+    // A game in play is won here, also after the local team ended its turn and waits for the
+    // others (the end of a simultaneous turn, the units-idle wait): the game-over summary
+    // shows the win. Only a game not yet in play (its set-up, its start) is left at once. In
+    // real time the round loop's own game-over test shows it.
+    const bool inPlay = gGameState == kGameStateTurnInPlay || gGameState == kGameStateTurnEnded;
+    if (!inPlay) gGameState = kGameStateLeaving;
     else if (gPlayMode != kPlayRealTime) CheckGameOver(0, 0, 0);
 }
 

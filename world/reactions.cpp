@@ -173,6 +173,11 @@ void RunReactionCheck() {
     // A team number from outside (a saved game, a token) that names no slot starts at 0.
     if (gReactionTeam < 0 || gReactionTeam >= kTeamSlotCount) gReactionTeam = 0;
     const int start = gReactionTeam;
+    // The token is one: while it names a team played at another machine, this machine waits
+    // for it to come back. Checking its own teams meanwhile would hand on a second token
+    // with the same count, which the other machine drops as stale, and the machines would
+    // part on which team holds it. The movers and the pending flag stay for that check.
+    if (!isRealTime() && gRemotePlay && TeamKindOf(start) == kTeamRemoteHuman) return;
     bool fired = false;
     int team = start;
     for (;;) {

@@ -16,7 +16,9 @@ extern uint8_t gReactionPending;
 
 /** Notes that the unit moved or acted: it goes to the front of its team's movers (once). */
 void NoteReactionMover(UNITINFO* unit);
-/** One round of the reaction check (the step driver runs it after the fire queue). */
+/** One round of the reaction check (the step driver runs it after the fire queue). In a
+ *  network game outside real time it waits while the token names a team played at another
+ *  machine. */
 void RunReactionCheck();
 /** Lets the units of the team react to the enemy movers; true when one reacted. */
 bool CheckTeamReactions(int team);

@@ -462,7 +462,10 @@ void inGame(bool modal) {
         }
         return;
     }
+    // In a simultaneous game the joiner resigns once the host has ended his turn, so that
+    // the host learns of it while he waits for the other's End Turn (he wins all the same).
     if (!gHost && s.turnsPlayed >= roundsEach() && s.resignPhase == 0) {
+        if (gPlayMode == kPlaySimultaneous && !gTeams[0].turn_ended) return;
         note("resigning");
         s.resignPhase = 1;
         resignGoesOn();

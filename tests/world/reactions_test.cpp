@@ -269,3 +269,110 @@ TEST_F(ReactionFire, AReceivedTokenNamingNoTeamIsIgnored) {
     EXPECT_EQ(gReactionTokenCount, 5);
     EXPECT_EQ(gReactionPending, 1);
 }
+
+namespace {
+
+/** One machine of a two-machine game as the reaction check sees it: the team it plays
+ *  (the other is remote there), its token and pending flag, and the tokens it was sent. */
+struct TokenMachine {
+    uint8_t plays = 0;
+    int16_t team = 0;
+    int32_t count = 0;
+    uint8_t pending = 0;
+    std::vector<RecordingNet::Message> inbox;
+};
+
+/** Makes the world the machine's: the teams' kinds, its token, its movers (both tanks move
+ *  on every machine, so both are noted afresh). */
+void enter(const TokenMachine& m, UNITINFO* red, UNITINFO* green) {
+    gTeams[kKitRed].kind = m.plays == kKitRed ? kTeamLocalHuman : kTeamRemoteHuman;
+    gTeams[kKitGreen].kind = m.plays == kKitGreen ? kTeamLocalHuman : kTeamRemoteHuman;
+    gLocalTeam = m.plays;
+    gReactionTeam = m.team;
+    gReactionTokenCount = m.count;
+    gReactionPending = m.pending;
+    for (IndexedList& movers : gReactionMovers) movers.clear();
+    if (red && green) {
+        NoteReactionMover(red);
+        NoteReactionMover(green);
+        gReactionPending = m.pending;
+    }
+}
+
+void leave(TokenMachine& m) {
+    m.team = gReactionTeam;
+    m.count = gReactionTokenCount;
+    m.pending = gReactionPending;
+}
+
+}  // namespace
+
+// Two machines (red here, green there) step at the same moment, each with movers to check,
+// and only then receive what the other sent, as over a network. The token is one: only the
+// machine whose team it names passes it on (the other waits), so no two tokens of one count
+// cross, and after each exchange both name the same holder and count.
+TEST_F(ReactionFire, TwoMachinesSteppingAtOnceNeverHandOnTwoTokens) {
+    gRemotePlay = 1;
+    const uint8_t savedLocal = gLocalTeam;
+    // Far apart: nobody reacts, the token only goes round.
+    UNITINFO* red = armed(kTank, kKitRed, 2, 2);
+    UNITINFO* green = armed(kTank, kKitGreen, 14, 14);
+    TokenMachine machines[2];
+    machines[0].plays = kKitRed;
+    machines[1].plays = kKitGreen;
+    RecordingNetScope recorded;
+    int32_t lastCount = 0;
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        int passed = 0;
+        for (int i = 0; i < 2; ++i) {
+            const size_t before = recorded.net.sent.size();
+            enter(machines[i], red, green);
+            RunReactionCheck();
+            leave(machines[i]);
+            for (size_t k = before; k < recorded.net.sent.size(); ++k) {
+                const RecordingNet::Message& m = recorded.net.sent[k];
+                if (m.type() != kMsgTurnToken) continue;
+                ++passed;
+                EXPECT_GT(m.i32(1), lastCount) << "each token has a count of its own";
+                lastCount = m.i32(1);
+                machines[1 - i].inbox.push_back(m);
+            }
+        }
+        EXPECT_EQ(passed, 1) << "one machine held the token and passed it on";
+        for (TokenMachine& m : machines) {
+            enter(m, nullptr, nullptr);
+            for (const RecordingNet::Message& t : m.inbox) ReceiveReactionToken(t.id(), t.u8(0) != 0, t.i32(1));
+            m.inbox.clear();
+            leave(m);
+        }
+        EXPECT_EQ(machines[0].team, machines[1].team);
+        EXPECT_EQ(machines[0].count, machines[1].count);
+    }
+    EXPECT_GE(lastCount, 8);
+    gLocalTeam = savedLocal;
+}
+
+// While the token is at another machine nothing is checked here: a red gun in reach of a
+// green mover waits, the movers and the pending flag stay; once the token comes back the
+// gun reacts.
+TEST_F(ReactionFire, TheCheckWaitsWhileTheTokenIsAtAnotherMachine) {
+    gRemotePlay = 1;
+    gTeams[kKitGreen].kind = kTeamRemoteHuman;
+    UNITINFO* gun = armed(kTank, kKitRed, 4, 4);
+    UNITINFO* mover = armed(kTank, kKitGreen, 6, 5);
+    gReactionTeam = kKitGreen;
+    gReactionTokenCount = 4;
+    RecordingNetScope recorded;
+    NoteReactionMover(mover);
+    RunReactionCheck();
+    EXPECT_EQ(gun->orders, ORDER_AWAIT);
+    EXPECT_EQ(gReactionMovers[kKitGreen].count(), 1);
+    EXPECT_EQ(gReactionPending, 1);
+    EXPECT_EQ(gReactionTeam, kKitGreen);
+    EXPECT_EQ(gReactionTokenCount, 4);
+    EXPECT_TRUE(recorded.net.sent.empty());
+    ReceiveReactionToken(kKitRed, false, 5);
+    RunReactionCheck();
+    EXPECT_EQ(gun->orders, ORDER_FIRE);
+}
