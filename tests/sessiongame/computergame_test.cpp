@@ -61,8 +61,8 @@ constexpr int32_t kDefaultRounds = 20;
 constexpr int kSlot = 5;
 /** The fixed calendar time of the children: 2026-01-01 00:00 UTC. */
 constexpr int64_t kCalendarSeconds = 1767225600;
-/** Real seconds before a child is stopped (a hang). */
-constexpr unsigned kRealSecondsLimit = 280;
+/** Real seconds a child may take per round before it is stopped (a hang). */
+constexpr unsigned kRealSecondsPerRound = 14;
 
 int32_t roundsToPlay() {
     const char* text = std::getenv("QEL2_COMPUTER_GAME_ROUNDS");
@@ -164,7 +164,7 @@ void writeSettings(int teams, int playMode) {
 /** Starts a child that plays the game (or loads the folder's save) up to the last round. */
 int startChild(const std::string& folder, int teams, int playMode, bool loading, int32_t lastRound) {
     return StartGameInChild(folder, kStepMs, step, [=] {
-        alarm(kRealSecondsLimit);
+        alarm(kRealSecondsPerRound * unsigned(std::max(lastRound, kDefaultRounds)));
         sysCalendarSetFixed(true, kCalendarSeconds);  // the save's header takes the time
         gLoading = loading;
         gLastRound = lastRound;

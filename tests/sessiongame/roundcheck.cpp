@@ -279,7 +279,7 @@ void RoundChecker::noteTasks(int32_t round, std::vector<std::string>& faults) {
                                                                   builder->orders == ORDER_BUILD_WAITING));
         } else if (task->getType() == kTaskCreateUnit) {
             state = static_cast<TaskCreateUnit*>(task)->state;
-            waiting = state <= kCreateUnitFactoryRequested;
+            waiting = state <= kCreateUnitFactoryHeld;  // a factory held waits for power or material
         }
         if (state < 0) return false;
         int64_t producer = -1;
