@@ -503,7 +503,7 @@ bool TaskAttack::stepTowards(Task* parentTask, UNITINFO* unit, uint32_t goal, in
             return false;
         });
     }
-    const int16_t moveCaution = unit->attack > 0 ? kCautionNormal : caution;
+    const int16_t moveCaution = unit->attack > 0 ? int16_t(kCautionNormal) : caution;
     SmartPointer move(new TaskMove(unit, parentTask ? parentTask : this, moveCaution,
                                    MoveSquare{int16_t(bestX), int16_t(bestY)}, AttackMoveDone));
     move.as<TaskMove>()->endAtTurnEnd = 1;
