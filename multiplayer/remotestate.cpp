@@ -454,4 +454,5 @@ void RMT_ResetSession() {
     gTurnEndedEarly.fill(0);
     gOurCallback.departed.clear();
     gOurCallback.sessionGone = false;
+    RMT_ForgetReceivedStarts();
 }

@@ -1,7 +1,7 @@
 // The online service whole: the qel2lobby program on a scratch account file and a free
 // loopback port, and two copies of the game in child processes of their own folders, on the
-// real clock (and, in the test run by hand, through a seeded fault filter that loses and
-// copies some of their datagrams), driven only by injected keys and clicks from the main
+// real clock (and, in the second test, through a seeded fault filter that loses and copies
+// some of their datagrams), driven only by injected keys and clicks from the main
 // menu: each opens Multiplayer Game and Internet, types its password, creates its account
 // after the terms and chooses the server; one creates a chat channel with a password, the
 // other joins it with the password, a line passes each way and a whisper reaches the other;
@@ -48,6 +48,7 @@ constexpr uint8_t kScanP = 0x19, kScanW = 0x11, kScanK = 0x25, kScanY = 0x15;
 constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 2000;
 constexpr int kCreateRetrySteps = 50;
+constexpr int kPageRetrySteps = 80;
 /** Steps before Esc is typed again in a chat room that did not close. */
 constexpr int kLeaveRetrySteps = 50;
 constexpr int32_t kStartShift = 120;
@@ -127,6 +128,7 @@ struct Script {
     int steps = 0;
     ScriptedClick clicking;
     int createdAt = 0;  ///< the step that clicked Create Account
+    int pageClickedAt = 0;  ///< the step that last clicked a button of the Internet page
     bool pressedM = false, chatted = false, played = false, noted = false;
     bool quitting = false, exiting = false, ended = false, startMoved = false;
     bool typedChannel = false, typedChannelPassword = false, sentLine = false, chatEntered = false, whispered = false;
@@ -321,6 +323,15 @@ void inGame(bool modal) {
     }
 }
 
+/** A button of the Internet page: its screen takes a while to open (the server is asked
+ *  first), and the steps go on meanwhile; clicked again only when a click was lost. */
+void pageClick(Point p) {
+    Script& s = gScript;
+    if (s.pageClickedAt > 0 && s.steps - s.pageClickedAt < kPageRetrySteps) return;
+    s.pageClickedAt = s.steps;
+    click(p);
+}
+
 /** The Internet page: chat first, then the game. */
 void onInternetPage() {
     Script& s = gScript;
@@ -329,15 +340,15 @@ void onInternetPage() {
         return;
     }
     if (!s.chatted) {
-        if (gHost) click(kCreateChat);
-        else if (raised("host-in-channel")) click(kJoinChat);
+        if (gHost) pageClick(kCreateChat);
+        else if (raised("host-in-channel")) pageClick(kJoinChat);
         return;
     }
     if (gHost) {
-        if (raised("joiner-left-channel")) click(kHostGame);
+        if (raised("joiner-left-channel")) pageClick(kHostGame);
     } else {
         raise("joiner-left-channel");
-        if (raised("host-hosted")) click(kJoinGame);
+        if (raised("host-hosted")) pageClick(kJoinGame);
     }
 }
 
@@ -366,6 +377,7 @@ void play(void*) {
         return;
     }
     if (gLogonMenu) return inLogon(*gLogonMenu, modal);
+    if (gChatRoom || gChannelMenu || gSetupMenu) s.pageClickedAt = 0;  // the click was taken
     if (gChatRoom) return inChatRoom();
     if (gChannelMenu) return inChannelMenu(*gChannelMenu, modal);
     if (gSetupMenu) {
@@ -484,10 +496,6 @@ void playOnline(bool faulty) {
 
 TEST(OnlineGame, TwoCopiesLogOnChatAndPlayAGameOnTheLobbyServer) { playOnline(false); }
 
-// With a lossy network the copies do not yet come through reliably (about one run in three
-// fails): in some runs the joiner stays in the set-up room without the host seeing it; in
-// others the host's begin and end lines never reach the lobby, or the host leaves the game
-// without its end. Run by hand (--gtest_also_run_disabled_tests) while mending that.
-TEST(OnlineGame, DISABLED_TheSameThroughALossyNetwork) { playOnline(true); }
+TEST(OnlineGame, TheSameThroughALossyNetwork) { playOnline(true); }
 
 }  // namespace

@@ -86,6 +86,13 @@ void LobbyServer::poll() {
         }
         handle(kind, session, from, line);
     }
+    // Every line a departed member sent before it left has been read now.
+    fDeparted.clear();
+}
+
+const std::string* LobbyServer::departedName(int32_t session, int32_t id) const {
+    auto at = fDeparted.find({session, id});
+    return at == fDeparted.end() ? nullptr : &at->second;
 }
 
 bool LobbyServer::relayChat(int32_t session, int32_t to, int32_t from, const uint8_t* data, int32_t length) {
@@ -97,7 +104,7 @@ bool LobbyServer::relayChat(int32_t session, int32_t to, int32_t from, const uin
         if (m->fId == from && !m->fIsLocal) fromMember = true;
         if (!m->fIsLocal && (to == 0 || m->fId == to)) members.push_back(m->fId);
     }
-    if (!fromMember || members.empty()) return false;
+    if ((!fromMember && !departedName(session, from)) || members.empty()) return false;
     for (int32_t id : members) {
         // A message handled on the way may have changed the lists.
         channel = fNet.findSessionByHandle(session);
@@ -130,6 +137,10 @@ void LobbyServer::handle(int32_t kind, int32_t session, int32_t from, const Lobb
             found = true;
         }
         delete p;
+    }
+    if (const std::string* departed = found ? nullptr : departedName(session, from)) {
+        name = *departed;
+        found = true;
     }
     if (!found) {
         ++fRefused;
@@ -230,7 +241,11 @@ void LobbyServer::save() {
 }
 
 void LobbyServer::mOnPlayerEvent(int32_t event, tPlayer* player) {
-    if (!player || event == kNetPlayerJoined || player->fSessionHandle != fDirectory) return;
+    if (!player || event == kNetPlayerJoined) return;
+    // The library handles a leave as it arrives, and the lines the member sent before it
+    // wait in the queue until the next poll: they are still the member's.
+    fDeparted[{player->fSessionHandle, player->fId}] = player->fName.text() ? player->fName.text() : "";
+    if (player->fSessionHandle != fDirectory) return;
     // A player that left the directory is no longer logged on there.
     if (LobbyAccount* a = fAccounts.find(player->fName.text() ? player->fName.text() : "")) {
         if (a->inUse) {

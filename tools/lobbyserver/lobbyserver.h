@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ private:
     /** The account named by "app name password[ text]" when its password matches. */
     LobbyAccount* accountLine(const std::string& name, const std::string& rest, std::string* text);
     void answer(int32_t session, int32_t to, const std::string& text);
+    /** The name of a member that left the session since the last poll ended (none: null). */
+    const std::string* departedName(int32_t session, int32_t id) const;
     void save();
 
     tNetImp& fNet;
@@ -69,4 +72,7 @@ private:
     int32_t fRootId = 0;
     int32_t fRefused = 0;
     int32_t fRelayed = 0;
+    /** Members that left a session, by session handle and player id, while lines they sent
+     *  before leaving may still wait to be read. */
+    std::map<std::pair<int32_t, int32_t>, std::string> fDeparted;
 };
