@@ -195,7 +195,9 @@ void ResignStep(ScriptedClick& clicking, int& phase) {
     }
     if (phase != 2) return;
     const DrawTarget* r = GetLayoutRegion(kChatMenuRegion);
-    if (depth == 1 && r && r->left >= 0) {
+    // The region is the spy camera's while the main thread draws that view: the menu's
+    // place is taken from the map view's own rectangle only.
+    if (depth == 1 && r && r->left >= 0 && r->right - r->left >= kChatWidth) {
         // The menu is centred over its region.
         clicking.start((r->right - r->left - kChatWidth) / 2 + r->left + kResignX,
                        (r->bottom - r->top - kChatHeight) / 2 + r->top + kResignY);

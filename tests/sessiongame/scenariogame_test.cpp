@@ -381,9 +381,9 @@ TEST(ScenarioGame, TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
     playScenario();
 }
 
-// The same with 5% of the datagrams dropped and 2% repeated. Disabled: in three runs of
-// three the joiner's resignation did not end the game (the host played on into the next
-// round and both waited), as in the local network's lossy game.
+// The same with 5% of the datagrams dropped and 2% repeated. Disabled: it passes on a quiet
+// machine, but on a busy one the joiner's resignation did not end the game in one run of
+// three (its chat menu stayed open while the host played on into the next round).
 TEST(ScenarioGame, DISABLED_TheSameWithLostAndRepeatedDatagrams) {
     gLossy = true;
     playScenario();
