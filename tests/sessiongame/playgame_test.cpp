@@ -29,8 +29,10 @@
 #include "ai/attacktask.h"
 #include "ai/buildingtask.h"
 #include "ai/combatmaps.h"
+#include "ai/createtasks.h"
 #include "ai/killtask.h"
 #include "ai/mapanalysis.h"
+#include "ai/obstaclemaps.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "ai/transporttasks.h"
@@ -52,6 +54,7 @@
 #include "world/actionmenu.h"
 #include "world/computerplayer.h"
 #include "world/orders.h"
+#include "tests/ai/obstaclecheck.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -2022,6 +2025,122 @@ TEST(GameSession, AComputerTeamExploresAndFindsAnIdleRedsBase) {
     EXPECT_GT(firstExplored, 0) << "green's first turn marks what it sees";
     EXPECT_GE(lastExplored, 3 * firstExplored) << "its explored squares grow";
     EXPECT_TRUE(found) << "by round 30 a red structure is among green's known enemies";
+}
+
+/** The game of scriptedKeys at opponent 3 with green left to itself: at the start of every
+ *  round a row goes to "reserves.txt": the round; green's finished factories, those idle (no
+ *  task, nothing ordered), those producing and those a production task holds; the most rounds
+ *  in a row any factory stood idle while green stored more than 10 units of material; green's
+ *  armed units on the map, those without a task, the most rounds in a row any stayed so;
+ *  red's Mining Station's hits (-1 once gone) and its full hits; and whether the obstacle
+ *  grids equal a fresh build with exact distances (1), else 0 (the reason goes to
+ *  "obstacles.txt"). Once the station is gone the world's hash is written and the game left. */
+void reservesKeys(void* data) {
+    static std::map<uint16_t, int32_t> idleSince, tasklessSince;
+    static SmartPointer station;
+    static int32_t round = -1;
+    if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
+        round = gTurnNumber;
+        if (station.isNull()) {
+            for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                if (unit->team == 0 && unit->unit_type == kMiningStation) station = node->item.as<UNITINFO>();
+            }
+        }
+        const Complex* complex = gTeams[1].catalogue ? gTeams[1].catalogue->complex() : nullptr;
+        const bool stocked = complex && complex->material.storage > 10 * ResourceLedger::kStorageUnit;
+        int factories = 0, idle = 0, producing = 0, held = 0;
+        int32_t longestIdle = 0;
+        std::map<uint16_t, int32_t> idleNow;
+        for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            const uint32_t kinds = kConstructorUnit | kStationary;
+            if (unit->team != 1 || (unit->flags & kinds) != kinds || unit->hits == 0) continue;
+            if ((unit->status & kStatusOffMap) || unit->orders == ORDER_SCALE) continue;
+            ++factories;
+            bool createTask = false;
+            for (ListNode* task = gTaskManager.tasks.head(); task; task = task->nextNode()) {
+                TaskCreate* create = AsCreateTask(task->item.as<Task>());
+                createTask = createTask || (create && create->producerUnit() == unit);
+            }
+            held += createTask;
+            producing += unit->orders == ORDER_BUILD;
+            if (unit->tasks.count() == 0 && !createTask && unit->orders != ORDER_BUILD) {
+                ++idle;
+                if (stocked) {
+                    const auto found = idleSince.find(unit->id);
+                    idleNow[unit->id] = found != idleSince.end() ? found->second : round;
+                    longestIdle = std::max(longestIdle, round - idleNow[unit->id] + 1);
+                }
+            }
+        }
+        idleSince = idleNow;
+        int armed = 0, taskless = 0;
+        int32_t longestTaskless = 0;
+        std::map<uint16_t, int32_t> tasklessNow;
+        for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                if (unit->team != 1 || unit->hits == 0 || (unit->status & kStatusOffMap)) continue;
+                const auto* values = unit->base_values.as<UnitValues>();
+                if (!values || values->rounds <= 0 || (unit->flags & kStationary)) continue;
+                ++armed;
+                if (unit->tasks.count() != 0) continue;
+                ++taskless;
+                const auto found = tasklessSince.find(unit->id);
+                tasklessNow[unit->id] = found != tasklessSince.end() ? found->second : round;
+                longestTaskless = std::max(longestTaskless, round - tasklessNow[unit->id] + 1);
+            }
+        }
+        tasklessSince = tasklessNow;
+        const UNITINFO* target = station.as<UNITINFO>();
+        const bool gone = target && (!gBuildingUnits.findNode(station.get()) || target->hits == 0);
+        const testing::AssertionResult grids = ObstacleGridsMatchTheWorld();
+        if (!grids) std::ofstream("obstacles.txt", std::ios::app) << round << ": " << grids.message() << "\n";
+        std::ofstream("reserves.txt", std::ios::app)
+            << round << " " << factories << " " << idle << " " << producing << " " << held << " " << longestIdle << " "
+            << armed << " " << taskless << " " << longestTaskless << " " << (gone || !target ? -1 : int(target->hits)) << " "
+            << (target ? int(target->max_hits) : 0) << " " << (grids ? 1 : 0) << " "
+            << (gObstacleMaps.exists() ? 1 : 0) << "\n";
+        // Red's loss of its last units would end the game and start another: the run ends with
+        // the station's loss.
+        if (gone) gRoundsPlayed = 0;
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamKeepsItsFactoriesAndArmedUnitsBusyAndStrikesRedsMiningStation) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kDone};
+        gRoundsPlayed = 40;
+        // Victory by enemy units: red's Mining Station lost does not end the game.
+        writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}});
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, reservesKeys, prepare), 0);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/reserves.txt", 13);
+    ASSERT_GE(rounds.size(), 10u);
+    std::string table;
+    for (const auto& row : rounds) {
+        for (int32_t value : row) table += std::to_string(value) + " ";
+        table += "\n";
+    }
+    bool struck = false, built = false;
+    for (const auto& row : rounds) {
+        SCOPED_TRACE(row[0]);
+        if (row[0] >= 5) {
+            EXPECT_LT(row[5], 2) << "a factory idled two rounds without a request\n" << table;
+        }
+        EXPECT_LT(row[8], 2) << "an armed unit stayed without a task two rounds\n" << table;
+        EXPECT_EQ(row[11], 1) << "the obstacle grids differ from the world: " << readFile(first.path() + "/obstacles.txt");
+        built = built || row[12] == 1;
+        struck = struck || (row[0] <= 40 && row[10] > 0 && row[9] < row[10]);
+        EXPECT_LE(row[0], 40);
+    }
+    EXPECT_TRUE(built) << "the computer player made its obstacle grids";
+    EXPECT_TRUE(struck) << "by round 40 red's Mining Station lost hits\n" << table;
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, reservesKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
 }
 
 }  // namespace
