@@ -850,9 +850,8 @@ void PlayOverModems(int dropPercent, int duplicatePercent) {
 }
 
 // Through the multiplayer menu's Modem Game, the modem connect menu (Answer, Dial), the
-// set-up room and the game, on a line that repeats 2% of the frames. Disabled for the
-// reaction-token race the cable tests met (mended; to be enabled once tried).
-TEST(ModemGame, DISABLED_TwoCopiesCallThroughTheMenusAndPlay) { PlayOverModems(0, 2); }
+// set-up room and the game, on a line that repeats 2% of the frames.
+TEST(ModemGame, TwoCopiesCallThroughTheMenusAndPlay) { PlayOverModems(0, 2); }
 
 // The same on a line that also loses 5% of the frames. Disabled: about one run in four a
 // copy still waits for good after a loss (for the other's start location), much as over
