@@ -444,6 +444,7 @@ void RMT_ResetSession() {
     gLobbyState = 0;
     std::vector<DeferredMessage>().swap(gDeferredMessages);
     gDeferredBytes = 0;
+    RMT_ForgetEarlyStarts();
     gTurnBarrierCount.fill(0);
     gUnitsIdleCount.fill(0);
     gLeaveCount.fill(0);

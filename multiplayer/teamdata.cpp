@@ -69,6 +69,22 @@ void emptyCargo(int team) {
 
 bool remoteHuman(int team) { return gTeams[team].kind == kTeamRemoteHuman; }
 
+/** Start locations that came while this machine had no map yet (the other machine chose while
+ *  this one was still on its way into the game, as after a lost frame): their payloads, taken
+ *  once the map is up. */
+std::vector<uint8_t> gEarlyStarts[kNetTeams];
+
+void takeEarlyStarts() {
+    if (gMapWidth <= 0 || gMapHeight <= 0) return;
+    for (int team = 0; team < kNetTeams; ++team) {
+        if (gEarlyStarts[team].empty()) continue;
+        const std::vector<uint8_t> payload = std::move(gEarlyStarts[team]);
+        gEarlyStarts[team].clear();
+        MessageReader again(payload.data(), payload.size());
+        RMT_OnStartLocation(team, again);
+    }
+}
+
 /** A remote human team that has not chosen its start location yet. */
 bool someoneStillChoosing() {
     for (int t = 0; t < kNetTeams; ++t)
@@ -193,6 +209,13 @@ void RMT_SendStartLocation(int team) {
 }
 
 void RMT_OnStartLocation(int team, MessageReader& p) {
+    if (!validTeam(team)) return;
+    if (gMapWidth <= 0 || gMapHeight <= 0) {
+        // No map to check the square against yet: kept whole until there is one.
+        gEarlyStarts[team].resize(p.remaining());
+        p.bytes(gEarlyStarts[team].data(), gEarlyStarts[team].size());
+        return;
+    }
     p.i16();
     const int16_t setupValue = p.i16();
     const int16_t count = p.i16();
@@ -223,10 +246,18 @@ void RMT_OnStartLocation(int team, MessageReader& p) {
     start.status = status;
 }
 
-void RMT_OnStartWithdrawn(int team) { emptyCargo(team); }
+void RMT_OnStartWithdrawn(int team) {
+    emptyCargo(team);
+    if (validTeam(team)) gEarlyStarts[team].clear();
+}
+
+void RMT_ForgetEarlyStarts() {
+    for (std::vector<uint8_t>& early : gEarlyStarts) early.clear();
+}
 
 int RMT_WaitForStartLocations() {
     RemoteStateMachine();
+    takeEarlyStarts();
     if (someoneStillChoosing() && gRemotePlay) {
         ShowMessage("Waiting for remote player\nto select starting location...", 0, 0, 0, 0);
         SetCursorShape(kWaitCursor);

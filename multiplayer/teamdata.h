@@ -47,6 +47,8 @@ int SaveRequestSlot(const char* fileName);
 void RMT_OnTeamInfo(int team, MessageReader& payload);
 void RMT_OnUnitTypeValues(int team, MessageReader& payload);
 void RMT_OnStartLocation(int team, MessageReader& payload);
+/** Forgets the start locations that came before this machine had a map (a new session). */
+void RMT_ForgetEarlyStarts();
 void RMT_OnStartWithdrawn(int team);
 void RMT_OnGameNumber(MessageReader& payload);
 void RMT_OnSaveRequest(const uint8_t* payload, int length);

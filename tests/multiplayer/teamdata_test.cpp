@@ -13,6 +13,7 @@
 #include "multiplayer/turnsync.h"
 #include "tests/multiplayer/mpkit.h"
 #include "world/gamestate.h"
+#include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
@@ -161,6 +162,33 @@ TEST_F(TeamDataTest, AStartLocationFillsTheTeamsCargoAndAWithdrawalEmptiesIt) {
     EXPECT_EQ(s.gold, 250);
     fromPeer(Msg(kMsgCargoCleared, 1).u8(0).v);
     EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
+}
+
+// A start location that comes before this machine has its map (the other chose while this
+// one was still in the set-up room, the start and the choice coming in one burst after a lost
+// frame) is kept and taken when the start-location wait begins, not refused as off the map.
+TEST_F(TeamDataTest, AStartLocationBeforeTheMapIsKeptUntilTheMapIsUp) {
+    const int16_t width = gMapWidth, height = gMapHeight;
+    gMapWidth = gMapHeight = 0;
+    fromPeer(startLocation(1, 12, 3, 2, {kTank, kScout}).v);
+    EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
+    EXPECT_EQ(gTeamDataDrops.value, 0);
+    gMapWidth = width;
+    gMapHeight = height;
+    gGameState = kGameStateStarting;  // the wait's ticks run no logic
+    gKey = kKeyEsc;                   // team 2 has not chosen: the wait is left
+    EXPECT_EQ(RMT_WaitForStartLocations(), kStartCancelled);
+    ASSERT_EQ(gStartLocations[1].cargo.count(), 2);
+    EXPECT_EQ(gStartLocations[1].x, 12);
+    EXPECT_EQ(gStartLocations[1].y, 3);
+    // Kept for one session only.
+    gMapWidth = gMapHeight = 0;
+    fromPeer(startLocation(1, 5, 5, 1, {kTank}).v);
+    RMT_ResetSession();
+    gMapWidth = width;
+    gMapHeight = height;
+    RMT_WaitForStartLocations();
+    EXPECT_EQ(gStartLocations[1].x, 12);
 }
 
 TEST_F(TeamDataTest, AStartLocationOutOfRangeOrForAnotherTeamIsRefused) {
