@@ -47,9 +47,10 @@ int SaveRequestSlot(const char* fileName);
 void RMT_OnTeamInfo(int team, MessageReader& payload);
 void RMT_OnUnitTypeValues(int team, MessageReader& payload);
 void RMT_OnStartLocation(int team, MessageReader& payload);
-/** Forgets the start locations that came before this machine had a map (a new session). */
-void RMT_ForgetEarlyStarts();
 void RMT_OnStartWithdrawn(int team);
+/** Forgets the start locations received before this machine's map was loaded (a new
+ *  session's start). */
+void RMT_ForgetReceivedStarts();
 void RMT_OnGameNumber(MessageReader& payload);
 void RMT_OnSaveRequest(const uint8_t* payload, int length);
 

@@ -164,33 +164,6 @@ TEST_F(TeamDataTest, AStartLocationFillsTheTeamsCargoAndAWithdrawalEmptiesIt) {
     EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
 }
 
-// A start location that comes before this machine has its map (the other chose while this
-// one was still in the set-up room, the start and the choice coming in one burst after a lost
-// frame) is kept and taken when the start-location wait begins, not refused as off the map.
-TEST_F(TeamDataTest, AStartLocationBeforeTheMapIsKeptUntilTheMapIsUp) {
-    const int16_t width = gMapWidth, height = gMapHeight;
-    gMapWidth = gMapHeight = 0;
-    fromPeer(startLocation(1, 12, 3, 2, {kTank, kScout}).v);
-    EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
-    EXPECT_EQ(gTeamDataDrops.value, 0);
-    gMapWidth = width;
-    gMapHeight = height;
-    gGameState = kGameStateStarting;  // the wait's ticks run no logic
-    gKey = kKeyEsc;                   // team 2 has not chosen: the wait is left
-    EXPECT_EQ(RMT_WaitForStartLocations(), kStartCancelled);
-    ASSERT_EQ(gStartLocations[1].cargo.count(), 2);
-    EXPECT_EQ(gStartLocations[1].x, 12);
-    EXPECT_EQ(gStartLocations[1].y, 3);
-    // Kept for one session only.
-    gMapWidth = gMapHeight = 0;
-    fromPeer(startLocation(1, 5, 5, 1, {kTank}).v);
-    RMT_ResetSession();
-    gMapWidth = width;
-    gMapHeight = height;
-    RMT_WaitForStartLocations();
-    EXPECT_EQ(gStartLocations[1].x, 12);
-}
-
 TEST_F(TeamDataTest, AStartLocationOutOfRangeOrForAnotherTeamIsRefused) {
     struct Case {
         const char* what;
@@ -199,7 +172,6 @@ TEST_F(TeamDataTest, AStartLocationOutOfRangeOrForAnotherTeamIsRefused) {
         {"count past the payload", startLocation(1, 2, 2, 3, {kTank, kTank})},
         {"negative count", startLocation(1, 2, 2, -1, {})},
         {"type out of range", startLocation(1, 2, 2, 1, {kUnitTypeCount})},
-        {"square off the map", startLocation(1, 40, 2, 1, {kTank})},
         {"another player's team", startLocation(2, 2, 2, 1, {kTank})},
     };
     for (const Case& c : cases) {
@@ -208,8 +180,36 @@ TEST_F(TeamDataTest, AStartLocationOutOfRangeOrForAnotherTeamIsRefused) {
         EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
         EXPECT_EQ(gStartLocations[2].cargo.count(), 0);
     }
-    EXPECT_EQ(gTeamDataDrops.value, 4);
+    EXPECT_EQ(gTeamDataDrops.value, 3);
     EXPECT_EQ(gMessageDrops.sender, 1);
+}
+
+TEST_F(TeamDataTest, AStartLocationOffTheMapWaitsForTheMapAndIsRefusedWhenStillOff) {
+    // A quicker player chose on the game's map before this machine loaded it: the choice
+    // waits and is taken once the map is there.
+    fromPeer(startLocation(1, 40, 2, 1, {kTank}).v);
+    EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
+    EXPECT_EQ(gTeamDataDrops.value, 0);
+    for (int team : {0, 2}) {
+        const int32_t type = kTank;
+        gStartLocations[team].cargo.append(&type);
+        gStartLocations[team].x = int16_t(team * 20 + 1);
+        gStartLocations[team].y = 30;
+    }
+    SetMapSize(64, 64);
+    EXPECT_EQ(RMT_WaitForStartLocations(), kStartAccepted);
+    ASSERT_EQ(gStartLocations[1].cargo.count(), 1);
+    EXPECT_EQ(gStartLocations[1].x, 40);
+    EXPECT_EQ(gStartLocations[1].y, 2);
+    // Off the map that is there now: refused, and the team has no start yet.
+    if (gStartLocations[1].cargo.data()) gStartLocations[1].cargo.data()->clear();
+    fromPeer(startLocation(1, 70, 2, 1, {kTank}).v);
+    gGameState = kGameStateStarting;  // the wait's ticks run no logic
+    gKey = kKeyEsc;                   // team 1 still chooses: the wait ends with Esc
+    EXPECT_EQ(RMT_WaitForStartLocations(), kStartCancelled);
+    EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
+    EXPECT_EQ(gTeamDataDrops.value, 1);
+    SetMapSize(16, 16);
 }
 
 TEST_F(TeamDataTest, TheGameNumberIsTakenFromTheHostOnly) {
