@@ -140,7 +140,7 @@ int16_t TaskKillUnit::joinedPoints(const UNITINFO* unit) const {
 }
 
 bool TaskKillUnit::wantsUnit(UNITINFO* unit) {
-    if (!target() || !unit || unit == refusedUnit.get()) return false;
+    if (!target() || !unit || hasRefused(unit)) return false;
     const UnitValues* values = valuesOf(unit);
     if (!values || values->rounds < 1 || pointsGathered >= pointsMax) return false;
     for (int i = 0; i < usefulTypes.count(); ++i) {
@@ -189,6 +189,9 @@ void TaskKillUnit::addUnit(UNITINFO* unit) {
     if (!unit) return;
     SmartPointer self(this);
     SmartPointer held(unit);
+    // A unit given back this turn stays free, whoever hands it over (a request of this
+    // task, too): taken, it would only be given back again.
+    if (hasRefused(unit)) return;
     if (!target()) {
         gTaskManager.releaseUnit(unit, false);
         return;
@@ -208,7 +211,7 @@ void TaskKillUnit::addUnit(UNITINFO* unit) {
 void TaskKillUnit::beginTurn() {
     if (!target()) return;
     // A unit given back stays refused for the rest of its turn, whatever restarts the task.
-    if (refusedTurn != gTurnNumber) refusedUnit = nullptr;
+    if (refusedTurn != gTurnNumber) refusedUnits.clear();
     recruit();
     wakeUnits();
 }
@@ -401,9 +404,23 @@ bool TaskKillUnit::giveOrders(UNITINFO* unit) {
 }
 
 void TaskKillUnit::refuse(UNITINFO* unit) {
-    refusedUnit = unit;
+    if (!unit) return;
+    if (refusedTurn != gTurnNumber) refusedUnits.clear();
     refusedTurn = gTurnNumber;
+    if (!refusedUnits.findNode(unit)) refusedUnits.append(unit);
     gTaskManager.releaseUnit(unit, false);
+}
+
+bool TaskKillUnit::hasRefused(const UNITINFO* unit) const {
+    if (!unit || refusedTurn != gTurnNumber) return false;
+    for (ListNode* node = refusedUnits.head(); node; node = node->nextNode()) {
+        if (node->item.get() == unit) return true;
+    }
+    return false;
+}
+
+bool RefusedByKillTask(Task* task, const UNITINFO* unit) {
+    return task && task->getType() == kTaskKillUnit && static_cast<TaskKillUnit*>(task)->hasRefused(unit);
 }
 
 void TaskKillUnit::finish() {
@@ -419,7 +436,7 @@ void TaskKillUnit::finish() {
         gTaskManager.releaseUnit(static_cast<UNITINFO*>(item), false);
         return false;
     });
-    refusedUnit = nullptr;
+    refusedUnits.clear();
     recruits.clear();
     fJoined.clear();
     gTaskManager.removeTask(this);

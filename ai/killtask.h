@@ -60,8 +60,11 @@ public:
     /** A normal move-finished reminder for every recruit that can move and works for this
      *  task now. */
     void wakeUnits();
-    /** The unit is given back and not wanted again this turn. */
+    /** The unit is given back and not wanted again this turn, by any way to the task. */
     void refuse(UNITINFO* unit);
+    /** Whether the unit was given back this turn (so it is not taken again until the
+     *  next turn). */
+    bool hasRefused(const UNITINFO* unit) const;
     /** The target, or null once the task ended. */
     UNITINFO* target() const { return targetUnit.as<UNITINFO>(); }
     /** The target's last known square for the team (packed). */
@@ -75,8 +78,10 @@ public:
     int16_t pointsNeeded = 1;
     int16_t pointsGathered = 0;
     int16_t pointsMax = 0;
-    SmartPointer refusedUnit;
-    /** The turn number in which refusedUnit was given back. */
+    /** The units given back in turn refusedTurn: every one of them, since a task that
+     *  forgot one of two would take it back and give it back again without end. */
+    SmartList refusedUnits;
+    /** The turn number in which refusedUnits were given back. */
     int32_t refusedTurn = -1;
     /** The unit types good against the target, with their weights. */
     TypeWeightList usefulTypes;
@@ -86,6 +91,9 @@ private:
     std::vector<std::pair<const UNITINFO*, int16_t>> fJoined;
 };
 
+/** Whether the task is a kill task that gave the unit back this turn: its unit requests
+ *  then neither take the unit for it nor are offered the unit. */
+bool RefusedByKillTask(Task* task, const UNITINFO* unit);
 /** Whether the unit's attack on the target is an agent's: an Infiltrator against an
  *  electronic target on the ground, an EW Pod against an electronic one; neither frozen. */
 bool IsAgentAttack(const UNITINFO* unit, const UNITINFO* target);

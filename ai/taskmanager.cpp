@@ -2,6 +2,7 @@
 #include "ai/taskmanager.h"
 
 #include "ai/aifrontend.h"
+#include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/repairtask.h"
@@ -216,6 +217,8 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
                   [unit, &best](SmartObject* item) {
         TaskObtainUnits* request = AsUnitRequest(asTask(item));
         if (!request || !request->wishes(unit->unit_type)) return false;
+        // A kill task that gave the unit back this turn does not get it by its request.
+        if (RefusedByKillTask(request->parent.as<Task>(), unit)) return false;
         if (best.isNull() || request->comparePriority(best.as<Task>()->getPriority()) < 0) best = request;
         return false;
     });

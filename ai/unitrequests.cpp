@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/createtasks.h"
+#include "ai/killtask.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "core/ticks.h"
@@ -206,6 +207,8 @@ void TaskObtainUnits::endTurn() {
 bool TaskObtainUnits::isUnitAvailable(UNITINFO* unit, bool strict) {
     if (!unit || unit->team != team || unit->hits == 0 || (unit->status & kStatusOffMap)) return false;
     if (unit->orders != ORDER_AWAIT && !(isMoveOrder(unit->orders) && unit->state == STATE_READY)) return false;
+    // A unit the kill task gave back this turn is not fetched for it again.
+    if (RefusedByKillTask(parent.as<Task>(), unit)) return false;
     Task* holder = CurrentTaskOf(unit);
     if (!holder) return true;
     if (strict) return false;

@@ -10,6 +10,7 @@
 #include "ai/killtask.h"
 #include "ai/movetask.h"
 #include "ai/planner.h"
+#include "ai/reminders.h"
 #include "ai/supporttasks.h"
 #include "ai/taskmanager.h"
 #include "ai/unitattack.h"
@@ -661,5 +662,101 @@ TEST_F(AttackKit, NeededSightFollowsBuildTurnsRangeAndStealth) {
     }
 }
 
-}  // namespace
+// Units given back ------------------------------------------------------------------------
 
+/** Runs the queued reminders as the manager's pass does (two urgent ones before each normal
+ *  one), but at most limit of them, so a loop among them shows as a full count instead of a
+ *  hang; the number run. */
+int runRemindersUpTo(int limit) {
+    int run = 0;
+    int16_t urgentRun = 0;
+    for (; run < limit; ++run) {
+        SmartList& urgent = gTaskManager.urgentQueue;
+        SmartList& normal = gTaskManager.normalQueue;
+        if (urgent.count() + normal.count() == 0) break;
+        if (normal.count() == 0) urgentRun = 0;
+        SmartList& queue = urgentRun < 2 && urgent.count() > 0 ? urgent : normal;
+        urgentRun = &queue == &urgent ? int16_t(urgentRun + 1) : int16_t(0);
+        SmartPointer reminder(queue.headItem());
+        queue.unlink(queue.head());
+        reminder.as<Reminder>()->execute();
+    }
+    return run;
+}
+
+TEST_F(AttackKit, UnitsGivenBackByTwoKillTasksAreNotTradedBetweenThemWithoutEnd) {
+    // The targets stand on one-square islands far out in the sea: no Tank has a square to
+    // fire from, so each kill task gives its Tank back when it takes its orders.
+    water(2, 0, gMapWidth, gMapHeight);
+    UNITINFO* first = mover(kTank, kKitRed, gMapWidth - 1, gMapHeight - 1);
+    UNITINFO* second = mover(kTank, kKitRed, gMapWidth - 1, gMapHeight - 6);
+    for (UNITINFO* target : {first, second}) {
+        gTerrainMap[size_t(target->grid_y) * size_t(gMapWidth) + size_t(target->grid_x)] = kTerrainLand;
+        target->visible_to[kKitGreen] = 1;
+        target->combat_footprints[kKitGreen].square = PackSquare(target->grid_x, target->grid_y);
+    }
+    struct Case {
+        const char* name;
+        bool producible;  // the kill tasks also ask for Tanks (their requests could fetch them)
+    } cases[] = {{"no requests", false}, {"Tanks requested", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gUnitCensus[kKitGreen].producible[kTank] = c.producible ? 1 : 0;
+        TaskAttack* raid = attack(first);
+        raid->targetsReviewedTurn = int32_t(gTurnNumber);  // the targets stay for this turn
+        SmartPointer heldFirst(killOf(raid));
+        TaskKillUnit* killFirst = killOf(raid);
+        SmartPointer killSecond(new TaskKillUnit(raid, second, 7168));
+        raid->killTasks.append(killSecond);
+        raid->activeKillTasks.append(killSecond);
+        UNITINFO* tanks[2] = {mover(kTank, kKitGreen, 0, 0), mover(kTank, kKitGreen, 0, 2)};
+        TaskKillUnit* kills[2] = {killFirst, killSecond.as<TaskKillUnit>()};
+        for (int i = 0; i < 2; ++i) {
+            kills[i]->usefulTypes.append(TypeWeight(kTank, 10));
+            kills[i]->usefulTypes.append(TypeWeight(kGunboat, 10));
+            gTaskManager.addTask(kills[i]);
+            kills[i]->addUnit(tanks[i]);
+            ASSERT_EQ(CurrentTaskOf(tanks[i]), kills[i]);
+        }
+        // A Gunboat beside the first target fires from where it lies: the force stays engaged.
+        UNITINFO* boat = mover(kGunboat, kKitGreen, first->grid_x - 1, first->grid_y);
+        killFirst->addUnit(boat);
+        raid->phase = ATTACK_ENGAGE;
+        raid->pickCurrentKillTask();
+        ASSERT_EQ(raid->current(), killFirst);
+        for (UNITINFO* tank : tanks) {
+            // The radius the engaging force searches with.
+            const UnitValues* values = tank->base_values.as<UnitValues>();
+            int16_t radius = int16_t(values->speed + values->range);
+            const uint32_t at = killFirst->targetSquare();
+            if (radius * radius >= SquaredDistance(PackSquare(tank->grid_x, tank->grid_y), at)) radius = values->range;
+            AttackSquareFinder finder(tank, false);
+            ASSERT_FALSE(finder.find(at, radius)) << "no square to fire from " << radius << " " << SquareX(finder.bestSquare) << "," << SquareY(finder.bestSquare) << " t " << int(GetTerrain(SquareX(finder.bestSquare), SquareY(finder.bestSquare)));
+        }
+        for (UNITINFO* unit : {tanks[0], tanks[1], boat}) ScheduleMoveFinished(unit, false);
+
+        const int run = runRemindersUpTo(2000);
+        EXPECT_EQ(raid->phase, ATTACK_ENGAGE);
+        EXPECT_EQ(CurrentTaskOf(boat), killFirst) << "the Gunboat keeps firing";
+        EXPECT_LT(run, 2000) << "the Tanks went round between the kill tasks without end";
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(killFirst->hasRefused(tanks[i]));
+            EXPECT_TRUE(kills[1]->hasRefused(tanks[i]));
+            EXPECT_FALSE(killFirst->recruits.findNode(tanks[i]));
+            EXPECT_FALSE(kills[1]->recruits.findNode(tanks[i]));
+        }
+        // A new turn forgets what was given back.
+        ++gTurnNumber;
+        EXPECT_FALSE(killFirst->hasRefused(tanks[0]));
+        EXPECT_TRUE(killFirst->wantsUnit(tanks[0]));
+        --gTurnNumber;
+        dropReminders();
+        gTaskManager.clear();
+        dropReminders();
+        for (UNITINFO* tank : tanks) remove(tank);
+        remove(boat);
+    }
+}
+
+}  // namespace
