@@ -77,8 +77,9 @@ void RMT_SyncTurnStart() {
 
 void (*gUnitsIdleObserver)(uint8_t count) = nullptr;
 
-void RMT_SyncUnitsIdle() {
-    barrier(kMsgUnitsIdle, gUnitsIdleCount);
+void RMT_SyncUnitsIdle() { barrier(kMsgUnitsIdle, gUnitsIdleCount); }
+
+void RMT_UnitsIdleSettled() {
     if (gUnitsIdleObserver && gLocalTeam < kNetTeams) gUnitsIdleObserver(gUnitsIdleCount[gLocalTeam]);
 }
 

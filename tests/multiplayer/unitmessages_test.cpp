@@ -12,6 +12,7 @@
 #include "tests/multiplayer/mpkit.h"
 #include "world/building.h"
 #include "world/mapstate.h"
+#include "world/moveorders.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/teams.h"
@@ -203,6 +204,40 @@ TEST_F(UnitMessageTest, APlayerOrderRebuildsThePriorOrdersStack) {
         EXPECT_EQ(u->state, topState);
         EXPECT_EQ(u->MoveTo_grid_x, 7);
         EXPECT_EQ(u->speed, 4);
+    }
+}
+
+// A remote player's move: his order (76) and then his path (38). The path may come before
+// the unit here has planned the move (both arrived in one pass, and the unit's buffer gives
+// the path at its next step, before the planning) or after (the unit waits for it): either
+// way the unit goes its path with the sender's prior-orders stack, and back to its idle
+// orders at the end, not to a wait for another path.
+TEST_F(UnitMessageTest, APathBeforeOrAfterTheUnitPlannedItsMoveLeavesTheSendersStack) {
+    for (const bool plannedFirst : {false, true}) {
+        SCOPED_TRACE(plannedFirst);
+        UNITINFO* u = make(1, 6, 6);  // green: played by peer 1
+        u->resetOrders(ORDER_AWAIT, STATE_READY);
+        Msg order(kMsgPlayerOrder, u->id);
+        order.i16(u->x).i16(u->y).i32(ORDER_AWAIT).i32(STATE_READY).i16(0).i16(0).i16(0).i16(8).i16(6).i16(0).i16(0).u8(4);
+        order.i32(ORDER_MOVE).i32(STATE_START).u8(0).u8(0).u8(0);
+        RMT_ApplyUnitMessage(u, order.v.data(), order.v.size());
+        if (plannedFirst) {
+            PlanMove(u);
+            EXPECT_EQ(u->state, STATE_WAIT_PATH);
+        }
+        Msg path(kMsgUnitPath, u->id);
+        path.i16(u->x).i16(u->y).i32(ORDER_MOVE).i32(STATE_GO).i16(8).i16(6).i16(2);
+        path.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0x11).pad(2);  // two steps east
+        RMT_ApplyUnitMessage(u, path.v.data(), path.v.size());
+        EXPECT_EQ(u->orders, ORDER_MOVE);
+        EXPECT_EQ(u->state, STATE_GO);
+        ASSERT_TRUE(u->path.isNotNull());
+        const std::vector<UnitState> stack = stackOf(u);
+        ASSERT_EQ(stack.size(), 1u) << "the sender's stack: the idle orders under the move";
+        EXPECT_EQ(stack[0].orders, ORDER_AWAIT);
+        EXPECT_EQ(stack[0].state, STATE_READY);
+        u->restorePriorOrders();  // the path followed
+        EXPECT_EQ(u->orders, ORDER_AWAIT);
     }
 }
 

@@ -68,6 +68,7 @@
 #include "world/worldrandom.h"
 #include "world/unitmovement.h"
 #include "world/mining.h"
+#include "world/orderstate.h"
 #include "world/reactions.h"
 #include "session/rules/objectives.h"
 #include "session/game/gameover.h"
@@ -123,6 +124,8 @@ std::string gSerialPort;
 std::array<std::atomic<int>, 256> gSentByType{};
 
 void note(const std::string& text);
+/** Whether the copies note each message received and each change of a unit (QEL2_TEST_TRACE). */
+const bool gTrace = getenv("QEL2_TEST_TRACE") != nullptr;
 std::string libraryDrops();
 
 /** The copy's network instance, counting what the game sends through it. */
@@ -137,6 +140,19 @@ public:
             note("send refused: kind " + std::to_string(kind) + " type " + std::to_string(length > 0 ? data[0] : -1) +
                  " to " + std::to_string(to) + " code " + std::to_string(r) + " event " +
                  gOurCallback.callback.lastPlayerEvent + " library drops " + libraryDrops());
+        return r;
+    }
+    int32_t mReceive(int32_t* kind, int32_t* session, int32_t* to, int32_t* from, uint8_t* buffer, int32_t bufferSize,
+                     int32_t* length) override {
+        const int32_t r = tNetImp::mReceive(kind, session, to, from, buffer, bufferSize, length);
+        if (gTrace && r == kNetOk && length && *length >= 5 && *kind == 0) {
+            const int id = buffer[1] | (buffer[2] << 8);
+            const UNITINFO* u = gUnitsById.findUnit(uint16_t(id));
+            std::ostringstream o;
+            o << "recv " << int(buffer[0]) << " id " << id << " step " << gStepSerial;
+            if (u) o << " unit orders " << u->orders << " state " << u->state << " at " << u->grid_x << "," << u->grid_y;
+            note(o.str());
+        }
         return r;
     }
 };
@@ -493,8 +509,10 @@ void inGame(bool modal) {
             s.ordersBefore = gSentByType[kMsgPlayerOrder];
             s.orderStep = s.steps;
             click(p);
+            const auto* selected = gSelectedUnit.as<UNITINFO>();
             note("move " + std::to_string(s.plan.fromX) + "," + std::to_string(s.plan.fromY) + " to " +
-                 std::to_string(s.plan.toX) + "," + std::to_string(s.plan.toY));
+                 std::to_string(s.plan.toX) + "," + std::to_string(s.plan.toY) + " selected " +
+                 (selected ? std::to_string(selected->id) + " team " + std::to_string(selected->team) : "none"));
             return;
         }
     }
@@ -515,8 +533,26 @@ void inGame(bool modal) {
     key(kScanEnter);
 }
 
+/** Each unit's orders, state and square as last noted (the trace). */
+std::map<int, std::string> gTraced;
+
+void traceUnits() {
+    for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
+        const auto* u = node->item.as<UNITINFO>();
+        if (!u) continue;
+        std::ostringstream o;
+        o << "orders " << u->orders << " state " << u->state << " at " << u->grid_x << "," << u->grid_y << " pending "
+          << u->pending_messages.size() << " path " << u->path.isNotNull();
+        std::string& last = gTraced[u->id];
+        if (last != o.str()) note("unit " + std::to_string(u->id) + " team " + std::to_string(u->team) + " step " +
+                                  std::to_string(gStepSerial) + " " + o.str());
+        last = o.str();
+    }
+}
+
 void play(void*) {
     Script& s = gScript;
+    if (gTrace) traceUnits();
     if (++s.steps > (getenv("QEL2_TEST_MAXSTEPS") ? atoi(getenv("QEL2_TEST_MAXSTEPS")) : kMaxSteps)) _exit(124);
     const bool modal = ModalLoopDepth() > 0;
     if (s.steps % 100 == 0) {
@@ -725,10 +761,9 @@ TEST(LanGame, TwoCopiesPlaySimultaneousRoundsWithTheOutOfSyncCheck) {
     PlayTwoCopies();
 }
 
-// The same with 5% of the datagrams dropped and 2% repeated. Disabled: about one run in two
-// still fails (a joiner that never leaves its start-location choice; a remote unit left
-// waiting for a path that its owner's machine has followed).
-TEST(LanGame, DISABLED_TwoCopiesPlayOverALossyNetwork) {
+// The same with 5% of the datagrams dropped and 2% repeated: the library's sequenced
+// delivery makes the losses good, and the worlds agree at every barrier all the same.
+TEST(LanGame, TwoCopiesPlayOverALossyNetwork) {
     gProtocol = kProtocolLan;
     gLossy = true;
     gPlayModeSetting = 0;
