@@ -61,6 +61,7 @@
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "core/objectstream.h"
+#include "core/textobject.h"
 #include "world/deposits.h"
 #include "world/teamlayers.h"
 #include <functional>
@@ -231,6 +232,25 @@ void writeUnitFields(std::ostream& out, std::ostream& sectionsOut) {
                     << v->rounds << " " << v->scan << " " << v->storage << " " << v->attack << " " << v->shields << " "
                     << v->hits << " " << v->speed << " " << v->power << " " << v->missionFlags << " "
                     << v->build_cost_per_turn << " " << v->training << "\n";
+            }
+        }
+    }
+    // With QEL2_TEST_UNITTEXT each unit's saved fields as text, so that a difference of the
+    // world's written form names its unit and field.
+    if (getenv("QEL2_TEST_UNITTEXT")) {
+        for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const auto* u = node->item.as<UNITINFO>();
+                if (!u) continue;
+                {
+                    TextObjectWriter w;
+                    if (!w.open("unit.txt")) continue;
+                    w.writePointer("unit", node->item.get());
+                    w.close();
+                }
+                std::ifstream in("unit.txt");
+                for (std::string line; std::getline(in, line);) sectionsOut << "unittext " << u->id << " " << line << "\n";
+                std::filesystem::remove("unit.txt");
             }
         }
     }
@@ -738,7 +758,10 @@ void compareHashes(const std::string& hostFolder, const std::string& joinFolder)
         const std::string name = "/fields" + std::to_string(count) + ".txt";
         const std::string difference = firstDifferences(fileText(hostFolder + name), fileText(joinFolder + name));
         EXPECT_EQ(entry.fields, other->second.fields) << "barrier " << count << ": " << difference;
-        if (entry.world != other->second.world) ++worldDifferences;
+        if (entry.world != other->second.world) {
+            ++worldDifferences;
+            if (getenv("QEL2_TEST_UNITTEXT")) std::cout << "barrier " << count << " world: " << difference;
+        }
         EXPECT_EQ(entry.reports, 0);
         EXPECT_EQ(other->second.reports, 0);
     }
