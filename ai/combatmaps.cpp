@@ -302,92 +302,157 @@ void CombatFootprint::remove(UNITINFO* unit, int viewingTeam) {
     applied = 0;
 }
 
-void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
-                   int16_t armor) {
-    // Column by column: a column outside the threat grid leaves the window's column as it is.
-    for (int i = 0; i < window.width(); ++i) {
-        const int x = x0 + i;
-        if (x < 0 || x >= threat.width()) continue;
-        const std::vector<PairGrid::Cell>& threatColumn = threat.column(x);
-        const int threatHeight = int(threatColumn.size());
-        const bool coverColumn = x < cover.width();
-        const int16_t* coverCells = coverColumn ? cover.column(x) : nullptr;
-        const int coverHeight = coverColumn ? cover.height() : 0;
-        int16_t* values = window.column(i);
-        for (int j = 0; j < window.height(); ++j) {
-            int16_t& value = values[j];
-            const int y = y0 + j;
-            if (value < 0 || y < 0 || y >= threatHeight) continue;
-            const PairGrid::Cell& cell = threatColumn[size_t(y)];
-            if (cell.damage <= 0) continue;
-            const int64_t shield = int64_t(armor) * cell.weight;
-            const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
-            const int64_t c = std::max<int64_t>((y < coverHeight ? coverCells[y] : 0) - shield, 1);
-            const int64_t v = std::min<int64_t>(d * 8 / c, kMaxThreat);
-            value = std::max<int16_t>(value, int16_t(v));
-        }
-    }
+namespace {
+
+/** The threat of one square under enemy fire (damage above 0) for the armor. */
+int16_t combinedThreat(const PairGrid::Cell& cell, int32_t cover, int16_t armor) {
+    const int64_t shield = int64_t(armor) * cell.weight;
+    const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
+    const int64_t c = std::max<int64_t>(cover - shield, 1);
+    return int16_t(std::min<int64_t>(d * 8 / c, kMaxThreat));
 }
 
-void CombatMaps::markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags, bool known, ShortGrid& window,
-                                    int16_t x0, int16_t y0) const {
-    if (t < 0 || t >= kPlayerTeamCount || gTeams[t].kind == kTeamNone || t == team) return;
-    if (isComputerTeam && !isEnemyOf(team, t)) return;
-    auto mark = [&](int map, auto&& also) {
-        const std::vector<uint8_t>& counts = detectionMap(t, map);
-        // Only the part of the window on the map.
-        const int firstI = std::max(0, -int(x0)), lastI = std::min<int>(window.width(), gMapWidth - x0);
-        const int firstJ = std::max(0, -int(y0)), lastJ = std::min<int>(window.height(), gMapHeight - y0);
-        const size_t size = counts.size(), stride = size_t(gMapWidth);
-        for (int i = firstI; i < lastI; ++i) {
-            const int x = x0 + i;
-            int16_t* values = window.column(i);
-            size_t index = size_t(y0 + firstJ) * stride + size_t(x);
-            for (int j = firstJ; j < lastJ; ++j, index += stride) {
-                if (index >= size) break;  // the rows below lie past the map too
-                if (counts[index] != 0 && also(x, y0 + j, values[j])) values[j] = 0;
-            }
-        }
-    };
-    auto any = [](int, int, int16_t) { return true; };
+}  // namespace
+
+namespace {
+
+/** What a square needs to count as detected by an enemy team: a count on the first map, or
+ *  one on the second map (when there is one) where the condition holds. */
+struct DetectionRule {
+    enum Condition : uint8_t { kAnySquare, kNotOnWater, kNotInNest };
+    int first = kSightMap;
+    int second = -1;
+    Condition condition = kAnySquare;
+};
+
+/** How a team detects a unit of the type and flags that it knows or not: a submerging unit
+ *  by sonar (or by sight off the water), an agent by agents, a Spawn by agents (or by sight
+ *  outside its nest), a hovering unit by radar, any other by sight. */
+DetectionRule detectionRuleFor(int32_t unitType, uint32_t unitFlags, bool known) {
     if (!known) {
-        if (unitType == kApc || unitType == kSubmarine || unitType == kAlienSubmarine) {
-            mark(kSonarMap, any);
-            mark(kSightMap, [](int x, int y, int16_t) { return GetEffectiveTerrain(x, y) != kTerrainWater; });
-            return;
-        }
-        if (unitType == kInfiltrator || unitType == kPsiSpawn) {
-            mark(kAgentMap, any);
-            return;
-        }
-        if (unitType == kSpawn) {
-            mark(kAgentMap, any);
-            mark(kSightMap, [](int, int, int16_t value) { return value != kThreatInSpawnNest; });
-            return;
+        if (unitType == kApc || unitType == kSubmarine || unitType == kAlienSubmarine)
+            return {kSonarMap, kSightMap, DetectionRule::kNotOnWater};
+        if (unitType == kInfiltrator || unitType == kPsiSpawn) return {kAgentMap, -1, DetectionRule::kAnySquare};
+        if (unitType == kSpawn) return {kAgentMap, kSightMap, DetectionRule::kNotInNest};
+    }
+    return {(unitFlags & kHovering) ? kRadarMap : kSightMap, -1, DetectionRule::kAnySquare};
+}
+
+}  // namespace
+
+bool CombatMaps::detectsAsEnemy(int t) const {
+    if (t < 0 || t >= kPlayerTeamCount || gTeams[t].kind == kTeamNone || t == team) return false;
+    return !isComputerTeam || isEnemyOf(team, t);
+}
+
+/** The threat of single squares for one unit kind, as the window's passes give it (the
+ *  enemies' detection marks, then the fire grids combined with the cover), square by
+ *  square: one pass over a window instead of one per enemy team and fire grid. */
+class CombatMaps::SquareThreats {
+public:
+    SquareThreats(const CombatMaps& maps, int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo)
+        : fMaps(maps), fType(unitType), fArmor(armor), fNest(gTeamLayers[maps.team].spawn),
+          fFromAir(isAirType(unitType) ? maps.airThreatFromAir : maps.surfaceThreatFromAir),
+          fFromSurface(isAirType(unitType) ? maps.airThreatFromSurface : maps.surfaceThreatFromSurface) {
+        for (int t = 0; t < kPlayerTeamCount; ++t) {
+            if (!maps.detectsAsEnemy(t)) continue;
+            const DetectionRule rule = detectionRuleFor(unitType, unitFlags, knownTo[t]);
+            fDetectors[fDetectorCount++] = {&detectionMap(t, rule.first),
+                                            rule.second < 0 ? nullptr : &detectionMap(t, rule.second), rule.condition};
         }
     }
-    mark((unitFlags & kHovering) ? kRadarMap : kSightMap, any);
-}
+    /** The value before detection: a Spawn's nest, else undetected. */
+    int16_t initial(int x, int y) const {
+        return fType == kSpawn && fNest.contains(x, y) && fNest[x][y] ? kThreatInSpawnNest : kThreatUndetected;
+    }
+    /** Whether a fire grid has damage on the square (on the map). */
+    bool underFire(int x, int y) const { return firing(fFromAir, x, y) || firing(fFromSurface, x, y); }
+    /** The square's threat (on the map): its initial value while no enemy detects it. */
+    int16_t at(int x, int y) const {
+        if (!detected(x, y)) return initial(x, y);
+        int16_t value = kThreatNone;
+        if (const PairGrid::Cell* cell = firing(fFromAir, x, y))
+            value = std::max(value, combinedThreat(*cell, coverAt(fMaps.antiAirCover, x, y), fArmor));
+        if (const PairGrid::Cell* cell = firing(fFromSurface, x, y))
+            value = std::max(value, combinedThreat(*cell, coverAt(fMaps.antiSurfaceCover, x, y), fArmor));
+        return value;
+    }
+
+private:
+    struct Detector {
+        const std::vector<uint8_t>* first;
+        const std::vector<uint8_t>* second;
+        DetectionRule::Condition condition;
+    };
+    static bool counted(const std::vector<uint8_t>& counts, size_t index) {
+        return index < counts.size() && counts[index] != 0;
+    }
+    /** The fire grid's cell at the square when it has damage, else null. */
+    static const PairGrid::Cell* firing(const PairGrid& threat, int x, int y) {
+        if (x >= threat.width()) return nullptr;
+        const std::vector<PairGrid::Cell>& column = threat.column(x);
+        return size_t(y) < column.size() && column[size_t(y)].damage > 0 ? &column[size_t(y)] : nullptr;
+    }
+    static int16_t coverAt(const ShortGrid& cover, int x, int y) {
+        return x < cover.width() && y < cover.height() ? cover.at(x, y) : 0;
+    }
+    bool detected(int x, int y) const {
+        const size_t index = size_t(y) * size_t(gMapWidth) + size_t(x);
+        for (int d = 0; d < fDetectorCount; ++d) {
+            const Detector& detector = fDetectors[d];
+            if (counted(*detector.first, index)) return true;
+            if (!detector.second || !counted(*detector.second, index)) continue;
+            switch (detector.condition) {
+                case DetectionRule::kAnySquare: return true;
+                case DetectionRule::kNotOnWater:
+                    if (GetEffectiveTerrain(x, y) != kTerrainWater) return true;
+                    break;
+                case DetectionRule::kNotInNest:
+                    if (initial(x, y) != kThreatInSpawnNest) return true;
+                    break;
+            }
+        }
+        return false;
+    }
+
+    const CombatMaps& fMaps;
+    int32_t fType;
+    int16_t fArmor;
+    const MapByteGrid& fNest;
+    const PairGrid& fFromAir;
+    const PairGrid& fFromSurface;
+    Detector fDetectors[kPlayerTeamCount] = {};
+    int fDetectorCount = 0;
+};
 
 void CombatMaps::fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo,
                             ShortGrid& window, int16_t x0, int16_t y0, int16_t x1, int16_t y1) const {
     window.resize(int16_t(x1 - x0), int16_t(y1 - y0), kThreatUndetected);
     if (team < 0) return;
-    if (unitType == kSpawn) {
-        const MapByteGrid& nest = gTeamLayers[team].spawn;
-        for (int i = 0; i < window.width(); ++i) {
-            for (int j = 0; j < window.height(); ++j) {
-                if (nest.contains(x0 + i, y0 + j) && nest[x0 + i][y0 + j]) window.at(i, j) = kThreatInSpawnNest;
-            }
+    const SquareThreats threats(*this, unitType, unitFlags, armor, knownTo);
+    for (int i = 0; i < window.width(); ++i) {
+        const int x = x0 + i;
+        int16_t* values = window.column(i);
+        for (int j = 0; j < window.height(); ++j) {
+            const int y = y0 + j;
+            // Off the map no enemy detects and no fire reaches.
+            values[j] = IsOnMap(x, y) ? threats.at(x, y) : threats.initial(x, y);
         }
     }
-    for (int t = 0; t < kPlayerTeamCount; ++t) markEnemyDetection(t, unitType, unitFlags, knownTo[t], window, x0, y0);
-    if (isAirType(unitType)) {
-        CombineThreat(window, x0, y0, airThreatFromAir, antiAirCover, armor);
-        CombineThreat(window, x0, y0, airThreatFromSurface, antiSurfaceCover, armor);
-    } else {
-        CombineThreat(window, x0, y0, surfaceThreatFromAir, antiAirCover, armor);
-        CombineThreat(window, x0, y0, surfaceThreatFromSurface, antiSurfaceCover, armor);
+}
+
+void CombatMaps::maskThreats(const UNITINFO* unit, int16_t limit, MapByteGrid& grid, int left, int top, int right,
+                             int bottom) const {
+    // A threat of 1 or more needs enemy fire on a detected square, and most squares are
+    // under none: the rest is asked only where a fire grid has damage.
+    if (team < 0 || !unit || limit < 1) return;
+    bool knownTo[kPlayerTeamCount] = {};
+    for (int t = 0; t < kPlayerTeamCount; ++t) knownTo[t] = unit->visible_to[t] != 0 || unit->spotted_by[t] != 0;
+    const SquareThreats threats(*this, unit->unit_type, unit->flags, unit->armor, knownTo);
+    for (int x = left; x < right; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            if (threats.underFire(x, y) && threats.at(x, y) >= limit && grid.contains(x, y)) grid[x][y] = 0;
+        }
     }
 }
 
@@ -455,16 +520,7 @@ void MaskThreatenedSquares(MapByteGrid& grid, UNITINFO* unit, int32_t caution, i
     right = std::min<int>(right, gMapWidth);
     bottom = std::min<int>(bottom, gMapHeight);
     if (left >= right || top >= bottom) return;
-    // Kept between calls (main thread only), so that a whole-map window is not allocated
-    // anew for every path grid; buildThreatGrid refills it whole.
-    static ShortGrid window;
-    gCombatMaps[unit->team].buildThreatGrid(unit, window, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
-    const int16_t limit = caution == kCautionHighest ? 1 : 4;
-    for (int i = 0; i < window.width(); ++i) {
-        for (int j = 0; j < window.height(); ++j) {
-            if (window.at(i, j) >= limit && grid.contains(left + i, top + j)) grid[left + i][top + j] = 0;
-        }
-    }
+    gCombatMaps[unit->team].maskThreats(unit, caution == kCautionHighest ? 1 : 4, grid, left, top, right, bottom);
 }
 
 bool IsSquareDangerousForUnit(UNITINFO* unit, int x, int y, int32_t caution) {

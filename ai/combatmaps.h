@@ -83,7 +83,14 @@ public:
     /** Puts the footprint of a unit of the type and team on the grids or takes it off; an
      *  unused record only clears the footprint's applied flag. */
     void applyFootprint(int32_t unitType, int unitTeam, CombatFootprint& footprint, bool adding);
-    /** The threat for the unit standing on the square; 0 while the record is unused. */
+    /** The threat for the unit standing on the square: where no enemy team detects it
+     *  (by the detection map of its kind: sonar, or sight off the water, for an unknown
+     *  APC or submarine; agents for an unknown Infiltrator or Psi Spawn; agents, or sight
+     *  outside its nest, for an unknown Spawn; radar for a hovering unit; else sight)
+     *  kThreatUndetected, or kThreatInSpawnNest for a Spawn in its team's nest; else the
+     *  largest of 0 and, for each enemy fire grid of its kind with damage on the square,
+     *  (damage - armor x weight) x 8 / (cover - armor x weight), both at least 1, at most
+     *  32767. 0 while the record is unused. */
     int16_t getThreat(const UNITINFO* unit, int16_t x, int16_t y) const;
     /** Fills the window over [x0, x1) x [y0, y1) with getThreat's values (the caller clips
      *  the rectangle to the map); an unused record leaves it at kThreatUndetected. */
@@ -95,9 +102,10 @@ public:
     /** Whether an enemy weapon able to hit the unit's kind covers the square; false while
      *  the record is unused. */
     bool isCovered(const UNITINFO* unit, int16_t x, int16_t y) const;
-    /** Clears to 0 the window's squares that team t detects for a unit of the type. */
-    void markEnemyDetection(int t, int32_t unitType, uint32_t unitFlags, bool known, ShortGrid& window, int16_t x0,
-                            int16_t y0) const;
+    /** Clears to 0 the grid's squares in [left, right) x [top, bottom) (on the map) where
+     *  the unit's threat (as getThreat gives it) is at least the limit (1 or more). */
+    void maskThreats(const UNITINFO* unit, int16_t limit, MapByteGrid& grid, int left, int top, int right,
+                     int bottom) const;
 
     /** The team slot the record serves, -1 while unused. */
     int16_t team = -1;
@@ -112,6 +120,10 @@ public:
     ShortGrid antiAirCount;
 
 private:
+    /** Whether team t's detection counts for this record: another team in play (an enemy
+     *  by the planner's count when the record serves a computer team). */
+    bool detectsAsEnemy(int t) const;
+    class SquareThreats;
     /** The window for the unit's kind, type and armor; knownTo[t] whether team t knows it. */
     void fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo, ShortGrid& window,
                     int16_t x0, int16_t y0, int16_t x1, int16_t y1) const;
@@ -126,11 +138,6 @@ void InitCombatMaps();
 void DestroyCombatMaps();
 /** The footprint of the unit at the square as the viewing team sees it. */
 CombatFootprint ComputeCombatFootprint(const UNITINFO* unit, uint32_t square, int viewingTeam);
-/** Combines a threat grid and a cover grid into the window with the armor: each detected
- *  square with enemy damage keeps the larger of its value and (damage - armor x weight) x 8
- *  / (cover - armor x weight), both at least 1, at most 32767. */
-void CombineThreat(ShortGrid& window, int16_t x0, int16_t y0, const PairGrid& threat, const ShortGrid& cover,
-                   int16_t armor);
 /** Whether the team would detect the unit on the square by the detection map of its kind:
  *  agent detection for a stealthy unit, sonar for a submerged one, radar for a hovering one,
  *  else sight. False for a team outside 0-5. */

@@ -594,22 +594,53 @@ bool ComputerPlayer::reuseStoredPath(TaskPathRequest* request) {
     const int32_t distance = StepDistanceBetween(from, destination) / 2 - goal;
     if (distance < unit->max_speed) return false;
     const int32_t moveClass = MovementClassOf(unit->unit_type);
-    StoredPath* best = nullptr;
-    int32_t bestCost = 0;
+    // The path of the lowest cost wins, the first in the list among equals. The rectangle
+    // of a path's squares bounds its distances and so its cost from below: paths too far
+    // from the unit or the destination are passed over, the one of the lowest bound is
+    // measured first and then only those whose bound could still win (a team stores
+    // thousands of paths in a busy turn). Main thread only.
+    struct Candidate {
+        StoredPath* path;
+        int32_t bound;
+    };
+    static std::vector<Candidate> candidates;
+    candidates.clear();
     for (ListNode* node = storedPaths.head(); node; node = node->nextNode()) {
         StoredPath* stored = node->item.as<StoredPath>();
         if (stored->moveClass != moveClass) continue;
         if (!request->withoutTransport && stored->plannedAsType != -1) continue;
-        const int32_t nearUnit = stored->nearestPoint(from, stored->startSquare());
+        const int32_t toBound = stored->distanceBound(from) / 2;
+        const int32_t offBound = std::max<int32_t>(stored->distanceBound(destination) / 2 - goal, 0);
+        if (offBound >= distance / 3 || toBound >= distance / 3) continue;
+        candidates.push_back({stored, toBound + offBound});
+    }
+    StoredPath* best = nullptr;
+    int32_t bestCost = 0;
+    size_t bestIndex = 0;
+    auto measure = [&](size_t index) {
+        StoredPath* stored = candidates[index].path;
+        int nearIndex = 0;
+        const int32_t nearUnit = stored->nearestPointFrom(from, 0, nearIndex);
         const int32_t toPath = StepDistanceBetween(from, nearUnit);
+        int goalIndex = 0;
         const int32_t offGoal = std::max<int32_t>(
-            StepDistanceBetween(destination, stored->nearestPoint(destination, nearUnit)) / 2 - goal, 0);
-        if (offGoal >= distance / 3 || toPath / 2 >= distance / 3) continue;
+            StepDistanceBetween(destination, stored->nearestPointFrom(destination, nearIndex, goalIndex)) / 2 - goal, 0);
+        if (offGoal >= distance / 3 || toPath / 2 >= distance / 3) return;
         const int32_t cost = toPath / 2 + offGoal;
-        if (!best || cost < bestCost) {
+        if (!best || cost < bestCost || (cost == bestCost && index < bestIndex)) {
             best = stored;
             bestCost = cost;
+            bestIndex = index;
         }
+    };
+    size_t lowest = 0;
+    for (size_t i = 1; i < candidates.size(); ++i)
+        if (candidates[i].bound < candidates[lowest].bound) lowest = i;
+    if (!candidates.empty()) measure(lowest);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i == lowest) continue;
+        if (best && (candidates[i].bound > bestCost || (candidates[i].bound == bestCost && i > bestIndex))) continue;
+        measure(i);
     }
     if (!best) return false;
     SmartPointer keep(best);
@@ -645,36 +676,72 @@ StoredPath::StoredPath(const UNITINFO* unit, int32_t standInType, const SmartArr
       plannedAsType(standInType),
       steps(pathSteps),
       startX(unit ? unit->grid_x : 0),
-      startY(unit ? unit->grid_y : 0) {}
+      startY(unit ? unit->grid_y : 0) {
+    const int count = steps.count();
+    fX.reserve(size_t(count) + 1);
+    fY.reserve(size_t(count) + 1);
+    int x = startX, y = startY;
+    for (int i = 0;; ++i) {
+        fX.push_back(int16_t(x));
+        fY.push_back(int16_t(y));
+        if (i == count) break;
+        x += steps.at<PathStep>(i).dx;
+        y += steps.at<PathStep>(i).dy;
+    }
+    fAll = {fX[0], fY[0], fX[0], fY[0]};
+    for (size_t k = 0; k < fX.size(); ++k) {
+        if (k % kChunk == 0) fChunks.push_back({fX[k], fY[k], fX[k], fY[k]});
+        fChunks.back().take(fX[k], fY[k]);
+        fAll.take(fX[k], fY[k]);
+    }
+}
+
+void StoredPath::Bounds::take(int16_t x, int16_t y) {
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
+}
+
+int16_t StoredPath::Bounds::distanceFrom(int32_t square) const {
+    // The step distance grows with each offset, so the rectangle's nearest square is nearest.
+    const int x = int16_t(square & 0xFFFF), y = int16_t(uint32_t(square) >> 16);
+    const int dx = x < minX ? minX - x : (x > maxX ? x - maxX : 0);
+    const int dy = y < minY ? minY - y : (y > maxY ? y - maxY : 0);
+    return StepDistance(dx, dy);
+}
 
 int32_t StoredPath::startSquare() const { return PackSquare(startX, startY); }
 
+int16_t StoredPath::distanceBound(int32_t square) const { return fAll.distanceFrom(square); }
+
 int32_t StoredPath::nearestPoint(int32_t to, int32_t from) const {
-    int x = startX, y = startY;
-    int i = 0;
-    const int count = steps.count();
-    // Walk to the square from.
-    while (PackSquare(int16_t(x), int16_t(y)) != from && i < count) {
-        const PathStep& step = steps.at<PathStep>(i);
-        x += step.dx;
-        y += step.dy;
-        ++i;
+    // From the first time the path reaches the square from.
+    for (size_t k = 0; k < fX.size(); ++k) {
+        if (PackSquare(fX[k], fY[k]) != from) continue;
+        int index = 0;
+        return nearestPointFrom(to, int(k), index);
     }
-    if (PackSquare(int16_t(x), int16_t(y)) != from) return from;
-    int32_t best = from;
-    int16_t bestDistance = StepDistanceBetween(to, from);
-    for (; i < count && bestDistance > 0; ++i) {
-        const PathStep& step = steps.at<PathStep>(i);
-        x += step.dx;
-        y += step.dy;
-        const int32_t square = PackSquare(int16_t(x), int16_t(y));
-        const int16_t distance = StepDistanceBetween(to, square);
+    return from;
+}
+
+int32_t StoredPath::nearestPointFrom(int32_t to, int at, int& atIndex) const {
+    const int last = int(fX.size()) - 1;
+    int best = std::clamp(at, 0, last);
+    int16_t bestDistance = StepDistanceBetween(to, PackSquare(fX[size_t(best)], fY[size_t(best)]));
+    // Strictly nearer squares only, so a run whose rectangle is no nearer is passed over whole.
+    for (int k = best + 1; k <= last && bestDistance > 0;) {
+        if (k % kChunk == 0 && fChunks[size_t(k / kChunk)].distanceFrom(to) >= bestDistance) {
+            k += kChunk;
+            continue;
+        }
+        const int16_t distance = StepDistanceBetween(to, PackSquare(fX[size_t(k)], fY[size_t(k)]));
         if (distance < bestDistance) {
-            best = square;
+            best = k;
             bestDistance = distance;
         }
+        ++k;
     }
-    return best;
+    atIndex = best;
+    return PackSquare(fX[size_t(best)], fY[size_t(best)]);
 }
 
 void ResetComputerPlannerRecords() {
@@ -689,6 +756,7 @@ void SaveComputerPlayers(BinaryObjectWriter& writer) {
 
 void LoadComputerPlayers(BinaryObjectReader& reader) {
     gTaskManager.clear();
+    gObstacleMaps.free();
     ResetComputerPlannerRecords();
     // A loaded game draws on from the turn it was saved in.
     SeedComputerRandom(gGameSeed ^ (uint32_t(gTurnNumber) * kTurnSeedStep));

@@ -49,14 +49,38 @@ public:
      *  the smallest step distance to to (ties keep the earlier one); from itself when no
      *  later square is nearer or from is not on the path. Squares packed (x low, y high). */
     int32_t nearestPoint(int32_t to, int32_t from) const;
+    /** The same from the step index at (0 the start square, i the square after i steps),
+     *  with the index of the square returned in atIndex (at itself when it is returned). */
+    int32_t nearestPointFrom(int32_t to, int at, int& atIndex) const;
     /** The packed start square. */
     int32_t startSquare() const;
+    /** A lower bound of the step distance from the square to any square of the path: the
+     *  distance to the rectangle that holds them all. */
+    int16_t distanceBound(int32_t square) const;
 
     int32_t moveClass = 0;
     int32_t plannedAsType = -1;
+    /** The steps; they stay as they were when the path was stored (the squares below are
+     *  taken from them then; a unit that follows the path shares them copy-on-write). */
     SmartArray steps;
     int16_t startX = 0;
     int16_t startY = 0;
+
+private:
+    /** A rectangle of squares, both corners inside. */
+    struct Bounds {
+        int16_t minX, minY, maxX, maxY;
+        void take(int16_t x, int16_t y);
+        int16_t distanceFrom(int32_t square) const;
+    };
+    /** Squares per rectangle of fChunks. */
+    static constexpr int kChunk = 16;
+    /** The path's squares: the start, then the square after each step. */
+    std::vector<int16_t> fX;
+    std::vector<int16_t> fY;
+    /** The rectangle of every square, and of each run of kChunk squares from the start. */
+    Bounds fAll{};
+    std::vector<Bounds> fChunks;
 };
 
 /** One team's planner record. */

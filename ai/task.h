@@ -157,6 +157,16 @@ public:
     int16_t serial = 0;
     int16_t priority = 0;
     SmartPointer parent;
+
+private:
+    friend class TaskManager;
+    /** The task's first node in the manager's task list and how many nodes list it there,
+     *  kept by the manager so that taking a task out needs no walk of the list. */
+    ListNode* fManagerNode = nullptr;
+    uint16_t fManagerListings = 0;
+    /** The same in the manager's list of the task's team (the team it had when it joined). */
+    ListNode* fTeamNode = nullptr;
+    int16_t fListedTeam = -1;
 };
 
 /** The last task serial handed out. */

@@ -53,6 +53,15 @@ void TaskManager::addTask(Task* task) {
     if (!task) return;
     SmartPointer held(task);
     if (!tasks.append(task)) return;
+    const bool first = task->fManagerListings++ == 0;
+    if (first) task->fManagerNode = tasks.tail();
+    // The team's own list follows tasks while every task of it is listed there too.
+    if (first) task->fListedTeam = task->team;
+    const int listed = task->fListedTeam;
+    if (listed >= 0 && listed < kIndexedTeams && fTeamTasks[listed].append(task)) {
+        ++fTeamListed;
+        if (!task->fTeamNode) task->fTeamNode = fTeamTasks[listed].tail();
+    }
     if (task->getType() == kTaskObtainUnits) requests.append(task);
     task->begin();
 }
@@ -61,7 +70,33 @@ void TaskManager::removeTask(Task* task) {
     if (!task) return;
     SmartPointer held(task);  // the task goes, if it goes, only when both lists let it go
     if (task->getType() == kTaskObtainUnits) requests.remove(task);
-    tasks.remove(task);
+    // A task listed without addTask (tests list one directly) is looked for from the head.
+    if (task->fManagerListings == 0) {
+        tasks.remove(task);
+        return;
+    }
+    // The first node holding the task goes, as a walk from the head would find it.
+    ListNode* first = task->fManagerNode;
+    task->fManagerNode = nullptr;
+    tasks.unlink(first);
+    ListNode* teamFirst = task->fTeamNode;
+    task->fTeamNode = nullptr;
+    const int listed = task->fListedTeam;
+    if (teamFirst && fTeamTasks[listed].unlink(teamFirst)) --fTeamListed;
+    if (--task->fManagerListings > 0) {
+        task->fManagerNode = tasks.findNode(task);
+        if (teamFirst) task->fTeamNode = fTeamTasks[listed].findNode(task);
+    }
+}
+
+TaskManager::~TaskManager() {
+    // The list's nodes go with the manager: no task keeps a pointer to one.
+    for (ListNode* node = tasks.head(); node; node = node->nextNode()) {
+        Task* task = asTask(node->item.get());
+        task->fManagerNode = nullptr;
+        task->fTeamNode = nullptr;
+        task->fManagerListings = 0;
+    }
 }
 
 void TaskManager::addReminder(Reminder* reminder, bool urgent) { (urgent ? urgentQueue : normalQueue).append(reminder); }
@@ -171,18 +206,16 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
 
     // A task may take a mobile unit in place of a worse one.
     if (unit->flags & kMobileKinds) {
-        const bool taken = WalkList(tasks, [unit, team](SmartObject* item) {
-            Task* task = asTask(item);
-            return task->team == team && task->offerUnit(unit);
-        });
+        const bool taken = walkTeamTasks(team, [unit](SmartObject* item) { return asTask(item)->offerUnit(unit); });
         if (taken) return;
     }
 
     // The most urgent request that wishes for the type; ties keep the earlier request.
     SmartPointer best;
-    WalkList(requests, [unit, team, &best](SmartObject* item) {
+    WalkListWhere(requests, [team](SmartObject* item) { return asTask(item)->team == team; },
+                  [unit, &best](SmartObject* item) {
         TaskObtainUnits* request = AsUnitRequest(asTask(item));
-        if (!request || request->team != team || !request->wishes(unit->unit_type)) return false;
+        if (!request || !request->wishes(unit->unit_type)) return false;
         if (best.isNull() || request->comparePriority(best.as<Task>()->getPriority()) < 0) best = request;
         return false;
     });
@@ -203,9 +236,9 @@ void TaskManager::findTaskForUnit(UNITINFO* unit) {
     // earlier task. The squared distance is reckoned in 32 bits, so no corner wraps.
     SmartPointer nearest;
     int32_t nearestDistance = 0;
-    WalkList(tasks, [unit, team, &nearest, &nearestDistance](SmartObject* item) {
+    walkTeamTasks(team, [unit, &nearest, &nearestDistance](SmartObject* item) {
         Task* task = asTask(item);
-        if (task->team != team || !task->wantsUnit(unit)) return false;
+        if (!task->wantsUnit(unit)) return false;
         const TaskSquare corner = task->getPosition();
         const int32_t dx = int32_t(corner.x) - unit->grid_x;
         const int32_t dy = int32_t(corner.y) - unit->grid_y;

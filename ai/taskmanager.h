@@ -17,9 +17,54 @@ class Reminder;
 class Task;
 class UNITINFO;
 
+/** Calls visit(item) for each item of the list in order, surviving removals and additions
+ *  made by visit: the current node is held, nodes taken out are skipped (a node keeps its
+ *  links once out, so the walk goes on from it), and what is added behind a node that stays
+ *  listed is reached. The walk stops when visit returns true; the result is then true. */
+template <class Visit>
+bool WalkList(const SmartList& list, Visit&& visit) {
+    SmartPointer node(list.head());
+    while (node.isNotNull()) {
+        ListNode* current = node.as<ListNode>();
+        if (current->owner() == &list && visit(current->item.get())) return true;
+        SmartPointer next(current->next);
+        while (next.isNotNull() && next.as<ListNode>()->owner() != &list) {
+            SmartPointer after(next.as<ListNode>()->next);
+            next = after;
+        }
+        node = next;
+    }
+    return false;
+}
+
+/** WalkList over the items that pass keep, a test that changes nothing (the list above
+ *  all): the nodes it turns down are passed over without being held, and visit runs for
+ *  the others in order as WalkList would run it. For walks that want a few of many items. */
+template <class Keep, class Visit>
+bool WalkListWhere(const SmartList& list, Keep&& keep, Visit&& visit) {
+    ListNode* current = list.head();
+    while (current) {
+        if (current->owner() != &list || !keep(current->item.get())) {
+            current = current->nextNode();
+            continue;
+        }
+        // Held while visit runs, so that its links lead on even if visit takes it out.
+        SmartPointer held(current);
+        if (visit(current->item.get())) return true;
+        ListNode* next = current->nextNode();
+        while (next && next->owner() != &list) next = next->nextNode();
+        current = next;
+    }
+    return false;
+}
+
 /** The scheduler of tasks and reminders. */
 class TaskManager {
 public:
+    TaskManager() = default;
+    ~TaskManager();
+    TaskManager(const TaskManager&) = delete;
+    TaskManager& operator=(const TaskManager&) = delete;
     /** Appends the task to tasks (and to requests for type 24), then runs its begin. */
     void addTask(Task* task);
     /** Takes the task out of requests (type 24) and tasks; nothing for a task no longer
@@ -67,14 +112,33 @@ public:
      *  pending or the opponent setting is 0. */
     void checkRetreat(UNITINFO* unit);
 
-    /** Every live task of every team, in the order added. */
+    /** Every live task of every team, in the order added. Tasks leave it through
+     *  removeTask (or clear), never by another removal: addTask notes each task's node. */
     SmartList tasks;
+    /** Walks the team's tasks in the order of tasks, as WalkList would walk tasks for the
+     *  items of the team: through the team's own list while it holds every task of the
+     *  team (a task's team stays what it was when it joined), else through tasks. */
+    template <class Visit>
+    bool walkTeamTasks(int team, Visit&& visit) {
+        auto ofTeam = [team](SmartObject* item) { return static_cast<Task*>(item)->team == team; };
+        if (team >= 0 && team < kIndexedTeams && fTeamListed == tasks.count())
+            return WalkListWhere(fTeamTasks[team], ofTeam, visit);
+        return WalkListWhere(tasks, ofTeam, visit);
+    }
+
     /** The live unit requests (type 24), in the order added; each is also in tasks. */
     SmartList requests;
     SmartList normalQueue;
     SmartList urgentQueue;
     /** Urgent reminders run since the last normal one. */
     int16_t urgentRun = 0;
+
+private:
+    /** Teams whose tasks are also listed by team (the player teams and the aliens). */
+    static constexpr int kIndexedTeams = 7;
+    /** Each team's tasks in the order of tasks, and how many nodes of tasks are listed so. */
+    SmartList fTeamTasks[kIndexedTeams];
+    int32_t fTeamListed = 0;
 };
 
 /** The one task manager. */
@@ -111,22 +175,3 @@ inline int16_t StepDistanceBetween(int32_t squareA, int32_t squareB) {
 /** StepDistance between the grid squares of two units. */
 int16_t UnitStepDistance(const UNITINFO* a, const UNITINFO* b);
 
-/** Calls visit(item) for each item of the list in order, surviving removals and additions
- *  made by visit: the current node is held, nodes taken out are skipped (a node keeps its
- *  links once out, so the walk goes on from it), and what is added behind a node that stays
- *  listed is reached. The walk stops when visit returns true; the result is then true. */
-template <class Visit>
-bool WalkList(const SmartList& list, Visit&& visit) {
-    SmartPointer node(list.head());
-    while (node.isNotNull()) {
-        ListNode* current = node.as<ListNode>();
-        if (current->owner() == &list && visit(current->item.get())) return true;
-        SmartPointer next(current->next);
-        while (next.isNotNull() && next.as<ListNode>()->owner() != &list) {
-            SmartPointer after(next.as<ListNode>()->next);
-            next = after;
-        }
-        node = next;
-    }
-    return false;
-}

@@ -1,12 +1,14 @@
 // Messages per second through the network object between two instances on this machine
 // over loopback UDP ("IPX"), on the sequenced path (bursts of 30, one window) and on the
-// reliable path (bursts of 50), serviced in turn on one thread; bench_network has the raw
-// datagram baseline of the same sockets.
+// reliable path (bursts of 50), serviced in turn on one thread; beside them the latency of
+// one reliable exchange and the raw baseline of bare loopback sockets with datagrams of the
+// same size (bench_network has the 500-byte one).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
+#include "bench/loopbackudp.h"
 #include "net/netimp.h"
 #include "net/netstatus.h"
 
@@ -95,6 +97,47 @@ void run(benchmark::State& state, int delivery, int burst) {
     }
     state.SetItemsProcessed(delivered);
 }
+
+/** One reliable message from the first instance to the second and a reliable answer back,
+ *  each acknowledged on the way: the time of one exchange is the loopback latency of the
+ *  reliable path (twice a message and its acknowledgement). */
+void BM_ReliableRoundTripBetweenInstances(benchmark::State& state) {
+    Pair pair;
+    if (!pair.ready) {
+        state.SkipWithError("no loopback socket");
+        return;
+    }
+    uint8_t message[200] = {};
+    pair.nets[0]->mSend(0, 1, pair.handles[0], 2, 1, message, sizeof message);  // opens the channel
+    pair.collect(1);
+    // Until the answer arrives at the first instance (or a second has passed).
+    auto answered = [&pair] {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            pair.nets[1]->mService(0);
+            pair.nets[0]->mService(0);
+            int32_t kind, s, to, from, length = 0;
+            pair.nets[0]->mReceive(&kind, &s, &to, &from, pair.buffer, 500, &length);
+            if (length > 0) return true;
+        }
+        return false;
+    };
+    int64_t exchanges = 0;
+    for (auto _ : state) {
+        pair.nets[0]->mSend(0, 1, pair.handles[0], 2, 1, message, sizeof message);
+        if (pair.collect(1) != 1) break;
+        pair.nets[1]->mSend(0, 1, pair.handles[1], 1, 2, message, sizeof message);
+        if (!answered()) break;
+        ++exchanges;
+    }
+    state.SetItemsProcessed(exchanges);
+}
+BENCHMARK(BM_ReliableRoundTripBetweenInstances)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+/** The raw baseline in the same run: 200-byte datagrams between two bare loopback UDP
+ *  sockets in bursts of 50, as the reliable path sends them. */
+void BM_RawDatagramsOfTheSameSize(benchmark::State& state) { RunBareLoopbackDatagrams(state, 200, 50); }
+BENCHMARK(BM_RawDatagramsOfTheSameSize)->UseRealTime();
 
 void BM_SequencedMessagesBetweenInstances(benchmark::State& state) { run(state, 2, 30); }
 BENCHMARK(BM_SequencedMessagesBetweenInstances)->UseRealTime();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopbackudp.h"
 #include "net/iptransport.h"
 #include "net/kiss.h"
 #include "net/netstatus.h"
@@ -49,32 +50,7 @@ void BM_DatagramsThroughIPTransport(benchmark::State& state) {
 }
 BENCHMARK(BM_DatagramsThroughIPTransport)->UseRealTime();
 
-void BM_DatagramsThroughBareSockets(benchmark::State& state) {
-    auto net = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
-    SysNetStatus status;
-    auto a = net->openUdp(SysUdpOptions{}, &status);
-    auto b = net->openUdp(SysUdpOptions{}, &status);
-    if (!a || !b) {
-        state.SkipWithError("no loopback socket");
-        return;
-    }
-    SysNetEndpoint to{kSysNetLoopbackIp, b->localEndpoint().port};
-    std::vector<uint8_t> message(kMessage, 0x5A), in(512);
-    int64_t received = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBurst; ++i) a->sendTo(message.data(), kMessage, to);
-        int got = 0;
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (got < kBurst && std::chrono::steady_clock::now() < giveUp) {
-            SysNetEndpoint from;
-            bool readable = false, writable = false;
-            b->wait(5, false, &readable, &writable);
-            while (b->receiveFrom(in.data(), int(in.size()), &from) >= 0) ++got;
-        }
-        received += got;
-    }
-    state.SetItemsProcessed(received);
-}
+void BM_DatagramsThroughBareSockets(benchmark::State& state) { RunBareLoopbackDatagrams(state, kMessage, kBurst); }
 BENCHMARK(BM_DatagramsThroughBareSockets)->UseRealTime();
 
 void BM_FrameAndUnframe500(benchmark::State& state) {

@@ -181,13 +181,6 @@ bool isAirPath(const UNITINFO& u) {
 }
 
 /** The receiver of 38. */
-/** A remote team's unit with a move order still in a state that plans the move at its
- *  next step (planning a remote unit only waits for its owner's path). */
-bool awaitsPlanning(const UNITINFO& u) {
-    if (TeamKindOf(u.team) != kTeamRemoteHuman || !IsMoveOrder(u.orders) || (u.flags & kMissileUnit)) return false;
-    return u.state == STATE_START || u.state == STATE_ROUTE_START || u.state == STATE_PLAN_NEAR;
-}
-
 void applyPath(UNITINFO& u, const uint8_t* p, size_t n) {
     MessageReader r(p, n);
     int16_t x = 0, y = 0;
@@ -212,12 +205,13 @@ void applyPath(UNITINFO& u, const uint8_t* p, size_t n) {
         ++gUnitMessageDrops.length;
         return;
     }
-    // A path that came before its unit planned the move (the order and the path arrived in
-    // one pass, and the unit's buffer gives the path before its next step) finds the unit as
-    // its planning would leave it, waiting for the path; else the order's state would stay
-    // on its prior-orders stack and, the path followed, send it back to wait for a path
-    // that is never to come.
-    if (awaitsPlanning(u)) u.replaceOrders(u.orders, STATE_WAIT_PATH);
+    // A move's first step, on this machine, only waits for the owner's path. A unit that has
+    // not taken that step yet (the order and its path came in one burst, as after a lost
+    // frame) waits from here, so that its orders stack stands as when the path comes later.
+    const bool remote = u.team < kTeamSlotCount && gTeams[u.team].kind == kTeamRemoteHuman;
+    if (remote && !(u.flags & kMissileUnit) && IsMoveOrder(u.orders) &&
+        (u.state == STATE_START || u.state == STATE_ROUTE_START || u.state == STATE_PLAN_NEAR))
+        u.replaceOrders(u.orders, STATE_WAIT_PATH);
     const int32_t remembered = u.state;
     endScalingAndMove(u, x, y);
     u.setOrders(orders, state);

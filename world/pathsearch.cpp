@@ -2,6 +2,7 @@
 #include "world/pathsearch.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "world/directions.h"
 #include "world/neighbours.h"
@@ -88,6 +89,73 @@ void blockMovers(MapByteGrid& grid, const SmartList& list, const UNITINFO* plann
 
 uint8_t saturateCost(int value) { return uint8_t(std::min(value, int(kGridCostMask))); }
 
+/** The terrain's costs for a planning mask, column by column, kept with the terrain they
+ *  were taken from. */
+struct TerrainCosts {
+    uint8_t mask = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    std::vector<uint8_t> terrain;
+    std::vector<uint8_t> costs;
+};
+
+/** Fills the grid (sized to the map) with the cost of each square's terrain kind for a unit
+ *  planning with the mask. A grid is built for every path request and reachability test,
+ *  mostly over the same terrain for a few masks: the costs are kept for the last masks and
+ *  copied while the terrain is unchanged (compared whole, so any change to it counts).
+ *  Main thread only. */
+void fillTerrainCosts(MapByteGrid& grid, uint8_t mask) {
+    const bool land = mask & kTerrainMaskLand;
+    const size_t width = size_t(gMapWidth), height = size_t(gMapHeight), size = width * height;
+    const bool haveTerrain = gTerrainMap.size() >= size;
+    static std::vector<TerrainCosts> kept;
+    constexpr size_t kKeptMasks = 8;
+    static size_t nextSlot = 0;
+    TerrainCosts* entry = nullptr;
+    for (TerrainCosts& costs : kept) {
+        if (costs.mask == mask && costs.width == gMapWidth && costs.height == gMapHeight && haveTerrain &&
+            std::equal(costs.terrain.begin(), costs.terrain.end(), gTerrainMap.begin()))
+            entry = &costs;
+    }
+    if (!entry) {
+        // The cost of each terrain kind for the mask, then looked up square by square.
+        uint8_t costOfKind[256];
+        for (int kind = 0; kind < 256; ++kind) {
+            uint8_t cost = 0;
+            if (land && kind == kTerrainLand) cost = kGridCostPlain;
+            if (land && kind == kTerrainKind16) cost = (mask & kTerrainKind32) ? kGridCostPlain : kGridCostRough;
+            if ((mask & kTerrainShore) && kind == kTerrainShore) cost = kGridCostPlain;
+            if ((mask & kTerrainKind32) && kind == kTerrainKind32) cost = kGridCostRough;
+            if ((mask & kTerrainWater) && kind == kTerrainWater) cost = land ? kGridCostDeepWater : kGridCostPlain;
+            costOfKind[kind] = cost;
+        }
+        TerrainCosts costs;
+        costs.mask = mask;
+        costs.width = gMapWidth;
+        costs.height = gMapHeight;
+        costs.costs.resize(size);
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* terrain = haveTerrain ? gTerrainMap.data() + x : nullptr;
+            uint8_t* column = costs.costs.data() + x * height;
+            for (size_t y = 0; y < height; ++y) column[y] = costOfKind[terrain ? terrain[y * width] : 0];
+        }
+        if (!haveTerrain) {
+            for (size_t x = 0; x < width; ++x) std::copy_n(costs.costs.data() + x * height, height, grid[int(x)]);
+            return;
+        }
+        costs.terrain.assign(gTerrainMap.begin(), gTerrainMap.begin() + std::ptrdiff_t(size));
+        if (kept.size() < kKeptMasks) {
+            kept.push_back(std::move(costs));
+            entry = &kept.back();
+        } else {
+            entry = &kept[nextSlot];
+            *entry = std::move(costs);
+            nextSlot = (nextSlot + 1) % kKeptMasks;
+        }
+    }
+    for (size_t x = 0; x < width; ++x) std::copy_n(entry->costs.data() + x * height, height, grid[int(x)]);
+}
+
 }  // namespace
 
 void BuildPassabilityGrid(UNITINFO* unit, MapByteGrid& grid, uint32_t flags, int32_t caution, int left, int top,
@@ -100,25 +168,7 @@ void BuildPassabilityGrid(UNITINFO* unit, MapByteGrid& grid, uint32_t flags, int
     } else {
         const uint8_t mask = planningMask(unit);
         const bool land = mask & kTerrainMaskLand;
-        // The cost of each terrain kind for this unit, once, then looked up square by square
-        // (the grid is built for every path request and reachability test).
-        uint8_t costOfKind[256];
-        for (int kind = 0; kind < 256; ++kind) {
-            uint8_t cost = 0;
-            if (land && kind == kTerrainLand) cost = kGridCostPlain;
-            if (land && kind == kTerrainKind16) cost = (mask & kTerrainKind32) ? kGridCostPlain : kGridCostRough;
-            if ((mask & kTerrainShore) && kind == kTerrainShore) cost = kGridCostPlain;
-            if ((mask & kTerrainKind32) && kind == kTerrainKind32) cost = kGridCostRough;
-            if ((mask & kTerrainWater) && kind == kTerrainWater) cost = land ? kGridCostDeepWater : kGridCostPlain;
-            costOfKind[kind] = cost;
-        }
-        const size_t width = size_t(gMapWidth);
-        const bool haveTerrain = gTerrainMap.size() >= width * size_t(gMapHeight);
-        for (int x = 0; x < gMapWidth; ++x) {
-            uint8_t* column = grid[x];
-            const uint8_t* terrain = haveTerrain ? gTerrainMap.data() + x : nullptr;
-            for (int y = 0; y < gMapHeight; ++y) column[y] = costOfKind[terrain ? terrain[size_t(y) * width] : 0];
-        }
+        fillTerrainCosts(grid, mask);
         // Ground cover: platforms, bridges and spotted mines first, then roads, then tapes.
         for (ListNode* node = gGroundCoverUnits.head(); node; node = node->nextNode()) {
             auto* cover = node->item.as<UNITINFO>();
@@ -153,11 +203,13 @@ void BuildPassabilityGrid(UNITINFO* unit, MapByteGrid& grid, uint32_t flags, int
 
 void MergeProxyGrid(MapByteGrid& grid, const MapByteGrid& proxyGrid) {
     for (int x = 0; x < grid.width(); ++x) {
+        uint8_t* column = grid[x];
+        const uint8_t* proxyColumn = proxyGrid[x];
         for (int y = 0; y < grid.height(); ++y) {
-            const uint8_t own = grid[x][y] & kGridCostMask;
-            const uint8_t proxy = proxyGrid[x][y] & kGridCostMask;
-            if (own != 0 && proxy == 0) grid[x][y] |= kGridNotForProxy;
-            else if (own == 0 && proxy != 0) grid[x][y] = uint8_t(saturateCost(3 * proxy) | kGridProxyOnly);
+            const uint8_t own = column[y] & kGridCostMask;
+            const uint8_t proxy = proxyColumn[y] & kGridCostMask;
+            if (own != 0 && proxy == 0) column[y] |= kGridNotForProxy;
+            else if (own == 0 && proxy != 0) column[y] = uint8_t(saturateCost(3 * proxy) | kGridProxyOnly);
         }
     }
 }

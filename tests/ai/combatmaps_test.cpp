@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "ai/aifrontend.h"
@@ -429,6 +430,129 @@ TEST_F(CombatMapsTest, ATeamMapRebuildPutsEveryFootprintBack) {
     RebuildTeamMaps(false, false);
     EXPECT_FALSE(allZero(kKitGreen));
     EXPECT_TRUE(CombatGridsMatchARebuild(kKitGreen));
+}
+
+/** The threat window as pass after pass makes it: the Spawn's nest, red's detection marks
+ *  by the unit's kind, then each fire grid of the kind with its cover. */
+ShortGrid referenceWindow(const CombatMaps& maps, const UNITINFO* unit, int x0, int y0, int x1, int y1) {
+    ShortGrid window;
+    window.resize(int16_t(x1 - x0), int16_t(y1 - y0), kThreatUndetected);
+    const MapByteGrid& nest = gTeamLayers[maps.team].spawn;
+    const TeamRecord& red = gTeams[kKitRed];
+    const bool known = unit->visible_to[kKitRed] != 0 || unit->spotted_by[kKitRed] != 0;
+    const int32_t type = unit->unit_type;
+    auto onMap = [&](int i, int j) { return IsOnMap(x0 + i, y0 + j); };
+    auto mark = [&](const std::vector<uint8_t>& counts, auto&& also) {
+        for (int i = 0; i < window.width(); ++i)
+            for (int j = 0; j < window.height(); ++j)
+                if (onMap(i, j) && counts[size_t(y0 + j) * size_t(gMapWidth) + size_t(x0 + i)] != 0 && also(i, j))
+                    window.at(i, j) = 0;
+    };
+    auto any = [](int, int) { return true; };
+    for (int i = 0; i < window.width(); ++i)
+        for (int j = 0; j < window.height(); ++j)
+            if (type == kSpawn && nest.contains(x0 + i, y0 + j) && nest[x0 + i][y0 + j]) window.at(i, j) = kThreatInSpawnNest;
+    if (!known && type == kSubmarine) {
+        mark(red.sonar_counts, any);
+        mark(red.sight_counts, [&](int i, int j) { return GetEffectiveTerrain(x0 + i, y0 + j) != kTerrainWater; });
+    } else if (!known && type == kInfiltrator) {
+        mark(red.agent_counts, any);
+    } else if (!known && type == kSpawn) {
+        mark(red.agent_counts, any);
+        mark(red.sight_counts, [&](int i, int j) { return window.at(i, j) != kThreatInSpawnNest; });
+    } else {
+        mark((unit->flags & kHovering) ? red.radar_counts : red.sight_counts, any);
+    }
+    const bool air = (unit->flags & kMobileAirUnit) != 0;
+    const std::pair<const PairGrid*, const ShortGrid*> grids[] = {
+        {air ? &maps.airThreatFromAir : &maps.surfaceThreatFromAir, &maps.antiAirCover},
+        {air ? &maps.airThreatFromSurface : &maps.surfaceThreatFromSurface, &maps.antiSurfaceCover}};
+    for (const auto& [threat, cover] : grids) {
+        for (int i = 0; i < window.width(); ++i) {
+            for (int j = 0; j < window.height(); ++j) {
+                if (!onMap(i, j) || window.at(i, j) < 0) continue;
+                const PairGrid::Cell& cell = threat->at(x0 + i, y0 + j);
+                if (cell.damage <= 0) continue;
+                const int64_t shield = int64_t(unit->armor) * cell.weight;
+                const int64_t d = std::max<int64_t>(cell.damage - shield, 1);
+                const int64_t c = std::max<int64_t>(cover->at(x0 + i, y0 + j) - shield, 1);
+                window.at(i, j) = std::max<int16_t>(window.at(i, j), int16_t(std::min<int64_t>(d * 8 / c, 32767)));
+            }
+        }
+    }
+    return window;
+}
+
+// The threat window is made in one pass square by square, and the path grid's mask asks
+// only the squares under enemy fire: the window must equal the one pass after pass makes
+// (partly off the map too), and the mask must clear exactly the squares it rates at the
+// caution's limit, for every kind of detection.
+TEST_F(CombatMapsTest, TheMaskClearsExactlyTheSquaresTheThreatWindowRatesAtTheLimit) {
+    std::mt19937 random(12345);
+    auto draw = [&random](uint32_t below) { return uint32_t(random() % below); };
+    CombatMaps& maps = gCombatMaps[kKitGreen];
+    for (PairGrid* grid : {&maps.airThreatFromAir, &maps.surfaceThreatFromAir, &maps.airThreatFromSurface,
+                           &maps.surfaceThreatFromSurface}) {
+        for (int x = 0; x < gMapWidth; ++x)
+            for (int y = 0; y < gMapHeight; ++y)
+                if (draw(3) == 0) grid->at(x, y) = PairGrid::Cell{int32_t(draw(60)) - 5, int32_t(draw(4))};
+    }
+    for (ShortGrid* cover : {&maps.antiAirCover, &maps.antiSurfaceCover})
+        for (int x = 0; x < gMapWidth; ++x)
+            for (int y = 0; y < gMapHeight; ++y) cover->at(x, y) = int16_t(draw(40));
+    TeamRecord& red = gTeams[kKitRed];
+    for (std::vector<uint8_t>* counts : {&red.sight_counts, &red.radar_counts, &red.sonar_counts, &red.agent_counts})
+        for (uint8_t& count : *counts) count = uint8_t(draw(2));
+    for (size_t i = 0; i < gTerrainMap.size(); ++i)
+        if (draw(4) == 0) gTerrainMap[i] = kTerrainWater;
+    MapByteGrid& nest = gTeamLayers[kKitGreen].spawn;
+    nest.allocate(gMapWidth, gMapHeight);
+    for (int x = 0; x < gMapWidth; ++x)
+        for (int y = 0; y < gMapHeight; ++y) nest[x][y] = uint8_t(draw(3) == 0);
+    struct Case {
+        const char* what;
+        int32_t type;
+        bool known;
+        bool hovering;
+    } const cases[] = {
+        {"a tank", kTank, true, false},         {"a fighter in flight", kFighter, true, true},
+        {"an unknown submarine", kSubmarine, false, false}, {"an unknown spawn", kSpawn, false, false},
+        {"a known spawn", kSpawn, true, false}, {"an unknown infiltrator", kInfiltrator, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UNITINFO* unit = place(c.type, kKitGreen, 1, 1);
+        unit->armor = int16_t(draw(3));
+        unit->visible_to[kKitRed] = c.known ? 1 : 0;
+        unit->spotted_by[kKitRed] = 0;
+        if (c.hovering) unit->flags |= kHovering;
+        ShortGrid window;
+        maps.buildThreatGrid(unit, window, -3, -2, int16_t(gMapWidth - 4), int16_t(gMapHeight + 3));
+        const ShortGrid reference = referenceWindow(maps, unit, -3, -2, gMapWidth - 4, gMapHeight + 3);
+        for (int i = 0; i < window.width(); ++i)
+            for (int j = 0; j < window.height(); ++j)
+                ASSERT_EQ(window.at(i, j), reference.at(i, j)) << "square " << i - 3 << "," << j - 2;
+        maps.buildThreatGrid(unit, window, 0, 0, gMapWidth, gMapHeight);
+        for (int32_t caution : {1, 3}) {
+            const int16_t limit = caution == 3 ? 1 : 4;
+            MapByteGrid grid(gMapWidth, gMapHeight);
+            for (int x = 0; x < gMapWidth; ++x)
+                for (int y = 0; y < gMapHeight; ++y) grid[x][y] = 1;
+            MaskThreatenedSquares(grid, unit, caution, 2, 1, gMapWidth, gMapHeight - 1);
+            int masked = 0;
+            for (int x = 0; x < gMapWidth; ++x) {
+                for (int y = 0; y < gMapHeight; ++y) {
+                    const bool inside = x >= 2 && y >= 1 && y < gMapHeight - 1;
+                    EXPECT_EQ(grid[x][y] == 0, inside && window.at(x, y) >= limit)
+                        << x << "," << y << " caution " << caution << " threat " << window.at(x, y);
+                    masked += grid[x][y] == 0;
+                }
+            }
+            EXPECT_GT(masked, 0) << "caution " << caution;
+        }
+        remove(unit);
+    }
+    nest.release();
 }
 
 }  // namespace

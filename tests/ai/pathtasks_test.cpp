@@ -2,6 +2,7 @@
 // callbacks runs, and the waiting task has left the manager and the unit afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,72 @@ TEST_F(FindPathTest, AStoredPathAnswersWithoutASearch) {
     ASSERT_EQ(gAnswers.size(), 1u);
     EXPECT_FALSE(gAnswers[0].stored);
     gComputerPlayers[kKitGreen].storedPaths.clear();
+}
+
+
+// The stored path a request takes is the one a plain walk over every stored path chooses:
+// the lowest cost (steps to the path halved, plus how far its nearest point to the goal
+// stays off it), the first stored among equals, none when every one is too far off.
+TEST_F(FindPathTest, AStoredPathIsChosenAsAWalkOverEveryPathChoosesIt) {
+    uint32_t seed = 99;
+    auto draw = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    UNITINFO* tank = mover(kTank, kKitGreen, 0, 0, 2);
+    ComputerPlayer& green = gComputerPlayers[kKitGreen];
+    // Random walks from distinct start squares, so that the answer's square names the path.
+    std::vector<int32_t> starts;
+    for (int i = 0; i < 60; ++i) {
+        int x = 0, y = 0;
+        do {
+            x = draw(gMapWidth), y = draw(gMapHeight);
+        } while (std::find(starts.begin(), starts.end(), PackSquare(int16_t(x), int16_t(y))) != starts.end());
+        starts.push_back(PackSquare(int16_t(x), int16_t(y)));
+        tank->grid_x = int16_t(x), tank->grid_y = int16_t(y);
+        SmartArray steps(5, sizeof(PathStep));
+        for (int n = 3 + draw(40); n > 0; --n) {
+            const PathStep step{int8_t(draw(3) - 1), int8_t(draw(3) - 1)};
+            if (x + step.dx < 0 || y + step.dy < 0 || x + step.dx >= gMapWidth || y + step.dy >= gMapHeight) continue;
+            x += step.dx, y += step.dy;
+            steps.append(&step);
+        }
+        green.addStoredPath(new StoredPath(tank, -1, steps));
+    }
+    int reused = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int fromX = draw(gMapWidth), fromY = draw(gMapHeight), toX = draw(gMapWidth), toY = draw(gMapHeight);
+        tank->grid_x = int16_t(fromX), tank->grid_y = int16_t(fromY);
+        const int32_t from = PackSquare(int16_t(fromX), int16_t(fromY)), to = PackSquare(int16_t(toX), int16_t(toY));
+        const int32_t distance = StepDistanceBetween(from, to) / 2;
+        int32_t expected = -1, bestCost = 0;
+        if (distance >= tank->max_speed) {
+            for (ListNode* node = green.storedPaths.head(); node; node = node->nextNode()) {
+                const StoredPath* stored = node->item.as<StoredPath>();
+                const int32_t nearUnit = stored->nearestPoint(from, stored->startSquare());
+                const int32_t toPath = StepDistanceBetween(from, nearUnit);
+                const int32_t offGoal = StepDistanceBetween(to, stored->nearestPoint(to, nearUnit)) / 2;
+                if (offGoal >= distance / 3 || toPath / 2 >= distance / 3) continue;
+                if (expected < 0 || toPath / 2 + offGoal < bestCost) {
+                    expected = stored->startSquare();
+                    bestCost = toPath / 2 + offGoal;
+                }
+            }
+        }
+        SCOPED_TRACE(round);
+        gAnswers.clear();
+        SmartPointer request(new TaskPathRequest(tank, kTaskPathTerrain, int16_t(toX), int16_t(toY)));
+        request.as<TaskPathRequest>()->withoutTransport = 1;
+        request.as<TaskPathRequest>()->mayUseStoredPath = 1;
+        FindPathForTask(fParent, request.as<TaskPathRequest>(), found, failed);
+        runGenerator();
+        ASSERT_EQ(gAnswers.size(), 1u);
+        EXPECT_EQ(gAnswers[0].stored, expected >= 0);
+        if (expected >= 0) EXPECT_EQ(gAnswers[0].square, expected);
+        reused += expected >= 0;
+    }
+    EXPECT_GT(reused, 20) << "the table reaches the stored paths";
+    green.storedPaths.clear();
 }
 
 }  // namespace

@@ -232,6 +232,99 @@ TEST_F(Manager, RequestsAreListedBesideTheTasks) {
 
 // ---- releaseUnit and findTaskForUnit ----
 
+// A task leaves the list from the node a walk from the head finds first, also when it was
+// added twice or listed without addTask; the other tasks keep their order.
+TEST_F(Manager, RemovingATaskTakesOutItsFirstNode) {
+    SmartPointer a(new ScriptTask("a", kKitGreen, 100)), b(new ScriptTask("b", kKitGreen, 100)),
+        c(new ScriptTask("c", kKitGreen, 100)), direct(new ScriptTask("direct", kKitGreen, 100));
+    for (SmartPointer* task : {&a, &b, &a, &c}) gTaskManager.addTask(task->as<Task>());
+    gTaskManager.tasks.append(direct);
+    auto order = [] {
+        std::string names;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode())
+            names += static_cast<ScriptTask*>(node->item.get())->label;
+        return names;
+    };
+    ASSERT_EQ(order(), "abacdirect");
+    gTaskManager.removeTask(a.as<Task>());
+    EXPECT_EQ(order(), "bacdirect");
+    gTaskManager.removeTask(direct.as<Task>());
+    gTaskManager.removeTask(c.as<Task>());
+    EXPECT_EQ(order(), "ba");
+    gTaskManager.removeTask(a.as<Task>());
+    gTaskManager.removeTask(a.as<Task>());  // no longer listed: harmless
+    EXPECT_EQ(order(), "b");
+    gTaskManager.removeTask(b.as<Task>());
+    EXPECT_EQ(gTaskManager.tasks.count(), 0);
+    dropReminders();
+}
+
+// A walk that passes over the items its test turns down visits the others exactly as the
+// plain walk does, while the visits take items out and add new ones.
+TEST_F(Manager, AFilteredWalkVisitsAsThePlainWalkDoes) {
+    auto run = [](bool filtered) {
+        SmartList list;
+        std::vector<SmartPointer> made;
+        for (int i = 0; i < 12; ++i) {
+            made.emplace_back(new ScriptTask(std::string(1, char('a' + i)), int16_t(i % 3 == 0 ? kKitRed : kKitGreen), 100));
+            list.append(made.back());
+        }
+        std::string visited;
+        auto visit = [&](SmartObject* item) {
+            auto* task = static_cast<ScriptTask*>(item);
+            visited += task->label;
+            if (task->label == "b") list.remove(made[2]);                    // the next one
+            if (task->label == "e") list.remove(made[4]);                    // itself
+            if (task->label == "e") list.remove(made[5]);                    // and the one after
+            if (task->label == "h") {
+                made.emplace_back(new ScriptTask("z", kKitGreen, 100));  // behind the tail
+                list.append(made.back());
+            }
+            return task->label == "z";
+        };
+        auto green = [](SmartObject* item) { return static_cast<Task*>(item)->team == kKitGreen; };
+        const bool stopped = filtered ? WalkListWhere(list, green, visit)
+                                      : WalkList(list, [&](SmartObject* item) { return green(item) && visit(item); });
+        return visited + (stopped ? "!" : "");
+    };
+    EXPECT_EQ(run(false), "behiklz!");
+    EXPECT_EQ(run(true), run(false));
+}
+
+// A team's walk meets that team's tasks in the order of the whole list, whether they
+// joined through addTask or were listed directly, and a task made during the walk is met.
+TEST_F(Manager, ATeamsWalkMeetsItsTasksInTheOrderOfTheList) {
+    std::vector<SmartPointer> made;
+    auto make = [&made](const char* name, uint8_t team) {
+        made.emplace_back(new ScriptTask(name, team, 100));
+        return made.back().as<Task>();
+    };
+    for (const char* name : {"a", "b", "c"}) gTaskManager.addTask(make(name, kKitGreen));
+    gTaskManager.addTask(make("r", kKitRed));
+    gTaskManager.addTask(made[1].as<Task>());  // b twice
+    auto walk = [&](int team) {
+        std::string names;
+        gTaskManager.walkTeamTasks(team, [&](SmartObject* item) {
+            auto* task = static_cast<ScriptTask*>(item);
+            names += task->label;
+            if (task->label == "a") gTaskManager.removeTask(made[2].as<Task>());
+            if (task->label == "a") gTaskManager.addTask(make("n", kKitGreen));
+            return false;
+        });
+        return names;
+    };
+    EXPECT_EQ(walk(kKitGreen), "abbn");
+    EXPECT_EQ(walk(kKitRed), "r");
+    gTaskManager.tasks.append(make("d", kKitGreen));  // listed directly
+    EXPECT_EQ(walk(kKitGreen), "abbndn");
+    gTaskManager.removeTask(made[5].as<Task>());
+    gTaskManager.removeTask(made[1].as<Task>());
+    EXPECT_EQ(walk(kKitGreen), "abnnn");
+    gTaskManager.clear();
+    EXPECT_EQ(walk(kKitGreen), "");
+    dropReminders();
+}
+
 TEST_F(Manager, ReleasingAUnit) {
     struct Case {
         const char* what;

@@ -12,7 +12,6 @@
 #include "tests/multiplayer/mpkit.h"
 #include "world/building.h"
 #include "world/mapstate.h"
-#include "world/moveorders.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
 #include "world/teams.h"
@@ -158,6 +157,39 @@ TEST_F(UnitMessageTest, ALongGroundPathIsCutToWhatFitsOnTheSenderToo) {
     EXPECT_EQ(copy->path.as<GroundPath>()->stepCount(), kMostPathSteps);
 }
 
+// Another machine's unit waits for its owner's path from the move's first pass on. A move
+// order and its path that come in one burst (after a lost frame) reach the unit before that
+// pass: its orders stack ends as when the path came later, so that once the path is followed
+// it rests as its owner's does instead of waiting for another path for ever.
+TEST_F(UnitMessageTest, APathThatCameWithItsMoveOrderLeavesTheStackAsWhenItCameLater) {
+    UNITINFO* owner = make(0, 4, 4);
+    auto* path = new GroundPath(4, 6);
+    path->addStep(0, 1);
+    path->addStep(0, 1);
+    owner->path = path;
+    owner->MoveTo_grid_x = 4;
+    owner->MoveTo_grid_y = 6;
+    owner->resetOrders(ORDER_AWAIT, STATE_READY);
+    owner->setOrders(ORDER_MOVE, STATE_PATH_RECEIVED);
+    RMT_SendUnitPath(owner, 0);
+    const auto all = sent();
+    ASSERT_EQ(all.size(), 1u);
+    for (int32_t firstState : {STATE_START, STATE_PLAN_NEAR, STATE_ROUTE_START, STATE_WAIT_PATH}) {
+        SCOPED_TRACE(firstState);
+        UNITINFO* copy = make(1, 4, 4);
+        copy->resetOrders(ORDER_AWAIT, STATE_READY);
+        copy->setOrders(ORDER_MOVE, firstState);
+        ASSERT_EQ(RMT_ApplyUnitMessage(copy, all[0].data(), all[0].size()), 1);
+        const std::vector<UnitState> stack = stackOf(copy);
+        ASSERT_EQ(stack.size(), 1u);
+        EXPECT_EQ(stack[0].orders, ORDER_AWAIT);
+        EXPECT_EQ(stack[0].state, STATE_READY);
+        EXPECT_EQ(copy->orders, ORDER_MOVE);
+        EXPECT_EQ(copy->state, STATE_PATH_RECEIVED);
+        EXPECT_TRUE(copy->path.isNotNull());
+    }
+}
+
 TEST_F(UnitMessageTest, AStepCountPastThePayloadIsRefused) {
     UNITINFO* u = make(0, 4, 4);
     const int16_t x = u->x, y = u->y;
@@ -204,40 +236,6 @@ TEST_F(UnitMessageTest, APlayerOrderRebuildsThePriorOrdersStack) {
         EXPECT_EQ(u->state, topState);
         EXPECT_EQ(u->MoveTo_grid_x, 7);
         EXPECT_EQ(u->speed, 4);
-    }
-}
-
-// A remote player's move: his order (76) and then his path (38). The path may come before
-// the unit here has planned the move (both arrived in one pass, and the unit's buffer gives
-// the path at its next step, before the planning) or after (the unit waits for it): either
-// way the unit goes its path with the sender's prior-orders stack, and back to its idle
-// orders at the end, not to a wait for another path.
-TEST_F(UnitMessageTest, APathBeforeOrAfterTheUnitPlannedItsMoveLeavesTheSendersStack) {
-    for (const bool plannedFirst : {false, true}) {
-        SCOPED_TRACE(plannedFirst);
-        UNITINFO* u = make(1, 6, 6);  // green: played by peer 1
-        u->resetOrders(ORDER_AWAIT, STATE_READY);
-        Msg order(kMsgPlayerOrder, u->id);
-        order.i16(u->x).i16(u->y).i32(ORDER_AWAIT).i32(STATE_READY).i16(0).i16(0).i16(0).i16(8).i16(6).i16(0).i16(0).u8(4);
-        order.i32(ORDER_MOVE).i32(STATE_START).u8(0).u8(0).u8(0);
-        RMT_ApplyUnitMessage(u, order.v.data(), order.v.size());
-        if (plannedFirst) {
-            PlanMove(u);
-            EXPECT_EQ(u->state, STATE_WAIT_PATH);
-        }
-        Msg path(kMsgUnitPath, u->id);
-        path.i16(u->x).i16(u->y).i32(ORDER_MOVE).i32(STATE_GO).i16(8).i16(6).i16(2);
-        path.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0x11).pad(2);  // two steps east
-        RMT_ApplyUnitMessage(u, path.v.data(), path.v.size());
-        EXPECT_EQ(u->orders, ORDER_MOVE);
-        EXPECT_EQ(u->state, STATE_GO);
-        ASSERT_TRUE(u->path.isNotNull());
-        const std::vector<UnitState> stack = stackOf(u);
-        ASSERT_EQ(stack.size(), 1u) << "the sender's stack: the idle orders under the move";
-        EXPECT_EQ(stack[0].orders, ORDER_AWAIT);
-        EXPECT_EQ(stack[0].state, STATE_READY);
-        u->restorePriorOrders();  // the path followed
-        EXPECT_EQ(u->orders, ORDER_AWAIT);
     }
 }
 
