@@ -77,9 +77,8 @@ void RMT_SyncTurnStart() {
 
 void (*gUnitsIdleObserver)(uint8_t count) = nullptr;
 
-void RMT_SyncUnitsIdle() { barrier(kMsgUnitsIdle, gUnitsIdleCount); }
-
-void RMT_UnitsIdleSettled() {
+void RMT_SyncUnitsIdle() {
+    barrier(kMsgUnitsIdle, gUnitsIdleCount);
     if (gUnitsIdleObserver && gLocalTeam < kNetTeams) gUnitsIdleObserver(gUnitsIdleCount[gLocalTeam]);
 }
 

@@ -20,9 +20,8 @@ int32_t RMT_ReadSyncInput();
 
 /** The units-idle barrier (message 52), after the local units have stopped. */
 void RMT_SyncUnitsIdle();
-/** Called on the main thread once a units-idle barrier is passed and what came during it
- *  has run to its end (RMT_UnitsIdleSettled), with the local team's count: the moment the
- *  machines' worlds agree (null: nothing; tests and diagnostics). */
+/** Called on the main thread once a units-idle barrier is passed, with the local team's
+ *  count: the moment the machines' worlds agree (null: nothing; tests and diagnostics). */
 extern void (*gUnitsIdleObserver)(uint8_t count);
 /** The team leaves the game: the token handed on, the notice sent and answered (at most
  *  kLeaveWaitMs), remote play ended. */

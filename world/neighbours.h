@@ -247,9 +247,6 @@ void PlayEffectSound(int32_t id);
 void RMT_SendEmergencyStop(UNITINFO* unit);
 /** Tells the other players that every unit is idle (multiplayer). */
 void RMT_SyncUnitsIdle();
-/** The units-idle barrier is passed and what came during it has run to its end: the
- *  moment the machines' worlds agree (multiplayer). */
-void RMT_UnitsIdleSettled();
 // Damage, firing and unit removal.
 /** Clears a region of the current screen layout to the colour, the unit panels' windows to
  *  their saved pictures, and copies it to the screen unless flush is 0 (game session). */

@@ -429,29 +429,17 @@ void restartPathWait(UNITINFO* unit) {
 
 }  // namespace
 
-namespace {
-
-/** The units-idle barrier of this end of turn is passed: what is left is to run what came
- *  during it. */
-bool gIdleBarrierPassed = false;
-
-/** The walk of AreUnitsStillActive: true at the first unit that keeps the turn open (for
- *  at most the busy-wait limit), with the messages held for a unit's next pass counted as
- *  work when heldMessagesCount. */
-bool someUnitKeepsTurnOpen(bool heldMessagesCount) {
+bool AreUnitsStillActive() {
     for (int l = int(std::size(gAllUnitLists)) - 1; l >= 0; --l) {
         for (ListNode* node = gAllUnitLists[l]->head(); node; node = node->nextNode()) {
             auto* unit = node->item.as<UNITINFO>();
-            const bool holdsMessages = heldMessagesCount && !unit->pending_messages.empty();
-            if (!holdsMessages) {
-                if (unit->team == kAlienTeam) continue;
-                if (unit->status & (kStatusDisabled | kStatusFrozen | kStatusUpgrading | kStatusOffMap)) continue;
-                if ((unit->orders == ORDER_STEAL || unit->orders == ORDER_DISABLE) && unit->shots == 0) continue;
-                if (!isBusy(unit) || layerIsStuck(unit) || (unit->type_flags2 & kNeverKeepsTurnOpen)) continue;
-                if (unit->state == STATE_WAIT_PATH) {
-                    if (unit->team != gLocalTeam) continue;
-                    restartPathWait(unit);
-                }
+            if (unit->team == kAlienTeam) continue;
+            if (unit->status & (kStatusDisabled | kStatusFrozen | kStatusUpgrading | kStatusOffMap)) continue;
+            if ((unit->orders == ORDER_STEAL || unit->orders == ORDER_DISABLE) && unit->shots == 0) continue;
+            if (!isBusy(unit) || layerIsStuck(unit) || (unit->type_flags2 & kNeverKeepsTurnOpen)) continue;
+            if (unit->state == STATE_WAIT_PATH) {
+                if (unit->team != gLocalTeam) continue;
+                restartPathWait(unit);
             }
             if (gBusyWaitRunning && TicksSince(gBusyWaitStart) > kBusyWaitLimitMs) continue;
             if (!gBusyWaitRunning) {
@@ -461,29 +449,7 @@ bool someUnitKeepsTurnOpen(bool heldMessagesCount) {
             return true;
         }
     }
-    return false;
-}
-
-}  // namespace
-
-void ResetUnitsIdleWait() {
-    gIdleBarrierPassed = false;
-    gBusyWaitRunning = false;
-}
-
-bool AreUnitsStillActive() {
-    if (someUnitKeepsTurnOpen(gIdleBarrierPassed)) return true;
-    if (gRemotePlay && !gIdleBarrierPassed) {
-        RMT_SyncUnitsIdle();
-        gIdleBarrierPassed = true;
-        // The other machines' last messages before their own idle came during the wait (an
-        // order, a path, a power switch that they ran to its end before they were idle):
-        // they run to their end here too before the turn goes on, so that every machine
-        // leaves the end of the turn in one state.
-        if (gRemotePlay && someUnitKeepsTurnOpen(true)) return true;
-    }
-    if (gIdleBarrierPassed && gRemotePlay) RMT_UnitsIdleSettled();
-    gIdleBarrierPassed = false;
+    if (gRemotePlay) RMT_SyncUnitsIdle();
     gBusyWaitRunning = false;
     return false;
 }

@@ -101,13 +101,8 @@ void EnterBuildCostInLedger(const UNITINFO* unit, int16_t sign);
 
 /** End of a turn: whether some unit of a player team is still busy (firing, moving,
  *  exploding, ...). A unit waiting for a path that has no request is given one again. A unit
- *  that stays busy for more than 10,000 ms is passed over. In a network game the machines
- *  then meet at the units-idle barrier, and what the others sent before it (their last
- *  orders, paths, power switches) runs to its end here before the answer is false. */
+ *  that stays busy for more than 10,000 ms is passed over. */
 bool AreUnitsStillActive();
-/** Forgets a units-idle wait left unfinished (a game that ended during it): the next end
- *  of a turn meets the barrier again. */
-void ResetUnitsIdleWait();
 
 // Groups.
 /** Forms a movement group of the local team's mobile units in the screen rectangle (map

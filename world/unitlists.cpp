@@ -1,8 +1,6 @@
 // The global unit lists and queues that the step driver, the drawing code and the saved game walk.
 #include "world/unitlists.h"
 
-#include "world/unitfinders.h"
-
 #include "world/teams.h"
 
 SmartList gGroundCoverUnits;
@@ -142,7 +140,6 @@ bool IsUnitInList(const SmartList& list, const UNITINFO* unit) {
 }
 
 void ResetUnitQueues() {
-    ResetUnitsIdleWait();
     for (IndexedList& movers : gReactionMovers) movers.clear();
     gFireQueue.clear();
     gReactionTeam = 0;

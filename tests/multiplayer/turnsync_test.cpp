@@ -13,12 +13,7 @@
 #include "tests/multiplayer/mpkit.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
-#include "world/orders.h"
-#include "world/unit.h"
-#include "world/explosions.h"
-#include "world/unitfinders.h"
 #include "world/unitlists.h"
-#include "world/unittype.h"
 
 namespace {
 
@@ -117,43 +112,6 @@ TEST_F(TurnSyncTest, APeerOneBarrierAheadPassesBothInOrder) {
     EXPECT_EQ(gUnitsIdleCount[0], 2);
     EXPECT_LT(sysTicks() - start, kBarrierResendMs) << "nobody waited for";
     EXPECT_TRUE(gTexts.empty());
-}
-
-// What another machine sent before its own idle comes during the units-idle wait (here a
-// power switch that it ran to its end before it was idle): it runs to its end here before
-// the turn goes on, the barrier met once, and the observer sees the world as it then is.
-TEST_F(TurnSyncTest, WhatCameDuringTheUnitsIdleWaitRunsToItsEndBeforeTheTurnGoesOn) {
-    SmartPointer plant = CreateUnit(kPowerPlant, 1, 4, 4, 0, 0, false);
-    static UNITINFO* sPlant;
-    static int sObserved;
-    sPlant = plant.as<UNITINFO>();
-    sObserved = 0;
-    sPlant->resetOrders(ORDER_AWAIT, STATE_READY);
-    for (int i : {1, 2}) peerSend(i, Msg(kMsgUnitsIdle, i).u8(1).v);
-    deliver(2);
-    RMT_SetSyncInput([]() -> int32_t {
-        sPlant->orders = ORDER_POWER_ON;  // the order that came during the wait
-        return scriptedKey();
-    });
-    gUnitsIdleObserver = [](uint8_t) { ++sObserved; };
-    EXPECT_TRUE(AreUnitsStillActive()) << "the switch is still to be done";
-    EXPECT_EQ(gUnitsIdleCount[0], 1);
-    EXPECT_EQ(sObserved, 0);
-    RMT_SetSyncInput(scriptedKey);
-    sPlant->orders = ORDER_AWAIT;  // the plant's pass did it
-    EXPECT_FALSE(AreUnitsStillActive());
-    EXPECT_EQ(gUnitsIdleCount[0], 1) << "the barrier was met once";
-    EXPECT_EQ(sObserved, 1);
-    EXPECT_EQ(receivedOf(1, kMsgUnitsIdle).size(), 1u);
-    // The next end of a turn meets the barrier again.
-    for (int i : {1, 2}) peerSend(i, Msg(kMsgUnitsIdle, i).u8(2).v);
-    deliver(2);
-    EXPECT_FALSE(AreUnitsStillActive());
-    EXPECT_EQ(gUnitsIdleCount[0], 2);
-    EXPECT_EQ(sObserved, 2);
-    gUnitsIdleObserver = nullptr;
-    sPlant = nullptr;
-    RemoveUnit(plant.as<UNITINFO>());
 }
 
 TEST_F(TurnSyncTest, CountsWrapFrom255To0) {

@@ -538,6 +538,7 @@ void inGame(bool modal) {
     if (gGameEnded && !s.ended) {
         s.ended = true;
         note("ended outcome " + std::to_string(gOutcome) + " reports " + std::to_string(gOutOfSyncReports));
+        note("paths sent in all " + std::to_string(gSentByType[kMsgUnitPath]));
     }
     if (s.resignPhase > 0 && s.resignPhase < 3) {
         resignGoesOn();
@@ -823,10 +824,13 @@ void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort
     // the joiner resigns, which ends the game for both: lost there, won here.
     EXPECT_NE(hostNotes.find("turn " + std::to_string(roundsEach())), std::string::npos);
     EXPECT_NE(joinNotes.find("turn " + std::to_string(roundsEach())), std::string::npos);
-    // Each gave orders through the game screen: a path went to the other machine and the
-    // unit got there (the worlds agreeing at the barrier, there too).
-    EXPECT_NE(hostNotes.find("path sent 1"), std::string::npos) << "the host gave orders";
-    EXPECT_NE(joinNotes.find("path sent 1"), std::string::npos) << "the joiner gave orders";
+    // Each gave orders through the game screen: paths went to the other machine (in a
+    // simultaneous game only once the turns have ended) and the unit got there (the worlds
+    // agreeing at the barrier, there too).
+    for (const std::string* notes : {&hostNotes, &joinNotes}) {
+        EXPECT_NE(notes->find("paths sent in all "), std::string::npos);
+        EXPECT_EQ(notes->find("paths sent in all 0\n"), std::string::npos) << "both gave orders";
+    }
     EXPECT_NE(hostNotes.find("moved "), std::string::npos) << "the host's unit moved";
     EXPECT_NE(joinNotes.find("moved "), std::string::npos) << "the joiner's unit moved";
     EXPECT_NE(joinNotes.find("resigning"), std::string::npos);
