@@ -763,12 +763,13 @@ void TaskMove::airStep() {
                     }
                     return;
                 }
-                if (other->team == u->team && other->speed > 1) {
+                if (other->team == u->team && other->speed > 1 && (zone.isNotNull() || !airZoneAsked)) {
                     if (zone.isNull()) {
                         SmartPointer asked(new Zone(u, this));
                         asked.as<Zone>()->addSquare(at.x, at.y);
                         asked.as<Zone>()->strict = strict;
                         zone = asked;
+                        airZoneAsked = 1;
                         if (u->team >= kPlayerTeamCount || gComputerPlayers[u->team].requestZoneClear(asked.as<Zone>()) == 0) {
                             zone = nullptr;
                         }

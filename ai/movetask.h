@@ -134,6 +134,11 @@ public:
     /** The pass (its start tick) in which the flier last waited for another on its step
      *  square: it asks again once a pass, after the other had a step. */
     uint32_t waitedInPass = 0;
+    /** An air step asked once for a zone round a flier of the team idle on its step square:
+     *  a cleared zone with the flier still there would be asked again at once, without end
+     *  (the zone task does not move every flier), so after that it is passed over as any
+     *  other occupant. */
+    uint8_t airZoneAsked = 0;
 
 private:
     /** No step target: the end after moving, a new plan after a stored path, or code 2. */

@@ -27,6 +27,13 @@
 
 namespace {
 
+/** Whether the unit's build list holds an entry of the type. */
+bool listsType(const UNITINFO* unit, int32_t type) {
+    for (int i = 0; i < unit->build_list.count(); ++i)
+        if (unit->build_list.at<BuildListEntry>(i).type == type) return true;
+    return false;
+}
+
 /** The double build rate needs this difficulty and more than this much stored material. */
 constexpr int32_t kFastRateOpponent = 2;
 constexpr int32_t kFastRateMaterial = 100;
@@ -115,6 +122,12 @@ void TaskCreateUnit::beginTurn() {
             state = kCreateUnitBringingOut;
             made->pushTask(this);
             gTaskManager.addTask(new TaskActivate(made, this, plant));
+        } else if (plant && plant->state != STATE_BUILT && !listsType(plant, unitType)) {
+            // The factory's build list lost the entry (a halt for another production clears
+            // the whole list): the production would wait on it for ever, so it is ordered
+            // again.
+            state = kCreateUnitFactoryHeld;
+            startProduction();
         }
     }
     if (gTaskManager.tasks.findNode(this)) endTurn();

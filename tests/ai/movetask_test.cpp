@@ -492,4 +492,33 @@ TEST_F(MoveTaskTest, StatusTexts) {
     EXPECT_STREQ(move->getStatusText(text), "Move: finished.");
 }
 
+TEST_F(MoveTaskTest, AFlierIdleOnTheAirStepsSquareIsAskedAwayOnceThenPassedOver) {
+    SmartPointer zones(new KeepingZoneTask);
+    gComputerPlayers[kKitGreen].airZoneTask = zones;
+    UNITINFO* plane = mover(kAirTransport, kKitGreen, 2, 2);
+    mover(kFighter, kKitGreen, 8, 2);  // idle, with movement left
+    TaskMove* move = makeMove(plane, 8, 2);
+    plane->pushTask(move);
+    for (const MoveSquare at : {MoveSquare{3, 2}, MoveSquare{5, 2}, MoveSquare{8, 2}}) move->waypoints.append(&at);
+    move->stepTarget = MoveSquare{8, 2};
+    move->airStep();
+    ASSERT_EQ(zones.as<KeepingZoneTask>()->zones.size(), 1u) << "the Fighter is asked to make room";
+    Zone* zone = zones.as<KeepingZoneTask>()->zones[0].as<Zone>();
+    EXPECT_EQ(zone->squareAt(0), PackSquare(8, 2));
+    EXPECT_NE(plane->orders, ORDER_MOVE) << "the step waits for the zone";
+    move->airStep();
+    EXPECT_EQ(zones.as<KeepingZoneTask>()->zones.size(), 1u) << "no second zone while one is pending";
+    // The zone is reported cleared with the Fighter still there: asking again would repeat
+    // without end, so the step takes the nearer waypoint.
+    move->requestFinished(zone, true);
+    move->airStep();
+    EXPECT_EQ(zones.as<KeepingZoneTask>()->zones.size(), 1u) << "asked once";
+    EXPECT_EQ(plane->orders, ORDER_MOVE);
+    EXPECT_EQ(plane->MoveTo_grid_x, 5);
+    EXPECT_EQ(plane->MoveTo_grid_y, 2);
+    plane->removeTask(move, false);
+    gComputerPlayers[kKitGreen].airZoneTask = nullptr;
+    dropReminders();
+}
+
 }  // namespace

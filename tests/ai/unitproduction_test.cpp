@@ -109,6 +109,30 @@ TEST_F(UnitProduction, ASecondBuildListEntryWaitsInTheFactory) {
     task->finish();
 }
 
+// A producing task whose entry left its factory's build list (a halt for another production
+// clears the whole list; the factory stands in its build order with nothing to build) orders
+// the production again at its next turn start instead of waiting on it for ever.
+TEST_F(UnitProduction, AProductionWhoseEntryLeftTheFactorysListOrdersItAgain) {
+    UNITINFO* plant = factory();
+    TaskCreateUnit* task = production();
+    SmartPointer held(task);
+    task->state = kCreateUnitFactoryRequested;
+    task->addUnit(plant);
+    ASSERT_EQ(task->state, kCreateUnitProducing);
+    plant->build_list.data()->clear();
+    plant->orders = ORDER_BUILD;
+    plant->state = STATE_READY;
+    plant->build_time = 0;
+    task->beginTurn();
+    EXPECT_EQ(task->state, kCreateUnitProducing);
+    ASSERT_EQ(plant->build_list.count(), 1);
+    EXPECT_EQ(plant->build_list.at<BuildListEntry>(0).type, kTank);
+    // An entry still listed is left alone.
+    task->beginTurn();
+    EXPECT_EQ(plant->build_list.count(), 1);
+    task->finish();
+}
+
 TEST_F(UnitProduction, TheFirstUnitOfATypeIsBuiltWhileShortOfMaterialALaterOneWaits) {
     // Green is short of material: its base manager says so and its stores are below capacity.
     const UnitCatalogue* catalogue = gTeams[kKitGreen].catalogue;

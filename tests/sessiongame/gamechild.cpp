@@ -1,5 +1,6 @@
 #include "tests/sessiongame/gamechild.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "VRK/mouse.h"
@@ -193,7 +195,9 @@ void ResignStep(ScriptedClick& clicking, int& phase) {
     }
     if (phase != 2) return;
     const DrawTarget* r = GetLayoutRegion(kChatMenuRegion);
-    if (depth == 1 && r && r->left >= 0) {
+    // The region is the spy camera's while the main thread draws that view: the menu's
+    // place is taken from the map view's own rectangle only.
+    if (depth == 1 && r && r->left >= 0 && r->right - r->left >= kChatWidth) {
         // The menu is centred over its region.
         clicking.start((r->right - r->left - kChatWidth) / 2 + r->left + kResignX,
                        (r->bottom - r->top - kChatHeight) / 2 + r->top + kResignY);
@@ -207,6 +211,34 @@ void ResignStep(ScriptedClick& clicking, int& phase) {
 std::string FileText(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+/** A copy's hashes and out-of-sync report counts by barrier. */
+std::map<int, std::pair<std::string, int>> barrierHashesOf(const std::string& folder) {
+    std::map<int, std::pair<std::string, int>> hashes;
+    std::istringstream in(FileText(folder + "/hashes.txt"));
+    std::string word, hash;
+    int count = 0, turn = 0, reports = 0;
+    while (in >> word >> count >> word >> turn >> word >> hash >> word >> reports) hashes[count] = {hash, reports};
+    return hashes;
+}
+
+}  // namespace
+
+void ExpectSameHashesAtBarriers(const std::string& hostFolder, const std::string& joinFolder, int atLeast) {
+    const auto host = barrierHashesOf(hostFolder), joiner = barrierHashesOf(joinFolder);
+    int compared = 0;
+    for (const auto& [count, entry] : host) {
+        const auto other = joiner.find(count);
+        if (other == joiner.end()) continue;
+        ++compared;
+        EXPECT_EQ(entry.first, other->second.first) << "barrier " << count;
+        EXPECT_EQ(entry.second, 0);
+        EXPECT_EQ(other->second.second, 0);
+    }
+    EXPECT_GE(compared, atLeast) << "barriers: host " << host.size() << ", joiner " << joiner.size();
 }
 
 std::string LineStarting(const std::string& text, const std::string& start) {

@@ -69,5 +69,9 @@ std::string FileText(const std::string& path);
 std::string LineStarting(const std::string& text, const std::string& start);
 /** A UDP port free on loopback just now (0 when none could be opened). */
 uint16_t FreeLoopbackPort();
+/** Two copies' "hashes.txt" (lines "idle <barrier> turn <turn> <name> <hash> reports <n>",
+ *  written at each units-idle barrier) agree at every barrier both passed, at least this
+ *  many of them, and neither copy had an out-of-sync report. */
+void ExpectSameHashesAtBarriers(const std::string& hostFolder, const std::string& joinFolder, int atLeast);
 /** The game's default settings text with the given keys set to the given values. */
 std::string SettingsTextWith(std::initializer_list<std::pair<std::string, std::string>> values);

@@ -678,13 +678,6 @@ void play(void*) {
         return;
     }
     if (MultiplayerMenuState* mm = gMultiplayerMenu) {
-        if (s.connectAsked && !s.played) {
-            // The connect menu: Host or Join over the cable, Answer or Dial by modem.
-            if (gProtocol == kProtocolSerial) key(gHost ? kScanH : kScanJ);
-            else key(gHost ? kScanA : kScanD);
-            if (s.steps % 50 == 0) note("connect key, link " + std::to_string(int(gOurCallback.linkUp)));
-            return;
-        }
         const bool inGameNow = gGameState == kGameStateSetup || gGameState == kGameStateTurnInPlay ||
                                gGameState == kGameStateTurnEnded || gGameState == kGameStateStarting ||
                                gGameState == kGameStateStartingUnits || gGameState == kGameStateStartChosen;
@@ -692,6 +685,13 @@ void play(void*) {
             if (!s.played) note("in game, state " + std::to_string(gGameState));
             s.played = true;
             inGame(modal);
+            return;
+        }
+        if (s.connectAsked && !s.played) {
+            // The connect menu: Host or Join over the cable, Answer or Dial by modem.
+            if (gProtocol == kProtocolSerial) key(gHost ? kScanH : kScanJ);
+            else key(gHost ? kScanA : kScanD);
+            if (s.steps % 50 == 0) note("connect key, link " + std::to_string(int(gOurCallback.linkUp)));
             return;
         }
         if (modal) {
@@ -962,13 +962,12 @@ void PlayOverModems(int dropPercent, int duplicatePercent) {
 }
 
 // Through the multiplayer menu's Modem Game, the modem connect menu (Answer, Dial), the
-// set-up room and the game, on a line that repeats 2% of the frames. Disabled for the
-// reaction-token race the cable tests met (mended; to be enabled once tried).
-TEST(ModemGame, DISABLED_TwoCopiesCallThroughTheMenusAndPlay) { PlayOverModems(0, 2); }
+// set-up room and the game, on a line that repeats 2% of the frames.
+TEST(ModemGame, TwoCopiesCallThroughTheMenusAndPlay) { PlayOverModems(0, 2); }
 
-// The same on a line that also loses 5% of the frames. Disabled: about one run in four a
-// copy still waits for good after a loss (for the other's start location), much as over
-// the lossy local network.
+// The same on a line that also loses 5% of the frames. Disabled: now and then (one run in
+// ten or so) the joiner's Join in the set-up room is never answered after a loss and it asks
+// again for good, much as over the lossy local network.
 TEST(ModemGame, DISABLED_TwoCopiesCallAndPlayOverALossyLine) { PlayOverModems(5, 2); }
 
 }  // namespace

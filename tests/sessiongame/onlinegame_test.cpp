@@ -26,17 +26,22 @@
 #include "multiplayer/chatroom.h"
 #include "multiplayer/multiplayermenu.h"
 #include "multiplayer/onlinemenu.h"
+#include "multiplayer/ratings.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/remotestate.h"
 #include "multiplayer/sessionlinks.h"
+#include "multiplayer/outofsync.h"
 #include "multiplayer/setupmenu.h"
+#include "multiplayer/turnsync.h"
 #include "net/netimp.h"
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
+#include "session/game/gameover.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/scratch.h"
 #include "tests/support/testpaths.h"
+#include "tests/world/worldhash.h"
 #include "ui/modalloop.h"
 #include "world/gamestate.h"
 #include "world/teams.h"
@@ -53,6 +58,8 @@ constexpr int kPageRetrySteps = 80;
 constexpr int kLeaveRetrySteps = 50;
 constexpr int32_t kStartShift = 120;
 constexpr int kTurnsBeforeQuit = 2;
+/** Game time the first turn takes: a game shorter than five minutes is not rated. */
+constexpr int32_t kFirstTurnSeconds = 6 * 60;
 const char* const kChannel = "keep";
 
 struct Point {
@@ -90,8 +97,18 @@ void note(const std::string& text) { std::ofstream("online.txt", std::ios::app) 
 void raise(const std::string& flag) { std::ofstream(gShared + "/" + flag) << "1"; }
 bool raised(const std::string& flag) { return std::ifstream(gShared + "/" + flag).good(); }
 
+/** At each units-idle barrier (main thread): the world's hash as every machine should give
+ *  it, and the out-of-sync reports so far. */
+void onUnitsIdle(uint8_t count) {
+    const uint64_t hash = NetworkWorldStateHash("world.bin");
+    std::remove("world.bin");
+    std::ofstream("hashes.txt", std::ios::app) << "idle " << int(count) << " turn " << gTurnNumber << " hash " << hash
+                                               << " reports " << gOutOfSyncReports << "\n";
+}
+
 void prepare(bool host, uint16_t lobbyPort, bool faulty) {
     gHost = host;
+    gUnitsIdleObserver = onUnitsIdle;
     gChildNet = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
     if (faulty) {
         // Seeded, and a different fate for each copy: 5% of the datagrams lost, 2% copied.
@@ -121,6 +138,9 @@ void prepare(bool host, uint16_t lobbyPort, bool faulty) {
     set("auto_save", "0");
     set("exclude_range", "1");
     set("proximity_range", "2");
+    // No drawing animations: each copy animates its buildings at its own frame rate, which
+    // is not the world's state (the worlds are compared below).
+    set("effects", "0");
     std::ofstream(kSettingsFileName, std::ios::binary) << text;
 }
 
@@ -136,6 +156,7 @@ struct Script {
     int turnsPlayed = 0;
     int leaveStep = 0;  ///< the step that typed Esc in the chat room
     Point start{};
+    std::string shownRanking;  ///< the game summary's rating line last seen
 };
 Script gScript;
 
@@ -285,6 +306,13 @@ void inSetupMenu(NetSetupMenu& m) {
     else if (m.joinState == 1) click(kStartOrJoin);
 }
 
+/** The player's rating as the game gives it (the provisional one while it is not 0). */
+std::string shownRating() {
+    RatingRecord r;
+    RMT_GetPlayerRating(&r);
+    return std::to_string(r.provisional != 0 ? r.provisional : r.rating);
+}
+
 void inGame(bool modal) {
     Script& s = gScript;
     if (!s.noted && (gGameState == kGameStateTurnInPlay || gGameState == kGameStateTurnEnded)) {
@@ -316,6 +344,12 @@ void inGame(bool modal) {
         return;
     }
     if (gTurnTeam == gLocalTeam && s.endedTurn != gTurnNumber) {
+        if (s.turnsPlayed == 0) {
+            // The players take their time over the first turn: the game lasts long enough
+            // to be rated.
+            note("rating before " + shownRating());
+            gGameClock.savedSeconds += kFirstTurnSeconds;
+        }
         s.endedTurn = gTurnNumber;
         ++s.turnsPlayed;
         note("turn " + std::to_string(gTurnNumber));
@@ -357,6 +391,12 @@ void play(void*) {
     if (++s.steps > kMaxSteps) _exit(124);
     if (clickGoesOn()) return;
     const bool modal = ModalLoopDepth() > 0;
+    if (gGameEnded && s.played) {
+        // The result box, then the summary with the player's new rating.
+        const std::string shown = GameSummaryContents().ranking;
+        if (!shown.empty() && shown != s.shownRanking) note("shown " + shown);
+        s.shownRanking = shown;
+    }
     if (s.steps % 50 == 0) {
         std::ostringstream o;
         o << "step " << s.steps << " state " << gGameState << " modal " << modal << " mp "
@@ -416,10 +456,7 @@ void play(void*) {
     }
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+
 
 void playOnline(bool faulty) {
     ScratchDir shared, hostFolder, joinFolder;
@@ -455,10 +492,10 @@ void playOnline(bool faulty) {
     lobby.signal(SIGTERM);
     EXPECT_EQ(lobby.exitStatus(10000), 0);
 
-    const std::string hostNotes = fileText(hostFolder.path() + "/online.txt");
-    const std::string joinNotes = fileText(joinFolder.path() + "/online.txt");
+    const std::string hostNotes = FileText(hostFolder.path() + "/online.txt");
+    const std::string joinNotes = FileText(joinFolder.path() + "/online.txt");
     const std::string printed = lobby.output();
-    const std::string file = fileText(accounts);
+    const std::string file = FileText(accounts);
     SCOPED_TRACE("host:\n" + hostNotes + "joiner:\n" + joinNotes + "lobby:\n" + printed + "accounts:\n" + file);
     EXPECT_EQ(hostStatus, 0);
     EXPECT_EQ(joinStatus, 0);
@@ -480,17 +517,27 @@ void playOnline(bool faulty) {
     EXPECT_NE(hostNotes.find("ended"), std::string::npos);
     EXPECT_NE(hostNotes.find("exit"), std::string::npos);
     EXPECT_NE(joinNotes.find("exit"), std::string::npos);
+    // Both worlds the same at every units-idle barrier both passed, one a round at least,
+    // and no out-of-sync report.
+    ExpectSameHashesAtBarriers(hostFolder.path(), joinFolder.path(), kTurnsBeforeQuit);
     // The game's begin and end reached the lobby, and the accounts keep their counts.
     for (const char* line : {"Ann: begin Qel2", "Bob: begin Qel2", "Ann: end Qel2", "Bob: end Qel2"})
         EXPECT_NE(printed.find(line), std::string::npos) << line;
     EXPECT_EQ(file.find("pwky"), std::string::npos);
-    // Each account began and ended one game; one shorter than five minutes is not rated, so
-    // the accounts' texts stay as they were made.
-    for (const char* name : {"Ann\t", "Bob\t"}) {
+    // The game was rated: each new account (provisional 1000) played one opponent of 1000,
+    // so the winner's first result is 1400 and the loser's 600; each account began and
+    // ended one game. The lobby keeps the texts, and each game showed its player's rating.
+    EXPECT_NE(hostNotes.find("rating before 1000"), std::string::npos);
+    EXPECT_NE(joinNotes.find("rating before 1000"), std::string::npos);
+    EXPECT_NE(hostNotes.find("shown Player Ranking: 1400"), std::string::npos);
+    EXPECT_NE(joinNotes.find("shown Player Ranking: 600"), std::string::npos);
+    EXPECT_NE(printed.find("Ann: rank Qel2 ******"), std::string::npos);
+    EXPECT_NE(printed.find("Bob: rank Qel2 ******"), std::string::npos);
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"Ann\t", "\t1-0-0-1400\t1\t1\t"},
+                                     {"Bob\t", "\t0-1-0-600\t1\t1\t"}}) {
         const size_t line = file.find(name);
         ASSERT_NE(line, std::string::npos) << name;
-        EXPECT_NE(file.substr(line, file.find('\n', line) - line).find("\t0-0-0-0\t1\t1\t"), std::string::npos)
-            << name;
+        EXPECT_NE(file.substr(line, file.find('\n', line) - line).find(text), std::string::npos) << name;
     }
 }
 

@@ -338,16 +338,6 @@ void play(void*) {
     }
 }
 
-/** A copy's field hashes and out-of-sync reports by barrier count. */
-std::map<int, std::pair<std::string, int>> hashesOf(const std::string& folder) {
-    std::map<int, std::pair<std::string, int>> hashes;
-    std::istringstream in(FileText(folder + "/hashes.txt"));
-    std::string word, hash;
-    int count = 0, turn = 0, reports = 0;
-    while (in >> word >> count >> word >> turn >> word >> hash >> word >> reports) hashes[count] = {hash, reports};
-    return hashes;
-}
-
 void playScenario() {
     gBroadcastPort = FreeLoopbackPort();
     ASSERT_NE(gBroadcastPort, 0);
@@ -383,17 +373,7 @@ void playScenario() {
     EXPECT_NE(hostNotes.find("exit"), std::string::npos);
     EXPECT_NE(joinNotes.find("exit"), std::string::npos);
     // Both saw the same world at every barrier both passed, one at least per round.
-    const auto hostHashes = hashesOf(hostFolder.path()), joinHashes = hashesOf(joinFolder.path());
-    int compared = 0;
-    for (const auto& [count, entry] : hostHashes) {
-        const auto other = joinHashes.find(count);
-        if (other == joinHashes.end()) continue;
-        ++compared;
-        EXPECT_EQ(entry.first, other->second.first) << "barrier " << count;
-        EXPECT_EQ(entry.second, 0);
-        EXPECT_EQ(other->second.second, 0);
-    }
-    EXPECT_GE(compared, kRounds);
+    ExpectSameHashesAtBarriers(hostFolder.path(), joinFolder.path(), kRounds);
 }
 
 TEST(ScenarioGame, TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
@@ -401,9 +381,9 @@ TEST(ScenarioGame, TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
     playScenario();
 }
 
-// The same with 5% of the datagrams dropped and 2% repeated. Disabled: in three runs of
-// three the joiner's resignation did not end the game (the host played on into the next
-// round and both waited), as in the local network's lossy game.
+// The same with 5% of the datagrams dropped and 2% repeated. Disabled: it passes on a quiet
+// machine, but on a busy one the joiner's resignation did not end the game in one run of
+// three (its chat menu stayed open while the host played on into the next round).
 TEST(ScenarioGame, DISABLED_TheSameWithLostAndRepeatedDatagrams) {
     gLossy = true;
     playScenario();

@@ -1,5 +1,6 @@
 #include "tests/world/worldhash.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -211,4 +212,59 @@ uint64_t WorldStateHash(const std::string& path) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     return HashBytes(bytes.str());
+}
+
+uint64_t NetworkWorldStateHash(const std::string& path) {
+    struct Kept {
+        uint8_t kind;
+        int16_t countdown;
+    };
+    std::vector<Kept> kept;
+    for (TeamRecord& team : gTeams) {
+        kept.push_back({team.kind, team.upgrade_countdown});
+        team.upgrade_countdown = 0;
+        if (team.kind == kTeamLocalHuman) team.kind = kTeamRemoteHuman;
+    }
+    TeamRecord& aliens = gTeams[kTeamSlotCount - 1];
+    if (aliens.kind == kTeamRemoteHuman) aliens.kind = kTeamNone;
+    std::vector<uint8_t>* grids[] = {&aliens.sight_counts, &aliens.radar_counts, &aliens.sonar_counts,
+                                     &aliens.agent_counts};
+    std::vector<uint8_t> emptied[4];
+    for (int g = 0; g < 4; ++g) {
+        const bool zero = std::find_if(grids[g]->begin(), grids[g]->end(), [](uint8_t c) { return c != 0; }) ==
+                          grids[g]->end();
+        if (zero) grids[g]->swap(emptied[g]);
+    }
+    // A human team's combat footprints are kept by the machine it plays at only (they serve
+    // the computer players): written as none.
+    struct KeptFootprint {
+        CombatFootprint* footprint;
+        uint8_t known;
+        uint32_t square;
+    };
+    std::vector<KeptFootprint> footprints;
+    for (SmartList* list : kSavedLists) {
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            auto* unit = node->item.as<UNITINFO>();
+            for (int t = 0; unit && t < kCombatTeamCount; ++t) {
+                if (kept[size_t(t)].kind != kTeamLocalHuman && kept[size_t(t)].kind != kTeamRemoteHuman) continue;
+                CombatFootprint& f = unit->combat_footprints[t];
+                footprints.push_back({&f, f.known, f.square});
+                f.known = 0;
+                f.square = 0;
+            }
+        }
+    }
+    const uint64_t hash = WorldStateHash(path);
+    for (const KeptFootprint& f : footprints) {
+        f.footprint->known = f.known;
+        f.footprint->square = f.square;
+    }
+    for (int g = 0; g < 4; ++g)
+        if (!emptied[g].empty()) grids[g]->swap(emptied[g]);
+    for (size_t t = 0; t < kept.size(); ++t) {
+        gTeams[t].kind = kept[t].kind;
+        gTeams[t].upgrade_countdown = kept[t].countdown;
+    }
+    return hash;
 }

@@ -24,3 +24,11 @@ bool ReadWorldState(const std::string& path);
 uint64_t HashBytes(const std::string& bytes);
 /** The hash of the world's written form (written to the scratch file at path). */
 uint64_t WorldStateHash(const std::string& path);
+/** The hash of the world's written form as every machine of a network game should give it:
+ *  each machine's own team counted as a remote one (every machine plays its own team here),
+ *  no upgrade countdown (it runs on its own team's machine, which sends the upgrade), and
+ *  the alien team (the host's, a remote team elsewhere) without its all-zero coverage
+ *  grids, which only the machines that count it present hold; the human teams' combat
+ *  footprints, which only the machine a team plays at keeps, as none. The world is put
+ *  back. */
+uint64_t NetworkWorldStateHash(const std::string& path);
