@@ -60,10 +60,12 @@
 #include "world/gamestate.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
+#include "world/terrain.h"
 #include "world/unit.h"
 #include "world/unitlists.h"
 #include "world/unittype.h"
 #include "core/objectstream.h"
+#include "core/textobject.h"
 #include "world/deposits.h"
 #include "world/teamlayers.h"
 #include <functional>
@@ -72,6 +74,7 @@
 #include "world/worldrandom.h"
 #include "world/unitmovement.h"
 #include "world/mining.h"
+#include "world/orderstate.h"
 #include "world/reactions.h"
 #include "session/rules/objectives.h"
 #include "session/game/gameover.h"
@@ -138,6 +141,8 @@ constexpr const char* kHostPhone = "5550123";
 std::array<std::atomic<int>, 256> gSentByType{};
 
 void note(const std::string& text);
+/** Whether the copies note each message received and each change of a unit (QEL2_TEST_TRACE). */
+const bool gTrace = getenv("QEL2_TEST_TRACE") != nullptr;
 std::string libraryDrops();
 
 /** The copy's network instance, counting what the game sends through it. */
@@ -152,6 +157,19 @@ public:
             note("send refused: kind " + std::to_string(kind) + " type " + std::to_string(length > 0 ? data[0] : -1) +
                  " to " + std::to_string(to) + " code " + std::to_string(r) + " event " +
                  gOurCallback.callback.lastPlayerEvent + " library drops " + libraryDrops());
+        return r;
+    }
+    int32_t mReceive(int32_t* kind, int32_t* session, int32_t* to, int32_t* from, uint8_t* buffer, int32_t bufferSize,
+                     int32_t* length) override {
+        const int32_t r = tNetImp::mReceive(kind, session, to, from, buffer, bufferSize, length);
+        if (gTrace && r == kNetOk && length && *length >= 5 && *kind == 0) {
+            const int id = buffer[1] | (buffer[2] << 8);
+            const UNITINFO* u = gUnitsById.findUnit(uint16_t(id));
+            std::ostringstream o;
+            o << "recv " << int(buffer[0]) << " id " << id << " step " << gStepSerial;
+            if (u) o << " unit orders " << u->orders << " state " << u->state << " at " << u->grid_x << "," << u->grid_y;
+            note(o.str());
+        }
         return r;
     }
 };
@@ -174,12 +192,17 @@ std::string libraryDrops() {
     return o.str();
 }
 
+bool squarePoint(int16_t sx, int16_t sy, Point* p);
+
 /** The order the local team gives in its next turn: the unit on one square moves to another
  *  (chosen on the main thread at the barrier, clicked by the script's thread). */
 struct Plan {
     bool valid = false;
     int16_t fromX = 0, fromY = 0, toX = 0, toY = 0;
+    uint16_t id = 0;
 };
+/** The order planned last, to see at the next barrier whether its unit got there. */
+Plan gLastPlan;
 std::mutex gPlanMutex;
 Plan gPlan;
 int gPlanRound = 0;
@@ -224,6 +247,25 @@ void writeUnitFields(std::ostream& out, std::ostream& sectionsOut) {
                     << v->rounds << " " << v->scan << " " << v->storage << " " << v->attack << " " << v->shields << " "
                     << v->hits << " " << v->speed << " " << v->power << " " << v->missionFlags << " "
                     << v->build_cost_per_turn << " " << v->training << "\n";
+            }
+        }
+    }
+    // With QEL2_TEST_UNITTEXT each unit's saved fields as text, so that a difference of the
+    // world's written form names its unit and field.
+    if (getenv("QEL2_TEST_UNITTEXT")) {
+        for (SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const auto* u = node->item.as<UNITINFO>();
+                if (!u) continue;
+                {
+                    TextObjectWriter w;
+                    if (!w.open("unit.txt")) continue;
+                    w.writePointer("unit", node->item.get());
+                    w.close();
+                }
+                std::ifstream in("unit.txt");
+                for (std::string line; std::getline(in, line);) sectionsOut << "unittext " << u->id << " " << line << "\n";
+                std::filesystem::remove("unit.txt");
             }
         }
     }
@@ -291,6 +333,15 @@ void onUnitsIdle(uint8_t count) {
                                                << hash << " fields " << HashBytes(fields.str()) << " reports "
                                                << gOutOfSyncReports << "\n";
     std::ofstream("fields" + std::to_string(count) + ".txt") << fields.str() << sections.str();
+    // Whether the unit of the last order got where it was sent (the worlds being alike, on
+    // the other machine too).
+    if (gLastPlan.valid) {
+        const UNITINFO* moved = gUnitsById.findUnit(gLastPlan.id);
+        if (moved && moved->grid_x == gLastPlan.toX && moved->grid_y == gLastPlan.toY)
+            note("moved " + std::to_string(gLastPlan.id) + " to " + std::to_string(moved->grid_x) + "," +
+                 std::to_string(moved->grid_y));
+    }
+    gLastPlan = {};
     // The local team's movers in turn: the next one goes two squares towards the map's
     // middle row and back, so that it stays in view.
     std::vector<const UNITINFO*> movers;
@@ -304,9 +355,32 @@ void onUnitsIdle(uint8_t count) {
     gPlan = {};
     if (movers.empty()) return;
     const UNITINFO* u = movers[size_t(gPlanRound) % movers.size()];
-    const int16_t dy = gPlanRound % 2 ? -2 : 2;
+    // A free square two or three squares away that the unit may enter (a click on a square
+    // that holds a unit of one's own selects that unit instead), the one shown nearest the
+    // map view's middle (the view's lower part can lie under a message).
     ++gPlanRound;
-    gPlan = {true, u->grid_x, u->grid_y, u->grid_x, int16_t(u->grid_y + dy)};
+    const DrawTarget* view = GetLayoutRegion(kRegionMapView);
+    if (!view) return;
+    const int32_t midX = (view->left + view->right) / 2, midY = (view->top + view->bottom) / 2;
+    int16_t toX = -1, toY = -1;
+    int64_t best = -1;
+    const int16_t offsets[][2] = {{0, 2}, {0, -2}, {2, 0}, {-2, 0}, {0, 3}, {0, -3}, {3, 0}, {-3, 0}};
+    for (const auto& d : offsets) {
+        const int x = u->grid_x + d[0], y = u->grid_y + d[1];
+        Point p{};
+        if (!IsOnMap(x, y) || gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)) ||
+            GetSquareMoveCost(u->unit_type, u->team, x, y, kBlockAllUnits) == kMoveCostBlocked ||
+            !squarePoint(int16_t(x), int16_t(y), &p))
+            continue;
+        const int64_t distance = int64_t(p.x - midX) * (p.x - midX) + int64_t(p.y - midY) * (p.y - midY);
+        if (best >= 0 && distance >= best) continue;
+        best = distance;
+        toX = int16_t(x);
+        toY = int16_t(y);
+    }
+    if (best < 0) return;
+    gPlan = {true, u->grid_x, u->grid_y, toX, toY, u->id};
+    gLastPlan = gPlan;
 }
 
 /** A screen point over the main map view on the square (the middle of the points that
@@ -464,6 +538,7 @@ void inGame(bool modal) {
     if (gGameEnded && !s.ended) {
         s.ended = true;
         note("ended outcome " + std::to_string(gOutcome) + " reports " + std::to_string(gOutOfSyncReports));
+        note("paths sent in all " + std::to_string(gSentByType[kMsgUnitPath]));
     }
     if (s.resignPhase > 0 && s.resignPhase < 3) {
         resignGoesOn();
@@ -514,8 +589,14 @@ void inGame(bool modal) {
             s.ordersBefore = gSentByType[kMsgPlayerOrder];
             s.orderStep = s.steps;
             click(p);
+            const auto* selected = gSelectedUnit.as<UNITINFO>();
             note("move " + std::to_string(s.plan.fromX) + "," + std::to_string(s.plan.fromY) + " to " +
-                 std::to_string(s.plan.toX) + "," + std::to_string(s.plan.toY));
+                 std::to_string(s.plan.toX) + "," + std::to_string(s.plan.toY) + " at " + std::to_string(p.x) + "," +
+                 std::to_string(p.y) + " selected " +
+                 (selected ? std::to_string(selected->id) + " team " + std::to_string(selected->team) + " speed " +
+                                 std::to_string(selected->speed) + " orders " + std::to_string(selected->orders) +
+                                 " state " + std::to_string(selected->state)
+                           : "none"));
             return;
         }
     }
@@ -536,8 +617,26 @@ void inGame(bool modal) {
     key(kScanEnter);
 }
 
+/** Each unit's orders, state and square as last noted (the trace). */
+std::map<int, std::string> gTraced;
+
+void traceUnits() {
+    for (ListNode* node = gMobileUnits.head(); node; node = node->nextNode()) {
+        const auto* u = node->item.as<UNITINFO>();
+        if (!u) continue;
+        std::ostringstream o;
+        o << "orders " << u->orders << " state " << u->state << " at " << u->grid_x << "," << u->grid_y << " pending "
+          << u->pending_messages.size() << " path " << u->path.isNotNull();
+        std::string& last = gTraced[u->id];
+        if (last != o.str()) note("unit " + std::to_string(u->id) + " team " + std::to_string(u->team) + " step " +
+                                  std::to_string(gStepSerial) + " " + o.str());
+        last = o.str();
+    }
+}
+
 void play(void*) {
     Script& s = gScript;
+    if (gTrace) traceUnits();
     if (++s.steps > (getenv("QEL2_TEST_MAXSTEPS") ? atoi(getenv("QEL2_TEST_MAXSTEPS")) : kMaxSteps)) _exit(124);
     const bool modal = ModalLoopDepth() > 0;
     if (s.steps % 100 == 0) {
@@ -683,7 +782,10 @@ void compareHashes(const std::string& hostFolder, const std::string& joinFolder)
         const std::string name = "/fields" + std::to_string(count) + ".txt";
         const std::string difference = firstDifferences(fileText(hostFolder + name), fileText(joinFolder + name));
         EXPECT_EQ(entry.fields, other->second.fields) << "barrier " << count << ": " << difference;
-        if (entry.world != other->second.world) ++worldDifferences;
+        if (entry.world != other->second.world) {
+            ++worldDifferences;
+            if (getenv("QEL2_TEST_UNITTEXT")) std::cout << "barrier " << count << " world: " << difference;
+        }
         EXPECT_EQ(entry.reports, 0);
         EXPECT_EQ(other->second.reports, 0);
     }
@@ -722,8 +824,15 @@ void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort
     // the joiner resigns, which ends the game for both: lost there, won here.
     EXPECT_NE(hostNotes.find("turn " + std::to_string(roundsEach())), std::string::npos);
     EXPECT_NE(joinNotes.find("turn " + std::to_string(roundsEach())), std::string::npos);
-    EXPECT_NE(hostNotes.find("move "), std::string::npos) << "the host gave orders";
-    EXPECT_NE(joinNotes.find("move "), std::string::npos) << "the joiner gave orders";
+    // Each gave orders through the game screen: paths went to the other machine (in a
+    // simultaneous game only once the turns have ended) and the unit got there (the worlds
+    // agreeing at the barrier, there too).
+    for (const std::string* notes : {&hostNotes, &joinNotes}) {
+        EXPECT_NE(notes->find("paths sent in all "), std::string::npos);
+        EXPECT_EQ(notes->find("paths sent in all 0\n"), std::string::npos) << "both gave orders";
+    }
+    EXPECT_NE(hostNotes.find("moved "), std::string::npos) << "the host's unit moved";
+    EXPECT_NE(joinNotes.find("moved "), std::string::npos) << "the joiner's unit moved";
     EXPECT_NE(joinNotes.find("resigning"), std::string::npos);
     EXPECT_NE(hostNotes.find("ended outcome " + std::to_string(kOutcomeWon) + " reports 0"), std::string::npos);
     EXPECT_NE(joinNotes.find("ended outcome " + std::to_string(kOutcomeLost) + " reports 0"), std::string::npos);
@@ -750,9 +859,12 @@ TEST(LanGame, TwoCopiesPlaySimultaneousRoundsWithTheOutOfSyncCheck) {
     PlayTwoCopies();
 }
 
-// The same with 5% of the datagrams dropped and 2% repeated. Disabled: about one run in two
-// still fails (a joiner that never leaves its start-location choice; a remote unit left
-// waiting for a path that its owner's machine has followed).
+// The same with 5% of the datagrams dropped and 2% repeated: the library's sequenced
+// delivery makes the losses good, and the worlds agree at every barrier all the same.
+// Disabled: now and then (once in a few runs on a loaded machine) the joiner still waits
+// for the host's start location after the host has gone on: each machine that finds the
+// other's start too close empties that team's list and waits for its next choice, which a
+// machine that has already accepted never sends.
 TEST(LanGame, DISABLED_TwoCopiesPlayOverALossyNetwork) {
     gProtocol = kProtocolLan;
     gLossy = true;
