@@ -97,7 +97,7 @@ bool teamCoversFor(int team, const UNITINFO* unit, int16_t x, int16_t y) {
 void ResetComputerPlayers() {
     gTaskManager.clear();
     gComputerPlayerState = kComputerPlayersIdle;
-    FreeObstacleMaps();
+    gObstacleMaps.free();
     ResetComputerPlannerRecords();
     SeedComputerRandom(gGameSeed);
 }
@@ -139,12 +139,17 @@ void StartComputerPlayer(int team) {
 void NotifyUnitAdded(UNITINFO* unit) {
     if (!unit) return;
     if (unit->flags & kStationary) {
-        // A 2 x 2 structure marks all four of its squares, as its removal does.
+        // A 2 x 2 structure marks all four of its squares, as its removal does. A Bridge is
+        // land to drive on and leaves water open below it (not a square of other terrain); a
+        // Water Platform is land and no longer water: as the grids' build has them.
         const bool bridge = unit->unit_type == kBridge;
+        const bool platform = unit->unit_type == kWaterPlatform;
         const bool cover = (unit->flags & (kGroundCover | kTreeCover)) != 0;
         forFootprint(unit, [&](int16_t x, int16_t y) {
-            if (bridge) SetObstacleSquare(x, y, kObstacleBoth);
-            if (!cover) SetObstacleSquare(x, y, kObstacleBlocked);
+            const bool water = gTerrainMap[size_t(y) * size_t(gMapWidth) + size_t(x)] == kTerrainWater;
+            if (bridge) gObstacleMaps.setSquare(x, y, water ? kObstacleBoth : kObstacleLand);
+            if (platform) gObstacleMaps.setSquare(x, y, kObstacleLand);
+            if (!cover) gObstacleMaps.setSquare(x, y, kObstacleBlocked);
         });
     }
     if (unit->team != kAlienTeam) {
@@ -168,7 +173,7 @@ void NotifyUnitRemoved(UNITINFO* unit) {
                     break;
                 }
             }
-            SetObstacleSquare(x, y, flags);
+            gObstacleMaps.setSquare(x, y, flags);
         });
     }
     for (int team = 0; team < kPlayerTeamCount; ++team) {

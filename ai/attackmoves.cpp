@@ -357,6 +357,12 @@ bool TaskAttack::takeSpotterOfType(int32_t unitType, int16_t neededScan) {
         if (unit == spotterUnit()) continue;
         Task* holder = CurrentTaskOf(unit);
         if (holder && holder->comparePriority(attackPriority) < 1) continue;
+        // Each priority comparison asks the task's own window: two attacks of one base
+        // priority whose kill tasks are far more urgent each find the other less urgent than
+        // itself, and would take the spotter from each other without end (each loss starts
+        // the loser's turn again). A holder is taken from only when this attack does not
+        // find itself the less urgent one in turn.
+        if (holder && holder != this && comparePriority(holder->getPriority()) > 0) continue;
         if (!holder) chosen = unit;
         if (!firstFound) firstFound = unit;
     }
@@ -497,7 +503,7 @@ bool TaskAttack::stepTowards(Task* parentTask, UNITINFO* unit, uint32_t goal, in
             return false;
         });
     }
-    const int16_t moveCaution = unit->attack > 0 ? kCautionNormal : caution;
+    const int16_t moveCaution = unit->attack > 0 ? int16_t(kCautionNormal) : caution;
     SmartPointer move(new TaskMove(unit, parentTask ? parentTask : this, moveCaution,
                                    MoveSquare{int16_t(bestX), int16_t(bestY)}, AttackMoveDone));
     move.as<TaskMove>()->endAtTurnEnd = 1;

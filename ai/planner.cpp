@@ -756,6 +756,7 @@ void SaveComputerPlayers(BinaryObjectWriter& writer) {
 
 void LoadComputerPlayers(BinaryObjectReader& reader) {
     gTaskManager.clear();
+    gObstacleMaps.free();
     ResetComputerPlannerRecords();
     // A loaded game draws on from the turn it was saved in.
     SeedComputerRandom(gGameSeed ^ (uint32_t(gTurnNumber) * kTurnSeedStep));

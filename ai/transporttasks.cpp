@@ -237,10 +237,21 @@ void TaskTransport::windUp(bool giveUp) {
 void TaskTransport::finish() { windUp(false); }
 
 void TaskTransport::unitRemoved(UNITINFO* unit) {
-    if (!unit || unit != carrierUnit()) return;
+    if (!unit) return;
     SmartPointer self(this);
-    carrier = nullptr;
-    windUp(true);
+    if (unit == carrierUnit()) {
+        carrier = nullptr;
+        windUp(true);
+        return;
+    }
+    // A passenger's unit lost (its move ended with it, so the move no longer names it): the
+    // move is dropped as an ended one is, and a carrier that waited for it chooses again
+    // rather than waiting for the turn's end.
+    WalkList(passengers, [&](SmartObject* item) {
+        TaskMove* move = asMove(item);
+        if (!move->mover() || move->mover() == unit) childFinished(move);
+        return false;
+    });
 }
 
 void TaskTransport::unitLoaded(UNITINFO* ride, UNITINFO* cargo) {

@@ -46,7 +46,8 @@ public:
     /** The carrier's step. */
     bool giveOrders(UNITINFO* unit) override;
     void finish() override;
-    /** Losing the carrier gives every passenger up and ends the transport. */
+    /** Losing the carrier gives every passenger up and ends the transport; a passenger's
+     *  unit lost drops its move. */
     void unitRemoved(UNITINFO* unit) override;
     void unitLoaded(UNITINFO* carrierUnit, UNITINFO* cargo) override;
     void unitUnloaded(UNITINFO* carrierUnit, UNITINFO* cargo) override;

@@ -236,7 +236,7 @@ bool isRuledOut(UNITINFO* unit, UNITINFO* target, int16_t radius, int16_t sightR
     }
     const int32_t reach = std::min(scanOf(unit), rangeOf(unit));
     const int32_t obstacle =
-        ObstacleMaps::distanceToPassable(unit->type().terrainMask, int16_t(SquareX(at)), int16_t(SquareY(at)));
+        gObstacleMaps.distanceToPassable(int16_t(SquareX(at)), int16_t(SquareY(at)), unit->type().terrainMask);
     if (!visible && obstacle > reach * reach) return true;
     return obstacle > int32_t(rangeOf(unit)) * rangeOf(unit);
 }

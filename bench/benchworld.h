@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "ai/planner.h"
 #include "world/mapstate.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
@@ -44,4 +45,12 @@ inline void SetUpBenchComputerTeams(int computerTeams, int16_t side) {
     SetMapSize(side, side);
     gUnitsBySquare.init(UnitSquareIndex::kDefaultBucketCount);
     gUnitsById.init(UnitSquareIndex::kDefaultBucketCount);
+}
+
+/** SetUpBenchComputerTeams with every computer team's planner hostile to every other slot. */
+inline void SetUpBenchHostileComputerTeams(int computerTeams, int16_t side) {
+    SetUpBenchComputerTeams(computerTeams, side);
+    for (int team = 0; team < computerTeams; ++team) {
+        for (int other = 0; other < kTeamSlotCount; ++other) gComputerPlayers[team].hostileTo[other] = other != team;
+    }
 }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "bench/benchworld.h"
+#include "bench/combatworld.h"
 #include "ai/aifrontend.h"
 #include "ai/combatmaps.h"
 #include "ai/movetask.h"
@@ -56,38 +56,16 @@ void setUpWorld() {
     if (done) return;
     done = true;
     LoadBenchUnitTypes();
-    SetUpBenchComputerTeams(kTeams, kSide);
-    for (int team = 0; team < kTeams; ++team) {
-        for (int other = 0; other < kTeamSlotCount; ++other) gComputerPlayers[team].hostileTo[other] = other != team;
-    }
-    gSettings.setInt(kSettingOpponent, 4);
-    gPlayMode = kPlaySimultaneous;
+    SetUpBenchHostileTeams(kTeams, kSide);
     for (int y = 0; y < kSide; ++y) {
         for (int x = kLakeWest; x < kLakeEast; ++x) gTerrainMap[size_t(y) * size_t(kSide) + size_t(x)] = kTerrainWater;
     }
-    AllocateTeamMaps();
-    for (int team = 0; team < kTeams; ++team) {
-        std::fill(gTeams[team].sight_counts.begin(), gTeams[team].sight_counts.end(), uint8_t(1));
-        ResetCombatMaps(team);
-    }
+    OpenBenchCombatMaps(kTeams);
 }
 
-void clearUnits() {
-    gTaskManager.clear();
-    ClearPathRequests();
-    for (SmartList* list : {&gMobileUnits, &gBuildingUnits, &gDrawOrderUnits}) ClearUnitList(*list);
-    gUnitsBySquare.clear();
-    gUnitsById.clear();
-    for (int team = 0; team < kTeams; ++team) ResetCombatMaps(team);
-}
+void clearUnits() { ClearBenchUnits(kTeams); }
 
-UNITINFO* place(int32_t type, int team, int x, int y) {
-    SmartPointer unit = CreateUnit(type, uint8_t(team), int16_t(x), int16_t(y), 0, 0, false);
-    auto* made = unit.as<UNITINFO>();
-    for (int t = 0; t < kTeamSlotCount; ++t) made->visible_to[t] = 1;
-    made->shots = uint8_t(std::max<int16_t>(made->base_values.as<UnitValues>()->rounds, 1));
-    return made;
-}
+UNITINFO* place(int32_t type, int team, int x, int y) { return PlaceBenchUnit(type, team, int16_t(x), int16_t(y)); }
 
 void BM_ChoosePassengerOf40WaitingMoves(benchmark::State& state) {
     setUpWorld();

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "bench/benchworld.h"
+#include "bench/combatworld.h"
 #include "ai/combatmaps.h"
 #include "ai/movetask.h"
 #include "ai/planner.h"
@@ -46,41 +46,19 @@ void setUpTeams() {
     if (done) return;
     done = true;
     LoadBenchUnitTypes();
-    SetUpBenchComputerTeams(kTeams, kSide);
-    for (int team = 0; team < kTeams; ++team) {
-        gTeams[team].catalogue->currentValues(kTank)->range = kRange;
-        for (int other = 0; other < kTeamSlotCount; ++other) gComputerPlayers[team].hostileTo[other] = other != team;
-    }
-    gSettings.setInt(kSettingOpponent, 4);
-    gPlayMode = kPlaySimultaneous;
+    SetUpBenchHostileTeams(kTeams, kSide);
+    for (int team = 0; team < kTeams; ++team) gTeams[team].catalogue->currentValues(kTank)->range = kRange;
     // Uneven ground, so that the scans that test sight compare real slopes.
     gCornerHeights.assign(size_t(kSide + 1) * size_t(kSide + 1), 0);
     for (int y = 0; y <= kSide; ++y) {
         for (int x = 0; x <= kSide; ++x) gCornerHeights[size_t(y) * size_t(kSide + 1) + size_t(x)] = int16_t((x * 7 + y * 13) % 48);
     }
-    AllocateTeamMaps();
-    for (int team = 0; team < kTeams; ++team) {
-        std::fill(gTeams[team].sight_counts.begin(), gTeams[team].sight_counts.end(), uint8_t(1));
-        ResetCombatMaps(team);
-    }
+    OpenBenchCombatMaps(kTeams);
 }
 
-void clearUnits() {
-    gTaskManager.clear();
-    ClearPathRequests();
-    for (SmartList* list : {&gMobileUnits, &gBuildingUnits, &gDrawOrderUnits}) ClearUnitList(*list);
-    gUnitsBySquare.clear();
-    gUnitsById.clear();
-    for (int team = 0; team < kTeams; ++team) ResetCombatMaps(team);
-}
+void clearUnits() { ClearBenchUnits(kTeams); }
 
-UNITINFO* armed(int team, int16_t x, int16_t y) {
-    SmartPointer unit = CreateUnit(kTank, uint8_t(team), x, y, 0, 0, false);
-    auto* tank = unit.as<UNITINFO>();
-    for (int t = 0; t < kTeamSlotCount; ++t) tank->visible_to[t] = 1;
-    tank->shots = uint8_t(std::max<int16_t>(tank->base_values.as<UnitValues>()->rounds, 1));
-    return tank;
-}
+UNITINFO* armed(int team, int16_t x, int16_t y) { return PlaceBenchUnit(kTank, team, x, y); }
 
 void BM_FootprintUpdateOfAMovingArmedUnit(benchmark::State& state) {
     setUpTeams();

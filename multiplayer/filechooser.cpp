@@ -39,6 +39,8 @@ const ChooserButtonRow gChooserButtonRows[kChooserButtons] = {
     {551, 451, 626, 473, 845, "Start", kKeyEnter, 3240},
 };
 
+SavedGameChooser* gSavedGameChooser = nullptr;
+
 namespace {
 
 constexpr int32_t kCodeBase = 1000;
@@ -351,6 +353,9 @@ void ChooserHandleCode(SavedGameChooser& c, int32_t code) {
 
 int RunSavedGameChooser(int32_t fileType, bool descriptionFiles) {
     SavedGameChooser c;
+    gSavedGameChooser = &c;
+    // The menu it returns to takes the pointer's clicks only while it is shown.
+    const bool pointerShown = !mouseIsHidden();
     OpenChooser(c, fileType, descriptionFiles);
     while (!c.start && !c.cancel) {
         const int32_t code = inputPoll();
@@ -362,5 +367,7 @@ int RunSavedGameChooser(int32_t fileType, bool descriptionFiles) {
     mouseHide();
     for (auto& b : c.buttons) b.reset();
     ClearMouseEvents();
+    if (pointerShown) mouseShow();
+    gSavedGameChooser = nullptr;
     return c.start ? c.chosenNumber : 0;
 }

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "VRK/mouse.h"
+#include "core/colortables.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "multiplayer/ratings.h"
@@ -278,7 +279,7 @@ void RMT_SetPassword(const char* text) {
 }
 
 void RMT_SetInSetupMenu(int flag) { gOurCallback.inSetupMenu = uint8_t(flag != 0); }
-void RMT_SetChatScreen(TScrollList* screen) { gOurCallback.chatScreen = screen; }
+void RMT_SetChatScreen(TChatScrollList* screen) { gOurCallback.chatScreen = screen; }
 
 void ShowStatusWindow(int show, const char* text) {
     gStatusWindow.reset();
@@ -551,7 +552,7 @@ void sendLobbyLine(int32_t to, const char* text, int16_t colour) {
 
 void RMT_SendLobbyChat(const char* text, int16_t colour) { sendLobbyLine(0, text, colour); }
 
-void RMT_SendWhisper(int32_t player, const char* text) { sendLobbyLine(player, text, kChatBlue); }
+void RMT_SendWhisper(int32_t player, const char* text) { sendLobbyLine(player, text, int16_t(gColorBlue)); }
 
 int16_t RMT_ChatColourOf(const uint8_t* line, int32_t length) {
     const void* end = std::memchr(line, 0, size_t(length));

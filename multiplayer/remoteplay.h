@@ -17,7 +17,7 @@
 #include "multiplayer/gamemessage.h"
 #include "net/net.h"
 
-class TScrollList;
+class TChatScrollList;
 
 /** The game's answer to the library's events. */
 class tOurCallback : public tNetCallback {
@@ -79,7 +79,7 @@ struct RemotePlayState {
     uint8_t createAccount = 0;
     OutgoingQueues outgoingQueue;
     void* statusWindow = nullptr;
-    TScrollList* chatScreen = nullptr;  ///< the open chat screen's list
+    TChatScrollList* chatScreen = nullptr;  ///< the open chat room's list
     uint8_t ratedGameBegun = 0;
 
     /** Players who left while the callback ran on the service thread; RMT_Poll sends their
@@ -119,7 +119,7 @@ void RMT_SetServiceThread(int on);
 void RMT_SetPlayerName(const char* name);
 void RMT_SetPassword(const char* text);
 void RMT_SetInSetupMenu(int flag);
-void RMT_SetChatScreen(TScrollList* screen);
+void RMT_SetChatScreen(TChatScrollList* screen);
 /** Removes the status window and, with show, puts up one with the text (a window without
  *  buttons over the screen, drawn at once; none before the screen exists). */
 void ShowStatusWindow(int show, const char* text);

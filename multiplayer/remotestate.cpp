@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "media/soundmanager.h"
 #include "multiplayer/catalogue.h"
+#include "multiplayer/chatroom.h"
 #include "multiplayer/gamemessage.h"
 #include "multiplayer/outofsync.h"
 #include "multiplayer/remoteplay.h"
@@ -311,8 +312,9 @@ void takeChatLine() {
     }
     const int16_t colour = RMT_ChatColourOf(gInMessage, gInLength);
     const std::string text(reinterpret_cast<const char*>(gInMessage));
-    rp.chatHistory.emplace_back(text, colour);
+    // The open chat room's list keeps the line in the history and shows it.
     if (rp.chatScreen) rp.chatScreen->addText(text.c_str(), uint16_t(colour));
+    else rp.chatHistory.emplace_back(text, colour);
 }
 
 void showNotice() {
@@ -452,4 +454,5 @@ void RMT_ResetSession() {
     gTurnEndedEarly.fill(0);
     gOurCallback.departed.clear();
     gOurCallback.sessionGone = false;
+    RMT_ForgetReceivedStarts();
 }

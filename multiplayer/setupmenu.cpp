@@ -21,6 +21,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/ticks.h"
+#include "multiplayer/chatroom.h"
 #include "multiplayer/placeholders.h"
 #include "multiplayer/remoteplay.h"
 #include "multiplayer/sessionlinks.h"
@@ -89,8 +90,6 @@ constexpr int32_t kChatX = 129, kChatY = 372, kChatW = 464, kChatLineH = 10;
 constexpr int32_t kListX = 413, kListY = 18, kListW = 212;
 constexpr char kPasswordBlank = '`';
 constexpr uint16_t kHelpColour = 0x07EC;
-constexpr int32_t kClientVersion = 284, kNetVersion = 157;
-constexpr int32_t kHelpText = 3631;
 constexpr int32_t kStateNewGame = 6, kStateSavedGame = 11;
 constexpr int kFileTypeNetwork = 4;
 constexpr int kFileTypeScenario = 9;
@@ -347,30 +346,15 @@ bool NetSetupMenu::whisper(const char* player, const char* text) {
 }
 
 bool NetSetupMenu::showHelp() {
-    char* help = LoadTextResource(kHelpText);
-    if (!help) return true;
-    std::string all(help);
-    memFree(help);
-    size_t at = 0;
-    while (at <= all.size()) {
-        const size_t end = all.find("\r\n", at);
-        const std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!line.empty() || end != std::string::npos) printLine(line.c_str(), kHelpColour);
-        if (end == std::string::npos) break;
-        at = end + 2;
-    }
+    for (const std::string& line : ChatHelpLines()) printLine(line.c_str(), kHelpColour);
     return true;
 }
 
-bool NetSetupMenu::showVersion() {
-    char text[64];
-    std::snprintf(text, sizeof text, "Client Ver: %x Net Ver: %x", unsigned(kClientVersion), unsigned(kNetVersion));
-    return printLine(text, RoomRed());
-}
+bool NetSetupMenu::showVersion() { return printLine(ChatVersionLine().c_str(), RoomRed()); }
 
 bool NetSetupMenu::unknownCommand(const char* line) {
     printLine(line, RoomRed());
-    return printLine("Unknown chat command. Try /?", RoomRed());
+    return printLine(kUnknownChatCommandText, RoomRed());
 }
 
 bool NetSetupMenu::banPlayer(const char* player) {

@@ -126,3 +126,5 @@ void OpenChooser(SavedGameChooser& c, int32_t fileType, bool descriptionFiles);
 void ChooserHandleCode(SavedGameChooser& c, int32_t code);
 /** Runs the chooser: the chosen file number, 0 when cancelled. */
 int RunSavedGameChooser(int32_t fileType, bool descriptionFiles);
+/** The chooser RunSavedGameChooser shows, null when none. */
+extern SavedGameChooser* gSavedGameChooser;

@@ -5,6 +5,8 @@
 #include "multiplayer/teamdata.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +70,39 @@ void emptyCargo(int team) {
 }
 
 bool remoteHuman(int team) { return gTeams[team].kind == kTeamRemoteHuman; }
+
+/** A start location as another player sent it, kept until this machine's map is there. */
+struct ReceivedStart {
+    int16_t x = 0, y = 0, gold = 0, setupValue = 0;
+    int32_t status = kStartAccepted;
+    std::vector<int32_t> cargo;
+};
+std::array<std::optional<ReceivedStart>, kNetTeams> gReceivedStarts;
+
+/** The team's received start location becomes its start record (refused when its square
+ *  is off the map that is now loaded). */
+void takeReceivedStart(int team) {
+    std::optional<ReceivedStart>& got = gReceivedStarts[size_t(team)];
+    if (!got) return;
+    if (!IsOnMap(got->x, got->y)) {
+        ++gTeamDataDrops.value;
+        got.reset();
+        return;
+    }
+    StartLocation& start = gStartLocations[team];
+    emptyCargo(team);
+    for (const int32_t& type : got->cargo) start.cargo.append(&type);
+    start.x = got->x;
+    start.y = got->y;
+    start.setupValue = got->setupValue;
+    start.gold = got->gold;
+    start.status = got->status;
+    got.reset();
+}
+
+void takeReceivedStarts() {
+    for (int t = 0; t < kNetTeams; ++t) takeReceivedStart(t);
+}
 
 /** A remote human team that has not chosen its start location yet. */
 bool someoneStillChoosing() {
@@ -193,46 +228,55 @@ void RMT_SendStartLocation(int team) {
 }
 
 void RMT_OnStartLocation(int team, MessageReader& p) {
+    if (!validTeam(team)) return;
     p.i16();
-    const int16_t setupValue = p.i16();
+    ReceivedStart got;
+    got.setupValue = p.i16();
     const int16_t count = p.i16();
-    const int16_t credit = p.i16();
+    got.gold = p.i16();
     const int32_t square = p.i32();
-    const int32_t status = p.i32();
-    const int16_t x = int16_t(square & 0xFFFF), y = int16_t(uint32_t(square) >> 16);
-    if (p.failed() || count < 0 || size_t(count) * kStartCargoEntryBytes != p.remaining() || !IsOnMap(x, y) ||
-        status < kStartAccepted || status > kStartCancelled) {
+    got.status = p.i32();
+    got.x = int16_t(square & 0xFFFF);
+    got.y = int16_t(uint32_t(square) >> 16);
+    if (p.failed() || count < 0 || size_t(count) * kStartCargoEntryBytes != p.remaining() || got.x < 0 ||
+        got.y < 0 || got.status < kStartAccepted || got.status > kStartCancelled) {
         ++gTeamDataDrops.value;
         return;
     }
-    std::vector<int32_t> cargo(static_cast<size_t>(count));
-    for (int32_t& type : cargo) {
+    got.cargo.resize(static_cast<size_t>(count));
+    for (int32_t& type : got.cargo) {
         type = p.i32();
         if (!IsValidUnitType(type)) {
             ++gTeamDataDrops.value;
             return;
         }
     }
-    StartLocation& start = gStartLocations[team];
-    emptyCargo(team);
-    for (const int32_t& type : cargo) start.cargo.append(&type);
-    start.x = x;
-    start.y = y;
-    start.setupValue = setupValue;
-    start.gold = credit;
-    start.status = status;
+    // A player quicker than this machine may choose before this machine has loaded the
+    // world whose squares the choice names: the choice waits until the map is there.
+    gReceivedStarts[size_t(team)] = std::move(got);
+    if (IsOnMap(gReceivedStarts[size_t(team)]->x, gReceivedStarts[size_t(team)]->y)) takeReceivedStart(team);
 }
 
-void RMT_OnStartWithdrawn(int team) { emptyCargo(team); }
+void RMT_OnStartWithdrawn(int team) {
+    if (!validTeam(team)) return;
+    gReceivedStarts[size_t(team)].reset();
+    emptyCargo(team);
+}
+
+void RMT_ForgetReceivedStarts() {
+    for (auto& start : gReceivedStarts) start.reset();
+}
 
 int RMT_WaitForStartLocations() {
     RemoteStateMachine();
+    takeReceivedStarts();
     if (someoneStillChoosing() && gRemotePlay) {
         ShowMessage("Waiting for remote player\nto select starting location...", 0, 0, 0, 0);
         SetCursorShape(kWaitCursor);
         while (someoneStillChoosing() && gRemotePlay) {
             RMT_ServiceNetwork();
             RemoteStateMachine();
+            takeReceivedStarts();
             GameTick(0);
             const int32_t key = RMT_ReadSyncInput();
             if (key == kKeyEsc || key == kKeyAltX || key == kKeyF10) {

@@ -48,6 +48,9 @@ void RMT_OnTeamInfo(int team, MessageReader& payload);
 void RMT_OnUnitTypeValues(int team, MessageReader& payload);
 void RMT_OnStartLocation(int team, MessageReader& payload);
 void RMT_OnStartWithdrawn(int team);
+/** Forgets the start locations received before this machine's map was loaded (a new
+ *  session's start). */
+void RMT_ForgetReceivedStarts();
 void RMT_OnGameNumber(MessageReader& payload);
 void RMT_OnSaveRequest(const uint8_t* payload, int length);
 

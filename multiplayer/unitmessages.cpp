@@ -17,6 +17,7 @@
 #include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/orders.h"
+#include "world/teams.h"
 #include "world/unit.h"
 #include "world/unitmovement.h"
 #include "world/unitnet.h"
@@ -204,6 +205,13 @@ void applyPath(UNITINFO& u, const uint8_t* p, size_t n) {
         ++gUnitMessageDrops.length;
         return;
     }
+    // A move's first step, on this machine, only waits for the owner's path. A unit that has
+    // not taken that step yet (the order and its path came in one burst, as after a lost
+    // frame) waits from here, so that its orders stack stands as when the path comes later.
+    const bool remote = u.team < kTeamSlotCount && gTeams[u.team].kind == kTeamRemoteHuman;
+    if (remote && !(u.flags & kMissileUnit) && IsMoveOrder(u.orders) &&
+        (u.state == STATE_START || u.state == STATE_ROUTE_START || u.state == STATE_PLAN_NEAR))
+        u.replaceOrders(u.orders, STATE_WAIT_PATH);
     const int32_t remembered = u.state;
     endScalingAndMove(u, x, y);
     u.setOrders(orders, state);

@@ -50,8 +50,10 @@ tNetImp::tNetImp(const tNetOptions& options) : fOptions(options) {
         fNet = fOwnNet.get();
     }
     fServerAddress.fKind = kAddressHost;
-    // The generator starts from the system clock; a zero state would stay zero.
-    fRandom = options.randomSeed ? *options.randomSeed : int32_t(sysBootTicks());
+    // The generator starts from the system clock and the process (two copies of the game
+    // started on one machine in the same millisecond would otherwise draw the same id, and
+    // a lobby server could not tell its two clients apart); a zero state would stay zero.
+    fRandom = options.randomSeed ? *options.randomSeed : int32_t(sysBootTicks() ^ (sysProcessId() * 0x9E3779B1u));
     if (fRandom == 0) fRandom = 0x2545F491;
     uint32_t serial = options.volumeSerial ? *options.volumeSerial : sysVolumeSerial();
     // The high half is one step of the generator. Where the serial cannot be read the id

@@ -182,6 +182,9 @@ public:
                    const uint8_t* data, int32_t length);
     int32_t join(int32_t handle, int32_t value, const iString& password);
     int32_t leave(uint32_t kind, int32_t playerId);
+    /** True when every message this machine sent on the channels to the session's other
+     *  members has been acknowledged (or the session is gone). */
+    bool sentInSessionDelivered(int32_t handle) const;
 
     // Seams for tests: the waiting loops call the hook between passes (a test services the
     // other instances there); the observer sees every message the dispatcher handles.

@@ -212,6 +212,17 @@ int32_t tNetImp::join(int32_t handle, int32_t value, const iString& password) {
     return enterWhenListed(fJoinedHandle);
 }
 
+bool tNetImp::sentInSessionDelivered(int32_t handle) const {
+    const tNetSession* t = findSessionByHandle(handle);
+    if (!t) return true;
+    for (const tNetPlayer* m : t->fMembers) {
+        if (m->fIsLocal || m->fChannel == kNoChannel) continue;
+        const tSequencedData* c = channelAt(m->fChannel);
+        if (c && c->fState == kChannelOpen && !c->fSendQueue.empty()) return false;
+    }
+    return true;
+}
+
 int32_t tNetImp::leave(uint32_t kind, int32_t playerId) {
     if (kind != kSessionLobby && kind != kSessionGame) return kNetBadAddressKind;
     tNetSession* t = kind == kSessionLobby ? fCurrentLobby : fCurrentSession;
@@ -220,6 +231,11 @@ int32_t tNetImp::leave(uint32_t kind, int32_t playerId) {
     if (!member) return kNetNoSuchPlayer;
     int32_t handle = t->fHandle;
     int64_t uniqueId = member->fUniqueId;
+    // What this machine sent its fellow members in order reaches them before it goes: a
+    // message lost on the way is sent again only while its channel lives, and the last ones
+    // (a player's leaving of the game among them) would be lost with the channel.
+    waitFor([&] { return sentInSessionDelivered(handle); }, kReplyWaitMs);
+    if (!(t = findSessionByHandle(handle)) || !(member = findMember(t, playerId))) return kNetNoSession;
     if (kind == kSessionGame && member->fIsHost && t->fMembers.size() > 1) {
         bool endsWithHost = t->fFlags & kSessionEndsWithHost;
         tNetPlayer* next = NextHost(t);

@@ -135,6 +135,8 @@ uint32_t sysBootTicks() {
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
+uint32_t sysProcessId() { return uint32_t(::getpid()); }
+
 std::string sysModuleFileName() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -30,6 +30,8 @@ uint32_t sysVolumeSerial();
  *  from one start of the program to the next, so it can seed a generator. Real time always,
  *  whatever the virtual clock does. */
 uint32_t sysBootTicks();
+/** The running program's process id: two copies started in the same millisecond differ. */
+uint32_t sysProcessId();
 /** The program's own file name (argv[0] of the game): an absolute host path. */
 std::string sysModuleFileName();
 /** The current working directory as a host path, without a trailing slash. */

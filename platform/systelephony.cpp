@@ -338,10 +338,21 @@ private:
      *  the line's DTR is never used. */
     static void hangUpNow(AtLine& l) {
         if (l.dataMode) {
-            sysSleep(kGuardMs);
+            // Each silence a margin longer than the modem's guard time: the modem times it
+            // from when it took the bytes, a little after they were written, and a command
+            // that came early would count as data and undo the escape.
+            sysSleep(kGuardMs + kGuardMarginMs);
             l.port->write(reinterpret_cast<const uint8_t*>("+++"), 3);
-            sysSleep(kGuardMs);
+            sysSleep(kGuardMs + kGuardMarginMs);
             l.dataMode = false;
+            // What the modem said so far (the escape's "OK", the call's last bytes) is no
+            // answer to the hang-up: only the "OK" to "ATH" ends the drop.
+            uint8_t said[256];
+            while (l.port->read(said, sizeof said) > 0) {
+            }
+            // Had the far end hung up already, the modem took commands and "+++" began a
+            // command line there: a line end closes it, so that "ATH" is a command of its own.
+            l.port->write(reinterpret_cast<const uint8_t*>("\r"), 1);
         }
         l.lineText.clear();
         l.discarding = false;
@@ -417,6 +428,7 @@ private:
     }
 
     static constexpr uint32_t kGuardMs = 1000;
+    static constexpr uint32_t kGuardMarginMs = 500;
     std::vector<AtLine> fLines;
     std::vector<App> fApps;
     int32_t fNextRequest = 0;

@@ -13,7 +13,10 @@
 #include "core/resourceids.h"
 #include "core/resources.h"
 #include "core/smartobject.h"
+#include "VRK/window.h"
 #include "ui/dirtyrects.h"
+#include "ui/gamescreen.h"
+#include "ui/layouttable.h"
 #include "ui/imagedraw.h"
 #include "ui/textdraw.h"
 #include "world/gamestate.h"
@@ -24,6 +27,7 @@
 #include "world/unit.h"
 #include "world/unithelpers.h"
 #include "world/unitlists.h"
+#include "world/unitpath.h"
 #include "world/unittype.h"
 
 uint8_t gShowStatus = 0;
@@ -446,4 +450,40 @@ void DrawUnitFloatingText(int16_t x, int16_t y, int16_t z, int16_t size, const c
     }
     fontSet(font);
     DrawTextInBoxClipped(gViewPixels, gViewPitch, text, box, viewClip(), colour, true);
+}
+
+PathDrawView MapPathDrawView(const MapViewState& v, const DrawTarget& region) {
+    PathDrawView view;
+    view.pixels = region.pixels;
+    view.pitch = region.pitch;
+    view.clipLeft = v.clipLeft;
+    view.clipTop = v.clipTop;
+    view.clipRight = v.clipRight;
+    view.clipBottom = v.clipBottom;
+    // The path maps world points to view pixels from the world point at view pixel (0, 0);
+    // where the view reaches past the map, that lies outside the map.
+    view.mapLeft = v.centreX - int32_t((int64_t(v.centreViewX) * v.scale) >> 16);
+    view.mapTop = v.centreY - int32_t((int64_t(v.centreViewY) * v.scale) >> 16);
+    view.mapRight = view.mapLeft + int32_t((int64_t(v.width) * v.scale) >> 16);
+    view.mapBottom = view.mapTop + int32_t((int64_t(v.height) * v.scale) >> 16);
+    view.scale = v.scale;
+    return view;
+}
+
+void DrawSquareMark(uint32_t square, int style, uint16_t shade) {
+    const DrawTarget* region = GetLayoutRegion(kRegionMapView);
+    const MapViewState& v = gMainView;
+    if (!region || !region->pixels || v.scale == 0) return;
+    const int32_t cx = WorldToViewX(v, int16_t(square & 0xFFFF) * kPixelsPerSquare + kPixelsPerSquare / 2);
+    const int32_t cy = WorldToViewY(v, int16_t(square >> 16) * kPixelsPerSquare + kPixelsPerSquare / 2);
+    if (cx < v.clipLeft || cx > v.clipRight || cy < v.clipTop || cy > v.clipBottom) return;
+    DrawPathArrow(MapPathDrawView(v, *region), style, cx, cy, shade);
+    // The square's rectangle round the mark goes to the screen at once.
+    const int32_t half = std::max<int32_t>(1, v.zoom / 2);
+    const int32_t left = std::max<int32_t>(cx - half, v.clipLeft), top = std::max<int32_t>(cy - half, v.clipTop);
+    const int32_t right = std::min<int32_t>(cx + half, v.clipRight), bottom = std::min<int32_t>(cy + half, v.clipBottom);
+    if (region->window > 0) {
+        windowDrawRect(region->window, ScreenRect{region->left + left, region->top + top, region->left + right,
+                                                  region->top + bottom});
+    }
 }

@@ -13,6 +13,8 @@
 #include "ui/drawtarget.h"
 
 class UNITINFO;
+struct MapViewState;
+struct PathDrawView;
 struct UnitRect;
 
 /** Display switches the renderer reads (the game screen's toggles set them): unit status
@@ -89,3 +91,7 @@ void FillViewRect(Pixel* target, int32_t pitch, int32_t left, int32_t top, int32
  *  excluded); thick draws three nested frames from gSelectionBlinkColor, alternating with
  *  the other of white and black; thin draws one white frame. */
 void DrawSelectionFrame(Pixel* buffer, int32_t pitch, const Rect& rect, const Rect& clip, uint8_t thick);
+
+/** How the path drawing sees the view drawn into the region's pixels: the view's clip
+ *  rectangle and scale, and the part of the map its pixels show (no colours set). */
+PathDrawView MapPathDrawView(const MapViewState& view, const DrawTarget& region);

@@ -39,6 +39,7 @@ constexpr int32_t kLayingLay = 2;
 constexpr int32_t kLayingShort = 3;
 /** A minelayer needs one unit of material per mine. */
 constexpr int32_t kMineMaterial = 1280;
+constexpr int kSquareShift = 6;  // 64 pixels to a square
 /** Walking images come in groups of eight facings. */
 constexpr int16_t kImagesPerFacingGroup = 8;
 
@@ -118,6 +119,39 @@ bool arriveOnSquare(UNITINFO* unit) {
     return true;
 }
 
+/** Moves the unit by the pixels along its step. A move into another square takes the unit's
+ *  index entry, its maps and its drawing place along, and its path's current step is
+ *  counted from the new square. (The part of an advance carried past a square's centre
+ *  into the next step can reach beyond the square too, when the step began near its end.) */
+void stepBy(UNITINFO* unit, int16_t mx, int16_t my) {
+    const int qx = ((unit->x + mx) >> kSquareShift) - unit->grid_x;
+    const int qy = ((unit->y + my) >> kSquareShift) - unit->grid_y;
+    const bool squareChanged = qx != 0 || qy != 0;
+    SmartPointer copy;
+    if (squareChanged) {
+        copy = new UNITINFO(*unit);
+        gUnitsBySquare.removeUnit(unit);
+        unit->deliverFlag();
+    }
+    unit->moveBy(mx, my);
+    if (!squareChanged) return;
+    // The square the step reserved becomes the unit's own. A diagonal step halfway across
+    // stands on the corner of four squares, whose pixel lies in one of the two squares beside
+    // the reserved one: the unit is indexed there, and keeps its reservation until it
+    // reaches the reserved square or the step ends.
+    if (unit->on_map_twice && unit->duplicate_square_x == unit->grid_x && unit->duplicate_square_y == unit->grid_y)
+        unit->on_map_twice = 0;
+    else
+        gUnitsBySquare.addUnit(unit, false);
+    if (auto* ground = unit->path.as<GroundPath>(); ground && ground->index < ground->stepCount()) {
+        const PathStep current = ground->step(ground->index);
+        ground->setStep(ground->index, current.dx - qx, current.dy - qy);
+    }
+    RefreshUnitMaps(copy.as<UNITINFO>(), unit);
+    MoveAttackMapReach(copy.as<UNITINFO>(), unit);
+    AddToDrawOrder(unit);
+}
+
 /** Whether an unseen unit may finish its move within one call: not in network games or
  *  real-time play, and only while it makes headway. */
 bool fastFinishAllowed(const UNITINFO* unit) {
@@ -165,28 +199,7 @@ bool movePass(UNITINFO* unit) {
     const bool animate = frameChanges(unit, old, moved);
 
     const DirectionOffset facing = gDirectionOffsets[unit->angle & (kDirectionCount - 1)];
-    const int16_t mx = int16_t(facing.dx * s);
-    const int16_t my = int16_t(facing.dy * s);
-    const int qx = ((unit->x + mx) >> 6) - unit->grid_x;
-    const int qy = ((unit->y + my) >> 6) - unit->grid_y;
-    const bool squareChanged = qx != 0 || qy != 0;
-    SmartPointer copy;
-    if (squareChanged) {
-        copy = new UNITINFO(*unit);
-        gUnitsBySquare.removeUnit(unit);
-        unit->deliverFlag();
-        unit->on_map_twice = 0;
-    }
-    unit->moveBy(mx, my);
-    if (squareChanged) {
-        if (auto* ground = unit->path.as<GroundPath>(); ground && ground->index < ground->stepCount()) {
-            const PathStep current = ground->step(ground->index);
-            ground->setStep(ground->index, current.dx - qx, current.dy - qy);
-        }
-        RefreshUnitMaps(copy.as<UNITINFO>(), unit);
-        MoveAttackMapReach(copy.as<UNITINFO>(), unit);
-        AddToDrawOrder(unit);
-    }
+    stepBy(unit, int16_t(facing.dx * s), int16_t(facing.dy * s));
     if (seenHere(unit)) unit->invalidateScreenRects();
     if (animate) {
         int16_t next = int16_t(unit->image_index + kImagesPerFacingGroup);
@@ -234,7 +247,7 @@ bool movePass(UNITINFO* unit) {
         unit->pixel_fractions_moved = int16_t(from + extra);
         const int carried = unit->pixel_fractions_moved / kMoveUnitsPerPixel - from / kMoveUnitsPerPixel;
         const DirectionOffset now = gDirectionOffsets[unit->angle & (kDirectionCount - 1)];
-        unit->moveBy(int16_t(now.dx * carried), int16_t(now.dy * carried));
+        stepBy(unit, int16_t(now.dx * carried), int16_t(now.dy * carried));
         if (seenHere(unit)) unit->invalidateScreenRects();
     }
     if (seenHere(unit) || !fastFinishAllowed(unit)) return false;

@@ -208,6 +208,13 @@ extern std::vector<uint8_t> gLineOfSightMarks;
 extern MapByteGrid gAttackGrid;
 /** Refreshes the square's overlay cell and marks the squares round it for redraw. */
 void InvalidateMapSquare(uint32_t square);
+/** Mark styles of DrawSquareMark: the arrow's direction (0 north, 4 south). */
+constexpr int kSquareMarkLowThreat = 0;
+constexpr int kSquareMarkHighThreat = 4;
+/** Draws a mark of the style in the shade (a display pixel) over the centre of the square in
+ *  the main map view and shows it on the screen at once; nothing when the centre lies
+ *  outside the view (user interface). */
+void DrawSquareMark(uint32_t square, int style, uint16_t shade);
 /** Redraws the visible map at once. */
 void RedrawMapView();
 /** With the overlay on, rebuilds its cells and redraws the map view. */

@@ -376,6 +376,9 @@ constexpr uint32_t kBusyWaitLimitMs = 10000;
 constexpr uint32_t kNeverKeepsTurnOpen = 0x400;
 
 bool isBusy(const UNITINFO* unit) {
+    // Another machine's messages that the unit has not taken yet (it takes one a pass) are
+    // work the sender has done already: until they are taken the turn is not over here.
+    if (!unit->pending_messages.empty()) return true;
     const int32_t o = unit->orders;
     if (o == ORDER_FIRE || o == ORDER_ACTIVATE || o == ORDER_EXPLODE || o == ORDER_SCALE || o == ORDER_POSITION_TAPE ||
         o == ORDER_STEAL || o == ORDER_DISABLE || unit->state == STATE_EXPLODING)

@@ -119,20 +119,7 @@ void DrawSelectedUnitMarks(const DrawTarget& region) {
         const auto* path = unit->path.as<UnitPath>();
         if (unit->team == gLocalTeam && path) {
             const MapViewState& v = *gMapView;
-            PathDrawView view;
-            view.pixels = region.pixels;
-            view.pitch = region.pitch;
-            view.clipLeft = v.clipLeft;
-            view.clipTop = v.clipTop;
-            view.clipRight = v.clipRight;
-            view.clipBottom = v.clipBottom;
-            // The path maps world points to view pixels from the world point at view pixel
-            // (0, 0); where the view reaches past the map, that lies outside the map.
-            view.mapLeft = v.centreX - int32_t((int64_t(v.centreViewX) * v.scale) >> 16);
-            view.mapTop = v.centreY - int32_t((int64_t(v.centreViewY) * v.scale) >> 16);
-            view.mapRight = view.mapLeft + int32_t((int64_t(v.width) * v.scale) >> 16);
-            view.mapBottom = view.mapTop + int32_t((int64_t(v.height) * v.scale) >> 16);
-            view.scale = v.scale;
+            PathDrawView view = MapPathDrawView(v, region);
             view.pathColour = gColorGreen;
             view.turnEndColour = gColorRed;
             path->drawPath(unit, view);

@@ -363,6 +363,41 @@ TEST_F(AttackKit, ASpotterIsTakenBeforeOneIsRequested) {
     }
 }
 
+// Two attacks of one base priority whose kill tasks are much more urgent than it: each one's
+// comparison window finds the other less urgent, so neither may take the other's spotter
+// (they took it back and forth without end, each loss starting the loser's turn again). A
+// spotter held by a plainly less urgent attack is still taken.
+TEST_F(AttackKit, AnAttackTakesNoSpotterFromAnAttackAsUrgentAsItself) {
+    gUnitCensus[kKitGreen].clear();
+    gUnitCensus[kKitGreen].producible[kScout] = 1;
+    gUnitCensus[kKitGreen].count[kScout] = 1;
+    UNITINFO* scout = mover(kScout, kKitGreen, 2, 2);
+    UNITINFO* first = mover(kPowerPlant, kKitRed, 12, 12);
+    UNITINFO* second = mover(kPowerPlant, kKitRed, 18, 18);
+    first->attack = second->attack = 0;
+    TaskAttack* holding = attack(first);
+    TaskAttack* other = attack(second);
+    for (TaskAttack* raid : {holding, other}) {
+        raid->domainMask = kAttackLand | kAttackAir;
+        killOf(raid)->priority = 3577;
+    }
+    ASSERT_EQ(holding->getPriority(), other->getPriority());
+    ASSERT_GT(holding->comparePriority(other->getPriority()), 0) << "the base priority's window";
+    ASSERT_GT(other->comparePriority(holding->getPriority()), 0);
+    holding->findSpotter();
+    ASSERT_EQ(holding->spotterUnit(), scout);
+    other->findSpotter();
+    EXPECT_EQ(holding->spotterUnit(), scout);
+    EXPECT_EQ(other->spotterUnit(), nullptr);
+    // A less urgent attack's spotter is taken.
+    TaskAttack* urgent = attack(mover(kPowerPlant, kKitRed, 22, 4), 3000);
+    urgent->domainMask = kAttackLand | kAttackAir;
+    urgent->findSpotter();
+    EXPECT_EQ(urgent->spotterUnit(), scout);
+    EXPECT_EQ(holding->spotterUnit(), nullptr);
+    dropReminders();
+}
+
 // Square searches --------------------------------------------------------------------------------
 
 TEST_F(AttackKit, AStepTowardsTheGoalAvoidsThreatsAndReservedSquares) {

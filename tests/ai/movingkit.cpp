@@ -31,54 +31,6 @@ constexpr int32_t kPassBudgetMs = 1000000;
 
 void RecordMoveCode(Task*, UNITINFO*, int code) { gMoveCodes.push_back(code); }
 
-testing::AssertionResult CombatGridsMatchARebuild(int team) {
-    const SmartList* lists[] = {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits, &gAirEffectUnits, &gEffectUnits};
-    std::vector<std::pair<UNITINFO*, CombatFootprint>> applied;
-    for (const SmartList* list : lists) {
-        for (ListNode* node = list->head(); node; node = node->nextNode()) {
-            UNITINFO* unit = node->item.as<UNITINFO>();
-            if (unit->combat_footprints[team].applied) applied.emplace_back(unit, unit->combat_footprints[team]);
-        }
-    }
-    CombatMaps rebuilt = gCombatMaps[team];
-    rebuilt.reset(int16_t(team));  // also marks the units' footprints unapplied: put back below
-    // The copy's squares come under fire from nothing: with opponent 0 the warnings that
-    // brings queue no retreat checks, so the check leaves the game as it was.
-    const int32_t opponent = gSettings.getInt(kSettingOpponent);
-    gSettings.setInt(kSettingOpponent, 0);
-    for (auto& [unit, footprint] : applied) {
-        CombatFootprint copy = footprint;
-        rebuilt.applyFootprint(unit->unit_type, unit->team, copy, true);
-        unit->combat_footprints[team].applied = 1;
-    }
-    gSettings.setInt(kSettingOpponent, opponent);
-    const CombatMaps& live = gCombatMaps[team];
-    for (int x = 0; x < gMapWidth; ++x) {
-        for (int y = 0; y < gMapHeight; ++y) {
-            const PairGrid* pairs[][2] = {{&live.airThreatFromAir, &rebuilt.airThreatFromAir},
-                                          {&live.surfaceThreatFromAir, &rebuilt.surfaceThreatFromAir},
-                                          {&live.airThreatFromSurface, &rebuilt.airThreatFromSurface},
-                                          {&live.surfaceThreatFromSurface, &rebuilt.surfaceThreatFromSurface}};
-            for (const auto& pair : pairs) {
-                if (pair[0]->at(x, y).damage != pair[1]->at(x, y).damage ||
-                    pair[0]->at(x, y).weight != pair[1]->at(x, y).weight) {
-                    return testing::AssertionFailure() << "threat at " << x << "," << y;
-                }
-            }
-            const ShortGrid* shorts[][2] = {{&live.antiAirCover, &rebuilt.antiAirCover},
-                                            {&live.antiSurfaceCover, &rebuilt.antiSurfaceCover},
-                                            {&live.antiSurfaceCount, &rebuilt.antiSurfaceCount},
-                                            {&live.antiAirCount, &rebuilt.antiAirCount}};
-            for (const auto& grid : shorts) {
-                if (grid[0]->at(x, y) != grid[1]->at(x, y)) {
-                    return testing::AssertionFailure() << "cover or count at " << x << "," << y;
-                }
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 void MovingKit::SetUp() {
     TaskKit::SetUp();
     fOpponent = gSettings.getInt(kSettingOpponent);

@@ -10,12 +10,10 @@
 #include "ai/airandom.h"
 #include "ai/movetask.h"
 #include "tests/ai/taskkit.h"
+#include "tests/sessiongame/roundcheck.h"  // CombatGridsMatchARebuild: the scenarios check it every pass
 
 /** What the kit's parent task was told by its moves, in order. */
 extern std::vector<int> gMoveCodes;
-/** Whether the team's eight grids equal a rebuild from the footprints the units have applied
- *  (the scenarios check it every pass). */
-testing::AssertionResult CombatGridsMatchARebuild(int team);
 /** The kit's move callback: records the code. */
 void RecordMoveCode(Task* parent, UNITINFO* unit, int code);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "ai/aifrontend.h"
@@ -27,6 +28,7 @@
 #include "core/ticks.h"
 #include "platform/systime.h"
 #include "tests/ai/movingkit.h"
+#include "tests/sessiongame/roundcheck.h"
 #include "world/computerplayer.h"
 #include "world/floodfill.h"
 #include "world/gamestate.h"
@@ -76,11 +78,11 @@ protected:
                 const UNITINFO* unit = node->item.as<UNITINFO>();
                 if (unit->team != team || (unit->status & kStatusOffMap)) continue;
                 const int scan = unit->base_values.as<UnitValues>()->scan;
-                for (int x = std::max(0, unit->grid_x - scan); x <= std::min(kSide - 1, unit->grid_x + scan); ++x) {
-                    for (int y = std::max(0, unit->grid_y - scan); y <= std::min(kSide - 1, unit->grid_y + scan); ++y) {
+                for (int x = std::max(0, unit->grid_x - scan); x <= std::min(gMapWidth - 1, unit->grid_x + scan); ++x) {
+                    for (int y = std::max(0, unit->grid_y - scan); y <= std::min(gMapHeight - 1, unit->grid_y + scan); ++y) {
                         const int dx = x - unit->grid_x, dy = y - unit->grid_y;
                         if (dx * dx + dy * dy > scan * scan) continue;
-                        uint8_t& seen = gTeams[team].sight_counts[size_t(y) * kSide + size_t(x)];
+                        uint8_t& seen = gTeams[team].sight_counts[size_t(y) * size_t(gMapWidth) + size_t(x)];
                         if (seen == 0) NoteSquareSeenByComputer(uint32_t(PackSquare(int16_t(x), int16_t(y))), team);
                         seen = 1;
                     }
@@ -384,3 +386,113 @@ TEST_F(ExploreScenario, AGrazingHerdFleesAPassingTank) {
 }
 
 }  // namespace
+
+// A whole game of the kit ----------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kKitBlue = 2;
+
+/** What a game of the kit's two computer teams showed. */
+struct KitGameRun {
+    std::vector<std::string> faults;
+    std::vector<uint64_t> hashes;  // one a round
+    std::vector<TeamRound> rows;
+    int bridges = 0;               // planned or standing
+    int structuresAtStart[2] = {}, structuresAtEnd[2] = {};
+};
+
+int structuresOf(uint8_t team) {
+    int count = 0;
+    for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) count += node->item.as<UNITINFO>()->team == team;
+    return count;
+}
+
+}  // namespace
+
+// Green and blue, computer teams, on a seeded 64 x 64 world of two continents (a channel
+// between them) and a lake beside green's base: over 30 rounds each builds on its landing
+// base and explores, and green plans Bridges, with the whole game's checks of the world holding every
+// round (census, id registry, stores, one place per unit, combat maps, no build stuck). The
+// same seed plays the same rounds.
+TEST_F(ExploreScenario, TwoComputerTeamsOnTwoContinentsKeepTheWorldWhole) {
+    constexpr int16_t kBig = 64;
+    constexpr int kRounds = 30;
+    const uint8_t blueKind = gTeams[kKitBlue].kind;
+    gTeams[kKitBlue].kind = kTeamComputer;
+    const uint8_t teams[] = {kKitGreen, kKitBlue};
+    const auto play = [&](uint32_t seed) {
+        KitGameRun run;
+        makeMap(kBig, kBig);
+        AllocateTeamMaps();
+        for (int team = 0; team < kCombatTeamCount; ++team) ResetCombatMaps(team);
+        seedStreams(seed);
+        RandomStream terrain(seed);
+        const int channel = 28 + terrain.below(6);
+        water(channel, 0, channel + 3, kBig);
+        const int lx = 7 + terrain.below(2), ly = 4 + terrain.below(3);
+        water(lx, ly, lx + 4, ly + 6);
+        const struct {
+            uint8_t team;
+            int16_t x, y;
+        } homes[] = {{kKitGreen, 3, 3}, {kKitBlue, 52, 50}};
+        for (const auto& home : homes) {
+            place(kMiningStation, home.team, home.x, home.y);
+            place(kPowerPlant, home.team, home.x, int16_t(home.y + 3));
+            mover(kConstructor, home.team, int16_t(home.x + 1), int16_t(home.y + 6));
+            for (int i = 0; i < 3; ++i) mover(kEngineer, home.team, int16_t(home.x + 2 + i), int16_t(home.y + 6));
+            mover(kScout, home.team, int16_t(home.x + 4), int16_t(home.y + 2), 10);
+            mover(kTank, home.team, int16_t(home.x + 5), int16_t(home.y + 3));
+        }
+        for (int i = 0; i < 2; ++i) run.structuresAtStart[i] = structuresOf(teams[i]);
+        gGameSeed = seed;
+        ResetComputerPlayers();
+        RoundChecker checker;
+        for (int round = 1; round <= kRounds; ++round) {
+            for (const uint8_t team : teams) {
+                fillStores(team);
+                std::vector<SmartPointer> units;
+                for (const SmartList* list : {&gGroundCoverUnits, &gMobileUnits, &gBuildingUnits})
+                    for (ListNode* node = list->head(); node; node = node->nextNode())
+                        if (node->item.as<UNITINFO>()->team == team) units.emplace_back(node->item.get());
+                for (SmartPointer& unit : units) unit.as<UNITINFO>()->processBuildTurn(int16_t(kTicksPerTurn));
+                updateSight(team);
+                playTurn(team, round);
+                updateSight(team);
+            }
+            const uint64_t hash = worldHash();
+            run.hashes.push_back(hash);
+            for (const TeamRound& row : checker.checkRound(round, hash, run.faults))
+                if (row.team == kKitGreen || row.team == kKitBlue) run.rows.push_back(row);
+        }
+        for (int i = 0; i < 2; ++i) run.structuresAtEnd[i] = structuresOf(teams[i]);
+        for (const SmartList* list : {&gGroundCoverUnits, &gBuildingUnits})
+            for (ListNode* node = list->head(); node; node = node->nextNode())
+                run.bridges += IsBridgeType(node->item.as<UNITINFO>()->unit_type);
+        WalkList(gTaskManager.tasks, [&](SmartObject* item) {
+            const TaskCreateBuilding* task = AsBuildingTask(static_cast<Task*>(item));
+            run.bridges += task && IsBridgeType(task->unitType);
+            return false;
+        });
+        return run;
+    };
+    const KitGameRun run = play(11);
+    EXPECT_EQ(run.faults, std::vector<std::string>{});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(int(teams[i]));
+        EXPECT_GT(run.structuresAtEnd[i], run.structuresAtStart[i]) << "its base grew";
+        int32_t first = 0, last = 0;
+        for (const TeamRound& row : run.rows) {
+            if (row.team != teams[i]) continue;
+            if (first == 0) first = row.explored;
+            last = row.explored;
+        }
+        EXPECT_GT(first, 0);
+        EXPECT_GE(last, 2 * first) << "it explored";
+    }
+    EXPECT_GT(run.bridges, 0) << "a Bridge by the lake or the channel";
+    clearWorld();
+    const KitGameRun again = play(11);
+    EXPECT_EQ(again.hashes, run.hashes) << "the same seed, the same rounds";
+    gTeams[kKitBlue].kind = blueKind;
+}

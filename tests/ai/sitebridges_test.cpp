@@ -1,6 +1,7 @@
 // The Bridges of a large site: the eight connector squares along its edges, the bridge line's
 // twelve ring squares, deposits never bridged, a site already joined, land on a line, a line
-// into the site itself, no Bridge type, and a gap of k water squares bridged k times.
+// into the site itself, no Bridge type, a gap of k water squares bridged k times, and the
+// mining bridge from a site to its team's Mining Station's land (or else to a structure).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,55 @@ TEST_F(SiteBridges, ALineCountsItsStartAndStopsAtTheMapsEdge) {
     // Only a shorter line replaces it.
     EXPECT_FALSE(FindBridgeLine(grid, 19, 5, direction, count, kBridgeMiningArea));
     EXPECT_EQ(count, 3);
+}
+
+// The mining bridge: a factory's site on an island of its own, the team's Mining Station on
+// another four water squares east. The line runs from the site's first ring square with the
+// fewest water squares to the station's land, Bridges from the site outward.
+TEST_F(SiteBridges, TheMiningBridgeJoinsTheSiteToTheMiningStationsLand) {
+    terrain(0, 0, 24, 24, kTerrainWater);
+    terrain(10, 10, 12, 12, kTerrainLand);
+    terrain(16, 6, 21, 15, kTerrainLand);
+    // Without a mining structure of the team nothing is planned (a red one does not count).
+    place(kMiningStation, kKitRed, 18, 12);
+    site()->planMiningBridge();
+    EXPECT_TRUE(bridgesPlanned().empty());
+    place(kMiningStation, kKitGreen, 17, 9);
+    site()->planMiningBridge();
+    auto planned = bridgesPlanned();
+    std::sort(planned.begin(), planned.end());
+    ASSERT_EQ(planned.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(planned[size_t(i)].first, std::make_pair(12 + i, 9));
+        EXPECT_EQ(planned[size_t(i)].second, 1000 - 200 + 4 - i) << "falling from the site outward";
+    }
+    EXPECT_EQ(site()->bridges.count(), 4);
+}
+
+// The Mining Station's ring holds no land: nothing is planned. Its land can be reached only
+// over deposits: the line goes to the nearest structure instead (value 4), here a Power
+// Plant three water squares north.
+TEST_F(SiteBridges, TheMiningBridgeNeedsLandByTheStationAndElseGoesToAStructure) {
+    terrain(0, 0, 24, 24, kTerrainWater);
+    terrain(10, 10, 12, 12, kTerrainLand);
+    terrain(17, 9, 19, 11, kTerrainLand);  // the station's own squares only
+    place(kMiningStation, kKitGreen, 17, 9);
+    site()->planMiningBridge();
+    EXPECT_TRUE(bridgesPlanned().empty()) << "no land square on the station's ring";
+    terrain(16, 6, 21, 15, kTerrainLand);
+    for (int x = 12; x < 16; ++x) {
+        for (int y = 0; y < 24; ++y) gSquareDeposit[x][y] = 1;
+    }
+    terrain(4, 2, 15, 7, kTerrainLand);  // apart from the station's island
+    place(kPowerPlant, kKitRed, 8, 4);
+    site()->planMiningBridge();
+    const auto planned = bridgesPlanned();
+    ASSERT_EQ(planned.size(), 3u) << "rows 7 to 9 between the site and the Power Plant's island";
+    for (const auto& entry : planned) {
+        EXPECT_GE(entry.first.second, 7);
+        EXPECT_LE(entry.first.second, 9);
+        EXPECT_LT(entry.first.first, 12) << "no Bridge on a deposit";
+    }
 }
 
 TEST_F(SiteBridges, TheGridFromTerrainStructuresAndPlannedSites) {

@@ -1,5 +1,7 @@
 #include "tests/ai/taskkit.h"
 
+#include "ai/obstaclemaps.h"
+
 #include "ai/planner.h"
 #include "ai/reminders.h"
 #include "ai/taskmanager.h"
@@ -92,6 +94,7 @@ void TaskKit::SetUp() {
     gTaskManager.urgentRun = 0;
     gComputerPlayerState = kComputerPlayersIdle;
     gFrameBudgetMs = 36;
+    gObstacleMaps.free();
 }
 
 void TaskKit::TearDown() {
@@ -108,6 +111,7 @@ void TaskKit::TearDown() {
         if (task.isNotNull()) task.as<Task>()->parent.release();
     }
     fTasks.clear();
+    gObstacleMaps.free();
     WorldKit::TearDown();
     EXPECT_EQ(gTaskManager.tasks.count(), 0);
     EXPECT_EQ(Task::liveCount(), 0) << "tasks left alive";

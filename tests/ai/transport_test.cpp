@@ -383,4 +383,90 @@ TEST_F(TransportTest, ThePoolLoadsANearUnitDrivesToAFarOneAndLetsCargoOutByDista
     EXPECT_EQ(CurrentTaskOf(apc), nullptr);
 }
 
+// Re-entrancy --------------------------------------------------------------------------------
+
+TEST_F(TransportTest, ACarrierDestroyedAsTheTransportLetsItGoEndsTheTransportOnce) {
+    // The transport lets its carrier go when it chooses and finds no passenger, and when it
+    // finishes. The release clears the carrier's tasks, and the task beneath the transport
+    // destroys the carrier there (as any task the release reaches may): the transport, told
+    // of the loss in the middle of its own release, ends once and leaves nothing behind.
+    for (const bool byChoosing : {true, false}) {
+        SCOPED_TRACE(byChoosing ? "choosing" : "finishing");
+        const int32_t liveBefore = Task::liveCount();
+        {
+            water(6, 0, 10, kMapSide);
+            UNITINFO* boat = mover(kSeaTransport, kKitGreen, 6, 6);
+            UNITINFO* tank = mover(kTank, kKitGreen, 4, 10);
+            TaskMove* byBoat = passenger(tank, kSeaTransport, 12, 10);
+            SmartPointer beneath(new ScriptTask("beneath", kKitGreen, 100));
+            beneath.as<ScriptTask>()->onUnitRemoved = [boat](UNITINFO*) {
+                if (boat->hits > 0) boat->destroyUnit(nullptr, 0, 0, 0);
+            };
+            boat->pushTask(beneath.as<Task>());
+            SmartPointer held(new TaskTransport(byBoat, kSeaTransport));
+            auto* transport = held.as<TaskTransport>();
+            gTaskManager.tasks.append(transport);
+            transport->carrier = boat;
+            boat->pushTask(transport);
+            if (byChoosing) {
+                tank->removeTask(byBoat, false);
+                byBoat->unit = nullptr;  // the passenger's move has ended
+                EXPECT_FALSE(transport->choosePassenger());
+            } else {
+                transport->finish();
+            }
+            EXPECT_EQ(boat->hits, 0) << "destroyed in its release";
+            EXPECT_EQ(boat->tasks.count(), 0);
+            EXPECT_EQ(transport->carrierUnit(), nullptr);
+            EXPECT_EQ(transport->current(), nullptr);
+            EXPECT_EQ(transport->passengers.count(), 0);
+            EXPECT_EQ(gTaskManager.tasks.findNode(transport), nullptr);
+            tank->removeDependentTask(transport);
+            tank->clearTasks();
+            fMoves.clear();
+            gTaskManager.clear();
+            ClearPathRequests();
+            dropReminders();
+        }
+        EXPECT_EQ(Task::liveCount(), liveBefore) << "no task left behind";
+    }
+}
+
+TEST_F(TransportTest, APassengerLostWhileBoardingLeavesTheListAndTheCarrierIsLetGoAtOnce) {
+    const int32_t liveBefore = Task::liveCount();
+    {
+        water(6, 0, 10, kMapSide);
+        UNITINFO* boat = mover(kSeaTransport, kKitGreen, 6, 6);
+        UNITINFO* tank = mover(kTank, kKitGreen, 5, 6);
+        TaskMove* byBoat = passenger(tank, kSeaTransport, 12, 6);
+        byBoat->dropSquare = MoveSquare{11, 6};
+        SmartPointer held(new TaskTransport(byBoat, kSeaTransport));
+        auto* transport = held.as<TaskTransport>();
+        gTaskManager.tasks.append(transport);
+        transport->carrier = boat;
+        boat->pushTask(transport);
+        ASSERT_TRUE(transport->giveOrders(boat));
+        ASSERT_EQ(tank->orders, ORDER_MOVE_TO_ENTER) << "the Tank steps aboard";
+        ASSERT_EQ(transport->current(), byBoat);
+
+        tank->destroyUnit(nullptr, 0, 0, 0);  // lost on its step
+        EXPECT_EQ(transport->passengers.count(), 0);
+        EXPECT_EQ(transport->current(), nullptr);
+        // The carrier waited for the Tank: it is reminded at once, chooses again and, with no
+        // passenger left, is let go rather than waiting for the turn's end.
+        EXPECT_NE(gTaskManager.tasks.findNode(transport), nullptr);
+        gTaskManager.runReminders();
+        EXPECT_EQ(gTaskManager.tasks.findNode(transport), nullptr);
+        EXPECT_EQ(transport->carrierUnit(), nullptr);
+        EXPECT_NE(CurrentTaskOf(boat), transport);
+        EXPECT_EQ(boat->storage, 0);
+        boat->clearTasks();
+        fMoves.clear();
+        gTaskManager.clear();
+        ClearPathRequests();
+        dropReminders();
+    }
+    EXPECT_EQ(Task::liveCount(), liveBefore) << "no task left behind";
+}
+
 }  // namespace

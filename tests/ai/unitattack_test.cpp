@@ -11,6 +11,7 @@
 #include "ai/assaulttasks.h"
 #include "ai/combatmaps.h"
 #include "ai/killtask.h"
+#include "ai/obstaclemaps.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
 #include "ai/unitattack.h"
@@ -118,6 +119,23 @@ TEST_F(UnitAttackKit, EachFilterRulesTheTargetOut) {
         remove(tank);
     }
     gSettings.setInt(kSettingOpponent, 0);
+}
+
+TEST_F(UnitAttackKit, AShipFartherFromTheShoreThanALandUnitsRangeIsNotTaken) {
+    water(6, 0, kMapSide, kMapSide);
+    UNITINFO* tank = gunner(kTank, 4, 4);
+    const int range = rangeOf(tank);
+    ASSERT_GT(range, 0);
+    ASSERT_LT(6 + range, kMapSide);
+    // The nearest land is column 5: a ship range squares out is just reached, one more not.
+    UNITINFO* far = enemy(kGunboat, 6 + range, 8);
+    EXPECT_EQ(FindAttackTarget(tank, 15, 15, false), nullptr);
+    UNITINFO* near = enemy(kGunboat, 5 + range, 8);
+    EXPECT_EQ(FindAttackTarget(tank, 15, 15, false), near);
+    EXPECT_EQ(gObstacleMaps.value(ObstacleMaps::kLandGrid, 6 + range, 8) & ObstacleMaps::kDistanceMask,
+              (range + 1) * (range + 1));
+    remove(far);
+    remove(near);
 }
 
 TEST_F(UnitAttackKit, BeyondTheRadiusOrOnASquareTheTeamWatchesNoTargetIsTaken) {

@@ -48,6 +48,17 @@ public:
         ASSERT_EQ(logon(), 0);
         game.accountChoice = 6101;
     }
+    /** Alice's account made, she connects to the server, opens the game "battle" on it and
+     *  sends its begin line: the session handle and her player id there. */
+    void beginGame(int32_t* handle, int32_t* me) {
+        createAlice();
+        tNetImp& g = h[1];
+        ASSERT_EQ(g.mConnectServer(iString("Root Server"), iString()), 0);
+        ASSERT_EQ(g.mCreateSession(iString("battle"), 0, iString(), 4, nullptr, 0), 0);
+        g.mGetCurrentSessionId(int32_t(kSessionGame), handle);
+        *me = g.mGetMyPlayerId();
+        ASSERT_EQ(g.mServerBegin(*handle, *me, 1), 0);
+    }
 
     ScratchDir scratch;
     NetHarness h;
@@ -105,14 +116,9 @@ TEST(LobbyServer, RevokedAndInUseAccountsAreRefused) {
 
 TEST(LobbyServer, AGamePlayedOnTheServerCountsInTheAccount) {
     LobbyServerFixture f;
-    f.createAlice();
     tNetImp& game = f.h[1];
-    ASSERT_EQ(game.mConnectServer(iString("Root Server"), iString()), 0);
-    ASSERT_EQ(game.mCreateSession(iString("battle"), 0, iString(), 4, nullptr, 0), 0);
-    int32_t handle = 0;
-    game.mGetCurrentSessionId(int32_t(kSessionGame), &handle);
-    int32_t me = game.mGetMyPlayerId();
-    EXPECT_EQ(game.mServerBegin(handle, me, 1), 0);
+    int32_t handle = 0, me = 0;
+    f.beginGame(&handle, &me);
     EXPECT_EQ(game.mServerRank(handle, me, iString("1-0-0-1516")), 0);
     EXPECT_EQ(game.mServerLog(handle, me, iString("alice won")), 0);
     EXPECT_EQ(game.mServerBegin(handle, me, 0), 0);
@@ -188,6 +194,29 @@ TEST(LobbyServer, PasswordDigestsAreSaltedAndCheckedWhole) {
     EXPECT_FALSE(LobbyPasswordMatches("nodollar", "secret"));
 }
 
+TEST(LobbyServer, ALineSentJustBeforeLeavingTheGameStillCounts) {
+    // The network object handles a member's leave as it arrives, while the member's lines
+    // before it wait for the server's next poll: the end of a game and the leave after it
+    // arrive together.
+    LobbyServerFixture f;
+    tNetImp& game = f.h[1];
+    int32_t handle = 0, me = 0;
+    f.beginGame(&handle, &me);
+    f.h.run(500);
+    LobbyAccount* a = f.accounts.find("alice");
+    ASSERT_EQ(a->begun, 1);
+    const int refused = f.server->linesRefused();
+    f.h.extraService = nullptr;  // the server reads its lines when polled below
+    EXPECT_EQ(game.mServerBegin(handle, me, 0), 0);
+    EXPECT_EQ(game.mLeaveSession(me), 0);
+    f.h.run(500);
+    f.server->poll();
+    EXPECT_EQ(a->ended, 1);
+    EXPECT_EQ(f.server->linesRefused(), refused);
+    EXPECT_EQ(game.mDisconnectServer(), 0);
+}
+
+
 /** The lobby server on instance 0 and two of its clients, alice (1) and bob (2), logged on
  *  and connected to it, in a channel "talk" that alice opened and bob joined. */
 class TwoClientsInAChannel {
@@ -257,4 +286,50 @@ TEST(LobbyServer, ClientsGoOnWithTheServerAfterLeavingAChannelItsHostLeftFirst) 
     for (tSession* s : games) delete s;
     for (int i = 1; i <= 2; ++i)
         for (int32_t code : f.h.log(i).statuses) EXPECT_NE(code, 6010) << TwoClientsInAChannel::kNames[i];
+}
+
+TEST(LobbyServer, AGameMessageLostJustBeforeItsSenderLeavesStillArrives) {
+    // The leave goes to the server, the message to the other player: the message, lost on
+    // its first way, is sent again before the sender leaves.
+    TwoClientsInAChannel f;
+    NetHarness& h = f.h;
+    EXPECT_EQ(h[1].mLeaveLobby(h[1].mGetMyPlayerId()), 0);
+    EXPECT_EQ(h[2].mLeaveLobby(h[2].mGetMyPlayerId()), 0);
+    ASSERT_EQ(h[1].mCreateSession(iString("battle"), 0, iString(), 6, nullptr, 0), 0);
+    std::vector<tSession*> games;
+    ASSERT_EQ(h[2].mEnumerateSessions(0, &games, 1), 0);
+    ASSERT_EQ(games.size(), 1u);
+    ASSERT_EQ(h[2].mJoinSession(games[0]->fHandle, 0, iString()), 0);
+    for (tSession* s : games) delete s;
+    h.run(1000, 5);
+    int32_t handle = 0;
+    h[2].mGetCurrentSessionId(int32_t(kSessionGame), &handle);
+    const int32_t alice = h[2].mFindPlayerInSession(handle, iString("alice"));
+    const int32_t bob = h[2].mGetMyPlayerId();
+    SysLinkFaults lost;
+    lost.lossPerMille = 1000;
+    // The link from bob to alice, by their "IP" addresses.
+    auto ipEndpoint = [&h](int i) { return SysNetEndpoint{hostIp(i), getNetWord(h.address(i).fArea, 2)}; };
+    auto setLink = [&](const SysLinkFaults& faults) {
+        h.network.host(hostIp(2)).faults().setLink(ipEndpoint(2), ipEndpoint(1), faults);
+    };
+    const uint8_t hi[] = {'h', 'i'}, bye[] = {'b', 'y', 'e'};
+    ASSERT_EQ(h[2].mSend(0, 2, handle, alice, bob, hi, int32_t(sizeof hi)), 0);  // opens the channel
+    h.run(500, 5);
+    setLink(lost);
+    h.seen[1].clear();
+    ASSERT_EQ(h[2].mSend(0, 2, handle, alice, bob, bye, int32_t(sizeof bye)), 0);
+    h.run(20, 5);
+    ASSERT_EQ(h.count(1, 23), 0) << "the first sending is lost";
+    setLink(SysLinkFaults{});
+    EXPECT_EQ(h[2].mLeaveSession(bob), 0);
+    h.running[2] = false;  // the player quits the program
+    h.run(3000, 5);
+    uint8_t buffer[tNetImp::kMaxUserData];
+    int32_t kind = -1, session = 0, to = 0, from = 0, length = 0;
+    bool got = false;
+    while (!got && h[1].mReceive(&kind, &session, &to, &from, buffer, int32_t(sizeof buffer), &length) == 0 &&
+           length > 0)
+        got = kind == 0 && length == int32_t(sizeof bye) && std::memcmp(buffer, bye, sizeof bye) == 0;
+    EXPECT_TRUE(got);
 }

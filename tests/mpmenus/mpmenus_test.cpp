@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "VRK/input.h"
+#include "VRK/keycodes.h"
+#include "VRK/mouse.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "media/soundmanager.h"
@@ -536,6 +538,21 @@ TEST_F(ChooserTest, ThePagesTurnOnlyToFilesAndASecondClickStarts) {
     EXPECT_EQ(c.start, 0);
     ChooserHandleCode(c, 1000 + 1);
     EXPECT_EQ(c.start, 1) << "a second click on the chosen entry starts";
+}
+
+TEST_F(ChooserTest, TheMenuItReturnsToKeepsItsPointer) {
+    scratch->write("save1.mps", savedHeader(9, "Two teams", 0, {"Red", "Green"}, {1, 2}, 1));
+    ASSERT_FALSE(mouseIsHidden());
+    inputPushCode(1000 + 0);
+    inputPushCode(1000 + kChooserStartButton);
+    EXPECT_EQ(RunSavedGameChooser(9, true), 1);
+    EXPECT_FALSE(mouseIsHidden()) << "the set-up room takes clicks again";
+    EXPECT_EQ(gSavedGameChooser, nullptr);
+    mouseHide();
+    inputPushCode(kKeyEsc);
+    EXPECT_EQ(RunSavedGameChooser(9, true), 0);
+    EXPECT_TRUE(mouseIsHidden()) << "a hidden pointer stays hidden";
+    mouseShow();
 }
 
 TEST_F(ChooserTest, DescriptionsFromTheHeaderOrTheirFileAndScrollingStopsAtBothEnds) {

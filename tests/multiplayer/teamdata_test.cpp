@@ -13,6 +13,7 @@
 #include "multiplayer/turnsync.h"
 #include "tests/multiplayer/mpkit.h"
 #include "world/gamestate.h"
+#include "world/mapstate.h"
 #include "world/neighbours.h"
 #include "world/teams.h"
 #include "world/unitcatalogue.h"
@@ -171,7 +172,6 @@ TEST_F(TeamDataTest, AStartLocationOutOfRangeOrForAnotherTeamIsRefused) {
         {"count past the payload", startLocation(1, 2, 2, 3, {kTank, kTank})},
         {"negative count", startLocation(1, 2, 2, -1, {})},
         {"type out of range", startLocation(1, 2, 2, 1, {kUnitTypeCount})},
-        {"square off the map", startLocation(1, 40, 2, 1, {kTank})},
         {"another player's team", startLocation(2, 2, 2, 1, {kTank})},
     };
     for (const Case& c : cases) {
@@ -180,8 +180,36 @@ TEST_F(TeamDataTest, AStartLocationOutOfRangeOrForAnotherTeamIsRefused) {
         EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
         EXPECT_EQ(gStartLocations[2].cargo.count(), 0);
     }
-    EXPECT_EQ(gTeamDataDrops.value, 4);
+    EXPECT_EQ(gTeamDataDrops.value, 3);
     EXPECT_EQ(gMessageDrops.sender, 1);
+}
+
+TEST_F(TeamDataTest, AStartLocationOffTheMapWaitsForTheMapAndIsRefusedWhenStillOff) {
+    // A quicker player chose on the game's map before this machine loaded it: the choice
+    // waits and is taken once the map is there.
+    fromPeer(startLocation(1, 40, 2, 1, {kTank}).v);
+    EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
+    EXPECT_EQ(gTeamDataDrops.value, 0);
+    for (int team : {0, 2}) {
+        const int32_t type = kTank;
+        gStartLocations[team].cargo.append(&type);
+        gStartLocations[team].x = int16_t(team * 20 + 1);
+        gStartLocations[team].y = 30;
+    }
+    SetMapSize(64, 64);
+    EXPECT_EQ(RMT_WaitForStartLocations(), kStartAccepted);
+    ASSERT_EQ(gStartLocations[1].cargo.count(), 1);
+    EXPECT_EQ(gStartLocations[1].x, 40);
+    EXPECT_EQ(gStartLocations[1].y, 2);
+    // Off the map that is there now: refused, and the team has no start yet.
+    if (gStartLocations[1].cargo.data()) gStartLocations[1].cargo.data()->clear();
+    fromPeer(startLocation(1, 70, 2, 1, {kTank}).v);
+    gGameState = kGameStateStarting;  // the wait's ticks run no logic
+    gKey = kKeyEsc;                   // team 1 still chooses: the wait ends with Esc
+    EXPECT_EQ(RMT_WaitForStartLocations(), kStartCancelled);
+    EXPECT_EQ(gStartLocations[1].cargo.count(), 0);
+    EXPECT_EQ(gTeamDataDrops.value, 1);
+    SetMapSize(16, 16);
 }
 
 TEST_F(TeamDataTest, TheGameNumberIsTakenFromTheHostOnly) {

@@ -157,6 +157,39 @@ TEST_F(UnitMessageTest, ALongGroundPathIsCutToWhatFitsOnTheSenderToo) {
     EXPECT_EQ(copy->path.as<GroundPath>()->stepCount(), kMostPathSteps);
 }
 
+// Another machine's unit waits for its owner's path from the move's first pass on. A move
+// order and its path that come in one burst (after a lost frame) reach the unit before that
+// pass: its orders stack ends as when the path came later, so that once the path is followed
+// it rests as its owner's does instead of waiting for another path for ever.
+TEST_F(UnitMessageTest, APathThatCameWithItsMoveOrderLeavesTheStackAsWhenItCameLater) {
+    UNITINFO* owner = make(0, 4, 4);
+    auto* path = new GroundPath(4, 6);
+    path->addStep(0, 1);
+    path->addStep(0, 1);
+    owner->path = path;
+    owner->MoveTo_grid_x = 4;
+    owner->MoveTo_grid_y = 6;
+    owner->resetOrders(ORDER_AWAIT, STATE_READY);
+    owner->setOrders(ORDER_MOVE, STATE_PATH_RECEIVED);
+    RMT_SendUnitPath(owner, 0);
+    const auto all = sent();
+    ASSERT_EQ(all.size(), 1u);
+    for (int32_t firstState : {STATE_START, STATE_PLAN_NEAR, STATE_ROUTE_START, STATE_WAIT_PATH}) {
+        SCOPED_TRACE(firstState);
+        UNITINFO* copy = make(1, 4, 4);
+        copy->resetOrders(ORDER_AWAIT, STATE_READY);
+        copy->setOrders(ORDER_MOVE, firstState);
+        ASSERT_EQ(RMT_ApplyUnitMessage(copy, all[0].data(), all[0].size()), 1);
+        const std::vector<UnitState> stack = stackOf(copy);
+        ASSERT_EQ(stack.size(), 1u);
+        EXPECT_EQ(stack[0].orders, ORDER_AWAIT);
+        EXPECT_EQ(stack[0].state, STATE_READY);
+        EXPECT_EQ(copy->orders, ORDER_MOVE);
+        EXPECT_EQ(copy->state, STATE_PATH_RECEIVED);
+        EXPECT_TRUE(copy->path.isNotNull());
+    }
+}
+
 TEST_F(UnitMessageTest, AStepCountPastThePayloadIsRefused) {
     UNITINFO* u = make(0, 4, 4);
     const int16_t x = u->x, y = u->y;

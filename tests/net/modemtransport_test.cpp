@@ -27,7 +27,8 @@ protected:
         modems = std::make_unique<ScriptedModemPair>(std::move(a.second), std::move(b.second));
         sysTelephonySetProvider(sysTelephonyAtModems({{std::shared_ptr<SysSerialPort>(std::move(a.first)), "Modem A"},
                                                       {std::shared_ptr<SysSerialPort>(std::move(b.first)), "Modem B"}}));
-        timer = sysTimerStart(5, [](void* self) { static_cast<ModemLine*>(self)->modems->step(sysTicks()); }, this);
+        timer = sysTimerStart(modemStepMs, [](void* self) { static_cast<ModemLine*>(self)->modems->step(sysTicks()); },
+                              this);
         ASSERT_NE(timer, 0);
         for (tModemTransport* t : {&dialler, &answerer}) {
             t->setInline(true);
@@ -94,10 +95,22 @@ protected:
     }
 
     std::unique_ptr<ScriptedModemPair> modems;
+    /** How often the modems take the bytes that came. */
+    uint32_t modemStepMs = 5;
     int timer = 0;
     tTransportRegistry registryA, registryB;
     tModemTransport dialler{registryA}, answerer{registryB};
     Heard heardA, heardB;
+};
+
+/** Modems that take what came only every 300 ms, so that they time a silence from a moment
+ *  well after the bytes before it were written. */
+class SlowModemLine : public ModemLine {
+protected:
+    void SetUp() override {
+        modemStepMs = 300;
+        ModemLine::SetUp();
+    }
 };
 
 }  // namespace
@@ -184,6 +197,35 @@ TEST_F(ModemLine, AnAnsweredCallIsReportedOnBothSidesAndCarriesMessages) {
     EXPECT_FALSE(modems->inCall());
     ASSERT_TRUE(runUntil([&] { return has(heardB, kModemFailed); }));
     EXPECT_FALSE(answerer.callActive());
+}
+
+// The far end hangs up first and this side hangs up before it has read its modem's "NO
+// CARRIER": the modem takes commands again, so the escape sequence is only the start of a
+// command line there, and the hang-up must still be understood and answered at once.
+TEST_F(ModemLine, HangingUpAfterTheFarEndHungUpUnseenEndsAtOnce) {
+    connectBoth();
+    EXPECT_EQ(answerer.mHangUp(), kNetOk);
+    EXPECT_FALSE(modems->inCall());
+    const uint32_t start = sysTicks();
+    EXPECT_EQ(dialler.mHangUp(), kNetOk);
+    EXPECT_LT(uint32_t(sysTicks() - start), tModemTransport::kReplyLimitMs);
+    EXPECT_FALSE(dialler.callActive());
+    // Both lines take a new call.
+    heardA = {};
+    heardB = {};
+    connectBoth();
+}
+
+// The escape sequence's silences are timed by the modem from when it took the bytes: a
+// hang-up that waited only the guard time would have its "ATH" taken as data, and the call
+// would wait a minute to go idle.
+TEST_F(SlowModemLine, AHangUpWaitsOutTheModemsGuardTime) {
+    connectBoth();
+    const uint32_t start = sysTicks();
+    EXPECT_EQ(dialler.mHangUp(), kNetOk);
+    EXPECT_LT(uint32_t(sysTicks() - start), tModemTransport::kReplyLimitMs);
+    EXPECT_FALSE(dialler.callActive());
+    EXPECT_FALSE(modems->inCall());
 }
 
 TEST_F(ModemLine, ABusyNumberIsReportedAndTheCallDropped) {

@@ -6,11 +6,12 @@
 #include "tools/lobbyserver/lobbyserver.h"
 
 struct LobbyRig::Parts {
-    NetHarness harness{2, 1, 1000, false, "IP"};
+    explicit Parts(int clients) : harness(2 + clients, 1, 1000, false, "IP") {}
+    NetHarness harness;
     std::unique_ptr<LobbyServer> server;
 };
 
-LobbyRig::LobbyRig(const std::string& accountFile) : fParts(std::make_unique<Parts>()) {
+LobbyRig::LobbyRig(const std::string& accountFile, int clients) : fParts(std::make_unique<Parts>(clients)) {
     fAccounts.load(accountFile, nullptr);
     tNetAddress a = fParts->harness[0].activeTransport()->mGetLocalAddress();
     uint32_t ip = 0;
@@ -28,3 +29,5 @@ LobbyRig::~LobbyRig() {
 }
 
 tNetImp& LobbyRig::game() { return fParts->harness[1]; }
+tNetImp& LobbyRig::client(int i) { return fParts->harness[2 + i]; }
+void LobbyRig::serviceOthers() { fParts->harness.serviceAll(1); }

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "VRK/mouse.h"
 #include "VRK/winmain.h"
+#include "core/settings.h"
 #include "platform/sysinput.h"
+#include "platform/sysnet.h"
 #include "session/input/gameinput.h"
 #include "ui/layouttable.h"
 #include "world/mapstate.h"
@@ -19,7 +22,9 @@
 #include "platform/sysexit.h"
 #include "session/gamemain.h"
 #include "session/game/savedgame.h"
+#include "ui/chatmenu.h"
 #include "ui/gamescreen.h"
+#include "ui/modalloop.h"
 #include "ui/movie.h"
 
 namespace {
@@ -143,4 +148,89 @@ bool StartSquarePoint(int32_t* px, int32_t* py, int32_t shiftX) {
                 return true;
             }
     return false;
+}
+
+bool MapSquarePoint(int16_t sx, int16_t sy, int32_t* px, int32_t* py) {
+    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
+    if (!r || r->left < 0) return false;
+    int64_t sumX = 0, sumY = 0, n = 0;
+    for (int32_t y = r->top + 2; y < r->bottom - 2; y += 3)
+        for (int32_t x = r->left + 2; x < r->right - 2; x += 3) {
+            int16_t qx = -1, qy = -1;
+            if (PointerToMapSquare(x, y, kRegionMapView, &qx, &qy) && qx == sx && qy == sy) {
+                sumX += x;
+                sumY += y;
+                ++n;
+            }
+        }
+    if (n == 0) return false;
+    *px = int32_t(sumX / n);
+    *py = int32_t(sumY / n);
+    return true;
+}
+
+namespace {
+
+/** The chat menu's size in the data set, its Resign button from its corner, and the
+ *  panel's chat button. */
+constexpr int32_t kChatWidth = 432, kChatHeight = 170;
+constexpr int32_t kResignX = 123 + 30, kResignY = 137 + 10;
+constexpr int kChatButtonRegion = 16;
+constexpr uint8_t kScanEnter = 0x1C;
+
+}  // namespace
+
+void ResignStep(ScriptedClick& clicking, int& phase) {
+    const int depth = ModalLoopDepth();
+    if (phase == 1) {
+        const DrawTarget* r = GetLayoutRegion(kChatButtonRegion);
+        if (depth > 0) {
+            phase = 2;
+        } else if (r && r->left >= 0) {
+            clicking.start((r->left + r->right) / 2, (r->top + r->bottom) / 2);
+            return;
+        }
+    }
+    if (phase != 2) return;
+    const DrawTarget* r = GetLayoutRegion(kChatMenuRegion);
+    if (depth == 1 && r && r->left >= 0) {
+        // The menu is centred over its region.
+        clicking.start((r->right - r->left - kChatWidth) / 2 + r->left + kResignX,
+                       (r->bottom - r->top - kChatHeight) / 2 + r->top + kResignY);
+    } else if (depth >= 2) {
+        sysInjectKey(kScanEnter, true);  // OK to "Do you wish to resign this game?"
+        sysInjectKey(kScanEnter, false);
+        phase = 3;
+    }
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string LineStarting(const std::string& text, const std::string& start) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(start, 0) == 0) return line;
+    return {};
+}
+
+uint16_t FreeLoopbackPort() {
+    const auto net = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
+    SysNetStatus status;
+    const auto probe = net->openUdp(SysUdpOptions{}, &status);
+    return probe ? probe->localEndpoint().port : 0;
+}
+
+std::string SettingsTextWith(std::initializer_list<std::pair<std::string, std::string>> values) {
+    std::string text = DefaultSettingsText();
+    for (const auto& [k, v] : values) {
+        const size_t at = text.find("\n" + k + "=");
+        if (at == std::string::npos) continue;
+        const size_t end = text.find("\r\n", at + 1);
+        text.replace(at + 1, end - at - 1, k + "=" + v);
+    }
+    return text;
 }

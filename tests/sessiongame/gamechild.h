@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/systime.h"
 
@@ -54,3 +56,18 @@ std::string FirstLineOf(const std::string& path);
  *  of plain land inside the map), searched from the view's centre (moved right by shiftX
  *  pixels) out; false while the map is not up. */
 bool StartSquarePoint(int32_t* x, int32_t* y, int32_t shiftX = 0);
+/** A screen point over the main map view on the square (the middle of the points that show
+ *  it); false when the view does not show it. */
+bool MapSquarePoint(int16_t squareX, int16_t squareY, int32_t* x, int32_t* y);
+/** One step of resigning through the game screen: the control panel's chat button, the
+ *  chat menu's Resign, then OK to the question. Start with phase 1; each step clicks or
+ *  types what is due (through clicking); phase is 3 once OK was typed. */
+void ResignStep(ScriptedClick& clicking, int& phase);
+/** A file's whole text (empty when missing), and the first line of a text that begins with
+ *  start (empty when none). */
+std::string FileText(const std::string& path);
+std::string LineStarting(const std::string& text, const std::string& start);
+/** A UDP port free on loopback just now (0 when none could be opened). */
+uint16_t FreeLoopbackPort();
+/** The game's default settings text with the given keys set to the given values. */
+std::string SettingsTextWith(std::initializer_list<std::pair<std::string, std::string>> values);

@@ -10,7 +10,10 @@
 // test compares the lists (naming the first differing unit and field). Then the joiner
 // resigns through the chat menu and the host wins; after the game both leave through the
 // set-up and multiplayer menus and the main menu's Exit. A variant drops 5% and repeats 2%
-// of the datagrams through the network's fault filter (seeded).
+// of the datagrams through the network's fault filter (seeded). The same game also goes
+// over a serial cable (each copy's COM1 one end of a pseudo-terminal pair) and over two
+// scripted modems joined by a simulated telephone line, the bytes losing and repeating
+// frames on the way.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,6 +45,7 @@
 #include "platform/sysinput.h"
 #include "platform/sysnet.h"
 #include "platform/sysserial.h"
+#include "platform/systelephony.h"
 #include "platform/systime.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
@@ -72,10 +76,12 @@
 #include "session/rules/objectives.h"
 #include "session/game/gameover.h"
 #include "tools/qel2line/framefilter.h"
+#include "tools/qel2line/scriptedmodem.h"
 
 namespace {
 
-constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanM = 0x32, kScanE = 0x12, kScanH = 0x23, kScanJ = 0x24;
+constexpr uint8_t kScanEnter = 0x1C, kScanEsc = 0x01, kScanM = 0x32, kScanE = 0x12, kScanH = 0x23, kScanJ = 0x24,
+                  kScanA = 0x1E, kScanD = 0x20;
 constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 2500;
 /** How far right of the map view's centre (left for the host) a team's start is sought. */
@@ -83,7 +89,12 @@ constexpr int32_t kStartShift = 120;
 /** Turn-based rounds, then simultaneous ones (QEL2_TEST_ROUNDS sets each), before the
  *  joiner resigns. */
 constexpr int kRoundsEach = 3;
-int roundsEach() { return getenv("QEL2_TEST_ROUNDS") ? std::max(1, atoi(getenv("QEL2_TEST_ROUNDS"))) : kRoundsEach; }
+/** The rounds of the current test when it plays fewer (0: kRoundsEach). */
+int gRounds = 0;
+int roundsEach() {
+    if (getenv("QEL2_TEST_ROUNDS")) return std::max(1, atoi(getenv("QEL2_TEST_ROUNDS")));
+    return gRounds > 0 ? gRounds : kRoundsEach;
+}
 /** Per mille of the datagrams the fault filter drops and repeats. */
 constexpr uint16_t kLossPerMille = 50, kDuplicatePerMille = 20;
 /** The chat menu's size in the data set, its Resign button from its corner, and the
@@ -102,6 +113,7 @@ struct Point {
 };
 constexpr Point kLanButton{18 + 95, 209 + 22};
 constexpr Point kSerialButton{124 + 95, 262 + 22};
+constexpr Point kModemButton{340 + 95, 262 + 22};
 constexpr Point kHostButton{184 + 136, 310 + 22};
 constexpr Point kJoinButton{184 + 136, 370 + 22};
 constexpr Point kFirstSlot{56, 217};
@@ -115,10 +127,13 @@ bool gLossy = false;
 /** The play mode the host's settings give: 0 turn-based, 1 simultaneous. */
 int gPlayModeSetting = 0;
 bool gHost = false;
-/** The protocol the copies play over: the local network, or a serial cable between their
- *  COM1 ports (the device in gSerialPort). */
+/** The protocol the copies play over: the local network, a serial cable between their
+ *  COM1 ports, or a call between their modems (the device of the port or the modem in
+ *  gSerialPort). */
 int gProtocol = kProtocolLan;
 std::string gSerialPort;
+/** The number the joiner's modem dials (the last number used, in its settings). */
+constexpr const char* kHostPhone = "5550123";
 /** The messages of each type this copy has sent (main thread writes, the script reads). */
 std::array<std::atomic<int>, 256> gSentByType{};
 
@@ -319,9 +334,14 @@ bool squarePoint(int16_t sx, int16_t sy, Point* p) {
 void prepare(bool host) {
     gHost = host;
     note(std::string("prepared ") + (host ? "host" : "joiner") + " port " + gSerialPort);
-    if (gProtocol == kProtocolSerial) {
-        sysSerialMapPort(1, gSerialPort.c_str());
+    if (gProtocol == kProtocolSerial || gProtocol == kProtocolModem) {
+        sysSerialMapPort(1, gProtocol == kProtocolSerial ? gSerialPort.c_str() : "/nonexistent/qel2-no-port");
         for (int n = 2; n <= 9; ++n) sysSerialMapPort(n, "/nonexistent/qel2-no-port");
+    }
+    if (gProtocol == kProtocolModem) {
+        // The copy's modem, as a player names it; the provider is looked for afresh.
+        setenv("QEL2_MODEM", gSerialPort.c_str(), 1);
+        sysTelephonySetProvider(nullptr);
     }
     gChildNet = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
     tNetOptions o;
@@ -351,6 +371,7 @@ void prepare(bool host) {
     // Zones small enough for the two starts the script chooses.
     set("exclude_range", "1");
     set("proximity_range", "2");
+    if (gProtocol == kProtocolModem && !host) set("modem_phone", kHostPhone);
     std::ofstream(kSettingsFileName, std::ios::binary) << text;
 }
 
@@ -361,7 +382,7 @@ struct Script {
     int32_t endedTurn = -1;
     int turnsPlayed = 0;
     bool startMoved = false;
-    bool connectAsked = false;  ///< Host or Join clicked on the serial page: the connect menu is next
+    bool connectAsked = false;  ///< Host or Join clicked on the serial or modem page: the connect menu is next
     Point start{};
     std::string lastRoom;
     int pathsBefore = 0, ordersBefore = 0, orderStep = 0, endStep = 0;
@@ -558,8 +579,10 @@ void play(void*) {
         return;
     }
     if (MultiplayerMenuState* mm = gMultiplayerMenu) {
-        if (gProtocol == kProtocolSerial && s.connectAsked && !s.played) {
-            key(gHost ? kScanH : kScanJ);  // the connect menu: Host, or Join over the cable
+        if (s.connectAsked && !s.played) {
+            // The connect menu: Host or Join over the cable, Answer or Dial by modem.
+            if (gProtocol == kProtocolSerial) key(gHost ? kScanH : kScanJ);
+            else key(gHost ? kScanA : kScanD);
             if (s.steps % 50 == 0) note("connect key, link " + std::to_string(int(gOurCallback.linkUp)));
             return;
         }
@@ -579,10 +602,10 @@ void play(void*) {
         if (s.played) {
             key(kScanEsc);
         } else if (mm->kind == kProtocolNone) {
-            click(gProtocol == kProtocolSerial ? kSerialButton : kLanButton);
+            click(gProtocol == kProtocolSerial ? kSerialButton : gProtocol == kProtocolModem ? kModemButton : kLanButton);
         } else if (mm->kind == gProtocol) {
             click(gHost ? kHostButton : kJoinButton);
-            s.connectAsked = gProtocol == kProtocolSerial;
+            s.connectAsked = gProtocol == kProtocolSerial || gProtocol == kProtocolModem;
         }
         return;
     }
@@ -668,8 +691,9 @@ void compareHashes(const std::string& hostFolder, const std::string& joinFolder)
     if (worldDifferences) std::cout << "whole-world hashes differed at " << worldDifferences << " barriers\n";
 }
 
-/** Runs the two copies and checks what they noted. */
-void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort = {}) {
+/** Runs the two copies and checks what they noted; bothStarted runs once both are forked. */
+void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort = {},
+                   const std::function<void()>& bothStarted = {}) {
     ASSERT_NE(gBroadcastPort, 0);
     ScratchDir hostFolder, joinFolder;
     gSerialPort = hostPort;
@@ -678,6 +702,7 @@ void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort
     gSerialPort = joinPort;
     const int joiner = StartGameInChild(joinFolder.path(), kStepMs, play, [] { prepare(false); }, true);
     ASSERT_GT(joiner, 0);
+    if (bothStarted) bothStarted();
     const int hostStatus = WaitGameChild(host);
     const int joinStatus = WaitGameChild(joiner);
     const std::string hostNotes = fileText(hostFolder.path() + "/lan.txt");
@@ -737,6 +762,28 @@ TEST(LanGame, DISABLED_TwoCopiesPlayOverALossyNetwork) {
     PlayTwoCopies();
 }
 
+/** Carries a line's bytes on a thread of its own (its step run over and over) from start()
+ *  until it is destroyed. It starts only once both copies are forked: a child forked while
+ *  another thread of this process holds a lock of the memory allocator waits on it for ever. */
+class LineCarrier {
+public:
+    explicit LineCarrier(std::function<void()> step) : fStep(std::move(step)) {}
+    ~LineCarrier() {
+        fDone = true;
+        if (fThread.joinable()) fThread.join();
+    }
+    void start() {
+        fThread = std::thread([this] {
+            while (!fDone) fStep();
+        });
+    }
+
+private:
+    std::function<void()> fStep;
+    std::atomic<bool> fDone{false};
+    std::thread fThread;
+};
+
 /** The game over a serial cable: each copy's COM1 is one end of a pseudo-terminal pair, the
  *  test carries the bytes between them and drops and repeats the given percentages of the
  *  frames (seeded), which the reliable delivery makes good. */
@@ -748,39 +795,68 @@ void PlayOverACable(int dropPercent, int duplicatePercent) {
     gPlayModeSetting = 0;
     gBroadcastPort = freeLoopbackPort();
     FrameFilter fromHost(7, dropPercent, duplicatePercent), fromJoiner(8, dropPercent, duplicatePercent);
-    std::atomic<bool> done{false};
-    std::thread pump([&] {
-        const SysSerialLink::Filter filter = [&](bool fromA, const uint8_t* bytes, int32_t length,
-                                                 std::vector<uint8_t>& out) {
-            (fromA ? fromHost : fromJoiner).feed(bytes, length, out);
-        };
-        while (!done) {
-            if (link->pump(filter) == 0) usleep(1000);
-        }
+    const SysSerialLink::Filter filter = [&](bool fromA, const uint8_t* bytes, int32_t length,
+                                             std::vector<uint8_t>& out) {
+        (fromA ? fromHost : fromJoiner).feed(bytes, length, out);
+    };
+    LineCarrier carrier([&] {
+        if (link->pump(filter) == 0) usleep(1000);
     });
-    struct Stop {
-        std::atomic<bool>& done;
-        std::thread& pump;
-        ~Stop() {
-            done = true;
-            pump.join();
-        }
-    } stop{done, pump};
-    PlayTwoCopies(link->endA(), link->endB());
+    PlayTwoCopies(link->endA(), link->endB(), [&] { carrier.start(); });
     EXPECT_GT(fromHost.frames() + fromJoiner.frames(), 0);
     if (dropPercent > 0) EXPECT_GT(fromHost.dropped() + fromJoiner.dropped(), 0) << "the losses were tried";
     if (duplicatePercent > 0) EXPECT_GT(fromHost.duplicated() + fromJoiner.duplicated(), 0) << "the copies were tried";
 }
 
 // Over a cable that repeats 2% of the frames. Both copies reach the set-up room, the joiner
-// joins from the game list and both play to the end. Disabled: about one run in three the
-// worlds part at a units-idle barrier on the reaction token (the host sees it with team 1,
-// the joiner with the aliens' team).
-TEST(SerialGame, DISABLED_TwoCopiesConnectOverACableThroughTheMenusAndPlay) { PlayOverACable(0, 2); }
+// joins from the game list and both play to the end.
+TEST(SerialGame, TwoCopiesConnectOverACableThroughTheMenusAndPlay) { PlayOverACable(0, 2); }
 
-// The same with 5% of the frames lost as well. Disabled: the worlds part at the first
-// units-idle barrier (a power plant switched on at its owner's machine stays off at the
-// other), much as over the lossy local network.
-TEST(SerialGame, DISABLED_TwoCopiesPlayOverALossyCable) { PlayOverACable(5, 2); }
+// The same with 5% of the frames lost as well.
+TEST(SerialGame, TwoCopiesPlayOverALossyCable) { PlayOverACable(5, 2); }
+
+/** The game by modem: each copy's modem is a scripted one on one end of a pseudo-terminal
+ *  pair (what QEL2_MODEM names), the two joined by a simulated telephone line that drops and
+ *  repeats the given percentages of the frames (seeded). The host answers, the joiner dials
+ *  the number its settings hold; fewer rounds than over the cable. */
+void PlayOverModems(int dropPercent, int duplicatePercent) {
+    auto link = SysSerialLink::create();
+    if (!link) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    gProtocol = kProtocolModem;
+    gLossy = false;
+    gPlayModeSetting = 0;
+    gRounds = 2;
+    gBroadcastPort = freeLoopbackPort();
+    FrameFilter fromHost(9, dropPercent, duplicatePercent), fromJoiner(10, dropPercent, duplicatePercent);
+    ScriptedModemPair modems(link->masterPort(true), link->masterPort(false));
+    modems.lineFilter = [&](int fromSide, const uint8_t* bytes, int32_t length, std::vector<uint8_t>& out) {
+        (fromSide == 0 ? fromHost : fromJoiner).feed(bytes, length, out);
+    };
+    std::atomic<bool> called{false};
+    const auto start = std::chrono::steady_clock::now();
+    LineCarrier carrier([&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        modems.step(uint32_t(ms.count()));
+        if (modems.inCall()) called = true;
+        usleep(1000);
+    });
+    PlayTwoCopies(link->endA(), link->endB(), [&] { carrier.start(); });
+    gRounds = 0;
+    EXPECT_TRUE(called) << "the call came up";
+    EXPECT_FALSE(modems.inCall()) << "both hung up";
+    EXPECT_GT(fromHost.frames() + fromJoiner.frames(), 0);
+    if (dropPercent > 0) EXPECT_GT(fromHost.dropped() + fromJoiner.dropped(), 0) << "the losses were tried";
+    if (duplicatePercent > 0) EXPECT_GT(fromHost.duplicated() + fromJoiner.duplicated(), 0) << "the copies were tried";
+}
+
+// Through the multiplayer menu's Modem Game, the modem connect menu (Answer, Dial), the
+// set-up room and the game, on a line that repeats 2% of the frames. Disabled for the
+// reaction-token race the cable tests met (mended; to be enabled once tried).
+TEST(ModemGame, DISABLED_TwoCopiesCallThroughTheMenusAndPlay) { PlayOverModems(0, 2); }
+
+// The same on a line that also loses 5% of the frames. Disabled: about one run in four a
+// copy still waits for good after a loss (for the other's start location), much as over
+// the lossy local network.
+TEST(ModemGame, DISABLED_TwoCopiesCallAndPlayOverALossyLine) { PlayOverModems(5, 2); }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The online service whole: the qel2lobby program on a scratch account file and a free
 // loopback port, and two copies of the game in child processes of their own folders, on the
-// real clock (and, in the test run by hand, through a seeded fault filter that loses and
-// copies some of their datagrams), driven only by injected keys and clicks from the main
+// real clock (and, in the second test, through a seeded fault filter that loses and copies
+// some of their datagrams), driven only by injected keys and clicks from the main
 // menu: each opens Multiplayer Game and Internet, types its password, creates its account
 // after the terms and chooses the server; one creates a chat channel with a password, the
-// other joins it with the password, and a line passes each way; then one hosts a game on the
-// server and the other joins it through the set-up menus; both play their turns until the
-// joiner quits, which wins the game for the host; both leave through the menus and Exit. The
-// lobby saw the accounts made and the game's begin and end, and its account file holds the
-// new counts.
+// other joins it with the password, a line passes each way and a whisper reaches the other;
+// then one hosts a game on the server and the other joins it through the set-up menus; both
+// play their turns until the joiner quits, which wins the game for the host; both leave
+// through the menus and Exit. The lobby saw the accounts made and the game's begin and end,
+// and its account file holds the new counts.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -48,6 +48,9 @@ constexpr uint8_t kScanP = 0x19, kScanW = 0x11, kScanK = 0x25, kScanY = 0x15;
 constexpr uint32_t kStepMs = 100;
 constexpr int kMaxSteps = 2000;
 constexpr int kCreateRetrySteps = 50;
+constexpr int kPageRetrySteps = 80;
+/** Steps before Esc is typed again in a chat room that did not close. */
+constexpr int kLeaveRetrySteps = 50;
 constexpr int32_t kStartShift = 120;
 constexpr int kTurnsBeforeQuit = 2;
 const char* const kChannel = "keep";
@@ -125,11 +128,13 @@ struct Script {
     int steps = 0;
     ScriptedClick clicking;
     int createdAt = 0;  ///< the step that clicked Create Account
+    int pageClickedAt = 0;  ///< the step that last clicked a button of the Internet page
     bool pressedM = false, chatted = false, played = false, noted = false;
     bool quitting = false, exiting = false, ended = false, startMoved = false;
-    bool typedChannel = false, typedChannelPassword = false, sentLine = false, chatEntered = false;
+    bool typedChannel = false, typedChannelPassword = false, sentLine = false, chatEntered = false, whispered = false;
     int32_t endedTurn = -1;
     int turnsPlayed = 0;
+    int leaveStep = 0;  ///< the step that typed Esc in the chat room
     Point start{};
 };
 Script gScript;
@@ -170,7 +175,24 @@ bool seenLine(const std::string& part) {
     return false;
 }
 
-/** The chat room: the joiner writes first; each leaves once it has the other's line. */
+/** Types the text into the chat room's entry line a key at a time, then Enter. */
+void typeLine(const std::string& text) {
+    const std::map<char, uint8_t> scans{{'a', 0x1E}, {'n', 0x31}, {'b', 0x30}, {'o', 0x18}, {'s', 0x1F},
+                                        {'y', 0x15}, {'h', 0x23}, {'i', 0x17}, {' ', 0x39}, {'/', 0x35},
+                                        {'w', 0x11}, {'p', 0x19}, {'t', 0x14}};
+    for (char c : text) key(scans.at(c));
+    key(kScanEnter);
+}
+
+bool seenExactLine(const std::string& text) {
+    for (const auto& line : GetRemotePlay()->chatHistory)
+        if (line.first == text) return true;
+    return false;
+}
+
+/** The chat room: the joiner writes first; then the host whispers to the joiner, who leaves
+ *  once he has it; the host leaves once the joiner has (its own room shows the whisper's
+ *  text only, never the line as the joiner gets it). */
 void inChatRoom() {
     Script& s = gScript;
     if (!s.chatEntered) {
@@ -182,19 +204,31 @@ void inChatRoom() {
     const bool otherSpoke = seenLine(gHost ? "bob says hi" : "ann says hi");
     if (!s.sentLine && (!gHost || otherSpoke)) {
         s.sentLine = true;
-        // "ann says hi" / "bob says hi", a key at a time as the player types.
-        const std::map<char, uint8_t> scans{{'a', 0x1E}, {'n', 0x31}, {'b', 0x30}, {'o', 0x18}, {'s', 0x1F},
-                                            {'y', 0x15}, {'h', 0x23}, {'i', 0x17}, {' ', 0x39}};
-        for (char c : mine) key(scans.at(c));
-        key(kScanEnter);
+        typeLine(mine);
         note("said " + mine);
         return;
     }
-    if (s.sentLine && otherSpoke) {
-        if (!s.chatted) note("heard the other");
-        s.chatted = true;
-        key(kScanEsc);
+    if (!s.sentLine || !otherSpoke) return;
+    if (!s.chatted) note("heard the other");
+    s.chatted = true;
+    if (gHost) {
+        if (!s.whispered) {
+            s.whispered = true;
+            typeLine("/w bob psst");
+            note("whispered");
+            return;
+        }
+        if (!raised("joiner-left-channel")) return;
+        if (seenExactLine("psst") && !seenExactLine("Ann: psst")) note("whisper shown here only as sent");
+    } else {
+        if (!seenExactLine("Ann: psst")) return;
+        if (!s.leaveStep) note("heard the whisper");
     }
+    // Esc once: a second one, typed before the room has taken the first on a busy machine,
+    // would leave the page behind it too.
+    if (s.leaveStep && s.steps - s.leaveStep < kLeaveRetrySteps) return;
+    s.leaveStep = s.steps;
+    key(kScanEsc);
 }
 
 /** The channel screen: the host creates the channel with a password, the joiner picks it in
@@ -289,6 +323,15 @@ void inGame(bool modal) {
     }
 }
 
+/** A button of the Internet page: its screen takes a while to open (the server is asked
+ *  first), and the steps go on meanwhile; clicked again only when a click was lost. */
+void pageClick(Point p) {
+    Script& s = gScript;
+    if (s.pageClickedAt > 0 && s.steps - s.pageClickedAt < kPageRetrySteps) return;
+    s.pageClickedAt = s.steps;
+    click(p);
+}
+
 /** The Internet page: chat first, then the game. */
 void onInternetPage() {
     Script& s = gScript;
@@ -297,15 +340,15 @@ void onInternetPage() {
         return;
     }
     if (!s.chatted) {
-        if (gHost) click(kCreateChat);
-        else if (raised("host-in-channel")) click(kJoinChat);
+        if (gHost) pageClick(kCreateChat);
+        else if (raised("host-in-channel")) pageClick(kJoinChat);
         return;
     }
     if (gHost) {
-        if (raised("joiner-left-channel")) click(kHostGame);
+        if (raised("joiner-left-channel")) pageClick(kHostGame);
     } else {
         raise("joiner-left-channel");
-        if (raised("host-hosted")) click(kJoinGame);
+        if (raised("host-hosted")) pageClick(kJoinGame);
     }
 }
 
@@ -334,6 +377,7 @@ void play(void*) {
         return;
     }
     if (gLogonMenu) return inLogon(*gLogonMenu, modal);
+    if (gChatRoom || gChannelMenu || gSetupMenu) s.pageClickedAt = 0;  // the click was taken
     if (gChatRoom) return inChatRoom();
     if (gChannelMenu) return inChannelMenu(*gChannelMenu, modal);
     if (gSetupMenu) {
@@ -425,6 +469,9 @@ void playOnline(bool faulty) {
     // The chat lines both ways.
     EXPECT_NE(hostNotes.find("heard the other"), std::string::npos);
     EXPECT_NE(joinNotes.find("heard the other"), std::string::npos);
+    // The whisper reached the joiner; the host's room showed only its text.
+    EXPECT_NE(joinNotes.find("heard the whisper"), std::string::npos);
+    EXPECT_NE(hostNotes.find("whisper shown here only as sent"), std::string::npos);
     // The game: one remote team each, the turns played.
     EXPECT_NE(hostNotes.find("local 0 remote 1"), std::string::npos);
     EXPECT_NE(joinNotes.find("local 1 remote 1"), std::string::npos);
@@ -449,10 +496,6 @@ void playOnline(bool faulty) {
 
 TEST(OnlineGame, TwoCopiesLogOnChatAndPlayAGameOnTheLobbyServer) { playOnline(false); }
 
-// With a lossy network the copies do not yet come through reliably (about one run in three
-// fails): in some runs the joiner stays in the set-up room without the host seeing it; in
-// others the host's begin and end lines never reach the lobby, or the host leaves the game
-// without its end. Run by hand (--gtest_also_run_disabled_tests) while mending that.
-TEST(OnlineGame, DISABLED_TheSameThroughALossyNetwork) { playOnline(true); }
+TEST(OnlineGame, TheSameThroughALossyNetwork) { playOnline(true); }
 
 }  // namespace

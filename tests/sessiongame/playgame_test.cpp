@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -27,10 +28,14 @@
 #include "VRK/winmain.h"
 #include "ai/attacktask.h"
 #include "ai/buildingtask.h"
+#include "ai/combatmaps.h"
+#include "ai/createtasks.h"
 #include "ai/killtask.h"
 #include "ai/mapanalysis.h"
+#include "ai/obstaclemaps.h"
 #include "ai/planner.h"
 #include "ai/taskmanager.h"
+#include "ai/transporttasks.h"
 #include "core/colortables.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -47,7 +52,9 @@
 #include "VRK/font.h"
 #include "VRK/window.h"
 #include "world/actionmenu.h"
+#include "world/computerplayer.h"
 #include "world/orders.h"
+#include "tests/ai/obstaclecheck.h"
 #include "tests/sessiongame/gamechild.h"
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
@@ -97,6 +104,9 @@ constexpr unsigned kRealSecondsLimit = 200;
 constexpr int kSetupPages = 3;
 
 bool gHashWritten = false;
+/** The run ends with the first game: once it is over (red lost, say) and the main menu is
+ *  back, the game is left as after its rounds (the recorder wrote the hash as it went). */
+bool gOneGame = false;
 /** The step of the start-location choice whose frame is written to "setup.raw" (0: none). */
 int gSetupFrameStep = 0;
 bool gLandingWritten = false;
@@ -237,6 +247,7 @@ void scriptedKeys(void*) {
     if (!gLandingWritten && gMenuClick > 0 && gGameState == kGameStateTurnInPlay) writeLanding();
     uint8_t key = kScanEnter;
     const bool inGame = gGameState == kGameStateTurnInPlay || gGameState == kGameStateTurnEnded;
+    if (gOneGame && gStartWritten && gGameState == kGameStateLeaving) gHashWritten = true;
     if (gHashWritten) {
         // The first Esc of a game drops the selected unit, the next asks "OK to quit to Main
         // Menu?", which Enter answers.
@@ -1864,15 +1875,32 @@ constexpr uint8_t kScanDown = 0xD0;
 /** Rows down the purchase menu's available list to the Tank. */
 constexpr int kTankRow = 5;
 
+/** In the purchase menu, the Down key to the Tank's row of the available list (a step each
+ *  time; gMenuClicks then buys); true while it takes the step. */
+bool downToTheTank() {
+    static int downs = 0;
+    if (!purchaseMenuOpen() || downs >= kTankRow) return false;
+    ++downs;
+    sysInjectKey(kScanDown, true);
+    sysInjectKey(kScanDown, false);
+    return true;
+}
+
+/** The games of 50 rounds against a computer team at opponent 3 in which red buys two Tanks;
+ *  victory by enemy units, so that red's Mining Station lost does not end the game. */
+void prepareTwoTanksGame(bool oneGame, const char* playMode = "1") {
+    gMenuClicks = {kBuy, kBuy, kDone};
+    gRoundsPlayed = 50;
+    gOneGame = oneGame;
+    writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}, {"play_mode", playMode}});
+}
+
+/** The world's hash written as the game goes, for a run that may end early. */
+void writeHashNow() { std::ofstream("hash.txt") << WorldStateHash("world.bin") << "\n"; }
+
 void servicesKeys(void* data) {
     endGreensExploration();
-    static int downs = 0;
-    if (purchaseMenuOpen() && downs < kTankRow) {
-        ++downs;
-        sysInjectKey(kScanDown, true);
-        sysInjectKey(kScanDown, false);
-        return;
-    }
+    if (downToTheTank()) return;
     static std::set<uint16_t> minesSeen, repairing;
     static int minesLaid = 0, minesWatched = 0, repairsGood = 0, repairsBad = 0, repairTasks = 0;
     static int32_t round = -1;
@@ -1930,12 +1958,7 @@ void servicesKeys(void* data) {
 
 TEST(GameSession, AComputerTeamMinesItsBaseOffRedsRadarScavengesAndRepairs) {
     ScratchDir first, second;
-    const auto prepare = [] {
-        gMenuClicks = {kBuy, kBuy, kDone};
-        gRoundsPlayed = 50;
-        // Victory by enemy units: red's Mining Station lost does not end the game.
-        writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}});
-    };
+    const auto prepare = [] { prepareTwoTanksGame(false); };
     ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, servicesKeys, prepare), 0);
     EXPECT_EQ(readFile(first.path() + "/landing.txt").substr(0, 12), "36 45 38 38 ") << "red bought two Tanks";
     const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/services.txt", 8);
@@ -2002,6 +2025,245 @@ TEST(GameSession, AComputerTeamExploresAndFindsAnIdleRedsBase) {
     EXPECT_GT(firstExplored, 0) << "green's first turn marks what it sees";
     EXPECT_GE(lastExplored, 3 * firstExplored) << "its explored squares grow";
     EXPECT_TRUE(found) << "by round 30 a red structure is among green's known enemies";
+}
+
+/** The game of scriptedKeys at opponent 3 with green left to itself: at the start of every
+ *  round a row goes to "reserves.txt": the round; green's finished factories, those idle (no
+ *  task, nothing ordered), those producing and those a production task holds; the most rounds
+ *  in a row any factory stood idle while green stored more than 10 units of material; green's
+ *  armed units on the map, those without a task, the most rounds in a row any stayed so;
+ *  red's Mining Station's hits (-1 once gone) and its full hits; and whether the obstacle
+ *  grids equal a fresh build with exact distances (1), else 0 (the reason goes to
+ *  "obstacles.txt"). Once the station is gone the world's hash is written and the game left. */
+void reservesKeys(void* data) {
+    static std::map<uint16_t, int32_t> idleSince, tasklessSince;
+    static SmartPointer station;
+    static int32_t round = -1;
+    if (gGameState == kGameStateTurnInPlay && !gHashWritten && gTurnNumber >= 1 && gTurnNumber != round) {
+        round = gTurnNumber;
+        if (station.isNull()) {
+            for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                if (unit->team == 0 && unit->unit_type == kMiningStation) station = node->item.as<UNITINFO>();
+            }
+        }
+        const Complex* complex = gTeams[1].catalogue ? gTeams[1].catalogue->complex() : nullptr;
+        const bool stocked = complex && complex->material.storage > 10 * ResourceLedger::kStorageUnit;
+        int factories = 0, idle = 0, producing = 0, held = 0;
+        int32_t longestIdle = 0;
+        std::map<uint16_t, int32_t> idleNow;
+        for (ListNode* node = gBuildingUnits.head(); node; node = node->nextNode()) {
+            const UNITINFO* unit = node->item.as<UNITINFO>();
+            const uint32_t kinds = kConstructorUnit | kStationary;
+            if (unit->team != 1 || (unit->flags & kinds) != kinds || unit->hits == 0) continue;
+            if ((unit->status & kStatusOffMap) || unit->orders == ORDER_SCALE) continue;
+            ++factories;
+            bool createTask = false;
+            for (ListNode* task = gTaskManager.tasks.head(); task; task = task->nextNode()) {
+                TaskCreate* create = AsCreateTask(task->item.as<Task>());
+                createTask = createTask || (create && create->producerUnit() == unit);
+            }
+            held += createTask;
+            producing += unit->orders == ORDER_BUILD;
+            if (unit->tasks.count() == 0 && !createTask && unit->orders != ORDER_BUILD) {
+                ++idle;
+                if (stocked) {
+                    const auto found = idleSince.find(unit->id);
+                    idleNow[unit->id] = found != idleSince.end() ? found->second : round;
+                    longestIdle = std::max(longestIdle, round - idleNow[unit->id] + 1);
+                }
+            }
+        }
+        idleSince = idleNow;
+        int armed = 0, taskless = 0;
+        int32_t longestTaskless = 0;
+        std::map<uint16_t, int32_t> tasklessNow;
+        for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits}) {
+            for (ListNode* node = list->head(); node; node = node->nextNode()) {
+                const UNITINFO* unit = node->item.as<UNITINFO>();
+                if (unit->team != 1 || unit->hits == 0 || (unit->status & kStatusOffMap)) continue;
+                const auto* values = unit->base_values.as<UnitValues>();
+                if (!values || values->rounds <= 0 || (unit->flags & kStationary)) continue;
+                ++armed;
+                if (unit->tasks.count() != 0) continue;
+                ++taskless;
+                const auto found = tasklessSince.find(unit->id);
+                tasklessNow[unit->id] = found != tasklessSince.end() ? found->second : round;
+                longestTaskless = std::max(longestTaskless, round - tasklessNow[unit->id] + 1);
+            }
+        }
+        tasklessSince = tasklessNow;
+        const UNITINFO* target = station.as<UNITINFO>();
+        const bool gone = target && (!gBuildingUnits.findNode(station.get()) || target->hits == 0);
+        const testing::AssertionResult grids = ObstacleGridsMatchTheWorld();
+        if (!grids) std::ofstream("obstacles.txt", std::ios::app) << round << ": " << grids.message() << "\n";
+        std::ofstream("reserves.txt", std::ios::app)
+            << round << " " << factories << " " << idle << " " << producing << " " << held << " " << longestIdle << " "
+            << armed << " " << taskless << " " << longestTaskless << " " << (gone || !target ? -1 : int(target->hits)) << " "
+            << (target ? int(target->max_hits) : 0) << " " << (grids ? 1 : 0) << " "
+            << (gObstacleMaps.exists() ? 1 : 0) << "\n";
+        // Red's loss of its last units would end the game and start another: the run ends with
+        // the station's loss.
+        if (gone) gRoundsPlayed = 0;
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamKeepsItsFactoriesAndArmedUnitsBusyAndStrikesRedsMiningStation) {
+    ScratchDir first, second;
+    const auto prepare = [] {
+        gMenuClicks = {kDone};
+        gRoundsPlayed = 40;
+        // Victory by enemy units: red's Mining Station lost does not end the game.
+        writeSettingsWith({{"opponent", "3"}, {"victory_type", "1"}});
+    };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, reservesKeys, prepare), 0);
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/reserves.txt", 13);
+    ASSERT_GE(rounds.size(), 10u);
+    std::string table;
+    for (const auto& row : rounds) {
+        for (int32_t value : row) table += std::to_string(value) + " ";
+        table += "\n";
+    }
+    bool struck = false, built = false;
+    for (const auto& row : rounds) {
+        SCOPED_TRACE(row[0]);
+        if (row[0] >= 5) {
+            EXPECT_LT(row[5], 2) << "a factory idled two rounds without a request\n" << table;
+        }
+        EXPECT_LT(row[8], 2) << "an armed unit stayed without a task two rounds\n" << table;
+        EXPECT_EQ(row[11], 1) << "the obstacle grids differ from the world: " << readFile(first.path() + "/obstacles.txt");
+        built = built || row[12] == 1;
+        struck = struck || (row[0] <= 40 && row[10] > 0 && row[9] < row[10]);
+        EXPECT_LE(row[0], 40);
+    }
+    EXPECT_TRUE(built) << "the computer player made its obstacle grids";
+    EXPECT_TRUE(struck) << "by round 40 red's Mining Station lost hits\n" << table;
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, reservesKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
+}
+
+}  // namespace
+
+// A custom game against a computer team at opponent 3, red with two Tanks bought in the
+// purchase menu that fire only by reaction, in turn-based play (in simultaneous play a unit
+// that watches for threats reacts only to enemies with a shot left, and green's units, which
+// fire first, are never hit); the run ends with the first game. Each round
+// appends to "support.txt": the round, green's transport pools, its units aboard a carrier,
+// the most rounds one of them has stayed aboard, green's units hit by red so far, those hit
+// that by the end of their next turn were neither out of red's reach nor holding, green's
+// attacks holding six kill tasks and those of them still without a support task a round
+// later. "support-log.txt" gets each round's hits (square, hold bit, threat), green's tasks
+// by type and each carried unit's carrier.
+namespace {
+
+void supportKeys(void* data) {
+    endGreensExploration();
+    if (downToTheTank()) return;
+    static std::map<uint16_t, int> lastHits;
+    static std::map<uint16_t, int32_t> hitIn;  // unit: the round of its last hit
+    static std::map<uint16_t, int32_t> aboardSince;
+    static std::map<int16_t, int32_t> sixSince;  // attack serial: first round with six kill tasks
+    static int hits = 0, unanswered = 0, withoutSupport = 0, longestAboard = 0;
+    static int32_t round = -1;
+    if (gGameState != kGameStateTurnInPlay || gTurnNumber < 1 || gHashWritten) return scriptedKeys(data);
+    std::ofstream log("support-log.txt", std::ios::app);
+    std::map<uint16_t, UNITINFO*> green;
+    for (const SmartList* list : {&gMobileUnits, &gAirEffectUnits})
+        for (ListNode* node = list->head(); node; node = node->nextNode()) {
+            UNITINFO* unit = node->item.as<UNITINFO>();
+            if (unit->team != 1 || unit->hits == 0) continue;
+            green[unit->id] = unit;
+            const auto last = lastHits.find(unit->id);
+            if (last != lastHits.end() && unit->hits < last->second) {
+                ++hits;
+                hitIn[unit->id] = gTurnNumber;
+                log << "hit " << unit->id << " type " << unit->unit_type << " at " << unit->grid_x << "," << unit->grid_y
+                    << " in round " << gTurnNumber << "\n";
+            }
+            lastHits[unit->id] = unit->hits;
+        }
+    if (gTurnNumber != round) {
+        round = gTurnNumber;
+        writeHashNow();
+        // A unit hit in round r has had its next turn once round r + 2 begins.
+        for (auto it = hitIn.begin(); it != hitIn.end();) {
+            const auto found = green.find(it->first);
+            if (it->second + 2 > round) {
+                ++it;
+                continue;
+            }
+            if (found != green.end() && !(found->second->status & kStatusOffMap)) {
+                const UNITINFO* unit = found->second;
+                const int16_t threat = gCombatMaps[1].getThreat(unit, unit->grid_x, unit->grid_y);
+                const bool holds = (unit->aiFlags & kAiHoldPosition) != 0;
+                log << "after hit " << unit->id << " at " << unit->grid_x << "," << unit->grid_y << " hold " << holds
+                    << " threat " << threat << "\n";
+                unanswered += threat > 0 && !holds;
+            }
+            it = hitIn.erase(it);
+        }
+        int aboard = 0;
+        std::map<uint16_t, int32_t> still;
+        for (const auto& [id, unit] : green) {
+            const UNITINFO* carrier = unit->parent_unit.as<UNITINFO>();
+            if (!(unit->status & kStatusOffMap) || !carrier || !IsCarrierType(carrier->unit_type)) continue;
+            ++aboard;
+            still[id] = aboardSince.count(id) ? aboardSince[id] : round;
+            longestAboard = std::max(longestAboard, round - still[id]);
+            log << "aboard " << id << " carrier " << carrier->id << " type " << carrier->unit_type << "\n";
+        }
+        aboardSince = still;
+        int pools = 0, withSix = 0;
+        std::map<int, int> byType;
+        for (ListNode* node = gTaskManager.tasks.head(); node; node = node->nextNode()) {
+            Task* task = node->item.as<Task>();
+            if (task->team != 1) continue;
+            ++byType[task->getType()];
+            pools += task->getType() == kTaskAssistMove;
+            if (task->getType() != kTaskAttack) continue;
+            auto* attack = static_cast<TaskAttack*>(task);
+            if (attack->activeKillTasks.count() < kAttackSupportKillTasks) continue;
+            ++withSix;
+            const int32_t since = sixSince.count(attack->serial) ? sixSince[attack->serial] : round;
+            sixSince[attack->serial] = since;
+            withoutSupport += since < round && attack->supportTask.isNull();
+        }
+        log << "round " << round << " tasks";
+        for (const auto& [type, count] : byType) log << " " << type << "x" << count;
+        log << "\n";
+        std::ofstream("support.txt", std::ios::app) << round << " " << pools << " " << aboard << " " << longestAboard << " "
+                                                    << hits << " " << unanswered << " " << withSix << " "
+                                                    << withoutSupport << "\n";
+    }
+    scriptedKeys(data);
+}
+
+TEST(GameSession, AComputerTeamsHitUnitsPullBackOrHoldAndItsCarriersLetTheirCargoOut) {
+    ScratchDir first, second;
+    const auto prepare = [] { prepareTwoTanksGame(true, "0"); };
+    ASSERT_EQ(RunGameInChild(first.path(), kKeyPeriodMs, supportKeys, prepare), 0);
+    EXPECT_EQ(readFile(first.path() + "/landing.txt").substr(0, 12), "36 45 38 38 ") << "red bought two Tanks";
+    const std::vector<std::vector<int32_t>> rounds = readRows(first.path() + "/support.txt", 8);
+    const std::string log = readFile(first.path() + "/support-log.txt");
+    ASSERT_GE(rounds.size(), 10u) << log;
+    int32_t lastRound = 0;
+    for (const auto& row : rounds) {
+        SCOPED_TRACE(row[0]);
+        EXPECT_GT(row[0], lastRound) << "one game, its rounds in order";
+        lastRound = row[0];
+        if (row[0] >= 2) EXPECT_EQ(row[1], 1) << "one transport pool from green's first turn";
+        EXPECT_LE(row[3], 10) << "a unit stayed aboard a carrier over 10 rounds\n" << log;
+    }
+    const std::vector<int32_t>& last = rounds.back();
+    EXPECT_GE(last[4], 1) << "red's Tanks hit green's units\n" << log;
+    EXPECT_EQ(last[5], 0) << "a unit hit by red neither pulled out of reach nor held\n" << log;
+    EXPECT_EQ(last[7], 0) << "an attack of six kill tasks went a round without its support\n" << log;
+    std::cout << "rounds " << last[0] << ", green units hit by red " << last[4] << ", attacks of six kill tasks "
+              << last[6] << std::endl;
+    ASSERT_EQ(RunGameInChild(second.path(), kKeyPeriodMs, supportKeys, prepare), 0);
+    EXPECT_EQ(readFile(second.path() + "/support.txt"), readFile(first.path() + "/support.txt"));
+    EXPECT_EQ(readFile(second.path() + "/hash.txt"), readFile(first.path() + "/hash.txt"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "session/rules/objectives.h"
 #include "tests/fakes/gamescreen_fake.h"
 #include "tests/world/movekit.h"
+#include "world/mapstate.h"
 #include "world/movestep.h"
 #include "world/unittype.h"
 #include "world/unit.h"
@@ -94,6 +95,65 @@ TEST_F(MoveStepTest, PassingThroughCarriesTheExcessIntoTheNextSquare) {
     EXPECT_EQ(u->pixel_fractions_moved, 400);
     EXPECT_EQ(u->x, kCentreOf3 + 1);
     EXPECT_EQ(u->grid_x, 3);
+}
+
+// A fast pass late in a step: what it carries past the centre into the next step reaches
+// beyond the next square's edge, and the unit is indexed on the square it stands on, its
+// path's step counted from there.
+TEST_F(MoveStepTest, ACarryPastTheNextSquaresEdgeMovesTheUnitsIndexEntry) {
+    gGameSpeed = 1;
+    UNITINFO* u = eastbound(3);
+    u->velocity = u->max_velocity = 1000;
+    for (int i = 0; i < 25; ++i) u->moveStep();  // 25,000 of the square's 25,600
+    u->velocity = u->max_velocity = 20000;      // 600 to the centre of 3, 19,400 (48 pixels) on
+    u->moveStep();
+    EXPECT_EQ(u->x, kCentreOf3 + 48);
+    ASSERT_EQ(u->grid_x, 4);
+    const auto indexedAt = [u](int16_t x) {
+        const SmartList* units = gUnitsBySquare.findUnitsAt(x, 2);
+        return units && units->findNode(u) != nullptr;
+    };
+    EXPECT_TRUE(indexedAt(4));
+    EXPECT_FALSE(indexedAt(3));
+    auto* path = u->path.as<GroundPath>();
+    ASSERT_LT(path->index, path->stepCount());
+    EXPECT_EQ(path->step(path->index).dx, 0) << "the step to 4 is under way from 4";
+}
+
+// A diagonal step south-west stopped halfway stands on the corner of four squares, whose
+// pixel lies in the square south of its start: it is indexed there and on the square it
+// reserved, and on reaching that square only there.
+TEST_F(MoveStepTest, ADiagonalStepHalfwayIsIndexedWhereItsPixelLiesAndOnItsReservedSquare) {
+    gGameSpeed = 1;
+    UNITINFO* u = mover(kTank, kKitRed, 3, 2);
+    auto* path = new GroundPath(1, 4);
+    path->addStep(-1, 1);
+    path->addStep(-1, 1);
+    u->path = path;
+    u->setFacing(5);
+    u->orders = ORDER_MOVE;
+    u->state = STATE_GO;
+    stack(u, {{ORDER_AWAIT, STATE_READY}});
+    ASSERT_TRUE(u->startMoving());
+    u->velocity = u->max_velocity = 400;  // a pixel a pass
+    const auto indexedAt = [u](int16_t x, int16_t y) {
+        const SmartList* units = gUnitsBySquare.findUnitsAt(x, y);
+        return units && units->findNode(u) != nullptr;
+    };
+    for (int i = 0; i < 100 && u->x > 3 * 64; ++i) u->moveStep();
+    ASSERT_EQ(u->x, 3 * 64);
+    ASSERT_EQ(u->y, 3 * 64);
+    EXPECT_EQ(std::make_pair(u->grid_x, u->grid_y), std::make_pair(int16_t(3), int16_t(3)));
+    EXPECT_TRUE(indexedAt(3, 3));
+    EXPECT_TRUE(indexedAt(2, 3)) << "its reserved square";
+    EXPECT_FALSE(indexedAt(3, 2));
+    EXPECT_EQ(u->on_map_twice, 1);
+    for (int i = 0; i < 100 && u->x > 2 * 64 + 32; ++i) u->moveStep();
+    ASSERT_EQ(u->x, 2 * 64 + 32);
+    EXPECT_EQ(std::make_pair(u->grid_x, u->grid_y), std::make_pair(int16_t(2), int16_t(3)));
+    EXPECT_TRUE(indexedAt(2, 3));
+    EXPECT_FALSE(indexedAt(3, 3));
+    EXPECT_FALSE(indexedAt(3, 2));
 }
 
 TEST_F(MoveStepTest, AdvanceBeyondSixteenBitsSaturatesInsteadOfGoingBackwards) {

@@ -154,6 +154,19 @@ TEST_F(UnitFinders, APowerSwitchNotYetDoneKeepsTheTurnOpen) {
     EXPECT_FALSE(AreUnitsStillActive());
 }
 
+// Messages of another machine that a unit has not taken yet (it takes one a pass) are work
+// already done there: the turn stays open until the unit has taken them, or the barrier
+// would pass with this machine's copy behind (an order that came in a burst after a lost
+// frame, for a unit made only just now).
+TEST_F(UnitFinders, MessagesAUnitHasNotTakenKeepTheTurnOpen) {
+    UNITINFO* plant = place(kPowerPlant, kKitRed, 3, 3);
+    EXPECT_FALSE(AreUnitsStillActive());
+    plant->pending_messages = {53, 0, 0, 0, 0};
+    EXPECT_TRUE(AreUnitsStillActive());
+    plant->pending_messages.clear();
+    EXPECT_FALSE(AreUnitsStillActive());
+}
+
 }  // namespace
 
 namespace {

@@ -25,7 +25,7 @@ constexpr int kScreenW = 640, kScreenH = 480;
 
 constexpr int32_t kChannelPicture = 3403, kRoomPicture = 3405, kLogonPicture = 3406, kServerPicture = 3407;
 constexpr int32_t kServerList = 1317, kServerThumb = 1318, kChannelList = 1329, kChannelThumb = 1330;
-constexpr int32_t kRoomList = 1366;
+constexpr int32_t kRoomThumb = 1365, kRoomList = 1366, kPlayerList = 1367;
 
 /** The button faces by first image: the logon dialog's, the server choice's, both channel
  *  screens', the chat room's. */
@@ -34,7 +34,7 @@ constexpr MenuButtonSize kButtons[] = {
     {1309, 86, 36}, {1311, 86, 36}, {1313, 22, 20}, {1315, 22, 20},
     {1319, 100, 36}, {1321, 100, 36}, {1323, 22, 20}, {1325, 22, 20},
     {1331, 100, 36}, {1333, 100, 36}, {1335, 22, 20}, {1337, 22, 20},
-    {1343, 80, 26}, {1361, 22, 20}, {1363, 22, 20},
+    {1343, 80, 26}, {1357, 22, 20}, {1359, 22, 20}, {1361, 22, 20}, {1363, 22, 20},
 };
 
 const MenuButtonSize* sizeOf(int32_t image) {
@@ -92,7 +92,8 @@ Picture thumb() {
 }
 
 constexpr int kPictureIds[] = {kChannelPicture, kRoomPicture,  kLogonPicture, kServerPicture, kServerList,
-                               kServerThumb,    kChannelList,  kChannelThumb, kRoomList};
+                               kServerThumb,    kChannelList,  kChannelThumb, kRoomThumb,     kRoomList,
+                               kPlayerList};
 
 }  // namespace
 
@@ -127,8 +128,12 @@ void gamedataAddOnlineArt(ResourceFileWriter& w, const Bytes& palette) {
     ArtAddImage(w, kChannelThumb, thumb());
 
     Picture room = screen({8, 60, 412, 376}, {0, 0, 0, 0}, ChatRoomButtons, kChatRoomButtonCount);
+    // The conversation at the left, the players under their title at the right.
+    plate(room, 419, 60, 216, 376, true);
     w.addPicture(kResourceNameTable[kRoomPicture], 0, 0, kScreenW, kScreenH, palette, room.px);
     ArtAddImage(w, kRoomList, listPanel(394, 307, 394 - 22, 93 - 81, 283));
+    ArtAddImage(w, kPlayerList, listPanel(211, 347, 211 - 22, 93 - 79, 320));
+    ArtAddImage(w, kRoomThumb, thumb());
 
     MenuAddButtonFaces(w, kButtons, int(std::size(kButtons)));
 }

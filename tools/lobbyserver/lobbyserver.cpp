@@ -76,7 +76,7 @@ void LobbyServer::poll() {
            length > 0) {
         if (kind == 1 && session != fDirectory) {
             // A chat line of a channel; the library ended its text with a zero byte of its own.
-            if (!relayChat(session, from, buffer, buffer[length - 1] == 0 ? length - 1 : length)) ++fRefused;
+            if (!relayChat(session, to, from, buffer, buffer[length - 1] == 0 ? length - 1 : length)) ++fRefused;
             continue;
         }
         LobbyLine line;
@@ -86,18 +86,25 @@ void LobbyServer::poll() {
         }
         handle(kind, session, from, line);
     }
+    // Every line a departed member sent before it left has been read now.
+    fDeparted.clear();
 }
 
-bool LobbyServer::relayChat(int32_t session, int32_t from, const uint8_t* data, int32_t length) {
+const std::string* LobbyServer::departedName(int32_t session, int32_t id) const {
+    auto at = fDeparted.find({session, id});
+    return at == fDeparted.end() ? nullptr : &at->second;
+}
+
+bool LobbyServer::relayChat(int32_t session, int32_t to, int32_t from, const uint8_t* data, int32_t length) {
     tNetSession* channel = fNet.findSessionByHandle(session);
     if (!channel || !(channel->fFlags & kSessionLobby) || length <= 0) return false;
     std::vector<int32_t> members;
     bool fromMember = false;
     for (const tNetPlayer* m : channel->fMembers) {
         if (m->fId == from && !m->fIsLocal) fromMember = true;
-        if (!m->fIsLocal) members.push_back(m->fId);
+        if (!m->fIsLocal && (to == 0 || m->fId == to)) members.push_back(m->fId);
     }
-    if (!fromMember) return false;
+    if ((!fromMember && !departedName(session, from)) || members.empty()) return false;
     for (int32_t id : members) {
         // A message handled on the way may have changed the lists.
         channel = fNet.findSessionByHandle(session);
@@ -130,6 +137,10 @@ void LobbyServer::handle(int32_t kind, int32_t session, int32_t from, const Lobb
             found = true;
         }
         delete p;
+    }
+    if (const std::string* departed = found ? nullptr : departedName(session, from)) {
+        name = *departed;
+        found = true;
     }
     if (!found) {
         ++fRefused;
@@ -230,7 +241,11 @@ void LobbyServer::save() {
 }
 
 void LobbyServer::mOnPlayerEvent(int32_t event, tPlayer* player) {
-    if (!player || event == kNetPlayerJoined || player->fSessionHandle != fDirectory) return;
+    if (!player || event == kNetPlayerJoined) return;
+    // The library handles a leave as it arrives, and the lines the member sent before it
+    // wait in the queue until the next poll: they are still the member's.
+    fDeparted[{player->fSessionHandle, player->fId}] = player->fName.text() ? player->fName.text() : "";
+    if (player->fSessionHandle != fDirectory) return;
     // A player that left the directory is no longer logged on there.
     if (LobbyAccount* a = fAccounts.find(player->fName.text() ? player->fName.text() : "")) {
         if (a->inUse) {

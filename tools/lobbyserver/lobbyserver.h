@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,15 @@ public:
 private:
     void handle(int32_t kind, int32_t session, int32_t from, const LobbyLine& line);
     /** A chat line a member of a served channel sent to the channel's host: the same bytes to
-     *  every member, the sender too (false when the sender is no member of it). */
-    bool relayChat(int32_t session, int32_t from, const uint8_t* data, int32_t length);
+     *  every member, the sender too, or for a line to one member (a whisper) to that member
+     *  only (false when the sender or the addressee is no member of it). */
+    bool relayChat(int32_t session, int32_t to, int32_t from, const uint8_t* data, int32_t length);
     std::string logon(const std::string& name, const std::string& rest, bool create);
     /** The account named by "app name password[ text]" when its password matches. */
     LobbyAccount* accountLine(const std::string& name, const std::string& rest, std::string* text);
     void answer(int32_t session, int32_t to, const std::string& text);
+    /** The name of a member that left the session since the last poll ended (none: null). */
+    const std::string* departedName(int32_t session, int32_t id) const;
     void save();
 
     tNetImp& fNet;
@@ -68,4 +72,7 @@ private:
     int32_t fRootId = 0;
     int32_t fRefused = 0;
     int32_t fRelayed = 0;
+    /** Members that left a session, by session handle and player id, while lines they sent
+     *  before leaving may still wait to be read. */
+    std::map<std::pair<int32_t, int32_t>, std::string> fDeparted;
 };
