@@ -425,6 +425,20 @@ private:
     int fDetectorCount = 0;
 };
 
+SquareThreatReader::SquareThreatReader(const CombatMaps& maps, const UNITINFO* unit) {
+    if (maps.team < 0 || !unit) return;
+    bool knownTo[kPlayerTeamCount] = {};
+    for (int t = 0; t < kPlayerTeamCount; ++t) knownTo[t] = unit->visible_to[t] != 0 || unit->spotted_by[t] != 0;
+    fThreats = std::make_unique<CombatMaps::SquareThreats>(maps, unit->unit_type, unit->flags, unit->armor, knownTo);
+}
+
+SquareThreatReader::~SquareThreatReader() = default;
+
+int16_t SquareThreatReader::at(int x, int y) const {
+    if (!fThreats) return kThreatUndetected;
+    return IsOnMap(x, y) ? fThreats->at(x, y) : fThreats->initial(x, y);
+}
+
 void CombatMaps::fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo,
                             ShortGrid& window, int16_t x0, int16_t y0, int16_t x1, int16_t y1) const {
     window.resize(int16_t(x1 - x0), int16_t(y1 - y0), kThreatUndetected);

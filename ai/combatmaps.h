@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "world/combatfootprint.h"
@@ -123,10 +124,27 @@ private:
     /** Whether team t's detection counts for this record: another team in play (an enemy
      *  by the planner's count when the record serves a computer team). */
     bool detectsAsEnemy(int t) const;
+    friend class SquareThreatReader;
     class SquareThreats;
     /** The window for the unit's kind, type and armor; knownTo[t] whether team t knows it. */
     void fillWindow(int32_t unitType, uint32_t unitFlags, int16_t armor, const bool* knownTo, ShortGrid& window,
                     int16_t x0, int16_t y0, int16_t x1, int16_t y1) const;
+};
+
+/** The threat of single squares for one unit on its team's maps, as buildThreatGrid's
+ *  window has them, for a search that asks only some squares of a window: made once for
+ *  the unit, asked square by square. The maps and the unit stay as they are meanwhile. */
+class SquareThreatReader {
+public:
+    SquareThreatReader(const CombatMaps& maps, const UNITINFO* unit);
+    ~SquareThreatReader();
+    SquareThreatReader(const SquareThreatReader&) = delete;
+    SquareThreatReader& operator=(const SquareThreatReader&) = delete;
+    /** The square's threat; kThreatUndetected off the map or while the record is unused. */
+    int16_t at(int x, int y) const;
+
+private:
+    std::unique_ptr<CombatMaps::SquareThreats> fThreats;
 };
 
 /** The records of team slots 0-5. */

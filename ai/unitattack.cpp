@@ -400,8 +400,8 @@ bool AttackSquareFinder::find(uint32_t targetSquare, int16_t radius) {
     right = std::min<int>(tx + radius + 1, gMapWidth);
     bottom = std::min<int>(ty + radius + 1, gMapHeight);
     if (left >= right || top >= bottom) return false;
-    gCombatMaps[attacker->team].buildThreatGrid(attacker, threats, int16_t(left), int16_t(top), int16_t(right),
-                                                int16_t(bottom));
+    // Only the squares the scan reaches are rated, one by one.
+    threats = std::make_unique<SquareThreatReader>(gCombatMaps[attacker->team], attacker);
     found = 0;
     bestThreat = 32767;
     bestDistance = SquaredDistance(PackSquare(attacker->grid_x, attacker->grid_y), targetSquare);
@@ -411,7 +411,7 @@ bool AttackSquareFinder::find(uint32_t targetSquare, int16_t radius) {
         IsSquareInWeaponRange(attacker, tx, ty, radius)) {
         const int ux = attacker->grid_x, uy = attacker->grid_y;
         const int16_t threat = (ux >= left && ux < right && uy >= top && uy < bottom)
-                                   ? threats.at(ux - left, uy - top)
+                                   ? threats->at(ux, uy)
                                    : gCombatMaps[attacker->team].getThreat(attacker, int16_t(ux), int16_t(uy));
         accept(PackSquare(ux, uy), threat, 0);
     }
@@ -424,7 +424,7 @@ void AttackSquareFinder::visitSquare(uint32_t square, int32_t highestSlope, int3
     const int x = SquareX(square), y = SquareY(square);
     if (x < left || x >= right || y < top || y >= bottom) return;
     const UNITINFO* attacker = unit.as<UNITINFO>();
-    const int16_t threat = threats.at(x - left, y - top);
+    const int16_t threat = threats->at(x, y);
     const int16_t distance = SquaredDistance(square, PackSquare(attacker->grid_x, attacker->grid_y));
     bool better;
     if (threat < bestThreat) {

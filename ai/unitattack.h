@@ -5,6 +5,7 @@
  *  Main thread only. */
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "ai/combatmaps.h"
 #include "core/smartobject.h"
@@ -60,7 +61,8 @@ public:
     uint32_t bestSquare = 0;
     int16_t bestThreat = 32767;
     int16_t bestDistance = 0;
-    ShortGrid threats;
+    /** The threats of the squares around the target, while find runs. */
+    std::unique_ptr<SquareThreatReader> threats;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     /** The planner's explored map of the unit's team, or null. */
     const std::vector<std::vector<uint8_t>>* reserved = nullptr;

@@ -125,6 +125,45 @@ int32_t squareGroundHeight(int x, int y) {
                                    int16_t(y * kPixelsPerSquare + kPixelsPerSquare / 2)));
 }
 
+/** The ground heights a scan has met, by offset from its centre (a square lies on several
+ *  rays of the tree): an entry counts only for the scan that wrote it, so a scan started
+ *  from inside another one's visit leaves the outer one reading afresh. Main thread only. */
+class HeightMemo {
+public:
+    static constexpr int kSide = 2 * kMaxScanRadius + 3;
+    /** A new scan: every entry is stale. */
+    void begin() {
+        if (fStamp.empty()) {
+            fStamp.assign(size_t(kSide) * kSide, 0);
+            fHeight.assign(size_t(kSide) * kSide, 0);
+        }
+        if (++fGeneration == 0) {
+            std::fill(fStamp.begin(), fStamp.end(), 0u);
+            fGeneration = 1;
+        }
+    }
+    uint32_t generation() const { return fGeneration; }
+    /** The height of the square at the offset from the centre of the scan of the generation. */
+    int32_t at(uint32_t generation, int dx, int dy, int x, int y) {
+        const size_t index = size_t(dy + kMaxScanRadius + 1) * kSide + size_t(dx + kMaxScanRadius + 1);
+        if (fStamp[index] != generation) {
+            fStamp[index] = generation;
+            fHeight[index] = squareGroundHeight(x, y);
+        }
+        return fHeight[index];
+    }
+
+private:
+    std::vector<uint32_t> fStamp;
+    std::vector<int32_t> fHeight;
+    uint32_t fGeneration = 0;
+};
+
+HeightMemo& heightMemo() {
+    static HeightMemo memo;
+    return memo;
+}
+
 }  // namespace
 
 void LineOfSightClass::scan(uint32_t centre, int radius, bool useHeights) {
@@ -139,6 +178,12 @@ void LineOfSightClass::scan(uint32_t centre, int radius, bool useHeights) {
     }
     visitSquare(centre, kLowestSlope, kLowestSlope);
     const int32_t eye = useHeights ? squareGroundHeight(cx, cy) + kEyeHeight : 0;
+    HeightMemo& memo = heightMemo();
+    uint32_t generation = 0;
+    if (useHeights) {
+        memo.begin();
+        generation = memo.generation();
+    }
 
     // The steepest slope so far per depth: entry d - 1 is the parent's when a node of depth
     // d is walked, since the walk is in pre-order.
@@ -162,7 +207,8 @@ void LineOfSightClass::scan(uint32_t centre, int radius, bool useHeights) {
         const int d = tree.depth[size_t(i)];
         if (useHeights) {
             // The rise is kept within 16 bits so that the 16.16 slopes cannot wrap.
-            const int32_t rise = std::clamp(squareGroundHeight(x, y) - eye, -kMaxRise, kMaxRise);
+            const int32_t ground = memo.at(generation, tree.dx[size_t(i)], tree.dy[size_t(i)], x, y);
+            const int32_t rise = std::clamp(ground - eye, -kMaxRise, kMaxRise);
             const int32_t o = int32_t(uint32_t(rise) << 16);
             const int32_t highest = std::max(steepest[size_t(d - 1)], o / d);
             steepest[size_t(d)] = highest;

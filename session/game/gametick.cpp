@@ -93,12 +93,23 @@ UNITINFO* firstUnitOfTeam(const SmartList& list, int team) {
 bool ComputerSliceAlternation() { return gSliceAlternation; }
 void ResetComputerSliceAlternation() { gSliceAlternation = false; }
 
+bool gMapViewsDrawn = true;
+
 void RefreshMapViews() {
     if (!IsWorldLoaded()) return;
     if (gViewRequests.keyScrollPending) {
         SetMapView(2, gViewRequests.keyScrollX, gViewRequests.keyScrollY, true);
         gViewRequests.keyScrollPending = false;
         gViewRequests.keyScrollX = gViewRequests.keyScrollY = 0;
+    }
+    if (!gMapViewsDrawn) {
+        gViewRequests.terrainQueue.clear();
+        gSquareRedrawRects.clear();
+        gMainDirtyRects.clear();
+        gOverlayDirtyRects.clear();
+        gBordersDirty = 0;
+        gViewRequests.rubberBandRedraw = false;
+        return;
     }
     if (!gViewRequests.terrainQueue.empty()) {
         for (size_t i = gViewRequests.terrainQueue.size(); i-- > 0;) RedrawMapQueue(gViewRequests.terrainQueue[i]);

@@ -42,6 +42,10 @@ bool GameTick(int fullRedraw);
 void PunishCheater();
 /** The view refresh of a pass: key scroll, queued terrain, second and main view. */
 void RefreshMapViews();
+/** Whether the passes draw the map views (true unless a headless fast-forward, which
+ *  nothing shows, turns it off: the views' redraw requests are then dropped, and the world
+ *  plays on exactly as it would drawn). */
+extern bool gMapViewsDrawn;
 /** The alternation bit that gives the computer players a second slice every other pass. */
 bool ComputerSliceAlternation();
 /** Puts the alternation bit back as the program starts it: every game's passes alternate

@@ -483,10 +483,11 @@ ShortGrid referenceWindow(const CombatMaps& maps, const UNITINFO* unit, int x0, 
     return window;
 }
 
-// The threat window is made in one pass square by square, and the path grid's mask asks
-// only the squares under enemy fire: the window must equal the one pass after pass makes
-// (partly off the map too), and the mask must clear exactly the squares it rates at the
-// caution's limit, for every kind of detection.
+// The threat window is made in one pass square by square, a search may read squares one
+// by one, and the path grid's mask asks only the squares under enemy fire: the window and
+// the squares read alone must equal the window pass after pass makes (partly off the map
+// too), and the mask must clear exactly the squares it rates at the caution's limit, for
+// every kind of detection.
 TEST_F(CombatMapsTest, TheMaskClearsExactlyTheSquaresTheThreatWindowRatesAtTheLimit) {
     std::mt19937 random(12345);
     auto draw = [&random](uint32_t below) { return uint32_t(random() % below); };
@@ -532,6 +533,10 @@ TEST_F(CombatMapsTest, TheMaskClearsExactlyTheSquaresTheThreatWindowRatesAtTheLi
         for (int i = 0; i < window.width(); ++i)
             for (int j = 0; j < window.height(); ++j)
                 ASSERT_EQ(window.at(i, j), reference.at(i, j)) << "square " << i - 3 << "," << j - 2;
+        const SquareThreatReader reader(maps, unit);
+        for (int i = 0; i < window.width(); ++i)
+            for (int j = 0; j < window.height(); ++j)
+                ASSERT_EQ(reader.at(i - 3, j - 2), window.at(i, j)) << "read alone " << i - 3 << "," << j - 2;
         maps.buildThreatGrid(unit, window, 0, 0, gMapWidth, gMapHeight);
         for (int32_t caution : {1, 3}) {
             const int16_t limit = caution == 3 ? 1 : 4;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "world/floodfill.h"
 #include "tests/world/worldkit.h"
+#include "world/gamestate.h"
 #include "world/lineofsight.h"
+#include "world/unitmovement.h"
 
 namespace {
 
@@ -70,6 +74,59 @@ TEST_F(LineOfSightScan, FlatNeighbourSlopes) {
     visitor.scan(PackSquare(20, 20), 1, true);
     EXPECT_EQ(visitor.lastHighest, -(kEyeHeight << 16));
     EXPECT_EQ(visitor.lastSlope, 0);
+}
+
+/** Records what a height scan tells of each square; optionally starts another scan (about
+ *  another centre) from inside one of its visits. */
+class SlopeRecorder : public LineOfSightClass {
+public:
+    void visitSquare(uint32_t square, int32_t highest, int32_t slope) override {
+        seen.push_back({square, highest, slope});
+        if (nestAt == square) {
+            nestAt = 0;
+            inner = std::make_unique<SlopeRecorder>();
+            inner->scan(PackSquare(5, 30), 1, true);
+        }
+    }
+    struct Seen {
+        uint32_t square;
+        int32_t highest, slope;
+        bool operator==(const Seen& o) const { return square == o.square && highest == o.highest && slope == o.slope; }
+    };
+    std::vector<Seen> seen;
+    uint32_t nestAt = 0;
+    std::unique_ptr<SlopeRecorder> inner;
+};
+
+/** The ground height at a square's centre. */
+int32_t groundAt(int x, int y) {
+    return GetGroundHeight(int16_t(x * kPixelsPerSquare + kPixelsPerSquare / 2), int16_t(y * kPixelsPerSquare + kPixelsPerSquare / 2));
+}
+
+// Squares met on several rays are measured once a scan; a scan started from inside a visit
+// of another leaves the outer scan's slopes as they would be alone.
+TEST_F(LineOfSightScan, HeightsStayTheSameWhenAScanRunsInsideAnother) {
+    std::vector<int16_t> saved = gCornerHeights;
+    gCornerHeights.assign(size_t(41) * 41, 0);
+    for (size_t i = 0; i < gCornerHeights.size(); ++i) gCornerHeights[i] = int16_t((i * 7919u) % 97u);
+    SlopeRecorder alone;
+    alone.scan(PackSquare(20, 20), 12, true);
+    SlopeRecorder nested;
+    nested.nestAt = PackSquare(22, 21);
+    nested.scan(PackSquare(20, 20), 12, true);
+    ASSERT_TRUE(nested.inner) << "the inner scan ran";
+    EXPECT_TRUE(nested.seen == alone.seen);
+    // A neighbour's slope is its rise from the centre (the eye's height cancels out).
+    ASSERT_EQ(nested.inner->seen.size(), 5u);
+    for (size_t k = 1; k < nested.inner->seen.size(); ++k) {
+        const uint32_t square = nested.inner->seen[k].square;
+        EXPECT_EQ(nested.inner->seen[k].slope, (groundAt(SquareX(square), SquareY(square)) - groundAt(5, 30)) * 65536)
+            << SquareX(square) << "," << SquareY(square);
+    }
+    bool sloped = false;
+    for (const SlopeRecorder::Seen& seen : alone.seen) sloped = sloped || seen.slope != 0;
+    EXPECT_TRUE(sloped) << "the heights shape the slopes";
+    gCornerHeights = saved;
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 //
 //   demogames --fast <game folder> <work folder> <rounds> <teams 2-6> <play mode> [world]
 //
-// fast-forwards instead: every team the computer, on the virtual clock with no waits, the
-// given rounds on the world (0 by default); then it saves the game in the work folder and
-// prints the rounds, the seconds they took, rounds per second and the saved world's hash.
+// fast-forwards instead: every team the computer, on the virtual clock with no waits and
+// without drawing the map views, the given rounds on the world (0 by default); then it
+// saves the game in the work folder and prints the rounds, the seconds they took, rounds
+// per second and the saved world's hash.
 //
 //   demogames --tick <game folder> <work folder> <rounds> <passes>
 //
@@ -264,6 +265,8 @@ int main(int argc, char** argv) {
     sysClockSetVirtual(true, 1000 + 7919 * uint32_t(gNumber));
     sysCalendarSetFixed(true, kCalendarSeconds);
     gStarted = std::chrono::steady_clock::now();
+    // Nothing shows a fast-forward's map views: they are not drawn (the game is the same).
+    if (fast) gMapViewsDrawn = false;
     sysTimerStart(kStepMs, stepAfterTheMovie, nullptr);
     char name[] = "qel2";
     char* args[] = {name, nullptr};
