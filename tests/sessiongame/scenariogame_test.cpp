@@ -376,7 +376,11 @@ void playScenario() {
     ExpectSameHashesAtBarriers(hostFolder.path(), joinFolder.path(), kRounds);
 }
 
-TEST(ScenarioGame, TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
+// Disabled: in most runs the scenario's spy camera is shown, and the script's step (on the
+// timer thread) then reads the map view's region while the main thread has it swapped for
+// the camera's rectangle, so the square to click is not found and no unit moves. The script
+// must find its squares without reading the swapped region (or close the camera first).
+TEST(ScenarioGame, DISABLED_TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
     gLossy = false;
     playScenario();
 }
