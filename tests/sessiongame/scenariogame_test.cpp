@@ -36,6 +36,8 @@
 #include "tests/support/scratch.h"
 #include "tests/world/worldhash.h"
 #include "ui/chatmenu.h"
+#include "ui/controlpanel.h"
+#include "ui/dirtyrects.h"
 #include "ui/gamescreen.h"
 #include "ui/layouttable.h"
 #include "ui/modalloop.h"
@@ -73,6 +75,8 @@ constexpr int kOrderWaitSteps = 15, kPathWaitSteps = 100;
 /** Steps from the next-unit key to the move's click (the view goes to the unit), and the
  *  most steps after them that the unit's square is looked for. */
 constexpr int kSelectWaitSteps = 3, kFindSquareSteps = 20;
+/** Steps before the spy camera's button is clicked again when the camera stays shown. */
+constexpr int kSpyCamRetrySteps = 20;
 
 uint16_t gBroadcastPort = 0;
 bool gHost = false;
@@ -152,6 +156,7 @@ void prepare(bool host) {
 struct Script {
     int steps = 0;
     ScriptedClick clicking;
+    int spyCamClickStep = -1000;  ///< the step that last clicked the spy camera's button
     bool pressedM = false, played = false, noted = false, exiting = false, ended = false;
     bool scenariosOpened = false, scenarioChosen = false, leftGame = false;
     int32_t endedTurn = -1;
@@ -233,6 +238,17 @@ void inGame(bool modal) {
         note("resigning");
         s.resignPhase = 1;
         ResignStep(s.clicking, s.resignPhase);
+        return;
+    }
+    // A spy camera the scenario shows is closed by its panel button first: while the main
+    // thread draws it, the map view's region is the camera's, and the squares to click could
+    // not be found from this thread.
+    if (gSpyCamShown && s.orderPhase == 0) {
+        if (s.steps - s.spyCamClickStep >= kSpyCamRetrySteps) {
+            s.spyCamClickStep = s.steps;
+            const DrawTarget* r = GetLayoutRegion(gPanelButtons[kRowSpyCamDisplay].region);
+            if (r) click(Point{(r->left + r->right) / 2, (r->top + r->bottom) / 2});
+        }
         return;
     }
     // The turn: the next unit chosen with the next-unit key (the view goes to it), a square
@@ -376,11 +392,7 @@ void playScenario() {
     ExpectSameHashesAtBarriers(hostFolder.path(), joinFolder.path(), kRounds);
 }
 
-// Disabled: in most runs the scenario's spy camera is shown, and the script's step (on the
-// timer thread) then reads the map view's region while the main thread has it swapped for
-// the camera's rectangle, so the square to click is not found and no unit moves. The script
-// must find its squares without reading the swapped region (or close the camera first).
-TEST(ScenarioGame, DISABLED_TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
+TEST(ScenarioGame, TwoCopiesPlayADataSetScenarioTheHostChoseInTheSetUpRoom) {
     gLossy = false;
     playScenario();
 }
