@@ -192,7 +192,6 @@ std::string libraryDrops() {
     return o.str();
 }
 
-bool squarePoint(int16_t sx, int16_t sy, Point* p);
 
 /** The order the local team gives in its next turn: the unit on one square moves to another
  *  (chosen on the main thread at the barrier, clicked by the script's thread). */
@@ -370,7 +369,7 @@ void onUnitsIdle(uint8_t count) {
         Point p{};
         if (!IsOnMap(x, y) || gUnitsBySquare.firstUnitAt(int16_t(x), int16_t(y)) ||
             GetSquareMoveCost(u->unit_type, u->team, x, y, kBlockAllUnits) == kMoveCostBlocked ||
-            !squarePoint(int16_t(x), int16_t(y), &p))
+            !MapSquarePoint(int16_t(x), int16_t(y), &p.x, &p.y))
             continue;
         const int64_t distance = int64_t(p.x - midX) * (p.x - midX) + int64_t(p.y - midY) * (p.y - midY);
         if (best >= 0 && distance >= best) continue;
@@ -381,26 +380,6 @@ void onUnitsIdle(uint8_t count) {
     if (best < 0) return;
     gPlan = {true, u->grid_x, u->grid_y, toX, toY, u->id};
     gLastPlan = gPlan;
-}
-
-/** A screen point over the main map view on the square (the middle of the points that
- *  show it); false when the view does not show it. */
-bool squarePoint(int16_t sx, int16_t sy, Point* p) {
-    const DrawTarget* r = GetLayoutRegion(kRegionMapView);
-    if (!r || r->left < 0) return false;
-    int64_t sumX = 0, sumY = 0, n = 0;
-    for (int32_t y = r->top + 2; y < r->bottom - 2; y += 3)
-        for (int32_t x = r->left + 2; x < r->right - 2; x += 3) {
-            int16_t qx = -1, qy = -1;
-            if (PointerToMapSquare(x, y, kRegionMapView, &qx, &qy) && qx == sx && qy == sy) {
-                sumX += x;
-                sumY += y;
-                ++n;
-            }
-        }
-    if (n == 0) return false;
-    *p = {int32_t(sumX / n), int32_t(sumY / n)};
-    return true;
 }
 
 /** The child's network object: the loopback network, its own port, the shared broadcast
@@ -575,7 +554,7 @@ void inGame(bool modal) {
         gPlan.valid = false;
         s.orderPhase = 1;
         Point p{};
-        if (s.plan.valid && squarePoint(s.plan.fromX, s.plan.fromY, &p)) {
+        if (s.plan.valid && MapSquarePoint(s.plan.fromX, s.plan.fromY, &p.x, &p.y)) {
             click(p);
             return;
         }
@@ -584,7 +563,7 @@ void inGame(bool modal) {
     if (s.orderPhase == 1) {
         s.orderPhase = 2;
         Point p{};
-        if (s.plan.valid && squarePoint(s.plan.toX, s.plan.toY, &p)) {
+        if (s.plan.valid && MapSquarePoint(s.plan.toX, s.plan.toY, &p.x, &p.y)) {
             s.pathsBefore = gSentByType[kMsgUnitPath];
             s.ordersBefore = gSentByType[kMsgPlayerOrder];
             s.orderStep = s.steps;
@@ -719,27 +698,6 @@ void play(void*) {
     }
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string lineStarting(const std::string& text, const std::string& start) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(start, 0) == 0) return line;
-    return {};
-}
-
-/** A UDP port free on loopback just now (0 when none could be opened). */
-uint16_t freeLoopbackPort() {
-    const auto net = sysNetCreatePosix(kSysNetLoopbackBroadcastIp);
-    SysNetStatus status;
-    const auto probe = net->openUdp(SysUdpOptions{}, &status);
-    return probe ? probe->localEndpoint().port : 0;
-}
-
 /** A copy's hashes by barrier count (its "hashes.txt"), with the reports counted there. */
 struct BarrierHashes {
     std::string world, fields;
@@ -747,7 +705,7 @@ struct BarrierHashes {
 };
 std::map<int, BarrierHashes> hashesOf(const std::string& folder) {
     std::map<int, BarrierHashes> hashes;
-    std::istringstream in(fileText(folder + "/hashes.txt"));
+    std::istringstream in(FileText(folder + "/hashes.txt"));
     std::string word;
     int count = 0, turn = 0;
     BarrierHashes h;
@@ -780,7 +738,7 @@ void compareHashes(const std::string& hostFolder, const std::string& joinFolder)
         if (other == joiner.end()) continue;
         ++compared;
         const std::string name = "/fields" + std::to_string(count) + ".txt";
-        const std::string difference = firstDifferences(fileText(hostFolder + name), fileText(joinFolder + name));
+        const std::string difference = firstDifferences(FileText(hostFolder + name), FileText(joinFolder + name));
         EXPECT_EQ(entry.fields, other->second.fields) << "barrier " << count << ": " << difference;
         if (entry.world != other->second.world) {
             ++worldDifferences;
@@ -807,12 +765,12 @@ void PlayTwoCopies(const std::string& hostPort = {}, const std::string& joinPort
     if (bothStarted) bothStarted();
     const int hostStatus = WaitGameChild(host);
     const int joinStatus = WaitGameChild(joiner);
-    const std::string hostNotes = fileText(hostFolder.path() + "/lan.txt");
-    const std::string joinNotes = fileText(joinFolder.path() + "/lan.txt");
+    const std::string hostNotes = FileText(hostFolder.path() + "/lan.txt");
+    const std::string joinNotes = FileText(joinFolder.path() + "/lan.txt");
     SCOPED_TRACE("host:\n" + hostNotes + "joiner:\n" + joinNotes);
     EXPECT_EQ(hostStatus, 0);
     EXPECT_EQ(joinStatus, 0);
-    const std::string hostGame = lineStarting(hostNotes, "game "), joinGame = lineStarting(joinNotes, "game ");
+    const std::string hostGame = LineStarting(hostNotes, "game "), joinGame = LineStarting(joinNotes, "game ");
     ASSERT_FALSE(hostGame.empty());
     ASSERT_FALSE(joinGame.empty());
     // The same game number and settings; red here, green there, one remote team each.
@@ -845,7 +803,7 @@ TEST(LanGame, TwoCopiesHostAndJoinThroughTheMenusAndPlay) {
     gProtocol = kProtocolLan;
     gLossy = false;
     gPlayModeSetting = 0;
-    gBroadcastPort = freeLoopbackPort();
+    gBroadcastPort = FreeLoopbackPort();
     ASSERT_NE(gBroadcastPort, 0);
     PlayTwoCopies();
 }
@@ -854,7 +812,7 @@ TEST(LanGame, TwoCopiesPlaySimultaneousRoundsWithTheOutOfSyncCheck) {
     gProtocol = kProtocolLan;
     gLossy = false;
     gPlayModeSetting = 1;
-    gBroadcastPort = freeLoopbackPort();
+    gBroadcastPort = FreeLoopbackPort();
     ASSERT_NE(gBroadcastPort, 0);
     PlayTwoCopies();
 }
@@ -869,7 +827,7 @@ TEST(LanGame, DISABLED_TwoCopiesPlayOverALossyNetwork) {
     gProtocol = kProtocolLan;
     gLossy = true;
     gPlayModeSetting = 0;
-    gBroadcastPort = freeLoopbackPort();
+    gBroadcastPort = FreeLoopbackPort();
     ASSERT_NE(gBroadcastPort, 0);
     PlayTwoCopies();
 }
@@ -905,7 +863,7 @@ void PlayOverACable(int dropPercent, int duplicatePercent) {
     gProtocol = kProtocolSerial;
     gLossy = false;
     gPlayModeSetting = 0;
-    gBroadcastPort = freeLoopbackPort();
+    gBroadcastPort = FreeLoopbackPort();
     FrameFilter fromHost(7, dropPercent, duplicatePercent), fromJoiner(8, dropPercent, duplicatePercent);
     const SysSerialLink::Filter filter = [&](bool fromA, const uint8_t* bytes, int32_t length,
                                              std::vector<uint8_t>& out) {
@@ -938,7 +896,7 @@ void PlayOverModems(int dropPercent, int duplicatePercent) {
     gLossy = false;
     gPlayModeSetting = 0;
     gRounds = 2;
-    gBroadcastPort = freeLoopbackPort();
+    gBroadcastPort = FreeLoopbackPort();
     FrameFilter fromHost(9, dropPercent, duplicatePercent), fromJoiner(10, dropPercent, duplicatePercent);
     ScriptedModemPair modems(link->masterPort(true), link->masterPort(false));
     modems.lineFilter = [&](int fromSide, const uint8_t* bytes, int32_t length, std::vector<uint8_t>& out) {
